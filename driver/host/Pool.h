@@ -1,0 +1,39 @@
+// Kernel pool: tagged allocations from paged and non-paged pool, accounted per tag so tests catch leaks.
+#pragma once
+
+#include "driver/host/HostTypes.h"
+
+#include <string>
+
+typedef enum _POOL_TYPE {
+    NonPagedPool = 0,
+    PagedPool = 1,
+    NonPagedPoolNx = 512,
+} POOL_TYPE;
+
+// Tags are four characters, written as a multi-character constant read backwards ('GAT ' for "TAG ").
+PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T bytes, ULONG tag);
+PVOID ExAllocatePool(POOL_TYPE type, SIZE_T bytes);
+void ExFreePoolWithTag(PVOID block, ULONG tag);
+void ExFreePool(PVOID block);
+
+namespace host {
+
+struct PoolTotals
+{
+    size_t blocks = 0;
+    size_t bytes = 0;
+};
+
+// What is allocated now under this tag.
+PoolTotals PoolOutstanding(ULONG tag);
+// Every block allocated now, as "tag: blocks, bytes" lines; empty when none.
+std::string PoolReport();
+// Blocks allocated since the count was taken; a test's leak check compares two counts.
+size_t PoolBlockCount();
+// Whether the block lies in paged pool (for the DISPATCH_LEVEL checks).
+bool PoolIsPaged(PCVOID block);
+// The next n allocations succeed, then they fail until this is called with SIZE_MAX again (for failure paths).
+void PoolFailAfter(size_t n);
+
+}  // namespace host

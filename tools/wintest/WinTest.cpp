@@ -1,0 +1,215 @@
+// Helpers for the Windows tree's tests.
+#include "tools/wintest/WinTest.h"
+
+#include <gdiplus.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <cwchar>
+#include <vector>
+
+namespace wintest {
+
+namespace {
+
+const LPCWSTR kSystemProcesses[] = {
+    L"Hubvane.exe", L"VELMARO RAVIVA.exe", L"OSD.exe", L"Nimbrel.exe",
+};
+
+void EndProcessesNamed(LPCWSTR exeName)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, exeName) != 0 || entry.th32ProcessID == GetCurrentProcessId())
+            continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (process) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+std::wstring AppDataFolder()
+{
+    WCHAR path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(NULL, CSIDL_APPDATA | CSIDL_FLAG_CREATE, NULL, 0, path)))
+        return std::wstring();
+    return path;
+}
+
+bool FindPngEncoder(CLSID* clsid)
+{
+    UINT count = 0, bytes = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0)
+        return false;
+    std::vector<BYTE> buffer(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok)
+        return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+            *clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CleanSystemState()
+{
+    for (LPCWSTR exe : kSystemProcesses)
+        EndProcessesNamed(exe);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Kalvor");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Kalvor");
+    std::wstring appData = AppDataFolder();
+    if (!appData.empty())
+        RemoveTree(appData + L"\\KALVOR QEV SYSTEM\\");
+}
+
+void DrainMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        DrainMessages();
+        if (cond())
+            return true;
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+HWND WaitForWindow(LPCWSTR title, DWORD timeoutMs, LPCWSTR className)
+{
+    HWND found = NULL;
+    WaitFor([&] { return (found = FindWindowW(className, title)) != NULL; }, timeoutMs);
+    return found;
+}
+
+DialogEnder::DialogEnder(std::wstring title, WORD command, DWORD timeoutMs)
+{
+    m_thread = std::thread([this, title, command, timeoutMs] {
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < timeoutMs) {
+            HWND dialog = FindWindowW(NULL, title.c_str());
+            if (dialog && IsWindowVisible(dialog)) {
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+                InterlockedExchange(&m_posted, 1);
+                return;
+            }
+            Sleep(10);
+        }
+    });
+}
+
+DialogEnder::~DialogEnder()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool DialogEnder::Posted() const
+{
+    return m_posted != 0;
+}
+
+bool SaveScreenshot(const std::wstring& path)
+{
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, NULL) != Gdiplus::Ok)
+        return false;
+    bool saved = false;
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(NULL);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    CLSID png;
+    if (FindPngEncoder(&png)) {
+        Gdiplus::Bitmap image(bitmap, NULL);
+        saved = image.Save(path.c_str(), &png, NULL) == Gdiplus::Ok;
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+    Gdiplus::GdiplusShutdown(token);
+    return saved;
+}
+
+std::wstring MakeTempFolder(LPCWSTR prefix)
+{
+    WCHAR base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
+        WCHAR path[MAX_PATH];
+        swprintf(path, MAX_PATH, L"%s%s%08x\\", base, prefix, n);
+        if (CreateDirectoryW(path, NULL))
+            return path;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return std::wstring();
+    }
+}
+
+void RemoveTree(const std::wstring& folder)
+{
+    if (folder.empty())
+        return;
+    // SHFileOperation takes a double-terminated list and no trailing backslash.
+    std::wstring from = folder;
+    while (!from.empty() && from.back() == L'\\')
+        from.pop_back();
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationW(&op);
+}
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof(chunk), &got, NULL) && got > 0)
+        bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL) && written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace wintest

@@ -1,0 +1,55 @@
+// Helpers for the Windows tree's tests: clean system state, bounded waits, ending modal dialogs, screenshots.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace wintest {
+
+// Removes this system's registry keys (both hives), its application-data folder, and ends its
+// leftover processes, so a test starts as on a machine where nothing of it has run.
+void CleanSystemState();
+
+// Polls cond until it holds or timeoutMs passes, pumping this thread's messages meanwhile.
+bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
+
+// A top-level window with this title (and class, when given), waited for at most timeoutMs.
+HWND WaitForWindow(LPCWSTR title, DWORD timeoutMs = 5000, LPCWSTR className = NULL);
+
+// Pumps this thread's messages until none is left.
+void DrainMessages();
+
+// Ends a modal dialog from the test: a thread waits for a top-level window with the title and
+// posts WM_COMMAND with the command to it. Joined when the object goes.
+class DialogEnder
+{
+public:
+    DialogEnder(std::wstring title, WORD command, DWORD timeoutMs = 5000);
+    ~DialogEnder();
+    DialogEnder(const DialogEnder&) = delete;
+    DialogEnder& operator=(const DialogEnder&) = delete;
+
+    // TRUE once the dialog was found and the command posted.
+    bool Posted() const;
+
+private:
+    std::thread m_thread;
+    volatile LONG m_posted = 0;
+};
+
+// Saves the whole screen (the Xvfb screen under the test run) as a PNG file.
+bool SaveScreenshot(const std::wstring& path);
+
+// A new empty folder under the temporary folder, with a trailing backslash.
+std::wstring MakeTempFolder(LPCWSTR prefix = L"kt");
+// Deletes a folder and everything below it; absent is fine.
+void RemoveTree(const std::wstring& folder);
+
+// The file's whole content as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+}  // namespace wintest
