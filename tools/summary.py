@@ -3,7 +3,8 @@
 
 Counts test cases from each program's GoogleTest XML report; a program that ctest saw fail
 without a failing case in its report (a crash, a time-out, no report at all) counts as one failure.
-Usage: summary.py <label> <build dir>; exits 1 when anything failed.
+Usage: summary.py <label> <build dir> [<label> <build dir> ...]; prints a line per tree and a total,
+exits 1 when anything failed.
 """
 import glob
 import os
@@ -11,8 +12,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 
-def main():
-    label, build = sys.argv[1], sys.argv[2]
+def count(build):
     passed = failed = 0
     failing_reports = set()
     for path in glob.glob(os.path.join(build, "gtest", "*.xml")):
@@ -36,8 +36,19 @@ def main():
                 program = line.strip().split(":", 1)[-1]
                 if program and program not in failing_reports:
                     failed += 1
-    print(f"{label}: {passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return passed, failed
+
+
+def main():
+    args = sys.argv[1:]
+    total_passed = total_failed = 0
+    for label, build in zip(args[0::2], args[1::2]):
+        passed, failed = count(build)
+        print(f"{label}: {passed} passed, {failed} failed")
+        total_passed += passed
+        total_failed += failed
+    print(f"total: {total_passed} passed, {total_failed} failed")
+    return 1 if total_failed else 0
 
 
 if __name__ == "__main__":

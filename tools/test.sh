@@ -4,6 +4,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
+# The scripts run their own builds; the outer make's flags would only add noise.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 mkdir -p build
 
 step() { echo; echo "== $*"; }
@@ -23,18 +25,18 @@ cmake -S driver -B build/native -DCMAKE_BUILD_TYPE=Debug -DKALVOR_SANITIZE=ON >b
 cmake --build build/native -j "$jobs" || fail "building the native tree"
 
 step "native tests"
-rm -rf build/native/gtest
+rm -rf build/native/gtest build/native/Testing/Temporary/LastTestsFailed*.log && mkdir -p build/native/gtest
 (cd build/native && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 step "Windows tests under Wine"
 source tools/wine-env.sh
-rm -rf build/win/gtest
+rm -rf build/win/gtest build/win/Testing/Temporary/LastTestsFailed*.log && mkdir -p build/win/gtest
 (cd build/win && ctest -j "$jobs" --output-on-failure --timeout 600)
 stop_wine_env
 
 step "summary"
-status=0
-python3 tools/summary.py native build/native || status=1
-python3 tools/summary.py windows build/win || status=1
-[ $status -eq 0 ] && echo "make test: all tests passed" || echo "make test: FAILED: some tests failed" >&2
-exit $status
+if python3 tools/summary.py native build/native windows build/win; then
+  exit 0
+fi
+echo "make test: FAILED: some tests failed" >&2
+exit 1
