@@ -84,3 +84,14 @@ TEST(WinTest, ScreenshotIsAPng)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WinTest, ResourcesAreLinkedIn)
+{
+    WCHAR text[64] = {};
+    ASSERT_GT(LoadStringW(GetModuleHandleW(NULL), 101, text, 64), 0);
+    EXPECT_STREQ(text, L"resource text");
+}
+
+}  // namespace
