@@ -1,7 +1,6 @@
 // Helpers for the Windows tree's tests.
 #include "tools/wintest/WinTest.h"
 
-#include <gdiplus.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -42,24 +41,6 @@ std::wstring AppDataFolder()
     if (FAILED(SHGetFolderPathW(NULL, CSIDL_APPDATA | CSIDL_FLAG_CREATE, NULL, 0, path)))
         return std::wstring();
     return path;
-}
-
-bool FindPngEncoder(CLSID* clsid)
-{
-    UINT count = 0, bytes = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0)
-        return false;
-    std::vector<BYTE> buffer(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok)
-        return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-            *clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -129,32 +110,6 @@ DialogEnder::~DialogEnder()
 bool DialogEnder::Posted() const
 {
     return m_posted != 0;
-}
-
-bool SaveScreenshot(const std::wstring& path)
-{
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, NULL) != Gdiplus::Ok)
-        return false;
-    bool saved = false;
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = GetDC(NULL);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    CLSID png;
-    if (FindPngEncoder(&png)) {
-        Gdiplus::Bitmap image(bitmap, NULL);
-        saved = image.Save(path.c_str(), &png, NULL) == Gdiplus::Ok;
-    }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(NULL, screen);
-    Gdiplus::GdiplusShutdown(token);
-    return saved;
 }
 
 std::wstring MakeTempFolder(LPCWSTR prefix)

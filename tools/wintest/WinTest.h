@@ -1,6 +1,8 @@
 // Helpers for the Windows tree's tests: clean system state, bounded waits, ending modal dialogs, screenshots.
 #pragma once
 
+#include "tools/wintest/Screenshot.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -39,9 +41,6 @@ private:
     std::thread m_thread;
     volatile LONG m_posted = 0;
 };
-
-// Saves the whole screen (the Xvfb screen under the test run) as a PNG file.
-bool SaveScreenshot(const std::wstring& path);
 
 // A new empty folder under the temporary folder, with a trailing backslash.
 std::wstring MakeTempFolder(LPCWSTR prefix = L"kt");
