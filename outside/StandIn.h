@@ -2,19 +2,27 @@
 //
 // Folder: every stand-in works in the folder named by the environment variable KALVOR_STANDIN_DIR
 // (read once, at the stand-in's first use). Without the variable there is no channel and no log;
-// Tramblex then simulates a plugged headset (all three interfaces) and the others keep their defaults.
-// One process at a time per stand-in uses a folder.
+// Tramblex then simulates a plugged headset (all three interfaces, firmware 0x0105) and the others keep
+// their defaults. One process at a time per stand-in uses a folder.
 //
-// Commands: a command file "<component>-<anything>.cmd" holds one command a line. A stand-in takes
-// the files in the order of their names, runs their lines, deletes each file and appends
-// "command <line>" (or "error <line>" for a line it refuses) to its log. Files are taken at the
-// stand-in's first export call and then every kPollMs by its own thread (Nimbrel: its timer).
-// WriteCommand() writes such a file atomically; a test waits for CommandsTaken() or a log line.
-// Numbers in commands are hexadecimal without prefix unless said otherwise; words are separated by spaces.
+// Binaries: Tramblex.dll exports its eight calls by ordinal only (its import library maps the names
+// TramblexOpen @2, TramblexClose @3, TramblexSetDeviceFilter @4, TramblexSetDataCallback @5,
+// TramblexWriteReport @7, TramblexReadReport @8, TramblexWriteLedReport @9, TramblexGetFirmwareVersion
+// @13 to them, for load-time linking); the others export undecorated names. StandInLayout.cmake's
+// standin_layout(<target>) places them beside a program as installed (Zembrol.dll in SDK\x64\vista\).
 //
-// State: what a command changes persists in "<component>.state" (the commands that rebuild it), so a
-// restarted program finds the simulated device as it was left. A fresh folder is an unplugged headset
-// with default driver properties.
+// Commands: a command file "<component>-<anything>.cmd" holds one command a line ("#" starts a comment
+// line). A stand-in takes the files in the order of their names, runs their lines, appending
+// "command <line>" (or "error <line>" for a line it refuses and ignores) to its log after each, and
+// deletes the file last: once the file is gone, its commands have run. Files are taken at the
+// stand-in's first export call and then every kPollMs by its own thread, so nothing is taken while no
+// process uses the stand-in (Nimbrel takes none). WriteCommand() writes such a file atomically; a test
+// waits for CommandsTaken(). Tramblex and Zembrol also take "reset": back to a fresh folder's state.
+// Numbers in commands are hexadecimal without prefix unless said otherwise.
+//
+// State: what a Tramblex or Zembrol command changes (and every Zembrol property set) persists in
+// "<component>.state" (the commands that rebuild it), so a restarted program finds the simulated device
+// as it was left. A fresh folder is an unplugged headset with default driver properties.
 //
 // Logs: "<component>.log", one line per call, appended as it happens. Numbers in logs are hexadecimal
 // (upper case, no prefix) unless said otherwise; report bytes are two-digit hex separated by spaces,
@@ -59,7 +67,8 @@
 //           Enable_EQ_GFX (int), VolumeScalarControl (float; level {channel})
 //   capture Enable_ENC_LFX (int), MuteControl (int), AAMuteControl (int),
 //           VolumeScalarControl (float; level), AAVolumeScalarControl (float; level)
-// Channels -1 (the whole control), 0 and 1 keep their own values; no channel data means -1. A get returns
+// Channels -1 (the whole control), 0 and 1 keep their own values; no channel data, or a property without
+// a channel form, means -1 (so "set" names channel -1 for those). A get returns
 // the stored value as decimal wide text ("%d" for int, "%g" for float), terminated.
 // Results: 0 done; 1 no device counted; 2 no such device record; 3 unknown property; 4 bad channel data;
 // 5 no value buffer; 6 failure set by a command.
@@ -72,6 +81,8 @@
 //   device <render|capture> <id> <type> <extra> <state>    adds a device (after "devices none")
 //   devices default            the default two devices
 //   callback <a> <b> <c> <d>   fires the registered callbacks with these values
+// Every callback registered is kept (up to 16) and called, once per registration. Outside changes and
+// "callback" run the callbacks on the library's thread, a set through PropertyControl on the caller's.
 //   unterminated <0|1>         gets fill the whole 1024-byte value buffer: the text, then spaces, no terminator
 //   fail <init|get|set> <0|1>  ConfLibInit, or every get, or every set, fails (result 6)
 // Log lines:
@@ -83,8 +94,12 @@
 //   register callback=<address> | notify a=<a> b=<b> c=<c> d=<d>
 //
 // ---- quessa (Quessa.dll, USB access) ----
-// Commands: input <byte ...> (queued for ReadUSB), feature <byte ...> (GetFeature's answer),
-//           fail <open|read|getfeature> <0|1>
+// InitUSB () -> TRUE; OpenUSB (vendor id, product id, index) -> handle, or null; CloseUSB (handle);
+// WriteUSB and SetFeature (handle, bytes, length); ReadUSB (handle, buffer, in/out length, overlapped
+// record (unused), time-out ms or INFINITE) waits for queued input, and returns FALSE at once after
+// CloseUSB; GetFeature (handle, buffer with the report id in byte 0, length). C calling convention.
+// Commands: input <byte ...> (queued for ReadUSB), feature <byte ...> (GetFeature's answer after the
+//           report id), fail <open|read|getfeature> <0|1>. Nothing persists.
 // Log lines: init | open vid=<v> pid=<p> index=<n> result=<handle> | close handle=<h>
 //   write handle=<h> len=<decimal> result=<r> bytes=<bytes> | setfeature (same fields)
 //   read handle=<h> len=<decimal> result=<r> bytes=<bytes> | getfeature (same fields)
@@ -92,11 +107,13 @@
 // ---- vortig (Vortig.dll, keyboard hook) ----
 // installhook posts every key event of a low-level keyboard hook (and of the command "key") as
 // WM_USER_HOOK_KEY (0x40A, wParam virtual key, lParam flags, 0x80 release) to the window while enabled.
-// Commands: key <virtual key> <flags>
+// The hook runs on the thread that called installhook, which must pump messages. Nothing persists.
+// Commands: key <virtual key> <flags>   (taken once installhook has been called)
 // Log lines: install hwnd=<h> | enable <0|1> | remove | key vk=<v> flags=<f> posted=<0|1>
 //
 // ---- nimbrel (Nimbrel.exe, the tray program) ----
-// A hidden top-level window titled "KALVOR QEV SYSTEM Nimbrel", one instance (mutex kNimbrelMutex).
+// A hidden top-level window titled "KALVOR QEV SYSTEM Nimbrel", one instance (mutex kNimbrelMutex): a
+// second start logs "second-instance" and ends at once. No commands.
 // Log lines: start pid=<decimal> | second-instance pid=<decimal> | end pid=<decimal>
 //   message msg=<m> wParam=<w> lParam=<l> [name=<registered name>]   for WM_CLOSE and every message
 //   from WM_USER up (registered messages with their name)

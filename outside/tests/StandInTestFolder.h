@@ -17,6 +17,13 @@ bool Command(LPCSTR component, const std::string& lines);
 bool WaitForLogLine(LPCSTR component, const std::string& line);
 bool LogHas(LPCSTR component, const std::string& line);
 
+// Runs the tests of this program that filter names (disabled ones included) in a child process that
+// works in this run's folder; its exit code (0: they passed).
+DWORD RunChildTest(const std::string& filter);
+
+// TRUE in such a child: it works on the state its parent left.
+bool IsChild();
+
 // The folder of this test program, with a trailing backslash.
 std::wstring ProgramFolder();
 

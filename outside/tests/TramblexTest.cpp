@@ -111,7 +111,9 @@ protected:
         ASSERT_TRUE(m_window);
 
         m_close(0);  // the first call starts the library's channel
-        ASSERT_TRUE(Command("tramblex", "reset"));
+        if (!standin_test::IsChild()) {
+            ASSERT_TRUE(Command("tramblex", "reset"));
+        }
         standin::DeviceFilter filter = {standin::kHeadsetVendorId, standin::kHeadsetProductId, 1, 1, 12};
         m_setFilter(&filter, 0);
         m_setCallback(OnData, 0);
@@ -343,10 +345,17 @@ TEST_F(TramblexTest, RefusedCommandsAreLoggedAndChangeNothing)
 
 TEST_F(TramblexTest, PresentStateIsKeptForTheNextProcess)
 {
-    ASSERT_TRUE(Command("tramblex", "firmware 201\nplug FF01"));
-    std::string state = wintest::ReadFileBytes(standin_test::Folder() + L"tramblex.state");
-    EXPECT_NE(std::string::npos, state.find("firmware 201\n"));
-    EXPECT_NE(std::string::npos, state.find("arrive FF01 1 0\n"));
+    ASSERT_TRUE(Command("tramblex", "firmware 201\nplug FF01 FF00"));
+    EXPECT_EQ(0u, standin_test::RunChildTest("TramblexTest.DISABLED_ChildSeesTheHeadsetAsLeft"));
+}
+
+// Run by the test above in a new process: the library starts from the state file.
+TEST_F(TramblexTest, DISABLED_ChildSeesTheHeadsetAsLeft)
+{
+    EXPECT_EQ(0x0201, m_firmware(0));
+    ASSERT_NE(0u, m_open(m_window, kHidEvent, 0));
+    ASSERT_TRUE(WaitForMessages(2));
+    ExpectRecords({{1, 1, 0, 0xFF01}, {1, 2, 0, 0xFF00}});
 }
 
 }  // namespace
