@@ -167,6 +167,13 @@ BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*o
 {
     EnsureStarted();
     Library& lib = Lib();
+    {
+        CLock lock;
+        if (!IsDevice(handle)) {
+            lib.channel.Log("read handle=" + HandleText(handle) + " len=0 result=0 bytes=");
+            return FALSE;
+        }
+    }
     WaitForSingleObject(lib.inputReady, timeoutMs);
     CLock lock;
     BOOL ok = IsDevice(handle) && buffer && length && !lib.failRead && !lib.input.empty();

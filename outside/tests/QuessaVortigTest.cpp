@@ -38,6 +38,9 @@ TEST(QuessaTest, ReadsQueuedInputAndTheFeatureAnswerAndLogsEveryCall)
     auto read = Bind<ReadFn>(module, "ReadUSB");
 
     ASSERT_TRUE(init());
+    BYTE early[9] = {};
+    DWORD earlyLength = 9;
+    EXPECT_FALSE(read(NULL, early, &earlyLength, nullptr, INFINITE)) << "no device: no wait";
     HANDLE device = open(standin::kHeadsetVendorId, standin::kHeadsetProductId, 0);
     ASSERT_TRUE(device);
     BYTE report[9] = {0x07, 0x01};
