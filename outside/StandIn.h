@@ -52,8 +52,9 @@
 // Log lines:
 //   filter vid=<v> pid=<p> <a> <b> <c>      | filter none
 //   datacallback <set|cleared>
-//   open hwnd=<h> msg=<m> result=<r>         | close
-//   post hwnd=<h> msg=<m> event=<e> id=<i> page=<p> res=<r>
+//   open hwnd=<h> msg=<m> result=<r> (7B01 when open, 0 when "fail open")   | close
+//   post hwnd=<h> msg=<m> event=<e> id=<i> page=<p> res=<r> [failed]   (wParam 1, lParam the record;
+//                              records stay valid for the next 1023 posts)
 //   write id=<i> page=<p> len=<decimal> result=<r> bytes=<bytes>
 //   read id=<i> page=<p> len=<decimal> result=<r> request=<bytes> reply=<bytes>
 //   led id=<i> page=<p> len=<decimal> result=<r> bytes=<bytes>
@@ -74,6 +75,8 @@
 // 5 no value buffer; 6 failure set by a command.
 // Change callback (a, b, c, d): a = dwId of the device, b = 0, c = 0 level, 1 switch, 2 effect;
 // d = 0x80 when the change came through PropertyControl (every successful set), 0 when from outside.
+// Every callback registered is kept (up to 16) and called, once per registration. Outside changes and
+// "callback" run the callbacks on the library's thread, a set through PropertyControl on the caller's.
 // Commands:
 //   set <render|capture> <name> <channel decimal> <text>   stores the text as the value (verbatim, so
 //                              "0.29" or junk) and fires the callbacks with d = 0
@@ -81,8 +84,6 @@
 //   device <render|capture> <id> <type> <extra> <state>    adds a device (after "devices none")
 //   devices default            the default two devices
 //   callback <a> <b> <c> <d>   fires the registered callbacks with these values
-// Every callback registered is kept (up to 16) and called, once per registration. Outside changes and
-// "callback" run the callbacks on the library's thread, a set through PropertyControl on the caller's.
 //   unterminated <0|1>         gets fill the whole 1024-byte value buffer: the text, then spaces, no terminator
 //   fail <init|get|set> <0|1>  ConfLibInit, or every get, or every set, fails (result 6)
 // Log lines:
