@@ -1,0 +1,213 @@
+// Quessa.dll stand-in: the USB access library's seven calls over one simulated device, every call
+// logged; input reports and the feature answer come from commands.
+#include "outside/StandIn.h"
+#include "outside/control/StandInChannel.h"
+#include "outside/control/StandInText.h"
+
+#include <deque>
+
+using namespace standin;
+
+namespace {
+
+constexpr UINT_PTR kDeviceHandle = 0x5101;
+
+struct Library
+{
+    Library()
+    {
+        InitializeCriticalSection(&lock);
+        inputReady = CreateEventW(NULL, TRUE, FALSE, NULL);
+    }
+
+    CRITICAL_SECTION lock;
+    HANDLE inputReady;  // set while input is queued or the device was closed
+    CStandInChannel channel{"quessa"};
+    bool started = false;
+    bool open = false;
+    bool failOpen = false, failRead = false, failFeature = false;
+    std::deque<std::vector<BYTE>> input;
+    std::vector<BYTE> feature = {0x07};
+};
+
+Library& Lib()
+{
+    static Library library;
+    return library;
+}
+
+class CLock
+{
+public:
+    CLock() { EnterCriticalSection(&Lib().lock); }
+    ~CLock() { LeaveCriticalSection(&Lib().lock); }
+    CLock(const CLock&) = delete;
+    CLock& operator=(const CLock&) = delete;
+};
+
+bool RunCommand(const std::string& line)
+{
+    Library& lib = Lib();
+    std::vector<std::string> words = SplitWords(line);
+    std::vector<BYTE> bytes;
+    if (words.size() >= 2 && words[0] == "input" && ParseBytes(words, 1, &bytes)) {
+        lib.input.push_back(bytes);
+        SetEvent(lib.inputReady);
+        return true;
+    }
+    if (words.size() >= 2 && words[0] == "feature" && ParseBytes(words, 1, &bytes)) {
+        lib.feature = bytes;
+        return true;
+    }
+    if (words.size() == 3 && words[0] == "fail" && (words[2] == "0" || words[2] == "1")) {
+        bool on = words[2] == "1";
+        if (words[1] == "open")
+            lib.failOpen = on;
+        else if (words[1] == "read")
+            lib.failRead = on;
+        else if (words[1] == "getfeature")
+            lib.failFeature = on;
+        else
+            return false;
+        return true;
+    }
+    return false;
+}
+
+void Tick()
+{
+    CLock lock;
+    Lib().channel.TakeCommands(RunCommand);
+}
+
+void EnsureStarted()
+{
+    CLock lock;
+    Library& lib = Lib();
+    if (lib.started)
+        return;
+    lib.started = true;
+    lib.channel.TakeCommands(RunCommand);
+    lib.channel.StartPolling(Tick);
+}
+
+bool IsDevice(HANDLE handle)
+{
+    return Lib().open && reinterpret_cast<UINT_PTR>(handle) == kDeviceHandle;
+}
+
+std::string HandleText(HANDLE handle)
+{
+    return Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(handle)));
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL __cdecl InitUSB(void)
+{
+    EnsureStarted();
+    Lib().channel.Log("init");
+    return TRUE;
+}
+
+HANDLE __cdecl OpenUSB(DWORD vendorId, DWORD productId, DWORD index)
+{
+    EnsureStarted();
+    CLock lock;
+    Library& lib = Lib();
+    HANDLE handle = NULL;
+    if (!lib.failOpen) {
+        lib.open = true;
+        handle = reinterpret_cast<HANDLE>(kDeviceHandle);
+    }
+    lib.channel.Log("open vid=" + Hex(vendorId) + " pid=" + Hex(productId) + " index=" + std::to_string(index) +
+                    " result=" + HandleText(handle));
+    return handle;
+}
+
+BOOL __cdecl CloseUSB(HANDLE handle)
+{
+    EnsureStarted();
+    CLock lock;
+    Library& lib = Lib();
+    BOOL ok = IsDevice(handle);
+    if (ok) {
+        lib.open = false;
+        SetEvent(lib.inputReady);  // a waiting ReadUSB returns
+    }
+    lib.channel.Log("close handle=" + HandleText(handle));
+    return ok;
+}
+
+BOOL __cdecl WriteUSB(HANDLE handle, const BYTE* buffer, DWORD length)
+{
+    EnsureStarted();
+    CLock lock;
+    BOOL ok = IsDevice(handle) && buffer;
+    Lib().channel.Log("write handle=" + HandleText(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
+                      " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
+    return ok;
+}
+
+BOOL __cdecl SetFeature(HANDLE handle, const BYTE* buffer, DWORD length)
+{
+    EnsureStarted();
+    CLock lock;
+    BOOL ok = IsDevice(handle) && buffer;
+    Lib().channel.Log("setfeature handle=" + HandleText(handle) + " len=" + std::to_string(length) +
+                      " result=" + Hex(ok) + " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
+    return ok;
+}
+
+// Waits up to timeoutMs (INFINITE for -1) for a queued input report; the overlapped record is not used,
+// the call completes before it returns.
+BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*overlapped*/, DWORD timeoutMs)
+{
+    EnsureStarted();
+    Library& lib = Lib();
+    {
+        CLock lock;
+        if (!IsDevice(handle)) {
+            lib.channel.Log("read handle=" + HandleText(handle) + " len=0 result=0 bytes=");
+            return FALSE;
+        }
+    }
+    WaitForSingleObject(lib.inputReady, timeoutMs);
+    CLock lock;
+    BOOL ok = IsDevice(handle) && buffer && length && !lib.failRead && !lib.input.empty();
+    DWORD got = 0;
+    if (ok) {
+        std::vector<BYTE> report = lib.input.front();
+        lib.input.pop_front();
+        got = static_cast<DWORD>(report.size()) < *length ? static_cast<DWORD>(report.size()) : *length;
+        CopyMemory(buffer, report.data(), got);
+        *length = got;
+    }
+    if (lib.input.empty() && lib.open)
+        ResetEvent(lib.inputReady);
+    lib.channel.Log("read handle=" + HandleText(handle) + " len=" + std::to_string(got) + " result=" + Hex(ok) +
+                    " bytes=" + (ok ? FormatBytes(buffer, got) : std::string()));
+    return ok;
+}
+
+BOOL __cdecl GetFeature(HANDLE handle, BYTE* buffer, DWORD length)
+{
+    EnsureStarted();
+    CLock lock;
+    Library& lib = Lib();
+    BOOL ok = IsDevice(handle) && buffer && length >= 1 && !lib.failFeature;
+    if (ok) {
+        BYTE id = buffer[0];
+        ZeroMemory(buffer, length);
+        for (size_t i = 0; i < lib.feature.size() && i < length; ++i)
+            buffer[i] = lib.feature[i];
+        buffer[0] = id;
+    }
+    lib.channel.Log("getfeature handle=" + HandleText(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
+                    " bytes=" + (ok ? FormatBytes(buffer, length) : std::string()));
+    return ok;
+}
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+// Nimbrel.exe stand-in started as the service starts it: one instance, the message log, and WM_CLOSE.
+#include "outside/tests/StandInTestFolder.h"
+#include "outside/control/StandInText.h"
+#include "tools/wintest/WinTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using standin_test::LogHas;
+
+HANDLE StartNimbrel()
+{
+    std::wstring path = standin_test::ProgramFolder() + L"Nimbrel.exe";
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(path.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+        return NULL;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// Waits for the process to end, pumping this thread's messages.
+bool Ended(HANDLE process)
+{
+    return wintest::WaitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; });
+}
+
+TEST(NimbrelTest, OneInstanceLogsProgramMessagesAndEndsOnClose)
+{
+    HANDLE first = StartNimbrel();
+    ASSERT_TRUE(first);
+    HWND window = wintest::WaitForWindow(standin::kNimbrelTitle);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(IsWindowVisible(window));
+
+    HANDLE second = StartNimbrel();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(Ended(second));
+    CloseHandle(second);
+    EXPECT_EQ(window, FindWindowW(NULL, standin::kNimbrelTitle));
+
+    UINT devSync = RegisterWindowMessageW(L"KALVOR_DEV_SYNC");
+    PostMessageW(window, 0x5401, 0, 1);
+    PostMessageW(window, devSync, 2, 3);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Ended(first));
+    CloseHandle(first);
+
+    std::vector<std::string> log = standin::ReadLog(standin_test::Folder(), "nimbrel");
+    ASSERT_EQ(6u, log.size());
+    EXPECT_EQ(0u, log[0].find("start pid="));
+    EXPECT_EQ(0u, log[1].find("second-instance pid="));
+    EXPECT_EQ("message msg=5401 wParam=0 lParam=1", log[2]);
+    EXPECT_EQ("message msg=" + standin::Hex(devSync) + " wParam=2 lParam=3 name=KALVOR_DEV_SYNC", log[3]);
+    EXPECT_EQ("message msg=10 wParam=0 lParam=0", log[4]);
+    EXPECT_EQ(0u, log[5].find("end pid="));
+    EXPECT_FALSE(FindWindowW(NULL, standin::kNimbrelTitle));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// What the stand-ins' tests share: the control folder of this test run and small waits on the channel.
+#pragma once
+
+#include "outside/StandIn.h"
+
+#include <string>
+
+namespace standin_test {
+
+// The control folder that KALVOR_STANDIN_DIR names for this run (fresh at the start).
+const std::wstring& Folder();
+
+// Writes the command for component and waits until the component has taken it.
+bool Command(LPCSTR component, const std::string& lines);
+
+// Waits until the component's log holds the line.
+bool WaitForLogLine(LPCSTR component, const std::string& line);
+bool LogHas(LPCSTR component, const std::string& line);
+
+// Runs the tests of this program that filter names (disabled ones included) in a child process that
+// works in this run's folder; its exit code (0: they passed).
+DWORD RunChildTest(const std::string& filter);
+
+// TRUE in such a child: it works on the state its parent left.
+bool IsChild();
+
+// The folder of this test program, with a trailing backslash.
+std::wstring ProgramFolder();
+
+}  // namespace standin_test
