@@ -133,9 +133,69 @@ def check_osd():
         need(img.crop((0, 0, O.DIAL_W, 10)).getchannel("A").getbbox() is None, "dial %d rows 0-9 empty" % k)
 
 
+def check_setting():
+    import configparser
+    import gen_setting as S
+    folder = os.path.join(ART, "setting", "skins")
+    raw = open(os.path.join(folder, "skin_warn.ini"), "rb").read()
+    need(raw.isascii() and b"\r\n" in raw, "skin_warn.ini ASCII with CRLF")
+    ini = configparser.ConfigParser()
+    ini.optionxform = str
+    ini.read(os.path.join(folder, "skin_warn.ini"))
+    screen = ini["Screen"]
+    for key in ("Mask", "Mask1"):
+        p = os.path.join(folder, screen[key])
+        need(p.endswith(".bmp") and bmp_24(p), key + " is a 24-bit BMP")
+        with open(p, "rb") as f:
+            head = f.read(26)
+        need(int.from_bytes(head[22:26], "little", signed=True) > 0, key + " bottom-up (positive height)")
+    mask = Image.open(os.path.join(folder, screen["Mask"])).convert("RGB")
+    need({c for _, c in mask.getcolors(1 << 20)} == {(0, 0, 0), (255, 255, 255)}, "warning mask black and white")
+    outside = mask.convert("L").point(lambda v: 255 if v == 255 else 0)
+    for style in range(10):
+        sfx = "" if style == 0 else str(style)
+        keys = S.STYLES[style][0]
+        pics = [Image.open(os.path.join(folder, screen[k + sfx])).convert("RGB") for k in ("Main", "Down", "Over", "Disable")]
+        for p in pics:
+            need(p.size == mask.size, "style %d picture size" % style)
+            white = Image.composite(p, Image.new("RGB", p.size, (255, 255, 255)), outside.point(lambda v: 255 - v))
+            need(ImageChops.difference(white, p).getbbox() is None, "style %d white outside the shape" % style)
+        allowed = Image.new("L", mask.size, 0)
+        for k in keys:
+            spec = ini["BUTTONPOS"][k].split(",")
+            x, y, w, h = [int(v) for v in spec[1:5]]
+            allowed.paste(255, (x, y, x + w, y + h))
+        for p in pics[1:]:
+            diff = ImageChops.difference(pics[0], p).convert("L").point(lambda v: 255 if v else 0)
+            need(ImageChops.subtract(diff, allowed).getbbox() is None, "style %d states differ only at buttons" % style)
+            need(diff.getbbox() is not None, "style %d states differ at the buttons" % style)
+    for k in ("1", "2", "3", "4", "6", "7"):
+        spec = ini["BUTTONPOS"][k].split(",")
+        need(len(spec) == 7 and spec[-1] == "FALSE", "BUTTONPOS %s format" % k)
+    need(ini["BUTTONPOS"]["4"].split(",")[5] == "", "label has no text")
+    need(set(ini["WARNSTRING"]) == {"3", "10"}, "WARNSTRING keys")
+    for name in ("button_menu_n.jpg", "button_menu_n3.jpg"):
+        img = Image.open(os.path.join(folder, name))
+        need(img.format == "JPEG" and img.size[1] >= 98, name)
+    sizes = {208: (407, 395), 210: (191, 129), 214: (407, 28), 172: (46, 16), 136: (16, 16), 137: (16, 16),
+             171: (46, 16), 173: (46, 18), 174: (28, 17), 211: (198, 81)}
+    table = S.resources()
+    need({r for _, r, _, _ in table} == set(sizes), "resource numbers")
+    for fname, res, _, _ in table:
+        p = os.path.join(ART, "setting", "res", fname)
+        need(bmp_24(p), fname + " 24-bit BMP")
+        need(Image.open(p).size == sizes[res], fname + " size")
+    for fname, key in (("list_marker_136.bmp", (0, 0, 0)), ("list_marker_137.bmp", (0, 0, 0)),
+                       ("list_event_171.bmp", (255, 255, 255)), ("list_event_173.bmp", (255, 255, 255)),
+                       ("list_event_174.bmp", (255, 255, 255))):
+        img = Image.open(os.path.join(ART, "setting", "res", fname)).convert("RGB")
+        need(img.getpixel((0, 0)) == key, fname + " transparent colour at the corner")
+
+
 def main():
     check_hubvane()
     check_osd()
+    check_setting()
     if problems:
         print("art check failed:\n  " + "\n  ".join(problems))
         sys.exit(1)

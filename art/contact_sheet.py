@@ -103,6 +103,64 @@ def warn_with_captions():
     return out
 
 
+def setting_sheets(dest):
+    import configparser
+    folder = os.path.join(ART, "setting", "skins")
+    ini = configparser.ConfigParser()
+    ini.optionxform = str
+    ini.read(os.path.join(folder, "skin_warn.ini"))
+    mask = Image.open(os.path.join(folder, ini["Screen"]["Mask"])).convert("L")
+    shape = mask.point(lambda v: 0 if v == 255 else 255)
+
+    def pic(key):
+        img = Image.open(os.path.join(folder, ini["Screen"][key])).convert("RGBA")
+        img.putalpha(shape)
+        return img
+    items = []
+    for style in range(10):
+        sfx = "" if style == 0 else str(style)
+        items.append(("style %d" % style, pic("Main" + sfx)))
+    for k in ("Over9", "Down9", "Disable9"):
+        items.append((k, pic(k)))
+    sheet(items, 3, (60, 64, 72)).save(os.path.join(dest, "setting_warn.png"))
+    res = os.path.join(ART, "setting", "res")
+    skin = Image.open(os.path.join(res, "scroll_skin_211.bmp")).convert("RGBA")
+    w, h = skin.size[0] // 9, skin.size[1] // 3
+    # A vertical bar of length 240 the way the bar paints itself: arrows, track, thumb.
+    bar = Image.new("RGBA", (w, 240))
+    bar.paste(skin.crop((0, 0, w, w)), (0, 0))
+    bar.paste(skin.crop((w, 0, 2 * w, w)), (0, 240 - w))
+    track = skin.crop((3 * w, 0, 4 * w, h))
+    for y in range(w, 240 - w, h):
+        bar.paste(track.crop((0, 0, w, min(h, 240 - w - y))), (0, y))
+    thumb = skin.crop((2 * w, 0, 3 * w, h))
+    t0, t1 = 70, 140
+    bar.paste(thumb.crop((0, 0, w, 6)), (0, t0))
+    bar.paste(thumb.crop((0, h - 6, w, h)), (0, t1 - 6))
+    mid = thumb.crop((0, 6, w, h - 6))
+    for y in range(t0 + 6, t1 - 6, mid.size[1]):
+        bar.paste(mid.crop((0, 0, w, min(mid.size[1], t1 - 6 - y))), (0, y))
+    menu = Image.open(os.path.join(folder, "button_menu_n.jpg")).convert("RGBA")
+    pat = Image.open(os.path.join(res, "list_pattern_210.bmp")).convert("RGBA")
+    pop = menu.copy()
+    d = ImageDraw.Draw(pop)
+    f = A.font("sans", 11)
+    for i, name in enumerate(["Profile 1", "FPS Game", "Music", "Movie", "Chat", "Night"]):
+        y = 1 + 16 * i
+        pop.paste(pat.crop((0, 0, menu.size[0] - 2, 16)), (1, y))
+        if i == 2:
+            d.rectangle((1, y, menu.size[0] - 2, y + 15), fill=(179, 179, 179, 255))
+        d.text((9, y + 1), name, font=f, fill=(255, 255, 255, 255))
+    d.line((0, 97, menu.size[0], 97), fill=(179, 179, 179, 255))
+    d.line((menu.size[0] - 1, 1, menu.size[0] - 1, 97), fill=(179, 179, 179, 255))
+    big = [("scroll skin x3", skin.resize((skin.size[0] * 3, skin.size[1] * 3), Image.NEAREST)),
+           ("bar x2", bar.resize((w * 2, 480), Image.NEAREST)), ("popup x2", pop.resize((pop.size[0] * 2, pop.size[1] * 2), Image.NEAREST))]
+    for n in ("list_numbered_172", "list_marker_136", "list_marker_137", "list_event_171", "list_event_173", "list_event_174"):
+        im = Image.open(os.path.join(res, n + ".bmp")).convert("RGBA")
+        big.append((n[5:], im.resize((im.size[0] * 4, im.size[1] * 4), Image.NEAREST)))
+    sheet(big, 3, (60, 64, 72)).save(os.path.join(dest, "setting_res.png"))
+
+
 def main():
     dest = sys.argv[1] if len(sys.argv) > 1 else "/tmp/art-sheets"
     os.makedirs(dest, exist_ok=True)
@@ -121,6 +179,8 @@ def main():
     mask = Image.open(os.path.join(ART, "hubvane", "skins", "hubvane_mask.bmp")).convert("RGBA")
     small = [("main", main_bg.resize((500, 325), Image.LANCZOS)), ("mask", mask.resize((500, 325), Image.NEAREST))]
     sheet(small + warn_with_captions(), 2, (60, 64, 72)).save(os.path.join(dest, "hubvane.png"))
+    if os.path.isdir(os.path.join(ART, "setting")):
+        setting_sheets(dest)
     print(dest)
 
 
