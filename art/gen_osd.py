@@ -347,7 +347,7 @@ def digit_sprite(d):
     glyphs = [str(d), str(d), "0", "0"]
     cy = (GLYPH_TOP + GLYPH_BOTTOM) / 2.0
     for x, g in zip(CELLS, glyphs):
-        m = number_glyph(sh, x + CELL_W / 2.0, cy, g, 38, "monobold")
+        m = number_glyph(sh, x + CELL_W / 2.0, cy, g, 38, "bold")
         # Keep each glyph inside its cell: the sprite copies cut at the cell edges.
         cell = Image.new("L", m.size, 0)
         cell.paste(255, (x + 1, GLYPH_TOP - 1, x + CELL_W - 1, GLYPH_BOTTOM + 1))
