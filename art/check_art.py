@@ -192,7 +192,14 @@ def check_setting():
         need(img.getpixel((0, 0)) == key, fname + " transparent colour at the corner")
 
 
+def check_icons():
+    import gen_icons as I
+    im = Image.open(os.path.join(ART, "icons", "kalvor.ico"))
+    need(im.info.get("sizes") == {(n, n) for n in I.SIZES}, "icon sizes")
+
+
 def main():
+    check_icons()
     check_hubvane()
     check_osd()
     check_setting()

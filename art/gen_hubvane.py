@@ -87,8 +87,9 @@ def emblem(img, sh, x, y, s):
     cx, cy, r = x + s / 2.0, y + s / 2.0, s / 2.0
     hexa = [(cx + r * math.cos(math.radians(90 + 60 * i)), cy + r * math.sin(math.radians(90 + 60 * i)))
             for i in range(6)]
-    inner = [(cx + (r - 3.2) * math.cos(math.radians(90 + 60 * i)),
-              cy + (r - 3.2) * math.sin(math.radians(90 + 60 * i))) for i in range(6)]
+    t = max(1.4, s * 0.094)
+    inner = [(cx + (r - t) * math.cos(math.radians(90 + 60 * i)),
+              cy + (r - t) * math.sin(math.radians(90 + 60 * i))) for i in range(6)]
     ring = A.subtract(sh.polygon(hexa), sh.polygon(inner))
     A.paint(img, A.vgradient(img.size, A.RED_HI, A.RED_DARK, int(y), int(y + s)), ring)
     u = s / 36.0
