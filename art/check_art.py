@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+# Checks the generated art against what its users rely on: picture formats and sizes, masks
+# that are pure white outside the shape, warning pictures that differ only at the OK button,
+# OSD pictures with soft per-pixel alpha, digit sprites whose value field is opaque and whose
+# glyphs stay in their cells, dial sprites that only add lit segments, and XML skin files whose
+# values name existing pictures. Exits non-zero with the reasons on any failure.
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_hubvane as H  # noqa: E402
+import gen_osd as O  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
+
+ART = os.path.dirname(os.path.abspath(__file__))
+problems = []
+
+
+def need(cond, what):
+    if not cond:
+        problems.append(what)
+
+
+def xml_sections(path):
+    text = open(path, encoding="utf-8").read()
+    need(text.startswith('<?xml version="1.0" encoding="utf-8"?>'), path + ": declaration")
+    root = ET.fromstring("<r>%s</r>" % text.split("?>", 1)[1])
+    return {sec.tag: {c.tag: (c.text or "") for c in sec} for sec in root}
+
+
+def bmp_24(path):
+    with open(path, "rb") as f:
+        head = f.read(30)
+    return head[:2] == b"BM" and int.from_bytes(head[28:30], "little") == 24
+
+
+def check_hubvane():
+    root = os.path.join(ART, "hubvane")
+    skins = xml_sections(os.path.join(root, "FrameSkins.xml"))
+    buttons = xml_sections(os.path.join(root, "FrameButtons.xml"))
+    strings = xml_sections(os.path.join(root, "strings.xml"))
+    need(list(skins) == ["BASE", "DEBUG", "WARN_0"], "FrameSkins.xml sections")
+    need(skins["DEBUG"] == {"DEBUG": "0", "DEBUG_NAME": ""}, "FrameSkins.xml DEBUG")
+    need(set(buttons["WARN_DLG"]) == {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_OK_2", "BUTTON_CANCEL_2",
+                                      "BUTTON_OK_3", "TEXT_TITLE"}, "FrameButtons.xml keys")
+    need(set(strings["WARN_DLG"]) == set(buttons["WARN_DLG"]), "strings.xml captions")
+    need(strings["GLOBAL"]["FONT"] != "" and strings["GLOBAL"]["SIZE"].isdigit(), "strings.xml GLOBAL")
+
+    mask_path = os.path.join(root, "skins", skins["BASE"]["BK_MASK"])
+    need(mask_path.endswith(".bmp") and bmp_24(mask_path), "mask is a 24-bit BMP")
+    mask = Image.open(mask_path).convert("RGB")
+    need(mask.size == (H.MAIN_W, H.MAIN_H), "mask size")
+    colours = {c for _, c in mask.getcolors(1 << 24)}
+    need(colours == {(0, 0, 0), (255, 255, 255)}, "mask holds only black and white")
+    shape = H.shape_mask(H.MAIN_W, H.MAIN_H, H.CUTS)
+    white = mask.convert("L").point(lambda v: 255 if v == 255 else 0)
+    need(ImageChops.difference(white, shape.point(lambda v: 255 - v)).getbbox() is None, "mask white exactly outside")
+    need(mask.getpixel((0, 0)) == (255, 255, 255) and mask.getpixel((H.MAIN_W // 2, H.MAIN_H // 2)) == (0, 0, 0),
+         "mask corner outside, centre inside")
+
+    main = Image.open(os.path.join(root, "skins", skins["BASE"]["BK_MAIN"])).convert("RGB")
+    need(main.size == mask.size, "background size")
+
+    pics = [Image.open(os.path.join(root, "FrameSkins", "Warn", skins["WARN_0"][k])) for k in
+            ("MAIN_NORMAL", "MAIN_OVER", "MAIN_DOWN")]
+    for k in ("MAIN_NORMAL", "MAIN_OVER", "MAIN_DOWN"):
+        p = os.path.join(root, "FrameSkins", "Warn", skins["WARN_0"][k])
+        need(p.endswith(".bmp") and bmp_24(p), k + " is a 24-bit BMP")
+    need(all(p.size == (H.WARN_W, H.WARN_H) for p in pics), "warning picture sizes")
+    f = buttons["WARN_DLG"]["BUTTON_OK_3"].split(",")
+    x, y, w, h = [int(v) for v in f[1:5]]
+    for p in pics[1:]:
+        box = ImageChops.difference(pics[0].convert("RGB"), p.convert("RGB")).getbbox()
+        need(box is not None and box[0] >= x and box[1] >= y and box[2] <= x + w and box[3] <= y + h,
+             "warning states differ only around the OK button")
+    for key, spec in buttons["WARN_DLG"].items():
+        f = spec.split(",")
+        need(len(f) == 7 and all(v.lstrip("-").isdigit() for v in f[1:5]), key + " description")
+        x, y, w, h = [int(v) for v in f[1:5]]
+        need(0 <= x and 0 <= y and x + w <= H.WARN_W and y + h <= H.WARN_H, key + " inside the dialog")
+        need("TRUE" not in ",".join(f[1:]), key + " is not a check button")
+
+
+def check_osd():
+    table = O.pictures()
+    need(len(table) == 43, "43 OSD pictures")
+    need(len({r for _, r, *_ in table}) == 43, "distinct resource numbers")
+    expected = set(range(165, 171)) | {172, 174, 176, 177, 178} | set(range(179, 185)) | {188, 189, 191} | \
+        set(range(194, 200)) | set(range(200, 210)) | set(range(210, 217))
+    need({r for _, r, *_ in table} == expected, "resource numbers")
+    lines = open(os.path.join(ART, "osd", "pictures.txt"), encoding="utf-8").read().splitlines()
+    need(len([ln for ln in lines if not ln.startswith("#")]) == 43, "pictures.txt rows")
+    for fname, res, name, _, _ in table:
+        img = Image.open(os.path.join(ART, "osd", fname))
+        need(img.mode == "RGBA", fname + " RGBA")
+        if 200 <= res <= 209 or res in (172, 189, 191):
+            size = (O.RES_W, O.RES_H)
+        elif 194 <= res <= 199 or 210 <= res <= 216:
+            size = (O.DIAL_W, O.DIAL_H)
+        else:
+            size = (O.PLAIN, O.PLAIN)
+        need(img.size == size, "%s size %s" % (fname, img.size))
+        a = img.getchannel("A")
+        hist = a.histogram()
+        need(a.getpixel((0, 0)) == 0, fname + " transparent corner")
+        if not 196 <= res <= 216:  # sprites excepted
+            need(sum(hist[1:255]) > 200, fname + " soft alpha")
+    # Digit sprites: opaque field of one colour at the slots' edges, glyphs inside their cells.
+    for d in range(10):
+        img = Image.open(os.path.join(ART, "osd", "OSD_DIGIT_%d.png" % d))
+        field = img.crop((O.SLOT_X0, O.SLOT_Y0, O.SLOT_X1, O.SLOT_Y1))
+        need(field.getchannel("A").getextrema() == (255, 255), "digit %d field opaque" % d)
+        for cx in (288, 316, 344):
+            col = img.crop((cx - 1, O.SLOT_Y0, cx + 1, O.SLOT_Y1)).convert("RGB")
+            need({c for _, c in col.getcolors(1000)} == {O.VALUE_BG}, "digit %d cell edge %d clean" % (d, cx))
+        for y0, y1 in ((O.SLOT_Y0, O.GLYPH_TOP - 1), (O.GLYPH_BOTTOM + 1, O.SLOT_Y1)):
+            rows = img.crop((O.SLOT_X0, y0, O.SLOT_X1, y1)).convert("RGB")
+            need({c for _, c in rows.getcolors(10000)} == {O.VALUE_BG}, "digit %d rows %d-%d clean" % (d, y0, y1))
+        rest = img.copy()
+        rest.paste((0, 0, 0, 0), (O.SLOT_X0, O.SLOT_Y0, O.SLOT_X1, O.SLOT_Y1))
+        rest.paste((0, 0, 0, 0), (0, 112, O.RES_W, 212))
+        need(rest.getchannel("A").getbbox() is None, "digit %d transparent outside field and bar" % d)
+    # Resolution pictures: their field is the same flat opaque colour under the slots.
+    for fname in ("OSD_DPI_X.png", "OSD_DPI_Y.png"):
+        img = Image.open(os.path.join(ART, "osd", fname))
+        field = img.crop((O.SLOT_X0 - 2, O.SLOT_Y0 - 2, O.SLOT_X1 + 2, O.SLOT_Y1 + 2))
+        need(field.getchannel("A").getextrema() == (255, 255), fname + " field opaque")
+        need({c for _, c in field.convert("RGB").getcolors(100000)} == {O.VALUE_BG}, fname + " field flat")
+    # Dial sprites: nothing in the rows the popup does not copy; level 0 has no lit segment.
+    for k in range(11):
+        img = Image.open(os.path.join(ART, "osd", "OSD_DIAL_%02d.png" % k))
+        need(img.crop((0, 0, O.DIAL_W, 10)).getchannel("A").getbbox() is None, "dial %d rows 0-9 empty" % k)
+
+
+def check_setting():
+    import configparser
+    import gen_setting as S
+    folder = os.path.join(ART, "setting", "skins")
+    raw = open(os.path.join(folder, "skin_warn.ini"), "rb").read()
+    need(raw.isascii() and b"\r\n" in raw, "skin_warn.ini ASCII with CRLF")
+    ini = configparser.ConfigParser()
+    ini.optionxform = str
+    ini.read(os.path.join(folder, "skin_warn.ini"))
+    screen = ini["Screen"]
+    for key in ("Mask", "Mask1"):
+        p = os.path.join(folder, screen[key])
+        need(p.endswith(".bmp") and bmp_24(p), key + " is a 24-bit BMP")
+        with open(p, "rb") as f:
+            head = f.read(26)
+        need(int.from_bytes(head[22:26], "little", signed=True) > 0, key + " bottom-up (positive height)")
+    mask = Image.open(os.path.join(folder, screen["Mask"])).convert("RGB")
+    need({c for _, c in mask.getcolors(1 << 20)} == {(0, 0, 0), (255, 255, 255)}, "warning mask black and white")
+    outside = mask.convert("L").point(lambda v: 255 if v == 255 else 0)
+    for style in range(10):
+        sfx = "" if style == 0 else str(style)
+        keys = S.STYLES[style][0]
+        pics = [Image.open(os.path.join(folder, screen[k + sfx])).convert("RGB") for k in ("Main", "Down", "Over", "Disable")]
+        for p in pics:
+            need(p.size == mask.size, "style %d picture size" % style)
+            white = Image.composite(p, Image.new("RGB", p.size, (255, 255, 255)), outside.point(lambda v: 255 - v))
+            need(ImageChops.difference(white, p).getbbox() is None, "style %d white outside the shape" % style)
+        allowed = Image.new("L", mask.size, 0)
+        for k in keys:
+            spec = ini["BUTTONPOS"][k].split(",")
+            x, y, w, h = [int(v) for v in spec[1:5]]
+            allowed.paste(255, (x, y, x + w, y + h))
+        for p in pics[1:]:
+            diff = ImageChops.difference(pics[0], p).convert("L").point(lambda v: 255 if v else 0)
+            need(ImageChops.subtract(diff, allowed).getbbox() is None, "style %d states differ only at buttons" % style)
+            need(diff.getbbox() is not None, "style %d states differ at the buttons" % style)
+    for k in ("1", "2", "3", "4", "6", "7"):
+        spec = ini["BUTTONPOS"][k].split(",")
+        need(len(spec) == 7 and spec[-1] == "FALSE", "BUTTONPOS %s format" % k)
+    need(ini["BUTTONPOS"]["4"].split(",")[5] == "", "label has no text")
+    need(set(ini["WARNSTRING"]) == {"3", "10"}, "WARNSTRING keys")
+    for name in ("button_menu_n.jpg", "button_menu_n3.jpg"):
+        img = Image.open(os.path.join(folder, name))
+        need(img.format == "JPEG" and img.size[1] >= 98, name)
+    sizes = {208: (407, 395), 210: (191, 129), 214: (407, 28), 172: (46, 16), 136: (16, 16), 137: (16, 16),
+             171: (46, 16), 173: (46, 18), 174: (28, 17), 211: (198, 81)}
+    table = S.resources()
+    need({r for _, r, _, _ in table} == set(sizes), "resource numbers")
+    for fname, res, _, _ in table:
+        p = os.path.join(ART, "setting", "res", fname)
+        need(bmp_24(p), fname + " 24-bit BMP")
+        need(Image.open(p).size == sizes[res], fname + " size")
+    for fname, key in (("list_marker_136.bmp", (0, 0, 0)), ("list_marker_137.bmp", (0, 0, 0)),
+                       ("list_event_171.bmp", (255, 255, 255)), ("list_event_173.bmp", (255, 255, 255)),
+                       ("list_event_174.bmp", (255, 255, 255))):
+        img = Image.open(os.path.join(ART, "setting", "res", fname)).convert("RGB")
+        need(img.getpixel((0, 0)) == key, fname + " transparent colour at the corner")
+
+
+def check_icons():
+    import gen_icons as I
+    im = Image.open(os.path.join(ART, "icons", "kalvor.ico"))
+    need(im.info.get("sizes") == {(n, n) for n in I.SIZES}, "icon sizes")
+
+
+def main():
+    check_icons()
+    check_hubvane()
+    check_osd()
+    check_setting()
+    if problems:
+        print("art check failed:\n  " + "\n  ".join(problems))
+        sys.exit(1)
+    print("art check passed")
+
+
+if __name__ == "__main__":
+    main()

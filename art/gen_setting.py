@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+# Generates the settings library's control and warning-dialog art into art/setting/:
+#   skins/  - "skin_warn.ini" with the pictures of warning styles 0 to 9 (message and button
+#             captions drawn in, since the dialog draws no text of its own), the shape masks,
+#             and the drop-down popup pictures "button_menu_n.jpg" and "button_menu_n3.jpg";
+#   res/    - the library's bitmap resources of the drop-down list and the skinned scroll bar;
+#   pictures.txt - file, resource number, size and use of each resource bitmap.
+# Run it through art/generate.sh (or "python3 art/gen_setting.py" from the repository root);
+# it needs Python 3 with PIL (Debian package python3-pil) and the DejaVu fonts
+# (fonts-dejavu-core). Deterministic: the only noise comes from a fixed seed.
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import artlib as A  # noqa: E402
+import gen_hubvane as H  # noqa: E402
+from PIL import Image, ImageDraw  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "setting")
+SEED = 4210
+
+WARN_W, WARN_H = 420, 230
+WARN_RADIUS = 10
+HEADER_H = 44
+# [BUTTONPOS] places: name, x, y, width, height, text, flag.
+BUTTONPOS = {
+    "1": ("OK", 84, 176, 116, 36, "OK"),
+    "2": ("CANCEL", 220, 176, 116, 36, "Cancel"),
+    "3": ("OK", 152, 176, 116, 36, "OK"),
+    "4": ("LABEL", 70, 8, 280, 28, ""),
+    "6": ("OK", 84, 176, 116, 36, "OK"),
+    "7": ("CANCEL", 220, 176, 116, 36, "Cancel"),
+}
+# Per style: buttons ([BUTTONPOS] keys with captions), shape key, headline, message.
+STYLES = {
+    0: (("3",), "Mask", "Notice", "Press OK to continue."),
+    1: (("1", "2"), "Mask", "Headset busy",
+        "The headset could not take the request now. Press OK and try again in a moment."),
+    2: (("1", "2"), "Mask", "Please confirm", "Do you want to continue?"),
+    3: (("1", "2"), "Mask", "Delete", "Are you sure you want to delete this item? This cannot be undone."),
+    4: (("1", "2"), "Mask", "Reset profile", "Are you sure you want to reset this Profile to its default settings?"),
+    5: (("6", "7"), "Mask1", "Please confirm", "Do you want to continue?"),
+    6: (("3",), "Mask", "Headset not connected",
+        "Connect the headset to a USB port, then start KALVOR QEV SYSTEM again."),
+    7: (("3",), "Mask", "Notice", "Press OK to continue."),
+    8: (("3",), "Mask", "Name already in use", "Another profile already has this name. Please choose a different name."),
+    9: (("1", "2"), "Mask", "Save changes", "This profile has changes that are not saved. Save them now?"),
+}
+CAPTIONS = {"1": "OK", "2": "Cancel", "3": "OK", "6": "OK", "7": "Cancel"}
+WARNSTRING = {
+    "3": "The headset could not take the request now.",
+    "10": "The headset is not connected.",
+}
+
+# Drop-down popups: width is the popup's width (the page's drop-down buttons); height covers six
+# 16-pixel rows and the 2-pixel frame.
+MENU_PICTURES = {"button_menu_n.jpg": (197, 98), "button_menu_n3.jpg": (180, 98)}
+
+LIST_BG = (24, 26, 31)
+
+
+# Styles whose pictures are the same as another style's name that style's files.
+SAME_PICTURES = {5: 2, 7: 0}
+
+
+def warn_files(style):
+    style = SAME_PICTURES.get(style, style)
+    return tuple("warn%d_%s.png" % (style, s) for s in ("main", "down", "over", "disable"))
+
+
+def rounded_shape(w, h, r):
+    """Hard-edged rounded rectangle (the window region is binary)."""
+    m = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(m).rounded_rectangle((0, 0, w - 1, h - 1), radius=r, fill=255)
+    return m
+
+
+def warn_mask():
+    inside = rounded_shape(WARN_W, WARN_H, WARN_RADIUS)
+    return Image.composite(Image.new("RGB", inside.size, (0, 0, 0)), Image.new("RGB", inside.size, (255, 255, 255)),
+                           inside)
+
+
+def warn_base(headline, message, confirm):
+    w, h = WARN_W, WARN_H
+    sh = A.Shapes(w, h)
+    img = A.vgradient((w, h), (30, 32, 38), (13, 14, 17)).convert("RGBA")
+    A.paint(img, (255, 255, 255), H.carbon((w, h), 6, 6))
+    A.paint(img, A.RED_DEEP, A.blur(sh.ellipse((-80, 40, 200, 240)), 40), 0.5)
+    A.paint(img, A.vgradient((w, h), (44, 47, 55), (24, 26, 31), 0, HEADER_H),
+            sh.polygon([(0, 0), (w, 0), (w, HEADER_H), (0, HEADER_H)]))
+    hl = sh.polygon([(0, HEADER_H - 2), (w, HEADER_H - 2), (w, HEADER_H), (0, HEADER_H)])
+    A.paint(img, A.RED, A.blur(hl, 3), 0.7)
+    A.paint(img, A.hgradient((w, h), A.RED_DARK, A.RED_HI, 0, w // 2), hl)
+    A.paint(img, A.hgradient((w, h), A.RED_HI, A.RED_DARK, w // 2, w),
+            sh.polygon([(w // 2, HEADER_H - 2), (w, HEADER_H - 2), (w, HEADER_H), (w // 2, HEADER_H)]))
+    H.emblem(img, sh, 14, 9, 26)
+    for i in range(4):
+        x = w - 52 + i * 8
+        A.paint(img, (70, 74, 84), sh.polygon([(x, 17), (x + 4, 17), (x + 1, 27), (x - 3, 27)]))
+    # Sign: a question mark in a circle for confirmations, a warning triangle otherwise.
+    if confirm:
+        c = sh.circle(60, 96, 30)
+        A.paint(img, A.RED, A.blur(c, 8), 0.5)
+        A.paint(img, A.vgradient((w, h), A.RED_HI, A.RED_DARK, 66, 126), c)
+        q = H_glyph(sh, "?", 60, 96, 38)
+        A.paint(img, A.TEXT, q)
+    else:
+        tri = [(60, 66), (92, 122), (28, 122)]
+        A.paint(img, A.RED, A.blur(sh.polygon(tri), 8), 0.6)
+        A.paint(img, A.vgradient((w, h), A.RED_HI, A.RED_DARK, 66, 122), sh.line(tri + [tri[0]], 7))
+        A.paint(img, A.vgradient((w, h), A.RED_HI, A.RED_DARK, 66, 122), sh.polygon(tri))
+        A.paint(img, A.TEXT, A.union(sh.rrect((56.5, 84, 63.5, 108), 3.5), sh.circle(60, 115, 4)))
+    lines = H.wrap(message, "sans", 13, w - 112 - 22) if message else []
+    y = 70 if lines else 86
+    A.paint(img, A.TEXT, sh.text((112, y), headline, "bold", 18, "lt"))
+    y += 30
+    for ln in lines[:3]:
+        A.paint(img, (190, 195, 204), sh.text((112, y), ln, "sans", 13, "lt"))
+        y += 19
+    sep = sh.polygon([(22, 162), (w - 22, 162), (w - 22, 163), (22, 163)])
+    A.paint(img, A.hgradient((w, h), (30, 32, 38), (70, 75, 86), 22, w // 2), sep)
+    shape = rounded_shape(w, h, WARN_RADIUS)
+    A.paint(img, (86, 92, 104), A.subtract(A.Shapes(w, h).rrect((0, 0, w, h), WARN_RADIUS),
+                                           A.Shapes(w, h).rrect((1, 1, w - 1, h - 1), WARN_RADIUS - 1)))
+    return img, shape
+
+
+def H_glyph(sh, s, cx, cy, size):
+    f = A.font("bold", size * A.SS)
+    l, t, r, b = f.getbbox(s, anchor="ls")
+    return sh.text((cx - (l + r) / 2.0 / A.SS, cy - (t + b) / 2.0 / A.SS), s, "bold", size, "ls")
+
+
+def caption(img, sh, key, color):
+    _, x, y, bw, bh, _ = BUTTONPOS[key]
+    A.paint(img, color, sh.text((x + bw / 2.0, y + bh / 2.0 + 1), CAPTIONS[key], "bold", 14, "mm"))
+
+
+def disabled_button(img, sh, x, y, bw, bh):
+    box = (x, y, x + bw, y + bh)
+    A.paint(img, (70, 74, 84), sh.rrect(box, 6))
+    A.paint(img, A.vgradient(img.size, (52, 55, 62), (38, 40, 46), y, y + bh),
+            sh.rrect((x + 1, y + 1, x + bw - 1, y + bh - 1), 5))
+
+
+def warning_set(style):
+    keys, _, headline, message = STYLES[style]
+    base, shape = warn_base(headline, message, len(keys) == 2)
+    sh = A.Shapes(WARN_W, WARN_H)
+    out = []
+    for state in ("main", "down", "over", "disable"):
+        img = base.copy()
+        for key in keys:
+            _, x, y, bw, bh, _ = BUTTONPOS[key]
+            secondary = CAPTIONS[key] == "Cancel"
+            if state == "disable":
+                disabled_button(img, sh, x, y, bw, bh)
+                caption(img, sh, key, (120, 124, 134))
+                continue
+            look = {"main": "normal", "down": "down", "over": "over"}[state]
+            if secondary:
+                grey_button(img, sh, x, y, bw, bh, look)
+            else:
+                H.warn_button(img, sh, x, y, bw, bh, look)
+            caption(img, sh, key, A.TEXT if look != "down" else (220, 200, 202))
+        rgb = img.convert("RGB").point(lambda v: min(v, 254))
+        rgb = Image.composite(rgb, Image.new("RGB", rgb.size, (255, 255, 255)), shape)
+        if out:
+            # Only the buttons' rectangles are ever cut from the state pictures.
+            keep = out[0].copy()
+            for key in keys:
+                _, x, y, bw, bh, _ = BUTTONPOS[key]
+                keep.paste(rgb.crop((x, y, x + bw, y + bh)), (x, y))
+            rgb = keep
+        out.append(rgb)
+    return out
+
+
+def grey_button(img, sh, x, y, bw, bh, state):
+    box = (x, y, x + bw, y + bh)
+    if state == "over":
+        A.paint(img, (150, 156, 170), A.blur(sh.rrect(box, 6), 5), 0.35)
+        top, bottom, edge = (84, 89, 100), (56, 60, 68), (150, 156, 168)
+    elif state == "down":
+        top, bottom, edge = (34, 36, 42), (50, 53, 60), (96, 102, 114)
+    else:
+        top, bottom, edge = (64, 68, 78), (42, 45, 52), (100, 106, 118)
+    A.paint(img, edge, sh.rrect(box, 6))
+    A.paint(img, A.vgradient(img.size, top, bottom, y, y + bh), sh.rrect((x + 1, y + 1, x + bw - 1, y + bh - 1), 5))
+
+
+def skin_warn_ini():
+    lines = ["[Screen]", "Mask=warn_mask.bmp", "Mask1=warn_mask.bmp"]
+    for style in range(10):
+        suffix = "" if style == 0 else str(style)
+        for key, f in zip(("Main", "Down", "Over", "Disable"), warn_files(style)):
+            lines.append("%s%s=%s" % (key, suffix, f))
+    lines += ["", "[BUTTONPOS]"]
+    for key in ("1", "2", "3", "4", "6", "7"):
+        name, x, y, bw, bh, text = BUTTONPOS[key]
+        lines.append("%s=%s,%d,%d,%d,%d,%s,FALSE" % (key, name, x, y, bw, bh, text))
+    lines += ["", "[WARNSTRING]"]
+    for key in ("3", "10"):
+        lines.append("%s=%s" % (key, WARNSTRING[key]))
+    return "\r\n".join(lines) + "\r\n"
+
+
+# ---------------------------------------------------------------- list and scroll-bar bitmaps
+
+def noise_pattern(w, h, base, amp, seed):
+    rnd = random.Random(seed)
+    img = Image.new("RGB", (w, h), base)
+    px = img.load()
+    for y in range(h):
+        for x in range(w):
+            d = rnd.randint(-amp, amp)
+            px[x, y] = tuple(max(0, min(255, c + d)) for c in base)
+    return img
+
+
+def hatch(w, h, base, line, period):
+    img = Image.new("RGB", (w, h), base)
+    d = ImageDraw.Draw(img)
+    for k in range(-h, w + h, period):
+        d.line((k, h, k + h, 0), fill=line)
+    return img
+
+
+def on_key(img_rgba, key):
+    return A.flatten(img_rgba, key)
+
+
+def numbered_row_picture():
+    w, h = 46, 16
+    sh = A.Shapes(w, h)
+    img = Image.new("RGBA", (w, h), LIST_BG + (255,))
+    A.paint(img, A.RED, sh.polygon([(0, 2), (34, 2), (40, 8), (34, 14), (0, 14)]))
+    A.paint(img, A.RED_DARK, sh.polygon([(0, 10), (37, 10), (34, 14), (0, 14)]), 0.6)
+    A.paint(img, A.TEXT, sh.text((16, 8.5), "STEP", "condbold", 9, "mm", spacing=1))
+    return img.convert("RGB")
+
+
+def marker(down):
+    w = h = 16
+    sh = A.Shapes(w, h)
+    img = A.transparent(w, h)
+    if down:
+        m = sh.polygon([(3, 5), (13, 5), (8, 12)])
+        A.paint(img, A.RED_HI, m)
+    else:
+        m = sh.polygon([(3, 11), (13, 11), (8, 4)])
+        A.paint(img, (200, 204, 212), m)
+    return _keep_key(on_key(img, (0, 0, 0)), img, (0, 0, 0))
+
+
+def event_picture(kind, size):
+    w, h = size
+    sh = A.Shapes(w, h)
+    img = A.transparent(w, h)
+    if kind == "key":
+        A.paint(img, (58, 62, 72), sh.rrect((8, 1, 38, h - 1), 3))
+        A.paint(img, (90, 96, 108), sh.rrect((9, 1, 37, h - 4), 3))
+        A.paint(img, A.TEXT, sh.text((23, (h - 3) / 2.0), "KEY", "condbold", 9, "mm"))
+    elif kind == "mouse":
+        A.paint(img, (90, 96, 108), sh.rrect((17, 1, 29, h - 1), 6))
+        A.paint(img, A.RED, sh.rrect((22, 3, 24, 7), 1))
+        A.paint(img, (30, 32, 38), sh.polygon([(17, 7), (29, 7), (29, 8), (17, 8)]))
+    elif kind == "delay":
+        c = sh.circle(23, h / 2.0, 7.5)
+        A.paint(img, A.RED, c)
+        A.paint(img, (250, 250, 250), sh.circle(23, h / 2.0, 5.5))
+        A.paint(img, (30, 32, 38), A.union(sh.line([(23, h / 2.0), (23, h / 2.0 - 4)], 1.4),
+                                           sh.line([(23, h / 2.0), (26, h / 2.0 + 1)], 1.4)))
+    else:  # move
+        A.paint(img, (90, 96, 108), sh.line([(4, h / 2.0), (24, h / 2.0)], 2))
+        A.paint(img, A.RED, sh.polygon([(20, h / 2.0 - 5), (26, h / 2.0), (20, h / 2.0 + 5)]))
+    return _keep_key(on_key(img, (255, 255, 255)), img, (255, 255, 255))
+
+
+def _keep_key(rgb, rgba, key):
+    """Pixels the picture does not cover keep the key colour exactly; covered ones never equal it."""
+    a = rgba.getchannel("A")
+    solid = rgb.point(lambda v: min(v, 254)) if key == (255, 255, 255) else rgb.point(lambda v: max(v, 1))
+    return Image.composite(solid, Image.new("RGB", rgb.size, key), a.point(lambda v: 255 if v > 24 else 0))
+
+
+def scroll_skin():
+    w, h = 22, 27
+    img = Image.new("RGBA", (9 * w, 3 * h), (16, 17, 20, 255))
+    for col in range(9):
+        for row in range(3):
+            cell = scroll_cell(col, row, w, h)
+            img.alpha_composite(cell, (col * w, row * h))
+    return img.convert("RGB")
+
+
+def scroll_cell(col, row, w, h):
+    vertical = col < 4
+    kind = col % 4 if col < 8 else 4
+    sh = A.Shapes(w, h)
+    cell = Image.new("RGBA", (w, h), (16, 17, 20, 255))
+    track = (20, 21, 25)
+    if kind == 4:  # corner squares
+        A.paint(cell, track, sh.polygon([(0, 0), (w, 0), (w, h), (0, h)]))
+        return cell
+    # Track background along the bar; uniform along the length so that tiling shows no seams.
+    if vertical:
+        A.paint(cell, A.hgradient((w, h), (14, 15, 18), (26, 28, 33), 0, w), sh.polygon([(0, 0), (w, 0), (w, h), (0, h)]))
+        A.paint(cell, (40, 43, 50), sh.polygon([(0, 0), (1, 0), (1, h), (0, h)]))
+    else:
+        A.paint(cell, A.vgradient((w, h), (14, 15, 18), (26, 28, 33), 0, w), sh.polygon([(0, 0), (w, 0), (w, h), (0, h)]))
+        A.paint(cell, (40, 43, 50), sh.polygon([(0, 0), (w, 0), (w, 1), (0, 1)]))
+    if kind == 3:
+        return cell
+    if kind == 2:  # thumb: uniform along the length, lit across its thickness
+        lit = {0: ((150, 18, 30), (206, 36, 50)), 1: ((196, 30, 44), (255, 84, 92)), 2: ((110, 12, 22), (160, 20, 32))}[row]
+        if vertical:
+            band = Image.new("L", (w, h), 0)
+            band.paste(255, (5, 0, w - 5, h))
+            A.paint(cell, A.hgradient((w, h), lit[0], lit[1], 5, w - 5), band)
+            A.paint(cell, (255, 150, 156), A.intersect(band, _cols(w, h, 5, 6)), 0.5)
+        else:
+            band = Image.new("L", (w, h), 0)
+            band.paste(255, (0, 5, w, w - 5))
+            A.paint(cell, A.vgradient((w, h), lit[1], lit[0], 5, w - 5), band)
+            A.paint(cell, (255, 150, 156), A.intersect(band, _rows(w, h, 5, 6)), 0.5)
+        return cell
+    # Arrows in the top w x w square: 0 up/left, 1 down/right; rows: normal, hot, pressed.
+    bg = {0: (34, 36, 42), 1: (52, 55, 64), 2: (90, 12, 22)}[row]
+    fg = {0: (190, 195, 204), 1: (255, 84, 92), 2: (255, 255, 255)}[row]
+    A.paint(cell, (60, 64, 74), sh.rrect((1, 1, w - 1, w - 1), 3))
+    A.paint(cell, bg, sh.rrect((2, 2, w - 2, w - 2), 2))
+    c = w / 2.0
+    if vertical:
+        pts = [(c - 5, c + 2.5), (c + 5, c + 2.5), (c, c - 3.5)] if kind == 0 else [(c - 5, c - 2.5), (c + 5, c - 2.5), (c, c + 3.5)]
+    else:
+        pts = [(c + 2.5, c - 5), (c + 2.5, c + 5), (c - 3.5, c)] if kind == 0 else [(c - 2.5, c - 5), (c - 2.5, c + 5), (c + 3.5, c)]
+    A.paint(cell, fg, sh.polygon(pts))
+    return cell
+
+
+def _cols(w, h, x0, x1):
+    m = Image.new("L", (w, h), 0)
+    m.paste(255, (x0, 0, x1, h))
+    return m
+
+
+def _rows(w, h, y0, y1):
+    m = Image.new("L", (w, h), 0)
+    m.paste(255, (0, y0, w, y1))
+    return m
+
+
+def menu_picture(w, h):
+    img = Image.new("RGB", (w, h), LIST_BG)
+    d = ImageDraw.Draw(img)
+    d.line((0, 0, w - 1, 0), fill=A.RED)
+    d.line((0, 0, 0, h - 1), fill=A.RED)
+    d.line((1, 1, w - 1, 1), fill=(60, 64, 74))
+    return img
+
+
+def resources():
+    """(file, resource number, size, builder, use)."""
+    return [
+        ("list_pattern_208.bmp", 208, lambda: noise_pattern(407, 395, LIST_BG, 2, SEED),
+         "list background and row pattern (pattern choice 1)"),
+        ("list_pattern_210.bmp", 210, lambda: noise_pattern(191, 129, LIST_BG, 2, SEED + 1),
+         "row pattern of the drop-down lists (pattern choice other than 1)"),
+        ("list_disabled_214.bmp", 214, lambda: hatch(407, 28, (30, 31, 35), (38, 40, 45), 6),
+         "row pattern of a disabled list"),
+        ("list_numbered_172.bmp", 172, numbered_row_picture, "picture of numbered rows; event picture 172"),
+        ("list_marker_136.bmp", 136, lambda: marker(True), "data-row marker, key pressed (black = transparent)"),
+        ("list_marker_137.bmp", 137, lambda: marker(False), "data-row marker, key released (black = transparent)"),
+        ("list_event_171.bmp", 171, lambda: event_picture("key", (46, 16)), "event picture, key (white = transparent)"),
+        ("list_event_173.bmp", 173, lambda: event_picture("delay", (46, 18)), "event picture, delay (white = transparent)"),
+        ("list_event_174.bmp", 174, lambda: event_picture("move", (28, 17)), "event picture, movement (white = transparent)"),
+        ("scroll_skin_211.bmp", 211, scroll_skin,
+         "skinned scroll bar: 9 columns x 3 rows of 22 x 27 cells (arrows, thumb, track; corner)"),
+    ]
+
+
+def main():
+    skins = os.path.join(OUT, "skins")
+    res = os.path.join(OUT, "res")
+    os.makedirs(skins, exist_ok=True)
+    os.makedirs(res, exist_ok=True)
+    mask = warn_mask()
+    A.save_bmp(mask, os.path.join(skins, "warn_mask.bmp"))
+    for style in range(10):
+        if style in SAME_PICTURES:
+            continue
+        for pic, name in zip(warning_set(style), warn_files(style)):
+            pic.save(os.path.join(skins, name), "PNG", optimize=True)
+    with open(os.path.join(skins, "skin_warn.ini"), "w", encoding="ascii", newline="") as f:
+        f.write(skin_warn_ini())
+    for name, (w, h) in MENU_PICTURES.items():
+        menu_picture(w, h).save(os.path.join(skins, name), "JPEG", quality=95, subsampling=0)
+    rows = []
+    for fname, num, build, use in resources():
+        img = build()
+        A.save_bmp(img, os.path.join(res, fname))
+        rows.append("%-24s %4d  %dx%d  %s" % (fname, num, img.size[0], img.size[1], use))
+    with open(os.path.join(OUT, "pictures.txt"), "w", encoding="utf-8", newline="\n") as f:
+        f.write("# Settings library bitmap resources (24-bit BMP, type BITMAP).\n"
+                "# file                     res  size     use\n" + "\n".join(rows) + "\n")
+
+
+if __name__ == "__main__":
+    main()
