@@ -947,47 +947,50 @@ void CSimUsbDevice::CompleteIso(Pending& pending, std::vector<Done>& done)
             }
         }
         packet.Status = USBD_STATUS_SUCCESS;
-        if (fault && USBD_ERROR(fault->status)) {
+        const bool failed = fault && USBD_ERROR(fault->status);
+        if (failed) {
             packet.Status = fault->status;
             ++errors;
-            if (pending.in) {
-                packet.Length = 0;
-            }
-            continue;
         }
         if (!pending.in) {
-            endpoint.record.bytes.insert(endpoint.record.bytes.end(), data + packet.Offset, data + end);
-            endpoint.record.packetSizes.push_back(size);
+            if (!failed) {
+                endpoint.record.bytes.insert(endpoint.record.bytes.end(), data + packet.Offset, data + end);
+                endpoint.record.packetSizes.push_back(size);
+            }
             continue;
         }
         const ULONG room = std::min(size, pipe.MaxBytes());
         packet.Length = 0;
-        if (fault && fault->empty) {
-            continue;
-        }
+        const bool lost = failed || (fault && fault->empty);
         if (pipe.feedback) {
-            const ULONG bytes = std::min<ULONG>(m_descriptors.highSpeed ? 4 : 3, room);
-            const ULONG value = endpoint.feedback ? *endpoint.feedback : FeedbackValueFor(48000, m_descriptors.highSpeed);
-            PutLe(data + packet.Offset, value, bytes);
-            packet.Length = bytes;
+            if (!lost) {
+                const ULONG bytes = std::min<ULONG>(m_descriptors.highSpeed ? 4 : 3, room);
+                const ULONG value =
+                    endpoint.feedback ? *endpoint.feedback : FeedbackValueFor(48000, m_descriptors.highSpeed);
+                PutLe(data + packet.Offset, value, bytes);
+                packet.Length = bytes;
+            }
         } else if (endpoint.signal) {
+            // The device's sample clock runs on through lost packets: their frames are dropped, not delayed.
             const SimSignal& signal = *endpoint.signal;
             const ULONG blockAlign = signal.channels * signal.bytesPerSample;
             endpoint.accumulator += signal.sampleRate;
             ULONGLONG frames = endpoint.accumulator / packetsPerSecond;
             endpoint.accumulator %= packetsPerSecond;
             frames = std::min<ULONGLONG>(frames, blockAlign ? room / blockAlign : 0);
-            UCHAR* out = data + packet.Offset;
-            const unsigned shift = 8 * signal.bytesPerSample - signal.validBits;
-            for (ULONGLONG f = 0; f < frames; ++f) {
-                for (unsigned c = 0; c < signal.channels; ++c) {
-                    const LONG sample = SimSignalSample(signal, endpoint.framesSent + f, c);
-                    PutLe(out, static_cast<ULONG>(sample) << shift, signal.bytesPerSample);
-                    out += signal.bytesPerSample;
+            if (!lost) {
+                UCHAR* out = data + packet.Offset;
+                const unsigned shift = 8 * signal.bytesPerSample - signal.validBits;
+                for (ULONGLONG f = 0; f < frames; ++f) {
+                    for (unsigned c = 0; c < signal.channels; ++c) {
+                        const LONG sample = SimSignalSample(signal, endpoint.framesSent + f, c);
+                        PutLe(out, static_cast<ULONG>(sample) << shift, signal.bytesPerSample);
+                        out += signal.bytesPerSample;
+                    }
                 }
+                packet.Length = static_cast<ULONG>(frames * blockAlign);
             }
             endpoint.framesSent += frames;
-            packet.Length = static_cast<ULONG>(frames * blockAlign);
         }
     }
     if (!pending.in) {
