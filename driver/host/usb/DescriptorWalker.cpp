@@ -1,8 +1,8 @@
 // The bounded descriptor walk.
 #include "driver/host/usb/DescriptorWalker.h"
 
-CDescriptorWalker::CDescriptorWalker(PCVOID buffer, SIZE_T length)
-    : m_buffer(static_cast<const UCHAR*>(buffer)), m_length(buffer ? length : 0)
+CDescriptorWalker::CDescriptorWalker(PCVOID buffer, SIZE_T length, MinimumLengthFunction classMinimum)
+    : m_buffer(static_cast<const UCHAR*>(buffer)), m_classMinimum(classMinimum), m_length(buffer ? length : 0)
 {
 }
 
@@ -30,7 +30,7 @@ const USB_COMMON_DESCRIPTOR* CDescriptorWalker::Next()
     const SIZE_T left = m_length - m_next;
     const auto* descriptor = reinterpret_cast<const USB_COMMON_DESCRIPTOR*>(m_buffer + m_next);
     if (left < sizeof(USB_COMMON_DESCRIPTOR) || descriptor->bLength < MinimumLength(descriptor->bDescriptorType) ||
-        descriptor->bLength > left) {
+        descriptor->bLength > left || (m_classMinimum && descriptor->bLength < m_classMinimum(descriptor))) {
         m_malformed = true;
         return nullptr;
     }
@@ -49,9 +49,9 @@ const USB_COMMON_DESCRIPTOR* CDescriptorWalker::NextOfType(UCHAR descriptorType)
     return nullptr;
 }
 
-bool CDescriptorWalker::IsWellFormed(PCVOID buffer, SIZE_T length)
+bool CDescriptorWalker::IsWellFormed(PCVOID buffer, SIZE_T length, MinimumLengthFunction classMinimum)
 {
-    CDescriptorWalker walker(buffer, length);
+    CDescriptorWalker walker(buffer, length, classMinimum);
     while (walker.Next()) {
     }
     return !walker.IsMalformed();

@@ -480,6 +480,17 @@ ControlReply CSimUsbDevice::Answer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, c
                     endpoint.signal->sampleRate = outData[0] | outData[1] << 8 | outData[2] << 16;
                 }
             }
+            // An Audio Class 2.0 clock-source frequency change retunes every signal (the fixtures have one clock).
+            if (requestType == (BMREQUEST_CLASS << 5 | BMREQUEST_TO_INTERFACE) &&
+                setup.wValue == USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8 && outData.size() == 4 &&
+                IsClockSource(static_cast<UCHAR>(setup.wIndex >> 8))) {
+                for (auto& [address, endpoint] : m_endpoints) {
+                    if (endpoint.signal) {
+                        endpoint.signal->sampleRate =
+                            outData[0] | outData[1] << 8 | outData[2] << 16 | static_cast<ULONG>(outData[3]) << 24;
+                    }
+                }
+            }
             return ControlReply::Accept();
         }
     }
@@ -605,6 +616,21 @@ bool CSimUsbDevice::IsFeedbackEndpoint(UCHAR address) const
             // An Audio Class 1.0 data endpoint names its synchronisation endpoint in bSynchAddress.
             if (d->bLength >= sizeof(USB_AUDIO_ENDPOINT_DESCRIPTOR) &&
                 reinterpret_cast<const USB_AUDIO_ENDPOINT_DESCRIPTOR*>(d)->bSynchAddress == address) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CSimUsbDevice::IsClockSource(UCHAR entityId) const
+{
+    for (const UsbBytes& config : m_descriptors.configurations) {
+        CDescriptorWalker walker(config.data(), config.size());
+        while (const USB_COMMON_DESCRIPTOR* d = walker.NextOfType(USB_AUDIO_CS_INTERFACE)) {
+            const auto* clock = reinterpret_cast<const USB_AUDIO2_CLOCK_SOURCE_DESCRIPTOR*>(d);
+            if (d->bLength >= sizeof(USB_AUDIO2_CLOCK_SOURCE_DESCRIPTOR) &&
+                clock->bDescriptorSubtype == USB_AUDIO2_AC_CLOCK_SOURCE && clock->bClockID == entityId) {
                 return true;
             }
         }
@@ -1319,7 +1345,7 @@ int CSimUsbDevice::AlternateSetting(UCHAR interfaceNumber) const
     return it == m_alternateSettings.end() ? -1 : it->second;
 }
 
-ULONG CSimUsbDevice::PendingTransfers() const
+ULONG CSimUsbDevice::PendingRequests() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return static_cast<ULONG>(std::count_if(m_pending.begin(), m_pending.end(),

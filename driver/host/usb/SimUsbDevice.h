@@ -163,7 +163,8 @@ public:
     ULONG PipeAbortCount(UCHAR endpointAddress) const;
     // The interface's selected alternate setting; -1 when it has no open pipes set up (not configured).
     int AlternateSetting(UCHAR interfaceNumber) const;
-    ULONG PendingTransfers() const;
+    // URBs not yet completed (the idle request not counted).
+    ULONG PendingRequests() const;
 
     // ---- Frames ----
 
@@ -259,6 +260,7 @@ private:
     NTSTATUS PipeRequest(PURB urb, SimCompletion completion, std::unique_lock<std::mutex>& lock);
     void CompleteIso(Pending& pending, std::vector<Done>& done);
     bool IsFeedbackEndpoint(UCHAR address) const;
+    bool IsClockSource(UCHAR entityId) const;
     void CompleteControl(Pending& pending, std::vector<Done>& done);
     bool TakeInData(Pending& pending, std::vector<Done>& done);
     void ClosePipes(int interfaceNumber, std::vector<Done>& done);

@@ -66,6 +66,28 @@ TEST(DescriptorWalker, StopsAtEveryKindOfMalformedDescriptor)
     }
 }
 
+// A class validator: a feature-unit-like descriptor (subtype 6) needs 7 bytes plus its control size per channel.
+ULONG FeatureUnitMinimum(const USB_COMMON_DESCRIPTOR* d)
+{
+    const auto* bytes = reinterpret_cast<const UCHAR*>(d);
+    if (d->bDescriptorType != 0x24 || d->bLength < 6 || bytes[2] != 6) {
+        return 2;
+    }
+    return 7 + bytes[5];
+}
+
+TEST(DescriptorWalker, ClassValidatorEndsTheWalkAtATruncatedTail)
+{
+    const Bytes good = Concat({kInterface, {8, 0x24, 6, 2, 1, 1, 3, 0}, kEndpoint});
+    const Bytes truncated = Concat({kInterface, {7, 0x24, 6, 2, 1, 2, 3}, kEndpoint});
+    EXPECT_TRUE(CDescriptorWalker::IsWellFormed(good.data(), good.size(), FeatureUnitMinimum));
+    CDescriptorWalker walker(truncated.data(), truncated.size(), FeatureUnitMinimum);
+    EXPECT_NE(nullptr, walker.Next());
+    EXPECT_EQ(nullptr, walker.Next());
+    EXPECT_TRUE(walker.IsMalformed());
+    EXPECT_TRUE(CDescriptorWalker::IsWellFormed(truncated.data(), truncated.size())) << "without the validator";
+}
+
 TEST(DescriptorWalker, NullBufferIsAnEmptyWalk)
 {
     CDescriptorWalker walker(nullptr, 100);

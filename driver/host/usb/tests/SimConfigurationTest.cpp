@@ -219,6 +219,23 @@ TEST_F(SimConfiguration, AudioClass20DeviceHasClockSourceAndFeedbackPipe)
                        USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, fixture::kClockSource << 8, rate, sizeof(rate));
     ASSERT_EQ(STATUS_SUCCESS, device->SubmitUrb(&request, nullptr));
     EXPECT_EQ(48000u, static_cast<ULONG>(rate[0] | rate[1] << 8 | rate[2] << 16 | rate[3] << 24));
+
+    // Setting the clock to 32 kHz retunes the capture signal: 4 frames per microframe packet.
+    const UCHAR newRate[4] = {0x00, 0x7D, 0x00, 0x00};
+    std::memcpy(rate, newRate, sizeof(rate));
+    BuildClassOrVendor(&request, URB_FUNCTION_CLASS_INTERFACE, false, USB_AUDIO2_CUR,
+                       USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, fixture::kClockSource << 8, rate, sizeof(rate));
+    ASSERT_EQ(STATUS_SUCCESS, device->SubmitUrb(&request, nullptr));
+    EXPECT_EQ(Le32(32000), device->ControlValue(0x21, USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, fixture::kClockSource << 8));
+    CUrbBuffer capture;
+    ASSERT_EQ(STATUS_SUCCESS, SelectInterface(*device, handle, fixture::kCaptureInterface, 1, capture));
+    UsbBytes buffer(14 * 8);
+    CUrbBuffer in = IsoRequest(capture->UrbSelectInterface.Interface.Pipes[0].PipeHandle,
+                               USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK,
+                               std::vector<ULONG>(8, 14), buffer.data());
+    ASSERT_EQ(STATUS_PENDING, device->SubmitUrb(in.get(), nullptr));
+    device->AdvanceFrames(1);
+    EXPECT_EQ(8u, in->UrbIsochronousTransfer.IsoPacket[7].Length);
 }
 
 TEST_F(SimConfiguration, BusInterfaceReportsSpeedAndBusTime)

@@ -114,7 +114,7 @@ TEST_F(SimControl, UnansweredRequestCompletesOnlyWhenCancelled)
     ASSERT_EQ(STATUS_PENDING, m_headset->SubmitUrb(&urb, Record(call)));
     m_headset->AdvanceFrames(1000);
     EXPECT_EQ(0, call.count);
-    EXPECT_EQ(1u, m_headset->PendingTransfers());
+    EXPECT_EQ(1u, m_headset->PendingRequests());
 
     EXPECT_TRUE(m_headset->Cancel(&urb));
     EXPECT_EQ(1, call.count);

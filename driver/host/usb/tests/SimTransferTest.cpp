@@ -321,30 +321,39 @@ TEST_F(SimTransfer, FrameCounterAcrossTheWrap)
     EXPECT_EQ(3u, m_device->CurrentFrame());
 }
 
-TEST_F(SimTransfer, FreeRunningPacingCompletesTransfersWithoutSteps)
+TEST_F(SimTransfer, PacingCompletesTransfersWithoutSteps)
 {
-    std::mutex lock;
-    std::condition_variable changed;
-    int completed = 0;
-    UsbBytes data(192 * 10);
-    std::vector<CUrbBuffer> urbs;
-    for (int t = 0; t < 3; ++t) {
-        urbs.push_back(IsoRequest(RenderPipe(), USBD_START_ISO_TRANSFER_ASAP, std::vector<ULONG>(10, 192), data.data()));
+    const struct {
+        const char* name;
+        void (CSimUsbDevice::*start)();
+    } modes[] = {{"free running", &CSimUsbDevice::StartFreeRunningPacing},
+                 {"real time", &CSimUsbDevice::StartRealTimePacing}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        m_device->ClearOutRecord(fixture::kRenderEndpoint);
+        std::mutex lock;
+        std::condition_variable changed;
+        int completed = 0;
+        UsbBytes data(192 * 2);
+        std::vector<CUrbBuffer> urbs;
+        for (int t = 0; t < 3; ++t) {
+            urbs.push_back(IsoRequest(RenderPipe(), USBD_START_ISO_TRANSFER_ASAP, {192, 192}, data.data()));
+        }
+        (m_device.get()->*mode.start)();
+        for (CUrbBuffer& urb : urbs) {
+            m_device->SubmitUrb(urb.get(), [&](NTSTATUS) {
+                std::lock_guard<std::mutex> guard(lock);
+                ++completed;
+                changed.notify_all();
+            });
+        }
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return completed == 3; }));
+        }
+        m_device->StopPacing();
+        EXPECT_EQ(6u, m_device->OutRecord(fixture::kRenderEndpoint).packetSizes.size());
     }
-    m_device->StartFreeRunningPacing();
-    for (CUrbBuffer& urb : urbs) {
-        m_device->SubmitUrb(urb.get(), [&](NTSTATUS) {
-            std::lock_guard<std::mutex> guard(lock);
-            ++completed;
-            changed.notify_all();
-        });
-    }
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return completed == 3; }));
-    }
-    m_device->StopPacing();
-    EXPECT_EQ(30u, m_device->OutRecord(fixture::kRenderEndpoint).packetSizes.size());
 }
 
 }  // namespace
