@@ -307,15 +307,19 @@ void InstallUac1Model(CSimUsbDevice& device, const AudioFixtureOptions& options)
         }
     };
     const ULONG rate = options.rates.empty() ? 48000 : options.rates.front();
+    std::vector<UsbBytes> rates;
+    for (ULONG r : options.rates) {
+        rates.push_back(Le24(r));
+    }
     if (!options.renderFormats.empty()) {
         addUnit(kRenderFeatureUnit, options.renderFormats.front().channels);
         device.AddControlValue(kClassEndpoint, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR,
-                               USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, kRenderEndpoint, Le24(rate));
+                               USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, kRenderEndpoint, Le24(rate), rates);
     }
     if (!options.captureFormats.empty()) {
         addUnit(kCaptureFeatureUnit, options.captureFormats.front().channels);
         device.AddControlValue(kClassEndpoint, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR,
-                               USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, kCaptureEndpoint, Le24(rate));
+                               USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, kCaptureEndpoint, Le24(rate), rates);
     }
     InstallSignals(device, options, false);
 }
@@ -345,10 +349,25 @@ void InstallUac2Model(CSimUsbDevice& device, const AudioFixtureOptions& options)
     if (!options.captureFormats.empty()) {
         addUnit(kCaptureFeatureUnit, options.captureFormats.front().channels);
     }
+    // Valid alternate settings of each streaming interface: bControlSize 1, then a bit per setting (0 included).
+    auto addValidSettings = [&](UCHAR number, size_t formats) {
+        device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, -1, USB_AUDIO2_AS_VAL_ALT_SETTINGS_CONTROL << 8, number,
+                               {1, static_cast<UCHAR>((1u << std::min<size_t>(formats + 1, 8)) - 1)});
+    };
+    if (!options.renderFormats.empty()) {
+        addValidSettings(kRenderInterface, options.renderFormats.size());
+    }
+    if (!options.captureFormats.empty()) {
+        addValidSettings(kCaptureInterface, options.captureFormats.size());
+    }
     const USHORT clock = EntityIndex(kClockSource);
     const ULONG rate = options.rates.empty() ? 48000 : options.rates.front();
+    std::vector<UsbBytes> accepted;
+    for (ULONG r : options.rates) {
+        accepted.push_back(Le32(r));
+    }
     device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, USB_AUDIO2_CUR, USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, clock,
-                           Le32(rate));
+                           Le32(rate), accepted);
     // Each rate a subrange of its own: minimum = maximum = the rate, resolution 0.
     UsbBytes rates = Le16(static_cast<ULONG>(options.rates.size()));
     for (ULONG r : options.rates) {

@@ -102,16 +102,31 @@ void CSimUsbDevice::RunDone(std::vector<Done>& done)
     done.clear();
 }
 
+void CSimUsbDevice::Abandon(Pending& pending, USBD_STATUS usbdStatus, NTSTATUS status, std::vector<Done>& done)
+{
+    if (pending.urb) {
+        pending.urb->UrbHeader.Status = usbdStatus;
+        if (pending.kind == Pending::Kind::Iso) {
+            auto& iso = pending.urb->UrbIsochronousTransfer;
+            for (ULONG i = 0; i < iso.NumberOfPackets; ++i) {
+                iso.IsoPacket[i].Status = usbdStatus;
+                if (pending.in) {
+                    iso.IsoPacket[i].Length = 0;
+                }
+            }
+            iso.ErrorCount = iso.NumberOfPackets;
+        }
+    }
+    if (pending.transferLength) {
+        *pending.transferLength = 0;
+    }
+    done.emplace_back(std::move(pending.completion), status);
+}
+
 void CSimUsbDevice::FailAllPending(USBD_STATUS usbdStatus, NTSTATUS status, std::vector<Done>& done)
 {
     for (Pending& p : m_pending) {
-        if (p.urb) {
-            p.urb->UrbHeader.Status = usbdStatus;
-        }
-        if (p.transferLength) {
-            *p.transferLength = 0;
-        }
-        done.emplace_back(std::move(p.completion), status);
+        Abandon(p, usbdStatus, status, done);
     }
     m_pending.clear();
 }
@@ -120,11 +135,7 @@ void CSimUsbDevice::CancelPipe(Pipe* pipe, std::vector<Done>& done)
 {
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->pipe == pipe) {
-            it->urb->UrbHeader.Status = USBD_STATUS_CANCELED;
-            if (it->transferLength) {
-                *it->transferLength = 0;
-            }
-            done.emplace_back(std::move(it->completion), STATUS_CANCELLED);
+            Abandon(*it, USBD_STATUS_CANCELED, STATUS_CANCELLED, done);
             it = m_pending.erase(it);
         } else {
             ++it;
@@ -144,25 +155,19 @@ void CSimUsbDevice::ClosePipes(int interfaceNumber, std::vector<Done>& done)
 
 bool CSimUsbDevice::Cancel(PVOID request)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (it->request == request) {
-            if (it->urb) {
-                it->urb->UrbHeader.Status = USBD_STATUS_CANCELED;
-            }
-            if (it->transferLength) {
-                *it->transferLength = 0;
-            }
-            SimCompletion completion = std::move(it->completion);
-            m_pending.erase(it);
-            lock.unlock();
-            if (completion) {
-                completion(STATUS_CANCELLED);
-            }
-            return true;
+    std::vector<Done> done;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = std::find_if(m_pending.begin(), m_pending.end(),
+                               [request](const Pending& p) { return p.request == request; });
+        if (it == m_pending.end()) {
+            return false;
         }
+        Abandon(*it, USBD_STATUS_CANCELED, STATUS_CANCELLED, done);
+        m_pending.erase(it);
     }
-    return false;
+    RunDone(done);
+    return true;
 }
 
 // ---- Requests ----
@@ -471,6 +476,10 @@ ControlReply CSimUsbDevice::Answer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, c
             return ControlReply::Value(entry.value);
         }
         if (!in && entry.setRequest >= 0 && static_cast<UCHAR>(entry.setRequest) == setup.bRequest) {
+            if (!entry.accepted.empty() &&
+                std::find(entry.accepted.begin(), entry.accepted.end(), outData) == entry.accepted.end()) {
+                return ControlReply::Stall();
+            }
             entry.value = outData;
             // An Audio Class 1.0 sampling-frequency change on an endpoint retunes the signal it sends.
             if (requestType == (BMREQUEST_CLASS << 5 | BMREQUEST_TO_ENDPOINT) &&
@@ -1139,10 +1148,11 @@ void CSimUsbDevice::Script(const ControlMatch& match, ControlReply reply, int ti
 }
 
 void CSimUsbDevice::AddControlValue(UCHAR requestType, UCHAR getRequest, int setRequest, USHORT wValue, USHORT wIndex,
-                                    UsbBytes value)
+                                    UsbBytes value, std::vector<UsbBytes> accepted)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_values.push_back({static_cast<UCHAR>(requestType & 0x7F), getRequest, setRequest, wValue, wIndex, std::move(value)});
+    m_values.push_back({static_cast<UCHAR>(requestType & 0x7F), getRequest, setRequest, wValue, wIndex, std::move(value),
+                        std::move(accepted)});
 }
 
 UsbBytes CSimUsbDevice::ControlValue(UCHAR requestType, USHORT wValue, USHORT wIndex) const

@@ -121,9 +121,10 @@ public:
     // A scripted reply; the reply added last is tried first; times < 0 means for ever.
     void Script(const ControlMatch& match, ControlReply reply, int times = -1);
     // A value the device keeps: an IN request (getRequest) reads it, an OUT request (setRequest, -1 for none) replaces
-    // it. requestType is bmRequestType without the direction bit (type and recipient).
+    // it. requestType is bmRequestType without the direction bit (type and recipient). With accepted values, an OUT
+    // request carrying any other value stalls (a clock that refuses a rate).
     void AddControlValue(UCHAR requestType, UCHAR getRequest, int setRequest, USHORT wValue, USHORT wIndex,
-                         UsbBytes value);
+                         UsbBytes value, std::vector<UsbBytes> accepted = {});
     UsbBytes ControlValue(UCHAR requestType, USHORT wValue, USHORT wIndex) const;
     std::vector<ControlRecord> ControlLog() const;
     void ClearControlLog();
@@ -235,6 +236,7 @@ private:
         USHORT wValue;
         USHORT wIndex;
         UsbBytes value;
+        std::vector<UsbBytes> accepted;
     };
     struct ScriptRule
     {
@@ -265,6 +267,7 @@ private:
     bool TakeInData(Pending& pending, std::vector<Done>& done);
     void ClosePipes(int interfaceNumber, std::vector<Done>& done);
     void FailAllPending(USBD_STATUS usbdStatus, NTSTATUS status, std::vector<Done>& done);
+    static void Abandon(Pending& pending, USBD_STATUS usbdStatus, NTSTATUS status, std::vector<Done>& done);
     void CancelPipe(Pipe* pipe, std::vector<Done>& done);
     Pipe* FindPipe(USBD_PIPE_HANDLE handle);
     PVOID MapBuffer(PVOID buffer, PMDL mdl);

@@ -84,6 +84,9 @@
 #define USB_AUDIO_EP_PITCH_CONTROL          0x02
 #define USB_AUDIO2_CS_SAM_FREQ_CONTROL      0x01
 #define USB_AUDIO2_CS_CLOCK_VALID_CONTROL   0x02
+// AudioStreaming interface control selectors (2.0).
+#define USB_AUDIO2_AS_ACT_ALT_SETTING_CONTROL   0x01
+#define USB_AUDIO2_AS_VAL_ALT_SETTINGS_CONTROL  0x02
 
 // Terminal types (wTerminalType).
 #define USB_AUDIO_TERMINAL_USB_STREAMING    0x0101

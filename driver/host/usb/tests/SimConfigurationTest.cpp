@@ -191,6 +191,7 @@ TEST_F(SimConfiguration, AudioClass20DeviceHasClockSourceAndFeedbackPipe)
     AudioFixtureOptions options;
     options.highSpeed = true;
     options.feedback = true;
+    options.rates = {48000, 32000};
     auto device = CreateUac2Device(options);
     UsbBytes config = ReadConfiguration(*device);
     ASSERT_TRUE(CDescriptorWalker::IsWellFormed(config.data(), config.size()));
@@ -219,6 +220,14 @@ TEST_F(SimConfiguration, AudioClass20DeviceHasClockSourceAndFeedbackPipe)
                        USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, fixture::kClockSource << 8, rate, sizeof(rate));
     ASSERT_EQ(STATUS_SUCCESS, device->SubmitUrb(&request, nullptr));
     EXPECT_EQ(48000u, static_cast<ULONG>(rate[0] | rate[1] << 8 | rate[2] << 16 | rate[3] << 24));
+
+    // A rate the clock does not have is refused.
+    const UCHAR refused[4] = {0x44, 0xAC, 0x00, 0x00};
+    std::memcpy(rate, refused, sizeof(rate));
+    BuildClassOrVendor(&request, URB_FUNCTION_CLASS_INTERFACE, false, USB_AUDIO2_CUR,
+                       USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, fixture::kClockSource << 8, rate, sizeof(rate));
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, device->SubmitUrb(&request, nullptr));
+    EXPECT_EQ(Le32(48000), device->ControlValue(0x21, USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, fixture::kClockSource << 8));
 
     // Setting the clock to 32 kHz retunes the capture signal: 4 frames per microframe packet.
     const UCHAR newRate[4] = {0x00, 0x7D, 0x00, 0x00};

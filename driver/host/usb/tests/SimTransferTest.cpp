@@ -190,6 +190,9 @@ TEST_F(SimTransfer, InTransfersCarryTheGeneratedSignal)
 
 TEST_F(SimTransfer, InPacketFaultsAndRateChange)
 {
+    AudioFixtureOptions options = VelmaroProHeadsetOptions();
+    options.rates = {48000, 44100};
+    Open(CreateUac1Device(options));
     // The sampling-frequency request retunes the signal: 44.1 kHz gives nine 44-frame packets and one of 45.
     UCHAR rate[3] = {0x44, 0xAC, 0x00};
     URB request = {};
@@ -280,6 +283,32 @@ TEST_F(SimTransfer, InterruptEndpointDeliversStatusWordsAndAbortCancels)
     EXPECT_EQ(STATUS_CANCELLED, pending.status);
     EXPECT_EQ(USBD_STATUS_CANCELED, urb.UrbHeader.Status);
     EXPECT_EQ(1u, m_device->PipeAbortCount(fixture::kInterruptEndpoint));
+}
+
+TEST_F(SimTransfer, CancelledAndDisconnectedTransfersMarkEveryPacket)
+{
+    UsbBytes out(192 * 2);
+    UsbBytes in(98 * 2);
+    CUrbBuffer render = IsoRequest(RenderPipe(), USBD_START_ISO_TRANSFER_ASAP, {192, 192}, out.data());
+    CUrbBuffer capture = IsoRequest(CapturePipe(), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN,
+                                    {98, 98}, in.data());
+    Call renderCall;
+    Call captureCall;
+    ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(render.get(), Record(renderCall)));
+    ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(capture.get(), Record(captureCall)));
+    EXPECT_TRUE(m_device->Cancel(render.get()));
+    EXPECT_EQ(STATUS_CANCELLED, renderCall.status);
+    EXPECT_EQ(USBD_STATUS_CANCELED, render->UrbIsochronousTransfer.IsoPacket[1].Status);
+    EXPECT_EQ(2u, render->UrbIsochronousTransfer.ErrorCount);
+
+    m_device->Disconnect();
+    EXPECT_EQ(1, captureCall.count);
+    EXPECT_EQ(STATUS_DEVICE_NOT_CONNECTED, captureCall.status);
+    EXPECT_EQ(USBD_STATUS_DEVICE_GONE, capture->UrbIsochronousTransfer.IsoPacket[0].Status);
+    EXPECT_EQ(0u, capture->UrbIsochronousTransfer.IsoPacket[0].Length);
+    m_device->AdvanceFrames(5);
+    EXPECT_EQ(1, renderCall.count);
+    EXPECT_EQ(0u, m_device->OutRecord(fixture::kRenderEndpoint).transfers);
 }
 
 TEST_F(SimTransfer, HaltedEndpointFailsUntilItsPipeIsReset)
