@@ -55,8 +55,9 @@ void AddHid(CUsbDescriptorBuilder& builder)
         const UCHAR number = static_cast<UCHAR>(kFirstHidInterface + i);
         const UsbBytes& report = *reports[i];
         builder.Interface(number, 0, USB_DEVICE_CLASS_HUMAN_INTERFACE, 0, 0)
-            .Descriptor(USB_HID_DESCRIPTOR_TYPE, {0x11, 0x01, 0, 1, USB_HID_REPORT_DESCRIPTOR_TYPE,
-                                                  static_cast<UCHAR>(report.size()), static_cast<UCHAR>(report.size() >> 8)})
+            .Descriptor(USB_HID_DESCRIPTOR_TYPE,
+                        {0x11, 0x01, 0, 1, USB_HID_REPORT_DESCRIPTOR_TYPE, static_cast<UCHAR>(report.size()),
+                         static_cast<UCHAR>(report.size() >> 8)})
             .Endpoint(static_cast<UCHAR>(kHidEndpoint + i), USB_ENDPOINT_TYPE_INTERRUPT, 64, 1)
             .HidReport(number, report);
     }
@@ -88,15 +89,16 @@ void AddUac2Path(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType
                  USHORT outputType, UCHAR channels)
 {
     builder.Descriptor(USB_AUDIO_CS_INTERFACE, [&] {
-        UsbBytes it = {USB_AUDIO_AC_INPUT_TERMINAL, inputId, static_cast<UCHAR>(inputType),
-                       static_cast<UCHAR>(inputType >> 8), 0, kClockSource, channels};
+        // bTerminalID, wTerminalType, bAssocTerminal, bCSourceID, bNrChannels
+        UsbBytes it = {USB_AUDIO_AC_INPUT_TERMINAL, inputId, static_cast<UCHAR>(inputType)};
+        it.insert(it.end(), {static_cast<UCHAR>(inputType >> 8), 0, kClockSource, channels});
         const UsbBytes config = Le32(ChannelConfig(channels));
         it.insert(it.end(), config.begin(), config.end());
         it.insert(it.end(), {0, 0, 0, 0});  // iChannelNames, bmControls, iTerminal
         return it;
     }());
     UsbBytes unit = {USB_AUDIO_AC_FEATURE_UNIT, unitId, inputId};
-    const UsbBytes master = Le32(0x3);  // mute, host programmable
+    const UsbBytes master = Le32(0x3);   // mute, host programmable
     const UsbBytes channel = Le32(0xC);  // volume, host programmable
     unit.insert(unit.end(), master.begin(), master.end());
     for (UCHAR c = 0; c < channels; ++c) {
@@ -132,8 +134,8 @@ UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
     }
     b.BeginTotal(USB_AUDIO_CS_INTERFACE, header, offsetof(USB_AUDIO_AC_HEADER_DESCRIPTOR, wTotalLength));
     if (render) {
-        AddUac1Path(b, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit, kRenderOutputTerminal,
-                    options.renderTerminalType, options.renderFormats.front().channels);
+        AddUac1Path(b, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit,
+                    kRenderOutputTerminal, options.renderTerminalType, options.renderFormats.front().channels);
     }
     if (capture) {
         AddUac1Path(b, kCaptureInputTerminal, options.captureTerminalType, kCaptureFeatureUnit, kCaptureOutputTerminal,
@@ -149,10 +151,11 @@ UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
         b.Interface(number, 0, USB_DEVICE_CLASS_AUDIO, USB_AUDIO_SUBCLASS_AUDIOSTREAMING, 0);
         for (size_t k = 0; k < formats.size(); ++k) {
             const AudioStreamFormat& f = formats[k];
-            b.Interface(number, static_cast<UCHAR>(k + 1), USB_DEVICE_CLASS_AUDIO, USB_AUDIO_SUBCLASS_AUDIOSTREAMING, 0);
+            b.Interface(number, static_cast<UCHAR>(k + 1), USB_DEVICE_CLASS_AUDIO, USB_AUDIO_SUBCLASS_AUDIOSTREAMING,
+                        0);
             b.Descriptor(USB_AUDIO_CS_INTERFACE, {USB_AUDIO_AS_GENERAL, link, 1, USB_AUDIO_FORMAT_TAG_PCM, 0});
-            UsbBytes type = {USB_AUDIO_AS_FORMAT_TYPE, USB_AUDIO_FORMAT_TYPE_I, f.channels, f.subframeSize,
-                             f.bitResolution, static_cast<UCHAR>(options.rates.size())};
+            UsbBytes type = {USB_AUDIO_AS_FORMAT_TYPE, USB_AUDIO_FORMAT_TYPE_I, f.channels, f.subframeSize};
+            type.insert(type.end(), {f.bitResolution, static_cast<UCHAR>(options.rates.size())});
             for (ULONG rate : options.rates) {
                 const UsbBytes r = Le24(rate);
                 type.insert(type.end(), r.begin(), r.end());
@@ -201,8 +204,8 @@ UsbDescriptorSet MakeUac2Descriptors(const AudioFixtureOptions& options)
     // Internal programmable clock; frequency read-write, validity read-only.
     b.Descriptor(USB_AUDIO_CS_INTERFACE, {USB_AUDIO2_AC_CLOCK_SOURCE, kClockSource, 0x03, 0x07, 0, 0});
     if (render) {
-        AddUac2Path(b, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit, kRenderOutputTerminal,
-                    options.renderTerminalType, options.renderFormats.front().channels);
+        AddUac2Path(b, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit,
+                    kRenderOutputTerminal, options.renderTerminalType, options.renderFormats.front().channels);
     }
     if (capture) {
         AddUac2Path(b, kCaptureInputTerminal, options.captureTerminalType, kCaptureFeatureUnit, kCaptureOutputTerminal,
@@ -228,8 +231,8 @@ UsbDescriptorSet MakeUac2Descriptors(const AudioFixtureOptions& options)
             general.insert(general.end(), config.begin(), config.end());
             general.push_back(0);
             b.Descriptor(USB_AUDIO_CS_INTERFACE, general);
-            b.Descriptor(USB_AUDIO_CS_INTERFACE, {USB_AUDIO_AS_FORMAT_TYPE, USB_AUDIO_FORMAT_TYPE_I, f.subframeSize,
-                                                  f.bitResolution});
+            b.Descriptor(USB_AUDIO_CS_INTERFACE,
+                         {USB_AUDIO_AS_FORMAT_TYPE, USB_AUDIO_FORMAT_TYPE_I, f.subframeSize, f.bitResolution});
             const bool feedback = !in && options.feedback;
             const UCHAR attributes = USB_ENDPOINT_TYPE_ISOCHRONOUS |
                                      (in || feedback ? USB_ENDPOINT_SYNC_ASYNCHRONOUS : USB_ENDPOINT_SYNC_ADAPTIVE);

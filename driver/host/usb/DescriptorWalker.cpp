@@ -3,8 +3,7 @@
 
 CDescriptorWalker::CDescriptorWalker(PCVOID buffer, SIZE_T length, MinimumLengthFunction classMinimum)
     : m_buffer(static_cast<const UCHAR*>(buffer)), m_classMinimum(classMinimum), m_length(buffer ? length : 0)
-{
-}
+{}
 
 UCHAR CDescriptorWalker::MinimumLength(UCHAR descriptorType)
 {

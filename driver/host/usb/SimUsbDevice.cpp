@@ -47,7 +47,8 @@ void PutLe(UCHAR* destination, ULONG value, unsigned bytes)
 LONG SimSignalSample(const SimSignal& signal, ULONGLONG frame, unsigned channel)
 {
     const double pi = 3.14159265358979323846;
-    const double phase = 2.0 * pi * signal.frequency * static_cast<double>(frame) / signal.sampleRate + channel * pi / 2;
+    const double phase =
+        2.0 * pi * signal.frequency * static_cast<double>(frame) / signal.sampleRate + channel * pi / 2;
     const double fullScale = static_cast<double>((1ll << (signal.validBits - 1)) - 1);
     return static_cast<LONG>(std::lround(signal.amplitude * fullScale * std::sin(phase)));
 }
@@ -356,11 +357,10 @@ NTSTATUS CSimUsbDevice::SubmitUrb(PURB urb, SimCompletion completion)
             recipient = BMREQUEST_TO_OTHER;
         }
         const bool in = (v.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
-        const UCHAR requestType = static_cast<UCHAR>((in ? 0x80 : 0) |
-                                                     (vendor ? BMREQUEST_VENDOR : BMREQUEST_CLASS) << 5 | recipient |
-                                                     v.RequestTypeReservedBits);
-        const auto setup =
-            Setup(requestType, v.Request, v.Value, v.Index, static_cast<USHORT>(v.TransferBufferLength));
+        const UCHAR requestType =
+            static_cast<UCHAR>((in ? 0x80 : 0) | (vendor ? BMREQUEST_VENDOR : BMREQUEST_CLASS) << 5 | recipient |
+                               v.RequestTypeReservedBits);
+        const auto setup = Setup(requestType, v.Request, v.Value, v.Index, static_cast<USHORT>(v.TransferBufferLength));
         PVOID buffer = MapBuffer(v.TransferBuffer, v.TransferBufferMDL);
         return Control(urb, setup, buffer, &v.TransferBufferLength, in, std::move(completion), lock);
     }
@@ -457,8 +457,8 @@ ControlReply CSimUsbDevice::Answer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, c
 {
     for (auto rule = m_script.rbegin(); rule != m_script.rend(); ++rule) {
         const ControlMatch& m = rule->match;
-        if (rule->remaining != 0 && Matches(m.bmRequestType, setup.bmRequestType) && Matches(m.bRequest, setup.bRequest) &&
-            Matches(m.wValue, setup.wValue) && Matches(m.wIndex, setup.wIndex)) {
+        if (rule->remaining != 0 && Matches(m.bmRequestType, setup.bmRequestType) &&
+            Matches(m.bRequest, setup.bRequest) && Matches(m.wValue, setup.wValue) && Matches(m.wIndex, setup.wIndex)) {
             if (rule->remaining > 0) {
                 --rule->remaining;
             }
@@ -573,7 +573,8 @@ bool CSimUsbDevice::StandardAnswer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, U
         reply = {0, 0};
         return in;
     case USB_REQUEST_GET_CONFIGURATION:
-        reply = {static_cast<UCHAR>(m_configurationIndex >= 0 ? m_descriptors.configurations[m_configurationIndex][5] : 0)};
+        reply = {
+            static_cast<UCHAR>(m_configurationIndex >= 0 ? m_descriptors.configurations[m_configurationIndex][5] : 0)};
         return in;
     case USB_REQUEST_GET_INTERFACE: {
         auto alternate = m_alternateSettings.find(static_cast<UCHAR>(setup.wIndex));
@@ -689,7 +690,8 @@ USBD_STATUS CSimUsbDevice::OpenInterface(UCHAR configurationIndex, PUSBD_INTERFA
             const UCHAR interval = std::min<UCHAR>(std::max<UCHAR>(e->bInterval, 1), 4);
             pipe->packetsPerFrame = 8u >> (interval - 1);
         }
-        pipe->feedback = pipe->In() && pipe->Type() == USB_ENDPOINT_TYPE_ISOCHRONOUS && IsFeedbackEndpoint(pipe->address);
+        pipe->feedback =
+            pipe->In() && pipe->Type() == USB_ENDPOINT_TYPE_ISOCHRONOUS && IsFeedbackEndpoint(pipe->address);
 
         USBD_PIPE_INFORMATION& p = info->Pipes[i];
         p.MaximumPacketSize = static_cast<USHORT>(pipe->MaxBytes());
@@ -784,9 +786,8 @@ NTSTATUS CSimUsbDevice::SelectInterface(PURB urb, SimCompletion completion, std:
     if (m_configurationIndex < 0 || select.ConfigurationHandle != &m_configurationToken) {
         return finish(USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER);
     }
-    const auto setup =
-        Setup(BMREQUEST_TO_INTERFACE, USB_REQUEST_SET_INTERFACE, select.Interface.AlternateSetting,
-              select.Interface.InterfaceNumber, 0);
+    const auto setup = Setup(BMREQUEST_TO_INTERFACE, USB_REQUEST_SET_INTERFACE, select.Interface.AlternateSetting,
+                             select.Interface.InterfaceNumber, 0);
     m_log.push_back({setup, {}});
     if (Answer(setup, {}).kind != ControlReply::Kind::Data) {
         return finish(USBD_STATUS_STALL_PID, STATUS_UNSUCCESSFUL);
@@ -1093,8 +1094,8 @@ void CSimUsbDevice::PacingLoop(bool realTime)
             m_work.wait_until(lock, next, [this] { return m_stopPacing; });
         } else {
             m_work.wait(lock, [this] {
-                return m_stopPacing || std::any_of(m_pending.begin(), m_pending.end(),
-                                                   [](const Pending& p) { return p.due != ~0ull; });
+                return m_stopPacing ||
+                       std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.due != ~0ull; });
             });
         }
         if (m_stopPacing) {
@@ -1151,8 +1152,8 @@ void CSimUsbDevice::AddControlValue(UCHAR requestType, UCHAR getRequest, int set
                                     UsbBytes value, std::vector<UsbBytes> accepted)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_values.push_back({static_cast<UCHAR>(requestType & 0x7F), getRequest, setRequest, wValue, wIndex, std::move(value),
-                        std::move(accepted)});
+    m_values.push_back({static_cast<UCHAR>(requestType & 0x7F), getRequest, setRequest, wValue, wIndex,
+                        std::move(value), std::move(accepted)});
 }
 
 UsbBytes CSimUsbDevice::ControlValue(UCHAR requestType, USHORT wValue, USHORT wIndex) const
@@ -1235,7 +1236,8 @@ void CSimUsbDevice::SetIdleSupported(bool supported)
 bool CSimUsbDevice::IdleRequestPending() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.kind == Pending::Kind::Idle; });
+    return std::any_of(m_pending.begin(), m_pending.end(),
+                       [](const Pending& p) { return p.kind == Pending::Kind::Idle; });
 }
 
 bool CSimUsbDevice::InvokeIdleCallback()
@@ -1372,8 +1374,8 @@ NTSTATUS CSimUsbDevice::QueryBusInterface(PVOID interfaceBuffer, USHORT size, US
             return STATUS_NOT_SUPPORTED;
         }
     }
-    const USHORT needed = version == USB_BUSIF_USBDI_VERSION_0 ? sizeof(USB_BUS_INTERFACE_USBDI_V0)
-                                                               : sizeof(USB_BUS_INTERFACE_USBDI_V1);
+    const USHORT needed =
+        version == USB_BUSIF_USBDI_VERSION_0 ? sizeof(USB_BUS_INTERFACE_USBDI_V0) : sizeof(USB_BUS_INTERFACE_USBDI_V1);
     if (!interfaceBuffer || size < needed) {
         return STATUS_INVALID_PARAMETER;
     }

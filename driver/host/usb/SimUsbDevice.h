@@ -36,10 +36,13 @@ struct ControlReply
 {
     enum class Kind { Data, Stall, NoAnswer, Disconnect };
     Kind kind = Kind::Data;
-    UsbBytes data;           // IN: what the device sends (fewer bytes than asked is a short reply); OUT: ignored
+    UsbBytes data;          // IN: what the device sends (fewer bytes than asked is a short reply); OUT: ignored
     ULONG delayFrames = 0;  // the reply comes this many frames after the request
 
-    static ControlReply Value(UsbBytes data, ULONG delayFrames = 0) { return {Kind::Data, std::move(data), delayFrames}; }
+    static ControlReply Value(UsbBytes data, ULONG delayFrames = 0)
+    {
+        return {Kind::Data, std::move(data), delayFrames};
+    }
     static ControlReply Accept() { return {Kind::Data, {}, 0}; }
     static ControlReply Stall() { return {Kind::Stall, {}, 0}; }
     // Pending until the request is cancelled or the device disconnects.
@@ -83,7 +86,7 @@ struct IsoPacketFault
 {
     ULONG packet = 0;
     USBD_STATUS status = USBD_STATUS_SUCCESS;  // an error status fails the packet (OUT: not recorded)
-    bool empty = false;                         // IN: the packet carries no data
+    bool empty = false;                        // IN: the packet carries no data
 };
 
 // The raw feedback value for a rate: 10.14 samples per frame in 3 bytes at full speed, 16.16 per microframe in
@@ -249,8 +252,8 @@ private:
     static NTSTATUS Finish(PURB urb, USBD_STATUS usbdStatus, NTSTATUS status, SimCompletion& completion,
                            std::unique_lock<std::mutex>& lock);
     NTSTATUS Queue(Pending&& pending, std::unique_lock<std::mutex>& lock);
-    NTSTATUS Control(PURB urb, const USB_DEFAULT_PIPE_SETUP_PACKET& setup, PVOID buffer, PULONG transferLength,
-                     bool in, SimCompletion completion, std::unique_lock<std::mutex>& lock);
+    NTSTATUS Control(PURB urb, const USB_DEFAULT_PIPE_SETUP_PACKET& setup, PVOID buffer, PULONG transferLength, bool in,
+                     SimCompletion completion, std::unique_lock<std::mutex>& lock);
     ControlReply Answer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, const UsbBytes& outData);
     bool StandardAnswer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, UsbBytes& reply);
     NTSTATUS SelectConfiguration(PURB urb, SimCompletion completion, std::unique_lock<std::mutex>& lock);
@@ -258,7 +261,8 @@ private:
     USBD_STATUS OpenInterface(UCHAR configurationIndex, PUSBD_INTERFACE_INFORMATION info, size_t capacity,
                               std::vector<Done>& done);
     NTSTATUS Transfer(PURB urb, SimCompletion completion, std::unique_lock<std::mutex>& lock);
-    NTSTATUS Isochronous(PURB urb, Pipe& pipe, PVOID buffer, SimCompletion completion, std::unique_lock<std::mutex>& lock);
+    NTSTATUS Isochronous(PURB urb, Pipe& pipe, PVOID buffer, SimCompletion completion,
+                         std::unique_lock<std::mutex>& lock);
     NTSTATUS PipeRequest(PURB urb, SimCompletion completion, std::unique_lock<std::mutex>& lock);
     void CompleteIso(Pending& pending, std::vector<Done>& done);
     bool IsFeedbackEndpoint(UCHAR address) const;

@@ -68,7 +68,14 @@ CUsbDescriptorBuilder& CUsbDescriptorBuilder::HighSpeed(bool highSpeed)
 CUsbDescriptorBuilder& CUsbDescriptorBuilder::Configuration(UCHAR value, UCHAR attributes, UCHAR maxPower)
 {
     Finish();
-    m_config = {sizeof(USB_CONFIGURATION_DESCRIPTOR), USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, 0, value, 0, attributes,
+    m_config = {sizeof(USB_CONFIGURATION_DESCRIPTOR),
+                USB_CONFIGURATION_DESCRIPTOR_TYPE,
+                0,
+                0,
+                0,
+                value,
+                0,
+                attributes,
                 maxPower};
     m_open = true;
     return *this;

@@ -36,7 +36,8 @@ public:
     CUsbDescriptorBuilder& HighSpeed(bool highSpeed = true);
 
     // Starts a configuration; the following descriptors belong to it.
-    CUsbDescriptorBuilder& Configuration(UCHAR value = 1, UCHAR attributes = USB_CONFIG_BUS_POWERED, UCHAR maxPower = 50);
+    CUsbDescriptorBuilder& Configuration(UCHAR value = 1, UCHAR attributes = USB_CONFIG_BUS_POWERED,
+                                         UCHAR maxPower = 50);
     CUsbDescriptorBuilder& InterfaceAssociation(UCHAR firstInterface, UCHAR count, UCHAR functionClass,
                                                 UCHAR functionSubClass, UCHAR functionProtocol);
     CUsbDescriptorBuilder& Interface(UCHAR number, UCHAR alternateSetting, UCHAR interfaceClass, UCHAR subClass,

@@ -57,8 +57,7 @@ inline void UsbBuildSelectInterfaceRequest(PURB urb, USHORT length, USBD_CONFIGU
     urb->UrbHeader.Length = length;
     urb->UrbSelectInterface.Interface.AlternateSetting = alternateSetting;
     urb->UrbSelectInterface.Interface.InterfaceNumber = interfaceNumber;
-    urb->UrbSelectInterface.Interface.Length =
-        (USHORT)(length - offsetof(struct _URB_SELECT_INTERFACE, Interface));
+    urb->UrbSelectInterface.Interface.Length = (USHORT)(length - offsetof(struct _URB_SELECT_INTERFACE, Interface));
     urb->UrbSelectInterface.ConfigurationHandle = configurationHandle;
 }
 

@@ -40,9 +40,12 @@ TEST(DescriptorWalker, StopsAtEveryKindOfMalformedDescriptor)
         {"one byte left for a header", Concat({kInterface, {9}}), 1, true},
         {"longer than what is left", Concat({kInterface, {8, 0x24, 1, 2}}), 1, true},
         {"overlong first descriptor", {0xFF, USB_INTERFACE_DESCRIPTOR_TYPE, 0}, 0, true},
-        {"interface shorter than its record", Concat({{5, USB_INTERFACE_DESCRIPTOR_TYPE, 0, 0, 0}, kEndpoint}), 0, true},
-        {"endpoint shorter than its record", Concat({kInterface, {6, USB_ENDPOINT_DESCRIPTOR_TYPE, 0x81, 3, 2, 0}}), 1, true},
-        {"audio endpoint of 9 bytes is fine", Concat({kInterface, {9, USB_ENDPOINT_DESCRIPTOR_TYPE, 1, 9, 192, 0, 1, 0, 0}}), 2, false},
+        {"interface shorter than its record", Concat({{5, USB_INTERFACE_DESCRIPTOR_TYPE, 0, 0, 0}, kEndpoint}), 0,
+         true},
+        {"endpoint shorter than its record", Concat({kInterface, {6, USB_ENDPOINT_DESCRIPTOR_TYPE, 0x81, 3, 2, 0}}), 1,
+         true},
+        {"audio endpoint of 9 bytes is fine",
+         Concat({kInterface, {9, USB_ENDPOINT_DESCRIPTOR_TYPE, 1, 9, 192, 0, 1, 0, 0}}), 2, false},
         {"class descriptor of 2 bytes is fine", Concat({kInterface, {2, 0x24}}), 2, false},
     };
     for (const WalkCase& c : cases) {

@@ -80,7 +80,8 @@ TEST_F(SimConfiguration, HeadsetSelectsEveryInterfaceWithItsPipes)
     ASSERT_EQ(STATUS_SUCCESS, status);
     EXPECT_NE(nullptr, urb->UrbSelectConfiguration.ConfigurationHandle);
 
-    const struct {
+    const struct
+    {
         UCHAR number;
         UCHAR interfaceClass;
         std::vector<UCHAR> endpoints;
@@ -135,8 +136,9 @@ TEST_F(SimConfiguration, InterfacesNumberedZeroAndTwoAreBothSelected)
     EXPECT_EQ(0, device.AlternateSetting(0));
     EXPECT_EQ(0, device.AlternateSetting(2));
     EXPECT_EQ(-1, device.AlternateSetting(1));
-    auto* second = reinterpret_cast<PUSBD_INTERFACE_INFORMATION>(
-        reinterpret_cast<UCHAR*>(&urb->UrbSelectConfiguration.Interface) + urb->UrbSelectConfiguration.Interface.Length);
+    auto* second =
+        reinterpret_cast<PUSBD_INTERFACE_INFORMATION>(reinterpret_cast<UCHAR*>(&urb->UrbSelectConfiguration.Interface) +
+                                                      urb->UrbSelectConfiguration.Interface.Length);
     EXPECT_EQ(2, second->InterfaceNumber);
     ExFreePool(urb);
 

@@ -22,7 +22,7 @@ TEST_F(SimControl, RepliesFromModelAndScript)
     struct Case
     {
         const char* name;
-        ControlMatch match;  // bmRequestType -1: no script
+        ControlMatch match;  // bRequest -1: no script
         ControlReply reply;
         USHORT function;
         UCHAR request;
@@ -34,10 +34,11 @@ TEST_F(SimControl, RepliesFromModelAndScript)
         UsbBytes received;
     };
     const Case cases[] = {
-        {"volume from the model", {}, {}, URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, volumeLeft, renderUnit, 2,
-         STATUS_SUCCESS, USBD_STATUS_SUCCESS, Le16(static_cast<USHORT>(fixture::kVolumeDefault))},
-        {"volume minimum", {}, {}, URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_MIN, volumeLeft, renderUnit, 2,
-         STATUS_SUCCESS, USBD_STATUS_SUCCESS, Le16(static_cast<USHORT>(fixture::kVolumeMinimum))},
+        {"volume from the model", {}, ControlReply::Accept(), URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR,
+         volumeLeft, renderUnit, 2, STATUS_SUCCESS, USBD_STATUS_SUCCESS,
+         Le16(static_cast<USHORT>(fixture::kVolumeDefault))},
+        {"volume minimum", {}, ControlReply::Accept(), URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_MIN, volumeLeft,
+         renderUnit, 2, STATUS_SUCCESS, USBD_STATUS_SUCCESS, Le16(static_cast<USHORT>(fixture::kVolumeMinimum))},
         {"scripted value", {kVendorOtherIn, 0x02, 0x0051, 0}, ControlReply::Value({0x1F}), URB_FUNCTION_VENDOR_OTHER,
          0x02, 0x0051, 0, 1, STATUS_SUCCESS, USBD_STATUS_SUCCESS, {0x1F}},
         {"short reply", {kVendorDeviceIn, 0x07, -1, -1}, ControlReply::Value({0xAA}), URB_FUNCTION_VENDOR_DEVICE, 0x07,
@@ -47,8 +48,8 @@ TEST_F(SimControl, RepliesFromModelAndScript)
         {"scripted stall", {-1, USB_AUDIO_GET_CUR, volumeLeft, renderUnit}, ControlReply::Stall(),
          URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, volumeLeft, renderUnit, 2, STATUS_UNSUCCESSFUL,
          USBD_STATUS_STALL_PID, {}},
-        {"unknown request stalls", {}, {}, URB_FUNCTION_VENDOR_INTERFACE, 0x81, 0x02FF, renderUnit, 9,
-         STATUS_UNSUCCESSFUL, USBD_STATUS_STALL_PID, {}},
+        {"unknown request stalls", {}, ControlReply::Accept(), URB_FUNCTION_VENDOR_INTERFACE, 0x81, 0x02FF,
+         renderUnit, 9, STATUS_UNSUCCESSFUL, USBD_STATUS_STALL_PID, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

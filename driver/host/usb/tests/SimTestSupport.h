@@ -49,14 +49,15 @@ inline UsbBytes ReadConfiguration(CSimUsbDevice& device)
 {
     USB_CONFIGURATION_DESCRIPTOR header = {};
     URB urb = {};
-    UsbBuildGetDescriptorRequest(&urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), USB_CONFIGURATION_DESCRIPTOR_TYPE,
-                                 0, 0, &header, nullptr, sizeof(header), nullptr);
+    UsbBuildGetDescriptorRequest(&urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST),
+                                 USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, &header, nullptr, sizeof(header), nullptr);
     if (!NT_SUCCESS(device.SubmitUrb(&urb, nullptr))) {
         return {};
     }
     UsbBytes config(header.wTotalLength);
-    UsbBuildGetDescriptorRequest(&urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), USB_CONFIGURATION_DESCRIPTOR_TYPE,
-                                 0, 0, config.data(), nullptr, static_cast<ULONG>(config.size()), nullptr);
+    UsbBuildGetDescriptorRequest(&urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST),
+                                 USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, config.data(), nullptr,
+                                 static_cast<ULONG>(config.size()), nullptr);
     if (!NT_SUCCESS(device.SubmitUrb(&urb, nullptr))) {
         return {};
     }

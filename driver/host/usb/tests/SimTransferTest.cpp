@@ -26,14 +26,18 @@ protected:
         m_interruptPipe = select->UrbSelectConfiguration.Interface.Pipes[0].PipeHandle;
         ExFreePool(select);
         ASSERT_EQ(STATUS_SUCCESS, SelectInterface(*m_device, m_configuration, fixture::kRenderInterface, 1, m_render));
-        ASSERT_EQ(STATUS_SUCCESS, SelectInterface(*m_device, m_configuration, fixture::kCaptureInterface, 1, m_capture));
+        ASSERT_EQ(STATUS_SUCCESS,
+                  SelectInterface(*m_device, m_configuration, fixture::kCaptureInterface, 1, m_capture));
     }
     void SetUp() override
     {
         HostTest::SetUp();
         Open(CreateVelmaroProHeadset());
     }
-    USBD_PIPE_HANDLE RenderPipe(ULONG index = 0) { return m_render->UrbSelectInterface.Interface.Pipes[index].PipeHandle; }
+    USBD_PIPE_HANDLE RenderPipe(ULONG index = 0)
+    {
+        return m_render->UrbSelectInterface.Interface.Pipes[index].PipeHandle;
+    }
     USBD_PIPE_HANDLE CapturePipe() { return m_capture->UrbSelectInterface.Interface.Pipes[0].PipeHandle; }
 
     std::unique_ptr<CSimUsbDevice> m_device;
@@ -163,8 +167,8 @@ TEST_F(SimTransfer, InTransfersCarryTheGeneratedSignal)
     std::vector<CUrbBuffer> urbs;
     std::vector<Call> calls(2);
     for (int t = 0; t < 2; ++t) {
-        urbs.push_back(IsoRequest(CapturePipe(), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN |
-                                                     USBD_SHORT_TRANSFER_OK,
+        urbs.push_back(IsoRequest(CapturePipe(),
+                                  USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK,
                                   std::vector<ULONG>(5, room), buffer.data() + t * 5 * room));
         ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(urbs[t].get(), Record(calls[t])));
     }
@@ -226,9 +230,9 @@ TEST_F(SimTransfer, FeedbackEndpointSendsItsValue)
     Open(CreateUac2Device(options));
     m_device->SetFeedbackValue(fixture::kFeedbackEndpoint, 0x00060666);  // 6.025 samples per microframe
     UsbBytes buffer(4 * 5, 0);
-    CUrbBuffer urb = IsoRequest(RenderPipe(1), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN |
-                                                   USBD_SHORT_TRANSFER_OK,
-                                std::vector<ULONG>(5, 4), buffer.data());
+    CUrbBuffer urb =
+        IsoRequest(RenderPipe(1), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK,
+                   std::vector<ULONG>(5, 4), buffer.data());
     Call call;
     ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(urb.get(), Record(call)));
     m_device->AdvanceFrames(5);
@@ -254,8 +258,8 @@ TEST_F(SimTransfer, InterruptEndpointDeliversStatusWordsAndAbortCancels)
     UCHAR word[2] = {};
     URB urb = {};
     UsbBuildInterruptOrBulkTransferRequest(&urb, sizeof(struct _URB_BULK_OR_INTERRUPT_TRANSFER), m_interruptPipe, word,
-                                           nullptr, sizeof(word),
-                                           USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, nullptr);
+                                           nullptr, sizeof(word), USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK,
+                                           nullptr);
     Call call;
     ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(&urb, Record(call)));
     m_device->PushInData(fixture::kInterruptEndpoint, {0x00, fixture::kRenderFeatureUnit});
@@ -290,8 +294,8 @@ TEST_F(SimTransfer, CancelledAndDisconnectedTransfersMarkEveryPacket)
     UsbBytes out(192 * 2);
     UsbBytes in(98 * 2);
     CUrbBuffer render = IsoRequest(RenderPipe(), USBD_START_ISO_TRANSFER_ASAP, {192, 192}, out.data());
-    CUrbBuffer capture = IsoRequest(CapturePipe(), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN,
-                                    {98, 98}, in.data());
+    CUrbBuffer capture =
+        IsoRequest(CapturePipe(), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN, {98, 98}, in.data());
     Call renderCall;
     Call captureCall;
     ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(render.get(), Record(renderCall)));
@@ -352,7 +356,8 @@ TEST_F(SimTransfer, FrameCounterAcrossTheWrap)
 
 TEST_F(SimTransfer, PacingCompletesTransfersWithoutSteps)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         void (CSimUsbDevice::*start)();
     } modes[] = {{"free running", &CSimUsbDevice::StartFreeRunningPacing},

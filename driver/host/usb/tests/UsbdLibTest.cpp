@@ -16,7 +16,8 @@ TEST_F(UsbdLib, ConfigurationRequestHasOneRecordPerInterface)
     USB_INTERFACE_DESCRIPTOR control = {9, USB_INTERFACE_DESCRIPTOR_TYPE, 0, 0, 1, 1, 1, 0, 0};
     USB_INTERFACE_DESCRIPTOR streaming = {9, USB_INTERFACE_DESCRIPTOR_TYPE, 2, 0, 0, 1, 2, 0, 0};
     USB_INTERFACE_DESCRIPTOR hid = {9, USB_INTERFACE_DESCRIPTOR_TYPE, 3, 0, 2, 3, 0, 0, 0};
-    USBD_INTERFACE_LIST_ENTRY list[] = {{&control, nullptr}, {&streaming, nullptr}, {&hid, nullptr}, {nullptr, nullptr}};
+    USBD_INTERFACE_LIST_ENTRY list[] = {
+        {&control, nullptr}, {&streaming, nullptr}, {&hid, nullptr}, {nullptr, nullptr}};
 
     PURB urb = USBD_CreateConfigurationRequestEx(&config, list);
     ASSERT_NE(nullptr, urb);
@@ -25,7 +26,8 @@ TEST_F(UsbdLib, ConfigurationRequestHasOneRecordPerInterface)
     // An interface without endpoints keeps a whole record, so the total is the documented size for 3 interfaces, 4 pipes.
     EXPECT_EQ(GET_SELECT_CONFIGURATION_REQUEST_SIZE(3, 4), urb->UrbHeader.Length);
 
-    const struct {
+    const struct
+    {
         PUSBD_INTERFACE_INFORMATION info;
         UCHAR number;
         ULONG pipes;
