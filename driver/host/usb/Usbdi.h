@@ -336,38 +336,21 @@ static_assert(GET_SELECT_INTERFACE_REQUEST_SIZE(2) == 56 + 24 * 2, "select-inter
 static_assert(GET_ISO_URB_SIZE(10) == 140 + 12 * 10, "isochronous request size");
 
 // ---- Internal device-control requests of the USB stack ----
-#ifndef CTL_CODE
-#define CTL_CODE(deviceType, function, method, access) \
-    (((ULONG)(deviceType) << 16) | ((ULONG)(access) << 14) | ((ULONG)(function) << 2) | (ULONG)(method))
-#endif
-#ifndef METHOD_NEITHER
-#define METHOD_BUFFERED     0
-#define METHOD_IN_DIRECT    1
-#define METHOD_OUT_DIRECT   2
-#define METHOD_NEITHER      3
-#endif
-#ifndef FILE_ANY_ACCESS
-#define FILE_ANY_ACCESS     0
-#endif
-#define FILE_DEVICE_USB     0x00000022
-
+// CTL_CODE(FILE_DEVICE_USB (0x22), function, METHOD_NEITHER, FILE_ANY_ACCESS), written out so that this header
+// does not depend on the kernel headers' I/O-control macros.
 #define USB_SUBMIT_URB                  0
 #define USB_RESET_PORT                  1
 #define USB_GET_PORT_STATUS             4
 #define USB_CYCLE_PORT                  7
 #define USB_IDLE_NOTIFICATION           9
+#define USB_INTERNAL_IOCTL(function)    ((ULONG)(0x22u << 16 | (function) << 2 | 3u))
 
 // Argument1 of each: the URB; none; a ULONG port status; none; a USB_IDLE_CALLBACK_INFO.
-#define IOCTL_INTERNAL_USB_SUBMIT_URB \
-    CTL_CODE(FILE_DEVICE_USB, USB_SUBMIT_URB, METHOD_NEITHER, FILE_ANY_ACCESS)
-#define IOCTL_INTERNAL_USB_RESET_PORT \
-    CTL_CODE(FILE_DEVICE_USB, USB_RESET_PORT, METHOD_NEITHER, FILE_ANY_ACCESS)
-#define IOCTL_INTERNAL_USB_GET_PORT_STATUS \
-    CTL_CODE(FILE_DEVICE_USB, USB_GET_PORT_STATUS, METHOD_NEITHER, FILE_ANY_ACCESS)
-#define IOCTL_INTERNAL_USB_CYCLE_PORT \
-    CTL_CODE(FILE_DEVICE_USB, USB_CYCLE_PORT, METHOD_NEITHER, FILE_ANY_ACCESS)
-#define IOCTL_INTERNAL_USB_SUBMIT_IDLE_NOTIFICATION \
-    CTL_CODE(FILE_DEVICE_USB, USB_IDLE_NOTIFICATION, METHOD_NEITHER, FILE_ANY_ACCESS)
+#define IOCTL_INTERNAL_USB_SUBMIT_URB               USB_INTERNAL_IOCTL(USB_SUBMIT_URB)
+#define IOCTL_INTERNAL_USB_RESET_PORT               USB_INTERNAL_IOCTL(USB_RESET_PORT)
+#define IOCTL_INTERNAL_USB_GET_PORT_STATUS          USB_INTERNAL_IOCTL(USB_GET_PORT_STATUS)
+#define IOCTL_INTERNAL_USB_CYCLE_PORT               USB_INTERNAL_IOCTL(USB_CYCLE_PORT)
+#define IOCTL_INTERNAL_USB_SUBMIT_IDLE_NOTIFICATION USB_INTERNAL_IOCTL(USB_IDLE_NOTIFICATION)
 
 static_assert(IOCTL_INTERNAL_USB_SUBMIT_URB == 0x220003 && IOCTL_INTERNAL_USB_RESET_PORT == 0x220007 &&
                   IOCTL_INTERNAL_USB_GET_PORT_STATUS == 0x220013 && IOCTL_INTERNAL_USB_CYCLE_PORT == 0x22001F &&
