@@ -15,4 +15,4 @@ cmake -S driver -B build/bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELE
 cmake --build build/bench -j "$jobs" --target render_bench || { echo "make bench: FAILED at: building" >&2; exit 1; }
 
 echo "== run"
-build/bench/bench/render_bench --benchmark_min_time=0.2 --benchmark_repetitions=5 "$@"
+build/bench/bench/render_bench "$@"

@@ -1,4 +1,4 @@
-// What the benchmarks share with the ratio report of BenchMain.cpp.
+// What the benchmarks hand to the summary that BenchMain.cpp prints after the run.
 #pragma once
 
 #include <map>
@@ -6,11 +6,21 @@
 
 namespace bench {
 
-// Arithmetic operations per frame of each stage, counted as multiply-adds; filled when a benchmark runs.
-std::map<std::string, double>& OpsPerFrame();
-
-const int kFrames = 512;    // frames per block
+const int kFrames = 512;  // frames per block
 const int kChannels = 8;
 const unsigned kRate = 48000;
+
+// A stage against its arithmetic lower bound, or a kit transform against FFTW (then bound is FFTW's time).
+struct StageResult
+{
+    double ns;          // per frame, or per transform
+    double bound;       // lower bound per frame, or FFTW's time per transform
+    double ratio;       // ns / bound
+    double ratioKit;    // against the kit's streaming multiply-add rate (stages only)
+    double ops;         // operations per frame (stages only)
+    double maddPerNs;
+    double kitMaddPerNs;
+};
+std::map<std::string, StageResult>& Results();
 
 }  // namespace bench

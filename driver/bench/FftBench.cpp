@@ -1,9 +1,14 @@
-// The kit's packed real FFT of order 10 against FFTW called directly with the same planner flags.
+// The kit's packed real FFT of order 10 against FFTW called directly (out of place between reals and its
+// half-complex bins, same planner flags), timed in alternating batches; the fastest batch of each is kept.
+#include "driver/bench/BenchResults.h"
+
 #include "driver/kit/Kit.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -11,92 +16,105 @@ namespace {
 
 const int kOrder = 10;
 const int kLength = 1 << kOrder;
+const int kBatch = 32;
 
-// Every run refills its input from a kept copy (the same copy on both sides), so values stay bounded and each
-// transform sees fresh data, as a block-by-block caller gives it.
+// Every transform first refills its input from a kept copy (the same copy on both sides), so values stay
+// bounded and each transform sees fresh data, as a block-by-block caller gives it.
 void FillNoise(float* x, int n)
 {
     for (int i = 0; i < n; ++i) x[i] = (float)((i * 7919) % 1000) / 1000.0f - 0.5f;
 }
 
-void KitFftForward(benchmark::State& state)
+template <class F>
+double BatchNs(F&& f)
 {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) f();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kBatch;
+}
+
+struct CSetup
+{
+    CSetup()
+    {
+        kitFFTInitAlloc_R_32f(&spec, kOrder, kitFFT_DIV_INV_BY_N);
+        int size = 0;
+        kitFFTGetBufSize_R_32f(spec, &size);
+        buf = kitMalloc_8u(size);
+        kitData = kitMalloc_32f(kLength);
+        x = fftwf_alloc_real(kLength);
+        bins = fftwf_alloc_complex(kLength / 2 + 1);
+        forward = fftwf_plan_dft_r2c_1d(kLength, x, bins, FFTW_MEASURE);
+        inverse = fftwf_plan_dft_c2r_1d(kLength, bins, x, FFTW_MEASURE);
+        kept.resize(kLength + 2);
+        FillNoise(kept.data(), kLength + 2);
+        kept[1] = kept[kLength + 1] = 0.0f;
+    }
+    ~CSetup()
+    {
+        fftwf_destroy_plan(forward);
+        fftwf_destroy_plan(inverse);
+        fftwf_free(bins);
+        fftwf_free(x);
+        kitFree(kitData);
+        kitFree(buf);
+        kitFFTFree_R_32f(spec);
+    }
     KitFFTSpec_R_32f* spec = nullptr;
-    kitFFTInitAlloc_R_32f(&spec, kOrder, kitFFT_DIV_INV_BY_N);
-    int size = 0;
-    kitFFTGetBufSize_R_32f(spec, &size);
-    Kit8u* buf = kitMalloc_8u(size);
-    Kit32f* x = kitMalloc_32f(kLength);
-    std::vector<float> kept(kLength);
-    FillNoise(kept.data(), kLength);
-    for (auto _ : state) {
-        memcpy(x, kept.data(), sizeof(float) * kLength);
-        kitFFTFwd_RToPerm_32f_I(x, spec, buf);
-        benchmark::ClobberMemory();
-    }
-    kitFree(x);
-    kitFree(buf);
-    kitFFTFree_R_32f(spec);
-}
-BENCHMARK(KitFftForward);
+    Kit8u* buf = nullptr;
+    Kit32f* kitData = nullptr;
+    float* x = nullptr;
+    fftwf_complex* bins = nullptr;
+    fftwf_plan forward, inverse;
+    std::vector<float> kept;
+};
 
-void KitFftInverse(benchmark::State& state)
+void Report(benchmark::State& state, const char* name, double kit, double fftw)
 {
-    KitFFTSpec_R_32f* spec = nullptr;
-    kitFFTInitAlloc_R_32f(&spec, kOrder, kitFFT_DIV_INV_BY_N);
-    int size = 0;
-    kitFFTGetBufSize_R_32f(spec, &size);
-    Kit8u* buf = kitMalloc_8u(size);
-    Kit32f* x = kitMalloc_32f(kLength);
-    std::vector<float> kept(kLength);
-    FillNoise(kept.data(), kLength);
-    for (auto _ : state) {
-        memcpy(x, kept.data(), sizeof(float) * kLength);
-        kitFFTInv_PermToR_32f_I(x, spec, buf);
-        benchmark::ClobberMemory();
-    }
-    kitFree(x);
-    kitFree(buf);
-    kitFFTFree_R_32f(spec);
+    state.counters["kit_ns"] = kit;
+    state.counters["fftw_ns"] = fftw;
+    state.counters["ratio"] = kit / fftw;
+    bench::Results()[name] = {kit, fftw, kit / fftw, 0, 0, 0, 0};
 }
-BENCHMARK(KitFftInverse);
 
-// FFTW's own transforms, out of place between reals and its half-complex bins: what the kit wraps.
-void FftwForward(benchmark::State& state)
+void FftForward(benchmark::State& state)
 {
-    float* x = fftwf_alloc_real(kLength);
-    fftwf_complex* bins = fftwf_alloc_complex(kLength / 2 + 1);
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(kLength, x, bins, FFTW_MEASURE);
-    std::vector<float> kept(kLength);
-    FillNoise(kept.data(), kLength);
+    CSetup s;
+    double kit = 1e300, fftw = 1e300;
     for (auto _ : state) {
-        memcpy(x, kept.data(), sizeof(float) * kLength);
-        fftwf_execute_dft_r2c(plan, x, bins);
-        benchmark::ClobberMemory();
+        kit = std::min(kit, BatchNs([&] {
+            memcpy(s.kitData, s.kept.data(), sizeof(float) * kLength);
+            kitFFTFwd_RToPerm_32f_I(s.kitData, s.spec, s.buf);
+            benchmark::ClobberMemory();
+        }));
+        fftw = std::min(fftw, BatchNs([&] {
+            memcpy(s.x, s.kept.data(), sizeof(float) * kLength);
+            fftwf_execute_dft_r2c(s.forward, s.x, s.bins);
+            benchmark::ClobberMemory();
+        }));
     }
-    fftwf_destroy_plan(plan);
-    fftwf_free(bins);
-    fftwf_free(x);
+    Report(state, "FftForward", kit, fftw);
 }
-BENCHMARK(FftwForward);
+BENCHMARK(FftForward)->Iterations(2000);
 
-void FftwInverse(benchmark::State& state)
+void FftInverse(benchmark::State& state)
 {
-    float* x = fftwf_alloc_real(kLength);
-    fftwf_complex* bins = fftwf_alloc_complex(kLength / 2 + 1);
-    fftwf_plan plan = fftwf_plan_dft_c2r_1d(kLength, bins, x, FFTW_MEASURE);
-    std::vector<float> kept(kLength + 2);
-    FillNoise(kept.data(), kLength + 2);
-    kept[1] = kept[kLength + 1] = 0.0f;
+    CSetup s;
+    double kit = 1e300, fftw = 1e300;
     for (auto _ : state) {
-        memcpy(bins, kept.data(), sizeof(float) * (kLength + 2));
-        fftwf_execute_dft_c2r(plan, bins, x);
-        benchmark::ClobberMemory();
+        kit = std::min(kit, BatchNs([&] {
+            memcpy(s.kitData, s.kept.data(), sizeof(float) * kLength);
+            kitFFTInv_PermToR_32f_I(s.kitData, s.spec, s.buf);
+            benchmark::ClobberMemory();
+        }));
+        fftw = std::min(fftw, BatchNs([&] {
+            memcpy(s.bins, s.kept.data(), sizeof(float) * (kLength + 2));
+            fftwf_execute_dft_c2r(s.inverse, s.bins, s.x);
+            benchmark::ClobberMemory();
+        }));
     }
-    fftwf_destroy_plan(plan);
-    fftwf_free(bins);
-    fftwf_free(x);
+    Report(state, "FftInverse", kit, fftw);
 }
-BENCHMARK(FftwInverse);
+BENCHMARK(FftInverse)->Iterations(2000);
 
 }  // namespace
