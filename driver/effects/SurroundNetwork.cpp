@@ -105,18 +105,37 @@ inline float ToSixteenBits(float v)
 }
 
 // G[j] = sum over k = 1..N of c[k - 1] x u[j - 2k] (u indexed from the pass's first frame), summed in tap order
-// for each output; eight outputs at a time stay in registers.
+// for each output. 32 outputs at a time are eight independent vector sums (the compiler's vector type, four
+// floats each), enough to keep the adders busy; the rest of a pass goes one output at a time.
+typedef float CFloat4 __attribute__((vector_size(16)));
+
+inline CFloat4 Load4(const float* p)
+{
+    CFloat4 v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
 void EvenTapFir(const float* __restrict u, const float* __restrict c, int N, float* __restrict G, int m)
 {
     int j0 = 0;
-    for (; j0 + 8 <= m; j0 += 8) {
-        float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (; j0 + 32 <= m; j0 += 32) {
+        CFloat4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
         for (int k = 1; k <= N; ++k) {
             const float ck = c[k - 1];
+            const CFloat4 vk = {ck, ck, ck, ck};
             const float* src = u + j0 - 2 * k;
-            for (int t = 0; t < 8; ++t) acc[t] += ck * src[t];
+            a0 += vk * Load4(src);
+            a1 += vk * Load4(src + 4);
+            a2 += vk * Load4(src + 8);
+            a3 += vk * Load4(src + 12);
+            a4 += vk * Load4(src + 16);
+            a5 += vk * Load4(src + 20);
+            a6 += vk * Load4(src + 24);
+            a7 += vk * Load4(src + 28);
         }
-        for (int t = 0; t < 8; ++t) G[j0 + t] = acc[t];
+        const CFloat4 acc[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
+        memcpy(G + j0, acc, sizeof(acc));
     }
     for (; j0 < m; ++j0) {
         float acc = 0.0f;
