@@ -10,6 +10,8 @@
 #include "pelkohid_win8/Tramblex.h"
 #include "public/ProgramMessages.h"
 
+#include <dbt.h>
+
 #include <cstring>
 #include <cwchar>
 
@@ -165,6 +167,27 @@ void CPelkohidDlg::OnRemoval(const _DEVICE_STATE& state)
         PostToTray(WM_KALVOR_DEVICE_CHANGED, 0, 0);
         CloseTrayAndLauncher();
     }
+}
+
+BOOL CPelkohidDlg::RegisterAudioNotification()
+{
+    if (m_hDevNotify) {
+        UnregisterDeviceNotification(m_hDevNotify);
+        m_hDevNotify = nullptr;
+    }
+    // The audio device category.
+    static const GUID kAudioCategory = {0x6994AD04, 0x93EF, 0x11D0, {0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+    DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = kAudioCategory;
+    m_hDevNotify = RegisterDeviceNotificationW(m_hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (m_hDevNotify)
+        return TRUE;
+    WCHAR text[96];
+    swprintf(text, 96, L"RegisterDeviceNotification failed: %lu\n", GetLastError());
+    MessageBoxW(m_hWnd, text, L"Registration", MB_OK);
+    return FALSE;
 }
 
 DWORD CPelkohidDlg::FindCommandInterface() const

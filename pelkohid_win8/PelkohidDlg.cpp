@@ -32,6 +32,34 @@ constexpr LPCWSTR kDialogsClosedByNotices[] = {
     TITLE_MANAGE_PROFILE,
 };
 
+// The USB access library's exports, bound by name for the reader threads; the handlers call none.
+typedef BOOL(__cdecl* PFN_INIT_USB)();
+typedef HANDLE(__cdecl* PFN_OPEN_USB)(DWORD vendorId, DWORD productId, DWORD index);
+typedef void(__cdecl* PFN_CLOSE_USB)(HANDLE handle);
+typedef BOOL(__cdecl* PFN_WRITE_USB)(HANDLE handle, const BYTE* bytes, DWORD length);
+typedef BOOL(__cdecl* PFN_READ_USB)(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* overlapped, DWORD timeoutMs);
+typedef BOOL(__cdecl* PFN_SET_FEATURE)(HANDLE handle, const BYTE* bytes, DWORD length);
+typedef BOOL(__cdecl* PFN_GET_FEATURE)(HANDLE handle, BYTE* buffer, DWORD length);
+
+struct UsbLibrary
+{
+    PFN_OPEN_USB openUsb = nullptr;
+    PFN_WRITE_USB writeUsb = nullptr;
+    PFN_READ_USB readUsb = nullptr;
+    PFN_SET_FEATURE setFeature = nullptr;
+    PFN_GET_FEATURE getFeature = nullptr;
+    PFN_CLOSE_USB closeUsb = nullptr;
+    PFN_INIT_USB initUsb = nullptr;
+};
+
+UsbLibrary g_Usb;
+
+template <typename Function>
+void Bind(HMODULE module, LPCSTR name, Function& function)
+{
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 const CLSID kShellApplication = {0x13709620, 0xC279, 0x11CE, {0xA4, 0x9E, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 }  // namespace
@@ -147,6 +175,10 @@ void CPelkohidDlg::OnDestroy()
     PostToWindowTitled(TITLE_TRAY, WM_CLOSE);
     Pause(kShutdownMs);
     CloseDevice();
+    if (m_hDevNotify) {
+        UnregisterDeviceNotification(m_hDevNotify);
+        m_hDevNotify = nullptr;
+    }
     if (m_pShellDispatch) {
         m_pShellDispatch->Release();
         m_pShellDispatch = nullptr;
@@ -205,7 +237,15 @@ void CPelkohidDlg::BindUsbLibrary()
     if (swprintf(path, MAX_PATH, L"%ls%ls", g_szProgramFolder, kUsbLibrary) < 0)
         return;
     m_hUsbLibrary = LoadLibraryW(path);
-    // The seven exports are for the reader threads; the handlers call none of them.
+    if (!m_hUsbLibrary)
+        return;
+    Bind(m_hUsbLibrary, "OpenUSB", g_Usb.openUsb);
+    Bind(m_hUsbLibrary, "WriteUSB", g_Usb.writeUsb);
+    Bind(m_hUsbLibrary, "ReadUSB", g_Usb.readUsb);
+    Bind(m_hUsbLibrary, "SetFeature", g_Usb.setFeature);
+    Bind(m_hUsbLibrary, "GetFeature", g_Usb.getFeature);
+    Bind(m_hUsbLibrary, "CloseUSB", g_Usb.closeUsb);
+    Bind(m_hUsbLibrary, "InitUSB", g_Usb.initUsb);
 }
 
 void CPelkohidDlg::ReloadProfile(int /*unused*/)

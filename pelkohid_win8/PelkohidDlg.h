@@ -33,6 +33,9 @@ public:
     // Device monitoring.
     DWORD OpenDevice();
     int CloseDevice();
+    // Device-interface notices for audio devices; no message of the service asks for them.
+    BOOL RegisterAudioNotification();
+    BOOL IsAudioReady() const { return m_bAudioReady; }
     DWORD FindCommandInterface() const;
     DWORD FindLightingInterface() const;
     const std::list<_DEVICE_STATE>& Devices() const { return m_Devices; }

@@ -60,12 +60,15 @@ TEST_F(ServiceStartTest, PlugStateIsWrittenAtStartWithMonitoringOpen)
     DWORD plug = 7;
     EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
     EXPECT_EQ(1u, plug);
+    // Hidden, and never in the task bar.
+    EXPECT_FALSE(IsWindowVisible(Window()));
+    EXPECT_EQ(static_cast<LONG_PTR>(WS_EX_TOOLWINDOW), GetWindowLongPtrW(Window(), GWL_EXSTYLE));
 }
 
 TEST_F(ServiceStartTest, ClosingPostsToSettingsWindowsAndTrayBeforeMonitoringStops)
 {
-    // Half pauses, so the 500 ms between the notices and the close of monitoring is observable.
-    Start(50);
+    // Full pauses, so the 1000 ms between the notices and the close of monitoring is observable.
+    Start(100);
     m_peers->Clear();
     PostMessageW(Window(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitForMessages(TITLE_TRAY, WM_CLOSE, 1));
