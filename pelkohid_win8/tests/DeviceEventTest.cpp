@@ -79,12 +79,15 @@ TEST_F(DeviceEventTest, InterfaceWithDeviceIdZeroSendsNoPlugNotice)
 {
     Start();
     m_peers->Clear();
-    ASSERT_TRUE(Command("tramblex", "firmware A01\narrive FF01 0"));
-    ASSERT_TRUE(WaitForMessages(TITLE_LAUNCHER, WM_KALVOR_DEVICE_CHANGED, 1));
+    // The second interface's notices come after everything the first one caused.
+    ASSERT_TRUE(Command("tramblex", "firmware A01\narrive FF01 0\narrive FF00 2"));
+    ASSERT_TRUE(WaitForMessages(TITLE_MANAGE_PROFILE, WM_CLOSE, 1));
     wintest::DrainMessages();
-    EXPECT_EQ(0u, CountOf(TITLE_SETTINGS_PAGE, WM_KALVOR_DEVICE_PLUG));
-    // 0x0A01's digits read as a decimal number stop at the letter.
+    EXPECT_EQ(2u, CountOf(TITLE_LAUNCHER, WM_KALVOR_DEVICE_CHANGED));
+    EXPECT_EQ(1u, CountOf(TITLE_SETTINGS_PAGE, WM_KALVOR_DEVICE_PLUG));
+    // 0x0A01's digits read as a decimal number stop at the letter, so the version is read again.
     EXPECT_EQ(0, ConfigInt(L"Setting", L"FWVersion"));
+    EXPECT_EQ(2u, Log("tramblex", "firmware result=").size());
 }
 
 // Re-opening monitoring announces the present interfaces again; doubled entries would keep the list
