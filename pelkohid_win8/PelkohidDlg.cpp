@@ -413,3 +413,41 @@ void CPelkohidDlg::BroadcastDevSync(WPARAM code, LPARAM value)
 {
     ::PostMessageW(HWND_BROADCAST, m_uDevSyncMsg, code, value);
 }
+
+void CPelkohidDlg::AnnounceMacroButton(BYTE button, BYTE enable)
+{
+    if (!enable || button >= SERVICE_BUTTON_COUNT)
+        return;
+    m_nMacroButton = button;
+    BroadcastDevSync(DEV_SYNC_MACRO_BUTTON, 0);
+}
+
+void CPelkohidDlg::AnnounceSelection(BYTE value, BYTE enable)
+{
+    BroadcastDevSync(DEV_SYNC_SELECTION, enable ? static_cast<LPARAM>(value) : -1);
+}
+
+void CPelkohidDlg::AnnounceValue(BYTE value, BYTE enable)
+{
+    if (enable)
+        BroadcastDevSync(DEV_SYNC_VALUE, value);
+}
+
+BOOL CPelkohidDlg::IsEditUnchanged() const
+{
+    const _ProfileInfo& edit = m_Edit.profile;
+    const _ProfileInfo& live = m_Live.profile;
+    if (m_Edit.Profile != m_Live.Profile || m_Edit.PollingRate != m_Live.PollingRate || edit.DPI != live.DPI ||
+        edit.FlashState1 != live.FlashState1 || edit.LedState1 != live.LedState1 ||
+        edit.MouseSpeedX != live.MouseSpeedX || edit.MouseSpeedY != live.MouseSpeedY)
+        return FALSE;
+    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
+        const _KeyAssignInfo& e = edit.KeyAssign[b];
+        const _KeyAssignInfo& l = live.KeyAssign[b];
+        const int bytes = (e.count > SERVICE_MAX_EVENTS ? SERVICE_MAX_EVENTS : e.count) * 3;
+        if (e.type != l.type || e.count != l.count || e.macroNumber != l.macroNumber ||
+            memcmp(e.events, l.events, bytes) != 0)
+            return FALSE;
+    }
+    return TRUE;
+}

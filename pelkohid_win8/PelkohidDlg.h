@@ -48,6 +48,12 @@ public:
     void StartTrayProgram();
     void SetCurrentProfile(int profile);
     void BroadcastDevSync(WPARAM code, LPARAM value);
+    // Announcements to the suite's other programs; no handler of the service makes them.
+    void AnnounceMacroButton(BYTE button, BYTE enable);
+    void AnnounceSelection(BYTE value, BYTE enable);
+    void AnnounceValue(BYTE value, BYTE enable);
+    // TRUE when the edited block agrees with the live one in what a commit copies.
+    BOOL IsEditUnchanged() const;
 
     // The live block from the store: defaults, config.ini and the current profile, range check.
     void ReloadProfile(int unused);
