@@ -1,0 +1,25 @@
+// Scaled pauses.
+#include "pelkohid_win8/Pause.h"
+
+#include <cwchar>
+
+DWORD PauseScalePercent()
+{
+    static const DWORD percent = [] {
+        WCHAR text[16] = {};
+        const DWORD length = GetEnvironmentVariableW(PAUSE_SCALE_VARIABLE, text, 16);
+        if (length == 0 || length >= 16)
+            return 100UL;
+        WCHAR* end = nullptr;
+        const long value = wcstol(text, &end, 10);
+        if (end == text || *end || value < 0 || value > 100)
+            return 100UL;
+        return static_cast<DWORD>(value);
+    }();
+    return percent;
+}
+
+void Pause(DWORD ms)
+{
+    Sleep(static_cast<DWORD>(static_cast<ULONGLONG>(ms) * PauseScalePercent() / 100));
+}

@@ -1,0 +1,267 @@
+// Device monitoring through the HID library: arrival, removal, plug state, firmware version, and the
+// profile selection reports on the command interface.
+#include "pelkohid_win8/PelkohidDlg.h"
+
+#include "pelkohid_win8/DeviceSettings.h"
+#include "pelkohid_win8/Pause.h"
+#include "pelkohid_win8/ServiceFolders.h"
+#include "pelkohid_win8/ServiceMessages.h"
+#include "pelkohid_win8/SettingsFile.h"
+#include "pelkohid_win8/Tramblex.h"
+#include "public/ProgramMessages.h"
+
+#include <dbt.h>
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+constexpr WORD kCommandPage = 0xFF01;
+constexpr WORD kLightingPage = 0xFF00;
+constexpr DWORD kCommandReportBytes = 264;
+constexpr BYTE kReportId = 0x07;
+constexpr BYTE kSelectProfile = 0x03;
+constexpr DWORD kSelectCurrentPauseMs = 100;
+constexpr DWORD kSelectPauseMs = 50;
+constexpr DWORD kLightingReportBytes = 16;
+
+// Read once per run, at the first arrival that gives a non-zero version.
+int g_nFirmwareVersion = 0;
+
+WORD Low16(DWORD value)
+{
+    return static_cast<WORD>(value & 0xFFFF);
+}
+
+void CALLBACK OnDeviceData(DWORD id, BYTE* buffer, DWORD length)
+{
+    WCHAR text[160];
+    swprintf(text, 160, L"ID:%x,pBuffer=%p , Length=%x\n", id, static_cast<void*>(buffer), length);
+    OutputDebugStringW(text);
+    if (!buffer || length < 9)
+        return;
+    swprintf(text, 160, L"%02x %02x %02x %02x %02x %02x %02x %02x %02x\n", buffer[0], buffer[1], buffer[2], buffer[3],
+             buffer[4], buffer[5], buffer[6], buffer[7], buffer[8]);
+    OutputDebugStringW(text);
+}
+
+// The message's lParam can come from any process: it must name readable memory of this one,
+// for the whole record, before it is copied.
+bool IsReadableRecord(const void* address, size_t bytes)
+{
+    const BYTE* p = static_cast<const BYTE*>(address);
+    const BYTE* end = p + bytes;
+    while (p < end) {
+        MEMORY_BASIC_INFORMATION info = {};
+        if (!VirtualQuery(p, &info, sizeof(info)) || info.State != MEM_COMMIT)
+            return false;
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        if (!(info.Protect & readable) || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
+            return false;
+        p = static_cast<const BYTE*>(info.BaseAddress) + info.RegionSize;
+    }
+    return true;
+}
+
+// The version's hexadecimal digits read as a decimal number, as the launcher shows it: 0x0105 is 105,
+// and reading stops at the first letter (0x0A01 is 0).
+int FirmwareAsDecimal(WORD version)
+{
+    WCHAR digits[8];
+    swprintf(digits, 8, L"%x", version);
+    return _wtoi(digits);
+}
+
+}  // namespace
+
+DWORD CPelkohidDlg::OpenDevice()
+{
+    if (m_hMonitor)
+        TramblexClose(0);
+    const TRAMBLEX_DEVICE_FILTER filter = {HEADSET_VENDOR_ID, HEADSET_PRODUCT_ID, 1, 1, 12};
+    TramblexSetDeviceFilter(&filter, 0);
+    TramblexSetDataCallback(OnDeviceData, 0);
+    m_hMonitor = TramblexOpen(m_hWnd, WM_KALVOR_HID_EVENT, 0);
+    return m_hMonitor;
+}
+
+int CPelkohidDlg::CloseDevice()
+{
+    TramblexClose(0);
+    return 1;
+}
+
+void CPelkohidDlg::OnHidEvent(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 1 || !IsReadableRecord(reinterpret_cast<const void*>(lParam), sizeof(_DEVICE_STATE)))
+        return;
+    _DEVICE_STATE state;
+    memcpy(&state, reinterpret_cast<const void*>(lParam), sizeof(state));
+    if (state.dwEvent == 1)
+        OnArrival(state);
+    else if (state.dwEvent == 0)
+        OnRemoval(state);
+}
+
+void CPelkohidDlg::OnArrival(const _DEVICE_STATE& state)
+{
+    TraceValue(L"MONITOROPEN:dwDeviceID=%x\n", Low16(state.dwDeviceID));
+    // A re-opened monitoring announces present interfaces again: the entry is replaced, not doubled.
+    bool replaced = false;
+    for (_DEVICE_STATE& entry : m_Devices) {
+        if (Low16(entry.dwDeviceID) == Low16(state.dwDeviceID)) {
+            entry = state;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        m_Devices.push_back(state);
+    if (!m_bAudioReady)
+        InitAudioConfig();
+    if (!m_Devices.empty()) {
+        m_hMonitor = 1;
+        SetDevicePlug(1);
+        StartTrayProgram();
+        if (g_nFirmwareVersion == 0) {
+            g_nFirmwareVersion = FirmwareAsDecimal(TramblexGetFirmwareVersion(0));
+            SetFWVersionIni(g_nFirmwareVersion);
+        }
+        WCHAR text[16];
+        swprintf(text, 16, L"%d", g_nFirmwareVersion);
+        SetFWVersionRegistry(text);
+        PostToTray(WM_KALVOR_DEVICE_CHANGED, 0, 0);
+        PostToLauncher(WM_KALVOR_DEVICE_CHANGED, 0, 1);
+    }
+    if (Low16(state.dwDeviceID) != 0) {
+        SetDevicePlug(1);
+        StartTrayProgram();
+        PostToSettingsWindows(WM_KALVOR_DEVICE_PLUG, 0, 0);
+    }
+}
+
+void CPelkohidDlg::OnRemoval(const _DEVICE_STATE& state)
+{
+    TraceValue(L"MONITORCLOSE:dwDeviceID=%x\n", Low16(state.dwDeviceID));
+    bool found = false;
+    for (auto it = m_Devices.begin(); it != m_Devices.end(); ++it) {
+        if (Low16(it->dwDeviceID) == Low16(state.dwDeviceID)) {
+            m_Devices.erase(it);
+            found = true;
+            break;
+        }
+    }
+    if (found) {
+        SetDevicePlug(0);
+        CloseTrayAndLauncher();
+    } else {
+        m_hMonitor = 0;
+    }
+    m_bAudioReady = FALSE;
+    if (m_Devices.empty()) {
+        SetFWVersionRegistry(L"");
+        SetDevicePlug(0);
+        PostToSettingsWindows(WM_KALVOR_DEVICE_PLUG, 0, 0);
+        PostToTray(WM_KALVOR_DEVICE_CHANGED, 0, 0);
+        CloseTrayAndLauncher();
+    }
+}
+
+BOOL CPelkohidDlg::RegisterAudioNotification()
+{
+    if (m_hDevNotify) {
+        UnregisterDeviceNotification(m_hDevNotify);
+        m_hDevNotify = nullptr;
+    }
+    // The audio device category.
+    static const GUID kAudioCategory = {0x6994AD04, 0x93EF, 0x11D0, {0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+    DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = kAudioCategory;
+    m_hDevNotify = RegisterDeviceNotificationW(m_hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (m_hDevNotify)
+        return TRUE;
+    WCHAR text[96];
+    swprintf(text, 96, L"RegisterDeviceNotification failed: %lu\n", GetLastError());
+    MessageBoxW(m_hWnd, text, L"Registration", MB_OK);
+    return FALSE;
+}
+
+DWORD CPelkohidDlg::FindCommandInterface() const
+{
+    for (const _DEVICE_STATE& entry : m_Devices) {
+        if (Low16(entry.dwUsagePage) == kCommandPage)
+            return Low16(entry.dwDeviceID);
+    }
+    return 0;
+}
+
+DWORD CPelkohidDlg::FindLightingInterface() const
+{
+    for (const _DEVICE_STATE& entry : m_Devices) {
+        if (Low16(entry.dwUsagePage) == kLightingPage)
+            return Low16(entry.dwDeviceID);
+    }
+    return 0;
+}
+
+bool CPelkohidDlg::DeviceReady()
+{
+    if (!m_hMonitor && !OpenDevice())
+        return false;
+    return !m_Devices.empty();
+}
+
+void CPelkohidDlg::SendStaticLighting(BYTE red, BYTE green, BYTE blue, DWORD pauseMs)
+{
+    if (!DeviceReady())
+        return;
+    const DWORD id = FindLightingInterface();
+    if (!id)
+        return;
+    const BYTE reports[][7] = {
+        {0xFF, 0x02},
+        {0xFF, 0x03, 0x00, 0x01},
+        {0xFF, 0x04, 0x00, 0x00, red, green, blue},
+        {0xFF, 0x01},
+    };
+    for (const BYTE(&fields)[7] : reports) {
+        BYTE report[kLightingReportBytes] = {};
+        memcpy(report, fields, sizeof(fields));
+        TramblexWriteLedReport(id, report, kLightingReportBytes, 0);
+        Pause(pauseMs);
+    }
+}
+
+int CPelkohidDlg::SelectCurrentProfile()
+{
+    if (!m_hMonitor && !OpenDevice())
+        return 1;
+    if (m_Devices.empty())
+        return 0;
+    const DWORD id = FindCommandInterface();
+    if (id) {
+        BYTE report[kCommandReportBytes] = {kReportId, kSelectProfile, static_cast<BYTE>(m_Live.Profile + 1)};
+        TramblexWriteReport(id, report, kCommandReportBytes, 0);
+    }
+    Pause(kSelectCurrentPauseMs);
+    return 1;
+}
+
+int CPelkohidDlg::SelectProfile(int profile)
+{
+    if (!m_hMonitor && !OpenDevice())
+        return 1;
+    if (m_Devices.empty())
+        return 0;
+    const DWORD id = FindCommandInterface();
+    if (id) {
+        BYTE report[kCommandReportBytes] = {kReportId, kSelectProfile, static_cast<BYTE>(profile + 1)};
+        TramblexWriteReport(id, report, kCommandReportBytes, 0);
+    }
+    Pause(kSelectPauseMs);
+    return 1;
+}

@@ -1,0 +1,453 @@
+// The service window: start-up and shut-down, the timer, the message table and the notices.
+#include "pelkohid_win8/PelkohidDlg.h"
+
+#include "pelkohid_win8/Pause.h"
+#include "pelkohid_win8/ProfileData.h"
+#include "pelkohid_win8/ServiceFolders.h"
+#include "pelkohid_win8/ServiceMessages.h"
+#include "pelkohid_win8/SettingsFile.h"
+#include "public/ProgramMessages.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+constexpr DWORD kMonitorSettleMs = 2000;   // after monitoring opened, the library announces the interfaces
+constexpr DWORD kShutdownMs = 1000;        // lets the settings windows and the tray close first
+constexpr DWORD kApplyPauseMs = 50;
+
+constexpr WCHAR kMouseKey[] = L"Control Panel\\Mouse";
+constexpr WCHAR kUsbLibrary[] = L"Quessa.dll";
+
+// The four settings windows that are closed by every notice to the settings page.
+constexpr LPCWSTR kDialogsClosedByNotices[] = {
+    TITLE_LAUNCH_PROGRAM,
+    TITLE_MACRO_EDITOR,
+    TITLE_SINGLE_KEY,
+    TITLE_MANAGE_PROFILE,
+};
+
+// The USB access library's exports, bound by name for the reader threads; the handlers call none.
+typedef BOOL(__cdecl* PFN_INIT_USB)();
+typedef HANDLE(__cdecl* PFN_OPEN_USB)(DWORD vendorId, DWORD productId, DWORD index);
+typedef void(__cdecl* PFN_CLOSE_USB)(HANDLE handle);
+typedef BOOL(__cdecl* PFN_WRITE_USB)(HANDLE handle, const BYTE* bytes, DWORD length);
+typedef BOOL(__cdecl* PFN_READ_USB)(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* overlapped, DWORD timeoutMs);
+typedef BOOL(__cdecl* PFN_SET_FEATURE)(HANDLE handle, const BYTE* bytes, DWORD length);
+typedef BOOL(__cdecl* PFN_GET_FEATURE)(HANDLE handle, BYTE* buffer, DWORD length);
+
+struct UsbLibrary
+{
+    PFN_OPEN_USB openUsb = nullptr;
+    PFN_WRITE_USB writeUsb = nullptr;
+    PFN_READ_USB readUsb = nullptr;
+    PFN_SET_FEATURE setFeature = nullptr;
+    PFN_GET_FEATURE getFeature = nullptr;
+    PFN_CLOSE_USB closeUsb = nullptr;
+    PFN_INIT_USB initUsb = nullptr;
+};
+
+UsbLibrary g_Usb;
+
+template <typename Function>
+void Bind(HMODULE module, LPCSTR name, Function& function)
+{
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+const CLSID kShellApplication = {0x13709620, 0xC279, 0x11CE, {0xA4, 0x9E, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CPelkohidDlg, CWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
+    ON_MESSAGE(WM_WTSSESSION_CHANGE, OnSessionChange)
+    ON_MESSAGE(WM_KALVOR_RELOAD_PROFILE, OnReloadProfile)
+    ON_MESSAGE(WM_KALVOR_APPLY_PROFILE, OnApplyProfile)
+    ON_MESSAGE(WM_KALVOR_DEVICE_PLUG, OnAnswerZero)
+    ON_MESSAGE(WM_KALVOR_RESERVED_0504, OnAnswerZero)
+    ON_MESSAGE(WM_KALVOR_COMMIT_PROFILE, OnCommitProfile)
+    ON_MESSAGE(WM_KALVOR_SET_VOLUME, OnSetVolume)
+    ON_MESSAGE(WM_KALVOR_EQ_ENABLE, OnEqEnable)
+    ON_MESSAGE(WM_KALVOR_SET_SURROUND, OnSetSurround)
+    ON_MESSAGE(WM_KALVOR_SET_NOISE_CANCEL, OnSetNoiseCancel)
+    ON_MESSAGE(WM_KALVOR_SET_EQ_BAND, OnSetEqBand)
+    ON_MESSAGE(WM_KALVOR_SET_MIC_LEVEL, OnSetMicLevel)
+    ON_MESSAGE(WM_KALVOR_SET_MONITOR_LEVEL, OnSetMonitorLevel)
+    ON_MESSAGE(WM_KALVOR_SET_MONITOR_MUTE, OnSetMonitorMute)
+    ON_MESSAGE(WM_KALVOR_QUERY_AUDIO_STATE, OnQueryAudioState)
+END_MESSAGE_MAP()
+
+CPelkohidDlg::CPelkohidDlg()
+{
+    memset(&m_Live, 0, sizeof(m_Live));
+    memset(&m_Edit, 0, sizeof(m_Edit));
+    m_hReplyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_pPropValue = new BYTE[PROPERTY_BUFFER_BYTES]();
+    m_pPropExtra = new BYTE[PROPERTY_BUFFER_BYTES]();
+}
+
+CPelkohidDlg::~CPelkohidDlg()
+{
+    if (m_RegKey)
+        RegCloseKey(m_RegKey);
+    if (m_hReplyEvent)
+        CloseHandle(m_hReplyEvent);
+    delete[] m_pPropValue;
+    delete[] m_pPropExtra;
+}
+
+BOOL CPelkohidDlg::Create()
+{
+    LPCWSTR className = AfxRegisterWndClass(0);
+    return className && CreateEx(0, className, TITLE_HID_SERVICE, WS_POPUP, 100, 100, 100, 100, nullptr, nullptr);
+}
+
+void CPelkohidDlg::PostNcDestroy()
+{
+    PostQuitMessage(0);
+}
+
+LRESULT CPelkohidDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_KALVOR_DRIVER_CHANGED:
+        EnsureAudioReady();
+        ReadAudioState();
+        break;
+    case WM_KALVOR_EQ_CHANGED:
+        EnsureAudioReady();
+        ReadEqState();
+        break;
+    case WM_KALVOR_HID_EVENT:
+        OnHidEvent(wParam, lParam);
+        break;
+    default:
+        if (m_uDevSyncMsg && message == m_uDevSyncMsg && OnDevSync(wParam, lParam))
+            return 1;
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+int CPelkohidDlg::OnCreate(LPCREATESTRUCT create)
+{
+    if (CWnd::OnCreate(create) == -1)
+        return -1;
+    GetDataFolder();
+    CreateDefaultFiles();
+    BindUsbLibrary();
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kMouseKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_RegKey, nullptr) !=
+        ERROR_SUCCESS)
+        m_RegKey = nullptr;
+    m_uDevSyncMsg = RegisterWindowMessageW(MESSAGE_NAME_DEV_SYNC);
+    SetWindowText(TITLE_HID_SERVICE);
+    ReloadProfile(-1);
+    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+
+    m_hMonitor = 0;
+    m_hMonitor = OpenDevice();
+    int plug = 0;
+    if (m_hMonitor) {
+        Pause(kMonitorSettleMs);
+        plug = 1;
+    }
+    SetDevicePlug(plug);
+    StartTrayProgram();
+    SaveSettings(m_Live);
+    SetTimer(TIMER_FOREGROUND, FOREGROUND_PERIOD_MS);
+    InitAudioConfig();
+    OnEqEnable(0, 0);
+    return 0;
+}
+
+void CPelkohidDlg::OnDestroy()
+{
+    PostToSettingsWindows(WM_CLOSE, 0, 0);
+    PostToWindowTitled(TITLE_TRAY, WM_CLOSE);
+    Pause(kShutdownMs);
+    CloseDevice();
+    if (m_hDevNotify) {
+        UnregisterDeviceNotification(m_hDevNotify);
+        m_hDevNotify = nullptr;
+    }
+    if (m_pShellDispatch) {
+        m_pShellDispatch->Release();
+        m_pShellDispatch = nullptr;
+    }
+    // Only what CreateShellDispatch initialised is uninitialised.
+    if (m_bComInitialised) {
+        CoUninitialize();
+        m_bComInitialised = false;
+    }
+    CWnd::OnDestroy();
+}
+
+void CPelkohidDlg::OnTimer(UINT_PTR id)
+{
+    if (id == TIMER_FOREGROUND) {
+        CheckForegroundProgram();
+    } else if (id == 100) {
+        keybd_event(VK_TAB, 0, KEYEVENTF_EXTENDEDKEY, 0);
+        keybd_event(VK_TAB, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+        OutputDebugStringW(L"Tab key Press and up \n");
+    }
+    CWnd::OnTimer(id);
+}
+
+void CPelkohidDlg::CheckForegroundProgram()
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &processId);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    Process32FirstW(snapshot, &entry);
+    CloseHandle(snapshot);
+}
+
+BOOL CPelkohidDlg::CreateShellDispatch()
+{
+    if (!m_bComInitialised && SUCCEEDED(CoInitialize(nullptr)))
+        m_bComInitialised = true;
+    InitCommonControls();
+    if (FAILED(CoCreateInstance(kShellApplication, nullptr, CLSCTX_ALL, IID_IShellDispatch,
+                                reinterpret_cast<void**>(&m_pShellDispatch)))) {
+        m_pShellDispatch = nullptr;
+        MessageBoxW(m_hWnd, L"IID_IShellDispatch Create Failed!", nullptr, MB_OK);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CPelkohidDlg::BindUsbLibrary()
+{
+    // By full path from the program folder, so no other folder's copy is picked up.
+    WCHAR path[MAX_PATH] = {};
+    if (swprintf(path, MAX_PATH, L"%ls%ls", g_szProgramFolder, kUsbLibrary) < 0)
+        return;
+    m_hUsbLibrary = LoadLibraryW(path);
+    if (!m_hUsbLibrary)
+        return;
+    Bind(m_hUsbLibrary, "OpenUSB", g_Usb.openUsb);
+    Bind(m_hUsbLibrary, "WriteUSB", g_Usb.writeUsb);
+    Bind(m_hUsbLibrary, "ReadUSB", g_Usb.readUsb);
+    Bind(m_hUsbLibrary, "SetFeature", g_Usb.setFeature);
+    Bind(m_hUsbLibrary, "GetFeature", g_Usb.getFeature);
+    Bind(m_hUsbLibrary, "CloseUSB", g_Usb.closeUsb);
+    Bind(m_hUsbLibrary, "InitUSB", g_Usb.initUsb);
+}
+
+void CPelkohidDlg::ReloadProfile(int /*unused*/)
+{
+    ResetSettingBlock(m_Live);
+    ReadSettings(m_Live);
+    CheckSettingBlock(m_Live, FALSE);
+}
+
+LRESULT CPelkohidDlg::OnDeviceChange(WPARAM, LPARAM)
+{
+    return TRUE;
+}
+
+LRESULT CPelkohidDlg::OnAnswerZero(WPARAM, LPARAM)
+{
+    return 0;
+}
+
+LRESULT CPelkohidDlg::OnSessionChange(WPARAM wParam, LPARAM)
+{
+    if (wParam == WTS_CONSOLE_CONNECT) {
+        if (OpenDevice()) {
+            Pause(kMonitorSettleMs);
+            StartTrayProgram();
+            SetDevicePlug(1);
+        }
+    } else if (wParam == WTS_CONSOLE_DISCONNECT) {
+        SetDevicePlug(0);
+        CloseDevice();
+    }
+    return 0;
+}
+
+LRESULT CPelkohidDlg::OnReloadProfile(WPARAM, LPARAM)
+{
+    ReloadProfile(-1);
+    return 0;
+}
+
+LRESULT CPelkohidDlg::OnApplyProfile(WPARAM, LPARAM)
+{
+    ReloadProfile(-1);
+    SelectCurrentProfile();
+    Pause(kApplyPauseMs);
+    PostToSettingsWindows(WM_KALVOR_APPLY_DONE, 0, 0);
+    PostToWindowTitled(TITLE_LOADING_DIALOG, WM_KALVOR_APPLY_PROFILE);
+    return 0;
+}
+
+LRESULT CPelkohidDlg::OnCommitProfile(WPARAM, LPARAM)
+{
+    // Without a loaded edit block the copy would write a zeroed profile.
+    if (!m_bEditLoaded)
+        return 0;
+    m_Live.Profile = m_Edit.Profile;
+    m_Live.PollingRate = m_Edit.PollingRate;
+    m_Live.profile.DPI = m_Edit.profile.DPI;
+    m_Live.profile.MouseSpeedX = m_Edit.profile.MouseSpeedX;
+    m_Live.profile.MouseSpeedY = m_Edit.profile.MouseSpeedY;
+    m_Live.profile.XYSensitivityEnabled = 1;
+    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
+        const _KeyAssignInfo& edit = m_Edit.profile.KeyAssign[b];
+        _KeyAssignInfo& live = m_Live.profile.KeyAssign[b];
+        const BYTE count = edit.count > SERVICE_MAX_EVENTS ? SERVICE_MAX_EVENTS : edit.count;
+        live.type = edit.type;
+        live.count = count;
+        live.macroNumber = edit.macroNumber;
+        memset(live.events, 0, count * 3);
+        memcpy(live.events, edit.events, count * 3);
+    }
+    SaveSettings(m_Live);
+    PostToSettingsWindows(WM_KALVOR_PROFILE_COMMITTED, 0, 0);
+    return 0;
+}
+
+bool CPelkohidDlg::OnDevSync(WPARAM code, LPARAM value)
+{
+    // Any program can send this message: only profile numbers of the store's range are acted on.
+    const bool valid = value >= 0 && value <= SERVICE_PROFILE_MAX;
+    switch (code) {
+    case DEV_SYNC_SELECT_PROFILE:
+    case DEV_SYNC_SELECT_PROFILE_QUIET:
+        if (value < 1 && valid) {
+            SelectProfile(static_cast<int>(value));
+            SetCurrentProfile(static_cast<int>(value));
+        }
+        if (code == DEV_SYNC_SELECT_PROFILE)
+            TraceValue(L"change to %d\n", static_cast<int>(value));
+        break;
+    case DEV_SYNC_TEMP_PROFILE:
+        if (value != -1) {
+            if (!valid)
+                break;
+            if (m_nSavedProfile == -1)
+                m_nSavedProfile = m_Live.Profile;
+            SelectProfile(static_cast<int>(value));
+            SetCurrentProfile(static_cast<int>(value));
+        } else {
+            if (m_nSavedProfile == -1)
+                return true;
+            SelectProfile(m_nSavedProfile);
+            SetCurrentProfile(m_nSavedProfile);
+            m_nSavedProfile = -1;
+        }
+        break;
+    case DEV_SYNC_MACRO_FILE:
+        if (m_nMacroButton != -1) {
+            WCHAR path[MAX_PATH];
+            swprintf(path, MAX_PATH, L"%ls%ls%ls", g_szDataFolder, L"InstBtn", L".macro");
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+int CPelkohidDlg::PostToTray(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostToWindowTitled(TITLE_TRAY, message, wParam, lParam) ? 1 : 0;
+}
+
+int CPelkohidDlg::PostToLauncher(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostToWindowTitled(TITLE_LAUNCHER, message, wParam, lParam) ? 1 : 0;
+}
+
+int CPelkohidDlg::PostToSettingsWindows(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND page = FindChildWindow(TITLE_LAUNCHER, TITLE_SETTINGS_PAGE);
+    if (page)
+        ::PostMessageW(page, message, wParam, lParam);
+    for (LPCWSTR title : kDialogsClosedByNotices)
+        PostToWindowTitled(title, WM_CLOSE);
+    return page ? 1 : 0;
+}
+
+void CPelkohidDlg::CloseTrayAndLauncher()
+{
+    PostToWindowTitled(TITLE_TRAY, WM_CLOSE);
+    PostToWindowTitled(TITLE_LAUNCHER, WM_CLOSE);
+}
+
+void CPelkohidDlg::StartTrayProgram()
+{
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (LPWSTR slash = wcsrchr(path, L'\\'))
+        *slash = 0;
+    WCHAR tray[MAX_PATH] = {};
+    if (swprintf(tray, MAX_PATH, L"%ls\\%ls", path, FILE_TRAY) < 0)
+        return;
+    ShellExecuteW(nullptr, L"open", tray, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CPelkohidDlg::SetCurrentProfile(int profile)
+{
+    m_Live.Profile = profile;
+    SetCurrentProfileIndex(profile);
+    PostToSettingsWindows(WM_KALVOR_RELOAD_PROFILE, 0, 0);
+}
+
+void CPelkohidDlg::BroadcastDevSync(WPARAM code, LPARAM value)
+{
+    ::PostMessageW(HWND_BROADCAST, m_uDevSyncMsg, code, value);
+}
+
+void CPelkohidDlg::AnnounceMacroButton(BYTE button, BYTE enable)
+{
+    if (!enable || button >= SERVICE_BUTTON_COUNT)
+        return;
+    m_nMacroButton = button;
+    BroadcastDevSync(DEV_SYNC_MACRO_BUTTON, 0);
+}
+
+void CPelkohidDlg::AnnounceSelection(BYTE value, BYTE enable)
+{
+    BroadcastDevSync(DEV_SYNC_SELECTION, enable ? static_cast<LPARAM>(value) : -1);
+}
+
+void CPelkohidDlg::AnnounceValue(BYTE value, BYTE enable)
+{
+    if (enable)
+        BroadcastDevSync(DEV_SYNC_VALUE, value);
+}
+
+BOOL CPelkohidDlg::IsEditUnchanged() const
+{
+    const _ProfileInfo& edit = m_Edit.profile;
+    const _ProfileInfo& live = m_Live.profile;
+    if (m_Edit.Profile != m_Live.Profile || m_Edit.PollingRate != m_Live.PollingRate || edit.DPI != live.DPI ||
+        edit.FlashState1 != live.FlashState1 || edit.LedState1 != live.LedState1 ||
+        edit.MouseSpeedX != live.MouseSpeedX || edit.MouseSpeedY != live.MouseSpeedY)
+        return FALSE;
+    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
+        const _KeyAssignInfo& e = edit.KeyAssign[b];
+        const _KeyAssignInfo& l = live.KeyAssign[b];
+        const int bytes = (e.count > SERVICE_MAX_EVENTS ? SERVICE_MAX_EVENTS : e.count) * 3;
+        if (e.type != l.type || e.count != l.count || e.macroNumber != l.macroNumber ||
+            memcmp(e.events, l.events, bytes) != 0)
+            return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,141 @@
+// CPelkohidDlg: the service's one hidden window. Every request reaches the service as a message to
+// it, and all work runs on its thread: message handlers, the 500 ms timer and the outside libraries'
+// posted events.
+#pragma once
+
+#include "classlib/Wnd.h"
+#include "pelkohid_win8/ServiceRecords.h"
+
+#include <shldisp.h>
+
+#include <list>
+
+// Bytes of each property value buffer.
+constexpr int PROPERTY_BUFFER_BYTES = 1024;
+
+class CPelkohidDlg : public CWnd
+{
+public:
+    CPelkohidDlg();
+    ~CPelkohidDlg() override;
+
+    // The hidden popup window titled "KalvorVELMARO RAVIva".
+    BOOL Create();
+
+    // Called for every message: the driver and HID events and the registered message first.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Called after the window is gone: ends the message loop of the main window.
+    void PostNcDestroy() override;
+
+    // Binds the driver configuration library (once) and chooses the audio devices.
+    virtual BOOL InitAudioConfig();
+
+    // Device monitoring.
+    DWORD OpenDevice();
+    int CloseDevice();
+    // Device-interface notices for audio devices; no message of the service asks for them.
+    BOOL RegisterAudioNotification();
+    BOOL IsAudioReady() const { return m_bAudioReady; }
+    DWORD FindCommandInterface() const;
+    DWORD FindLightingInterface() const;
+    const std::list<_DEVICE_STATE>& Devices() const { return m_Devices; }
+
+    // Notices.
+    int PostToTray(UINT message, WPARAM wParam, LPARAM lParam);
+    int PostToLauncher(UINT message, WPARAM wParam, LPARAM lParam);
+    int PostToSettingsWindows(UINT message, WPARAM wParam, LPARAM lParam);
+    void CloseTrayAndLauncher();
+    void StartTrayProgram();
+    void SetCurrentProfile(int profile);
+    void BroadcastDevSync(WPARAM code, LPARAM value);
+    // Announcements to the suite's other programs; no handler of the service makes them.
+    void AnnounceMacroButton(BYTE button, BYTE enable);
+    void AnnounceSelection(BYTE value, BYTE enable);
+    void AnnounceValue(BYTE value, BYTE enable);
+    // TRUE when the edited block agrees with the live one in what a commit copies.
+    BOOL IsEditUnchanged() const;
+
+    // The live block from the store: defaults, config.ini and the current profile, range check.
+    void ReloadProfile(int unused);
+
+    // Driver properties.
+    void ChooseAudioDevices();
+    void ReadAudioState();
+    void ReadEqState();
+
+    // Device profile selection on the command interface.
+    int SelectCurrentProfile();
+    int SelectProfile(int profile);
+
+private:
+    // Start-up and shut-down.
+    int OnCreate(LPCREATESTRUCT create);
+    void OnDestroy();
+    void OnTimer(UINT_PTR id);
+    void CheckForegroundProgram();
+    BOOL CreateShellDispatch();
+    void BindUsbLibrary();
+
+    // Device events.
+    void OnHidEvent(WPARAM wParam, LPARAM lParam);
+    void OnArrival(const _DEVICE_STATE& state);
+    void OnRemoval(const _DEVICE_STATE& state);
+    // TRUE when the device check of the report senders passes (monitoring open, list not empty).
+    bool DeviceReady();
+    // The static lighting sequence (begin, effect, one colour, end) with a pause after each report.
+    void SendStaticLighting(BYTE red, BYTE green, BYTE blue, DWORD pauseMs);
+
+    // Message handlers.
+    LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSessionChange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnReloadProfile(WPARAM wParam, LPARAM lParam);
+    LRESULT OnApplyProfile(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAnswerZero(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCommitProfile(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetVolume(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEqEnable(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetSurround(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetNoiseCancel(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetEqBand(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetMicLevel(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetMonitorLevel(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetMonitorMute(WPARAM wParam, LPARAM lParam);
+    LRESULT OnQueryAudioState(WPARAM wParam, LPARAM lParam);
+    // TRUE when the message is answered 1 without the default processing.
+    bool OnDevSync(WPARAM code, LPARAM value);
+    void UnmuteMicrophone();
+    void EnsureAudioReady();
+
+    // One property call on a device: set (value in machine form) or get (text into m_pPropValue).
+    // channelData null means no channel data.
+    bool SetProperty(const CONF_DEVICE_RECORD& device, LPCWSTR name, const void* value, size_t bytes,
+                     const void* channelData);
+    bool GetProperty(const CONF_DEVICE_RECORD& device, LPCWSTR name, const void* channelData);
+    int PropertyWhole() const;
+    int PropertyLevel() const;
+    void PostToPage(UINT message, WPARAM wParam, LPARAM lParam);
+
+public:
+    DWORD m_hMonitor = 0;
+    BOOL m_bAudioReady = FALSE;
+    HANDLE m_hReplyEvent = nullptr;
+    BYTE m_Reply[64] = {};
+    IShellDispatch* m_pShellDispatch = nullptr;
+    _SettingBlock m_Live;
+    int m_nSavedProfile = -1;
+    int m_nMacroButton = -1;
+    HKEY m_RegKey = nullptr;
+    UINT m_uDevSyncMsg = 0;
+    _SettingBlock m_Edit;
+    BYTE* m_pPropValue = nullptr;
+    BYTE* m_pPropExtra = nullptr;
+    HDEVNOTIFY m_hDevNotify = nullptr;
+
+private:
+    std::list<_DEVICE_STATE> m_Devices;
+    bool m_bEditLoaded = false;     // nothing fills m_Edit, so commits are ignored until something does
+    bool m_bComInitialised = false;
+    HMODULE m_hUsbLibrary = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};

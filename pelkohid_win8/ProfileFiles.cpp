@@ -1,0 +1,242 @@
+// Profile files, equaliser files and the list entries that name them.
+#include "pelkohid_win8/ProfileFiles.h"
+
+#include "pelkohid_win8/ServiceFolders.h"
+#include "public/FileName.h"
+#include "public/IniFile.h"
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+constexpr WCHAR kGroup[] = L"GROUP";
+
+CString SectionOf(int group)
+{
+    return group == 0 ? CString(L"GROUP0") : CString(kGroup);
+}
+
+CString Numbered(LPCWSTR format, int n)
+{
+    CString text;
+    text.Format(format, n);
+    return text;
+}
+
+// A file without a path (a refused name) reads as a missing file: every key gives its default.
+int ReadInt(CIniFile& file, LPCWSTR section, LPCWSTR key, int def)
+{
+    return file.m_strFileName.IsEmpty() ? def : static_cast<int>(file.GetInt(section, key, def));
+}
+
+CString ReadText(CIniFile& file, LPCWSTR section, LPCWSTR key)
+{
+    return file.m_strFileName.IsEmpty() ? CString() : file.GetString(section, key, L"");
+}
+
+template <size_t N>
+void CopyText(WCHAR (&field)[N], LPCWSTR text)
+{
+    wcsncpy(field, text, N - 1);
+    field[N - 1] = 0;
+}
+
+BOOL BuildPath(LPCWSTR folder, LPCWSTR name, CString& path)
+{
+    path.Empty();
+    if (!IsSafeFileName(name))
+        return FALSE;
+    WCHAR buffer[MAX_PATH];
+    const int written = swprintf(buffer, MAX_PATH, L"%ls%ls%ls.ini", g_szDataFolder, folder, name);
+    if (written < 0 || written >= MAX_PATH)
+        return FALSE;
+    path = buffer;
+    return TRUE;
+}
+
+bool FileExists(LPCWSTR path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The 18 colours of a list item or profile in store order, read or written through one walker.
+template <typename Record, typename Visit>
+void ForEachListColour(Record& r, Visit visit)
+{
+    for (int i = 0; i < 4; ++i)
+        visit(Numbered(L"LedBColor%d", i + 1), r.LedBColor[i]);
+    for (int i = 0; i < 2; ++i)
+        visit(Numbered(L"Led2Color%d", i + 1), r.Led2Color[i]);
+    for (int i = 0; i < 5; ++i)
+        visit(Numbered(L"Led5Color%d", i + 1), r.Led5Color[i]);
+    for (int i = 0; i < 7; ++i)
+        visit(Numbered(L"Led7Color%d", i + 1), r.Led7Color[i]);
+}
+
+}  // namespace
+
+CString GetConfigPath()
+{
+    CString path;
+    path.Format(L"%ls%ls%ls", g_szDataFolder, FOLDER_DEVICE, FILE_CONFIG);
+    return path;
+}
+
+BOOL GetProfilePath(LPCWSTR name, CString& path)
+{
+    return BuildPath(FOLDER_PROFILES, name, path);
+}
+
+BOOL GetEqualizerPath(LPCWSTR name, CString& path)
+{
+    return BuildPath(FOLDER_EQUALIZER, name, path);
+}
+
+void ReadProfileFile(_ProfileInfo& p, LPCWSTR path)
+{
+    WCHAR stem[_MAX_FNAME] = {};
+    if (path && path[0])
+        _wsplitpath_s(path, nullptr, 0, nullptr, 0, stem, _MAX_FNAME, nullptr, 0);
+    CopyText(p.CurrentProfileName, stem);
+
+    CIniFile file(path);
+    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
+        p.EqSlider[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
+    p.OvraSurrendSW = ReadInt(file, kGroup, L"OvraSurrendSW", -1);
+    p.NoiseConcellationSW = ReadInt(file, kGroup, L"NoiseConcellationSW", -1);
+    p.MicInValue = ReadInt(file, kGroup, L"MicInValue", -1);
+    p.MonitorValue = ReadInt(file, kGroup, L"MonitorValue", -1);
+    p.MonitorSW = ReadInt(file, kGroup, L"MonitorSW", -1);
+    p.EqMode = ReadInt(file, kGroup, L"EqMode", -1);
+    CopyText(p.EqManualname, ReadText(file, kGroup, L"EqManualname"));
+    p.LedState1 = ReadInt(file, kGroup, L"LedState1", -1);
+    p.FlashState1 = ReadInt(file, kGroup, L"FlashState1", -1);
+    p.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
+    p.LedSpeed = ReadInt(file, kGroup, L"LedSpeed", 0);
+    ForEachListColour(p, [&](const CString& key, int& value) { value = ReadInt(file, kGroup, key, -1); });
+    p.AccelerationEnabled = ReadInt(file, kGroup, L"AccelerationEnabled", -1);
+    p.XYSensitivityEnabled = ReadInt(file, kGroup, L"XYSensitivityEnabled", -1);
+    p.OFASensitivity = ReadInt(file, kGroup, L"OFASensitivity", -1);
+    p.MouseSpeedX = ReadInt(file, kGroup, L"MouseSpeedX", -1);
+    p.MouseSpeedY = ReadInt(file, kGroup, L"MouseSpeedY", -1);
+    p.LedState2 = ReadInt(file, kGroup, L"LedState2", -1);
+    p.FlashState2 = ReadInt(file, kGroup, L"FlashState2", -1);
+    p.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
+    p.ANGLE = ReadInt(file, kGroup, L"ANGLE", -1);
+    p.DPIENABLE = ReadInt(file, kGroup, L"DPIENABLE", -1);
+    p.SNIPERENABLE = ReadInt(file, kGroup, L"SNIPERENABLE", -1);
+    p.SNIPERDPI = ReadInt(file, kGroup, L"SNIPERDPI", -1);
+    p.SNIPERXDPI = ReadInt(file, kGroup, L"SNIPERXDPI", -1);
+    p.SNIPERYDPI = ReadInt(file, kGroup, L"SNIPERYDPI", -1);
+    p.LIFT = ReadInt(file, kGroup, L"LIFT", -1);
+    p.DPI = ReadInt(file, kGroup, L"DPI", -1);
+    CopyText(p.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
+    memset(p.DPIStageValue, 0, sizeof(p.DPIStageValue));
+    if (!file.m_strFileName.IsEmpty())
+        file.GetStruct(kGroup, L"DPIStageValue", p.DPIStageValue, sizeof(p.DPIStageValue));
+}
+
+void WriteProfileFile(const _ProfileInfo& p, LPCWSTR path, int group)
+{
+    if (!path || !path[0])
+        return;
+    CIniFile file(path);
+    const CString section = SectionOf(group);
+    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
+        file.WriteInt(section, Numbered(L"EqSlider%d", i + 1), p.EqSlider[i]);
+    file.WriteInt(section, L"OvraSurrendSW", p.OvraSurrendSW);
+    file.WriteInt(section, L"NoiseConcellationSW", p.NoiseConcellationSW);
+    file.WriteInt(section, L"MicInValue", p.MicInValue);
+    file.WriteInt(section, L"MonitorValue", p.MonitorValue);
+    file.WriteInt(section, L"MonitorSW", p.MonitorSW);
+    const bool preset = p.EqMode >= 1 && p.EqMode <= SERVICE_EQ_PRESETS;
+    file.WriteInt(section, L"EqMode", preset ? p.EqMode : SERVICE_EQ_MANUAL);
+    file.WriteString(section, L"EqManualname", p.EqManualname);
+    file.WriteInt(section, L"LedState1", p.LedState1);
+    file.WriteInt(section, L"FlashState1", p.FlashState1);
+    file.WriteInt(section, L"LedColor", p.LedColor);
+    file.WriteInt(section, L"LedSpeed", p.LedSpeed);
+    ForEachListColour(p, [&](const CString& key, const int& value) { file.WriteInt(section, key, value); });
+    file.WriteString(section, L"ProfileIcon", p.ProfileIcon);
+    file.WriteString(section, L"CurrentProfileName", p.CurrentProfileName);
+}
+
+void GetProfileListItem(int index, _ProfileListItem& item)
+{
+    memset(&item, 0, sizeof(item));
+    item.index = index;
+    CIniFile config(GetConfigPath());
+    CopyText(item.ProfileName, config.GetString(Numbered(L"MyXlistIconInfo%d", index), L"ProfileName", L""));
+    CString path;
+    GetProfilePath(item.ProfileName, path);
+    CIniFile file(path);
+    CopyText(item.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
+    item.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
+    item.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
+    ForEachListColour(item, [&](const CString& key, int& value) { value = ReadInt(file, kGroup, key, -1); });
+}
+
+void SetProfileListItem(int index, const _ProfileListItem& item)
+{
+    CString path;
+    if (!GetProfilePath(item.ProfileName, path))
+        return;
+    CIniFile config(GetConfigPath());
+    const CString section = Numbered(L"MyXlistIconInfo%d", index);
+    config.WriteInt(section, L"ProfileID", index);
+    config.WriteString(section, L"ProfileName", item.ProfileName);
+    CIniFile file(path);
+    if (!FileExists(path))
+        file.WriteString(kGroup, L"CurrentProfileName", item.ProfileName);
+    file.WriteString(kGroup, L"ProfileIcon", item.ProfileIcon);
+    file.WriteInt(kGroup, L"LedColor", item.LedColor);
+    ForEachListColour(item, [&](const CString& key, const int& value) { file.WriteInt(kGroup, key, value); });
+}
+
+void GetEqListItem(int index, _EqListItem& item)
+{
+    memset(&item, 0, sizeof(item));
+    item.EqualizerID = index;
+    CIniFile config(GetConfigPath());
+    CopyText(item.EqualizerName, config.GetString(Numbered(L"MyEQlistIconInfo%d", index), L"EqualizerName", L""));
+    CString path;
+    GetEqualizerPath(item.EqualizerName, path);
+    CIniFile file(path);
+    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
+        item.EqSlider[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
+}
+
+void SetEqListItem(int index, const _EqListItem& item)
+{
+    CString path;
+    if (!GetEqualizerPath(item.EqualizerName, path))
+        return;
+    CIniFile config(GetConfigPath());
+    const CString section = Numbered(L"MyEQlistIconInfo%d", index);
+    config.WriteInt(section, L"EqualizerID", index);
+    config.WriteString(section, L"EqualizerName", item.EqualizerName);
+    CIniFile file(path);
+    if (!FileExists(path))
+        file.WriteString(kGroup, L"CurrentEqualizerName", item.EqualizerName);
+    file.WriteInt(kGroup, L"EqualizerID", item.EqualizerID);
+    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
+        file.WriteInt(kGroup, Numbered(L"EqSlider%d", i + 1), item.EqSlider[i]);
+}
+
+void WriteEqBands(const _ProfileInfo& p, LPCWSTR path, int /*group*/)
+{
+    if (!path || !path[0])
+        return;
+    CIniFile file(path);
+    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
+        file.WriteInt(kGroup, Numbered(L"EqSlider%d", i + 1), p.EqSlider[i]);
+}
+
+void ReadEqBands(_ProfileInfo& p, LPCWSTR path)
+{
+    CIniFile file(path);
+    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
+        p.EqSlider[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
+}

@@ -1,0 +1,28 @@
+// The messages only the service handles (the shared ones are in public/ProgramMessages.h), and the
+// codes of the registered "KALVOR_DEV_SYNC" message.
+#pragma once
+
+#include <windows.h>
+
+constexpr UINT WM_KALVOR_DRIVER_CHANGED = 0x0464;     // posted by the driver-change callback
+constexpr UINT WM_KALVOR_EQ_CHANGED = 0x0465;
+constexpr UINT WM_KALVOR_HID_EVENT = 0x0502;          // the HID library: wParam 1, lParam a _DEVICE_STATE
+constexpr UINT WM_KALVOR_RESERVED_0504 = 0x0504;      // answered 0
+constexpr UINT WM_KALVOR_COMMIT_PROFILE = 0x0672;
+constexpr UINT WM_KALVOR_PROFILE_COMMITTED = 0x0673;
+constexpr UINT WM_KALVOR_SET_VOLUME = 0x0680;         // wParam level + 1
+constexpr UINT WM_KALVOR_EQ_ENABLE = 0x2601;
+
+enum DevSyncCode
+{
+    DEV_SYNC_SELECT_PROFILE = 0,
+    DEV_SYNC_SELECTION = 1,
+    DEV_SYNC_TEMP_PROFILE = 2,
+    DEV_SYNC_MACRO_BUTTON = 4,
+    DEV_SYNC_MACRO_FILE = 5,
+    DEV_SYNC_SELECT_PROFILE_QUIET = 10,
+    DEV_SYNC_VALUE = 20,
+};
+
+constexpr UINT_PTR TIMER_FOREGROUND = 100001;         // every 500 ms
+constexpr UINT FOREGROUND_PERIOD_MS = 500;

@@ -1,0 +1,144 @@
+// config.ini's settings and lists, and the registry plug state.
+#include "pelkohid_win8/SettingsFile.h"
+
+#include "pelkohid_win8/ProfileData.h"
+#include "pelkohid_win8/ProfileFiles.h"
+#include "pelkohid_win8/ServiceTables.h"
+#include "public/IniFile.h"
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+constexpr WCHAR kSetting[] = L"Setting";
+constexpr WCHAR kProfileList[] = L"MyXlistNumber";
+constexpr WCHAR kEqList[] = L"MyEQlistNumber";
+constexpr WCHAR kModes[] = L"ProfileData";
+
+int ReadConfigInt(LPCWSTR section, LPCWSTR key, int def)
+{
+    CIniFile config(GetConfigPath());
+    return static_cast<int>(config.GetInt(section, key, def));
+}
+
+void WriteConfigInt(LPCWSTR section, LPCWSTR key, int value)
+{
+    CIniFile config(GetConfigPath());
+    config.WriteInt(section, key, value);
+}
+
+CString ModeKey(int mode)
+{
+    CString key;
+    key.Format(L"Mode_%d", mode + 1);
+    return key;
+}
+
+// The headset's registry key for writing values, or null when it does not exist.
+HKEY OpenDeviceKey()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key) !=
+        ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+}  // namespace
+
+int GetCurrentProfileIndex() { return ReadConfigInt(kSetting, L"Profile", 0); }
+int SetCurrentProfileIndex(int profile) { WriteConfigInt(kSetting, L"Profile", profile); return 1; }
+int GetPlugState() { return ReadConfigInt(kSetting, L"Plug", 0); }
+int GetFWVersionIni() { return ReadConfigInt(kSetting, L"FWVersion", 0); }
+int SetFWVersionIni(int version) { WriteConfigInt(kSetting, L"FWVersion", version); return 1; }
+int GetProfileListCount() { return ReadConfigInt(kProfileList, L"TotalListNumber", -1); }
+void SetProfileListCount(int count) { WriteConfigInt(kProfileList, L"TotalListNumber", count); }
+int GetEqListCount() { return ReadConfigInt(kEqList, L"EQTotalListNumber", -1); }
+void SetEqListCount(int count) { WriteConfigInt(kEqList, L"EQTotalListNumber", count); }
+int GetModeProfile(int mode) { return ReadConfigInt(kModes, ModeKey(mode), -1); }
+void SetModeProfile(int mode, int entry) { WriteConfigInt(kModes, ModeKey(mode), entry); }
+
+void ReadSettings(_SettingBlock& block)
+{
+    block.Profile = ReadConfigInt(kSetting, L"Profile", 0);
+    block.TrayEnabled = ReadConfigInt(kSetting, L"TrayEnabled", -1);
+    block.MouseButtons = ReadConfigInt(kSetting, L"MouseButtons", -1);
+    block.PollingRate = ReadConfigInt(kSetting, L"PollingRate", -1);
+    if (GetEqListCount() == -1)
+        SetEqListCount(0);
+    if (GetProfileListCount() < 1)
+        SetProfileListCount(1);
+
+    const int entry = GetModeProfile(0);
+    if (entry != -1) {
+        _ProfileListItem item;
+        GetProfileListItem(entry, item);
+        CString path;
+        GetProfilePath(item.ProfileName, path);
+        ReadProfileFile(block.profile, path);
+        return;
+    }
+    // No profile assigned yet: the first list entry and its file with the profile defaults.
+    SetModeProfile(0, 0);
+    _ProfileListItem item = {};
+    item.index = 0;
+    swprintf(item.ProfileName, SERVICE_NAME_CHARS, L"Profile %d", 1);
+    item.LedColor = kDefaultLedColor;
+    SetProfileListItem(0, item);
+    CheckProfileData(block.profile, 0, TRUE);
+    CString path;
+    GetProfilePath(item.ProfileName, path);
+    WriteProfileFile(block.profile, path, -1);
+    ReadProfileFile(block.profile, path);
+}
+
+void WriteSettings(const _SettingBlock& block)
+{
+    if (static_cast<unsigned>(block.Profile) > SERVICE_PROFILE_MAX)
+        return;
+    WriteConfigInt(kSetting, L"Profile", block.Profile);
+    WriteConfigInt(kSetting, L"TrayEnabled", block.TrayEnabled);
+    WriteConfigInt(kSetting, L"MouseButtons", block.MouseButtons);
+    WriteConfigInt(kSetting, L"PollingRate", block.PollingRate);
+    int entry = GetModeProfile(0);
+    if (entry == -1)
+        entry = 0;
+    _ProfileListItem item;
+    GetProfileListItem(entry, item);
+    CString path;
+    if (GetProfilePath(item.ProfileName, path))
+        WriteProfileFile(block.profile, path, -1);
+    if (block.profile.EqManualname[0]) {
+        CString eqPath;
+        if (GetEqualizerPath(block.profile.EqManualname, eqPath))
+            WriteEqBands(block.profile, eqPath, -1);
+    }
+}
+
+int SaveSettings(const _SettingBlock& block)
+{
+    WriteSettings(block);
+    return 1;
+}
+
+void SetDevicePlug(int plug)
+{
+    WriteConfigInt(kSetting, L"Plug", plug);
+    HKEY key = OpenDeviceKey();
+    if (!key)
+        return;
+    const DWORD value = static_cast<DWORD>(plug);
+    RegSetValueExW(key, L"DevicePlug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+
+void SetFWVersionRegistry(LPCWSTR text)
+{
+    HKEY key = OpenDeviceKey();
+    if (!key)
+        return;
+    const DWORD bytes = static_cast<DWORD>((wcslen(text) + 1) * sizeof(WCHAR));
+    RegSetValueExW(key, L"FWVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
+    RegCloseKey(key);
+}

@@ -1,0 +1,215 @@
+// The service's store files in a temporary data folder: first-run files, the first load of an empty
+// store, range repairs after a reload, the round trip of a profile, and refused names.
+#include "pelkohid_win8/ProfileData.h"
+#include "pelkohid_win8/ProfileFiles.h"
+#include "pelkohid_win8/ServiceFolders.h"
+#include "pelkohid_win8/ServiceTables.h"
+#include "pelkohid_win8/SettingsFile.h"
+#include "public/IniFile.h"
+#include "tools/wintest/WinTest.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+class StoreFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = wintest::MakeTempFolder(L"pst");
+        m_data = m_root + L"data\\";
+        m_program = m_root + L"program\\";
+        CreateDirectoryW(m_data.c_str(), nullptr);
+        CreateDirectoryW(m_program.c_str(), nullptr);
+        wcscpy_s(g_szDataFolder, m_data.c_str());
+        wcscpy_s(g_szProgramFolder, m_program.c_str());
+    }
+    void TearDown() override { wintest::RemoveTree(m_root); }
+
+    std::wstring Config() const { return m_data + L"VELMARO PRO\\config.ini"; }
+    std::wstring ProfileFile(LPCWSTR name) const { return m_data + L"VELMARO PRO\\Profiles\\" + name + L".ini"; }
+    int ConfigInt(LPCWSTR section, LPCWSTR key) { return static_cast<int>(CIniFile(Config().c_str()).GetInt(section, key, -99)); }
+    static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    // First run as the service does it, then a reload of the live block.
+    std::unique_ptr<_SettingBlock> Reload()
+    {
+        auto block = std::make_unique<_SettingBlock>();
+        ResetSettingBlock(*block);
+        ReadSettings(*block);
+        CheckSettingBlock(*block, FALSE);
+        return block;
+    }
+
+    std::wstring m_root, m_data, m_program;
+};
+
+TEST_F(StoreFilesTest, FirstRunMakesFoldersAndCopiesPicturesWithoutOverwriting)
+{
+    const std::wstring pictures = m_program + L"skins\\Profie_Image\\";
+    CreateDirectoryW((m_program + L"skins").c_str(), nullptr);
+    CreateDirectoryW(pictures.c_str(), nullptr);
+    for (int i = 1; i <= 4; ++i)
+        wintest::WriteFileBytes(pictures + L"Link picture-" + std::to_wstring(i) + L".jpg", "new");
+    // One picture already there from an earlier run.
+    const std::wstring target = m_data + L"VELMARO PRO\\Skin\\Profile\\";
+    SHCreateDirectoryExW(nullptr, target.c_str(), nullptr);
+    wintest::WriteFileBytes(target + L"Link picture-2.jpg", "old");
+
+    CreateDefaultFiles();
+    for (LPCWSTR folder : {L"Macros", L"VELMARO PRO\\Profiles", L"VELMARO PRO\\Equalizer"})
+        EXPECT_TRUE(Exists(m_data + folder)) << folder;
+    EXPECT_EQ("new", wintest::ReadFileBytes(target + L"Link picture-1.jpg"));
+    EXPECT_EQ("old", wintest::ReadFileBytes(target + L"Link picture-2.jpg"));
+    EXPECT_EQ("new", wintest::ReadFileBytes(target + L"Link picture-4.jpg"));
+}
+
+TEST_F(StoreFilesTest, PresentConfigMeansNothingIsCreated)
+{
+    CreateDirectoryW((m_data + L"VELMARO PRO").c_str(), nullptr);
+    wintest::WriteFileBytes(Config(), "[Setting]\r\nProfile=0\r\n");
+    CreateDefaultFiles();
+    EXPECT_FALSE(Exists(m_data + L"Macros"));
+    EXPECT_FALSE(Exists(m_data + L"VELMARO PRO\\Skin"));
+}
+
+TEST_F(StoreFilesTest, EmptyStoreGetsItsListsAndFirstProfile)
+{
+    CreateDefaultFiles();
+    auto block = std::make_unique<_SettingBlock>();
+    ResetSettingBlock(*block);
+    ReadSettings(*block);
+    EXPECT_EQ(0, block->Profile);
+    EXPECT_EQ(-1, block->TrayEnabled);
+    EXPECT_EQ(-1, block->MouseButtons);
+    EXPECT_EQ(-1, block->PollingRate);
+    EXPECT_EQ(0, ConfigInt(L"MyEQlistNumber", L"EQTotalListNumber"));
+    EXPECT_EQ(1, ConfigInt(L"MyXlistNumber", L"TotalListNumber"));
+    EXPECT_EQ(0, ConfigInt(L"ProfileData", L"Mode_1"));
+    EXPECT_EQ(0, ConfigInt(L"MyXlistIconInfo0", L"ProfileID"));
+    EXPECT_EQ(CString(L"Profile 1"), CIniFile(Config().c_str()).GetString(L"MyXlistIconInfo0", L"ProfileName", L""));
+    EXPECT_EQ(-99, ConfigInt(L"Setting", L"Profile"));   // the first load writes nothing to [Setting]
+
+    CIniFile profile(ProfileFile(L"Profile 1").c_str());
+    EXPECT_EQ(13u, profile.GetInt(L"GROUP", L"EqSlider1", -1));
+    EXPECT_EQ(70u, profile.GetInt(L"GROUP", L"MicInValue", -1));
+    EXPECT_EQ(5u, profile.GetInt(L"GROUP", L"LedSpeed", -1));
+    EXPECT_EQ(30975u, profile.GetInt(L"GROUP", L"LedColor", -1));
+    EXPECT_STREQ(L"Profile 1", block->profile.CurrentProfileName);
+
+    CheckSettingBlock(*block, FALSE);
+    EXPECT_EQ(8, block->MouseButtons);
+    EXPECT_EQ(1, block->TrayEnabled);
+    EXPECT_EQ(2, block->PollingRate);
+}
+
+TEST_F(StoreFilesTest, ReloadRepairsOutOfRangeValuesAndKeepsLists)
+{
+    CreateDefaultFiles();
+    Reload();
+    CIniFile config(Config().c_str());
+    config.WriteInt(L"Setting", L"Profile", 6);
+    config.WriteInt(L"Setting", L"PollingRate", 4);
+    config.WriteInt(L"Setting", L"MouseButtons", 0);
+    config.WriteInt(L"MyXlistNumber", L"TotalListNumber", 0);
+    config.WriteInt(L"MyEQlistNumber", L"EQTotalListNumber", 3);
+    auto block = Reload();
+    EXPECT_EQ(0, block->Profile);
+    EXPECT_EQ(2, block->PollingRate);
+    EXPECT_EQ(8, block->MouseButtons);
+    EXPECT_EQ(1, ConfigInt(L"MyXlistNumber", L"TotalListNumber"));
+    EXPECT_EQ(3, ConfigInt(L"MyEQlistNumber", L"EQTotalListNumber"));
+}
+
+TEST_F(StoreFilesTest, ProfileRoundTripThroughWriteSettings)
+{
+    CreateDefaultFiles();
+    auto block = Reload();
+    block->Profile = 3;
+    block->PollingRate = 1;
+    block->profile.EqSlider[9] = 33;
+    block->profile.MonitorValue = 12;
+    block->profile.LedState1 = 6;
+    block->profile.Led7Color[2] = 0x123456;
+    block->profile.EqMode = 0;
+    wcscpy_s(block->profile.EqManualname, L"My curve");
+    wcscpy_s(block->profile.ProfileIcon, L"Link picture-3.jpg");
+    SaveSettings(*block);
+
+    auto again = Reload();
+    EXPECT_EQ(3, again->Profile);
+    EXPECT_EQ(1, again->PollingRate);
+    EXPECT_EQ(33, again->profile.EqSlider[9]);
+    EXPECT_EQ(12, again->profile.MonitorValue);
+    EXPECT_EQ(6, again->profile.LedState1);
+    EXPECT_EQ(0x123456, again->profile.Led7Color[2]);
+    EXPECT_EQ(13, again->profile.EqMode);   // 0 is written as the manual curve
+    EXPECT_STREQ(L"My curve", again->profile.EqManualname);
+    EXPECT_STREQ(L"Link picture-3.jpg", again->profile.ProfileIcon);
+    EXPECT_STREQ(L"Profile 1", again->profile.CurrentProfileName);
+    CIniFile curve((m_data + L"VELMARO PRO\\Equalizer\\My curve.ini").c_str());
+    EXPECT_EQ(33u, curve.GetInt(L"GROUP", L"EqSlider10", -1));
+}
+
+TEST_F(StoreFilesTest, ProfileWithoutAudioKeysComesBackWithAudioDefaults)
+{
+    CreateDefaultFiles();
+    Reload();
+    CIniFile config(Config().c_str());
+    config.WriteString(L"MyXlistIconInfo1", L"ProfileName", L"Bare");
+    config.WriteInt(L"ProfileData", L"Mode_1", 1);
+    CIniFile(ProfileFile(L"Bare").c_str()).WriteInt(L"GROUP", L"LedState1", 4);
+    auto block = Reload();
+    EXPECT_STREQ(L"Bare", block->profile.CurrentProfileName);
+    EXPECT_EQ(4, block->profile.LedState1);
+    EXPECT_EQ(1, block->profile.OvraSurrendSW);
+    EXPECT_EQ(0, block->profile.NoiseConcellationSW);
+    EXPECT_EQ(70, block->profile.MonitorValue);
+    EXPECT_EQ(0, memcmp(block->profile.EqSlider, kEqPresets[0], sizeof(block->profile.EqSlider)));
+}
+
+// A list entry's name comes from a file anyone can edit: it must not lead a path out of the store.
+TEST_F(StoreFilesTest, RefusedProfileNamesGiveDefaultsAndWriteNothing)
+{
+    CreateDefaultFiles();
+    Reload();
+    const LPCWSTR names[] = {L"", L"..\\..\\outside", L"a/b", L"C:evil", L"wild*"};
+    for (LPCWSTR name : names) {
+        SCOPED_TRACE(testing::Message() << "name index " << (&name - names));
+        CIniFile(Config().c_str()).WriteString(L"MyXlistIconInfo0", L"ProfileName", name);
+        auto block = Reload();
+        EXPECT_EQ(0, memcmp(block->profile.EqSlider, kEqPresets[0], sizeof(block->profile.EqSlider)));
+        block->profile.MicInValue = 3;
+        SaveSettings(*block);
+    }
+    EXPECT_FALSE(Exists(m_root + L"outside.ini"));
+    EXPECT_FALSE(Exists(m_data + L"VELMARO PRO\\Profiles\\.ini"));
+    CIniFile first(ProfileFile(L"Profile 1").c_str());
+    EXPECT_EQ(70u, first.GetInt(L"GROUP", L"MicInValue", -1));
+}
+
+TEST_F(StoreFilesTest, ListEntryOfAnExistingFileKeepsItsStoredName)
+{
+    CreateDefaultFiles();
+    Reload();
+    _ProfileListItem item = {};
+    wcscpy_s(item.ProfileName, L"Profile 1");
+    item.LedColor = 0x10;
+    SetProfileListItem(4, item);
+    CIniFile profile(ProfileFile(L"Profile 1").c_str());
+    EXPECT_EQ(CString(L""), profile.GetString(L"GROUP", L"CurrentProfileName", L"?"));
+    EXPECT_EQ(16u, profile.GetInt(L"GROUP", L"LedColor", -1));
+    _ProfileListItem back;
+    GetProfileListItem(4, back);
+    EXPECT_STREQ(L"Profile 1", back.ProfileName);
+    EXPECT_EQ(0x10, back.LedColor);
+    EXPECT_EQ(4, back.index);
+}
+
+}  // namespace
