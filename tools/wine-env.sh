@@ -1,7 +1,8 @@
 # Sourced by the test and demo scripts: the build's Wine prefix and one Xvfb for the run.
 # Sets WINEPREFIX, WINEDEBUG, DISPLAY (when none is given, or always with WINE_FORCE_XVFB=1) and stop_wine_env.
 root=${root:?}
-export WINEPREFIX="$root/build/wineprefix"
+# The demo passes its own fresh prefix in KALVOR_WINEPREFIX.
+export WINEPREFIX="${KALVOR_WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG=-all
 export WINELOADER=/usr/lib/wine/wine64
 export WINESERVER=/usr/lib/wine/wineserver64
