@@ -96,6 +96,14 @@ static_assert(sizeof(ULONG_PTR) == sizeof(void*), "pointer-sized integers");
 static_assert(sizeof(UNICODE_STRING) == 16 && offsetof(UNICODE_STRING, Buffer) == 8, "UNICODE_STRING layout");
 static_assert(sizeof(GUID) == 16, "GUID layout");
 
+typedef struct _IO_STATUS_BLOCK {
+    union {
+        NTSTATUS Status;
+        PVOID Pointer;
+    };
+    ULONG_PTR Information;
+} IO_STATUS_BLOCK, *PIO_STATUS_BLOCK;
+
 typedef struct _LIST_ENTRY {
     struct _LIST_ENTRY* Flink;
     struct _LIST_ENTRY* Blink;
@@ -143,6 +151,7 @@ typedef CCHAR KPROCESSOR_MODE;
 #define STATUS_DEVICE_NOT_CONNECTED      ((NTSTATUS)0xC000009DL)
 #define STATUS_INVALID_DEVICE_STATE      ((NTSTATUS)0xC0000184L)
 #define STATUS_NOT_FOUND                 ((NTSTATUS)0xC0000225L)
+#define STATUS_INFO_LENGTH_MISMATCH      ((NTSTATUS)0xC0000004L)
 #define STATUS_WAIT_0                    ((NTSTATUS)0x00000000L)
 #define STATUS_ABANDONED_WAIT_0          ((NTSTATUS)0x00000080L)
 #define STATUS_ALERTED                   ((NTSTATUS)0x00000101L)
