@@ -8,7 +8,7 @@ typedef void VOID;
 typedef void* PVOID;
 typedef const void* PCVOID;
 typedef uint8_t UCHAR, *PUCHAR;
-typedef int8_t CHAR, *PCHAR;
+typedef char CHAR, *PCHAR;
 typedef uint16_t USHORT, *PUSHORT;
 typedef int16_t SHORT, *PSHORT;
 typedef uint32_t ULONG, *PULONG;

@@ -22,6 +22,10 @@ protected:
 };
 typedef IAdapterPowerManagement* PADAPTERPOWERMANAGEMENT;
 
+// The adapter's resources; the driver passes the list on without reading it.
+class IResourceList;
+typedef IResourceList* PRESOURCELIST;
+
 typedef enum {
     GeneralRegistryKey,
     DeviceRegistryKey,
