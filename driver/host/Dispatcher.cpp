@@ -716,6 +716,8 @@ BOOLEAN KeReadStateTimer(PKTIMER timer)
 {
     Dispatcher& d = D();
     std::lock_guard<std::mutex> hold(d.lock);
+    if (d.mode == host::ClockMode::Real)
+        ExpireDue(d, NowLocked(d));  // a poller may be the only thread that looks at the clock
     return timer->Header.SignalState > 0;
 }
 

@@ -266,8 +266,11 @@ std::string SystemRootFolder()
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/systemroot.XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back(0);
-        if (::mkdtemp(name.data()))
+        if (::mkdtemp(name.data())) {
             state.root = name.data();
+            // Tests remove their files; the folder goes at exit when they left it empty.
+            std::atexit([] { ::rmdir(Files().root.c_str()); });
+        }
     }
     return state.root;
 }
