@@ -1069,6 +1069,16 @@ size_t RemoveQueuedDpcs()
     return count;
 }
 
+HANDLE CreateEventHandle(EVENT_TYPE type, BOOLEAN initialState)
+{
+    auto* event = static_cast<PKEVENT>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KEVENT), 'tnvE'));
+    if (!event)
+        return nullptr;
+    KeInitializeEvent(event, type, initialState);
+    RegisterObject(event, *ExEventObjectType, [](PVOID object) { ExFreePoolWithTag(object, 'tnvE'); });
+    return CreateHandle(event);
+}
+
 LONG TimerResolutionRequests()
 {
     Dispatcher& d = D();

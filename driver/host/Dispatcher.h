@@ -230,4 +230,8 @@ size_t RemoveQueuedDpcs();
 // Set requests of ExSetTimerResolution not yet cleared.
 LONG TimerResolutionRequests();
 
+// An event behind a handle, as a user-mode client hands one to a driver (ObReferenceObjectByHandle with
+// *ExEventObjectType gives the KEVENT); ZwClose drops the handle's reference.
+HANDLE CreateEventHandle(EVENT_TYPE type, BOOLEAN initialState);
+
 }  // namespace host

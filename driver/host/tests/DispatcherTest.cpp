@@ -129,6 +129,22 @@ TEST_F(DispatcherTest, PeriodicTimerRunsItsDpcAtDispatchLevel)
     EXPECT_EQ(probe.runs, 3);
 }
 
+TEST_F(DispatcherTest, EventHandleGivesItsEventToTheRightTypeOnly)
+{
+    HANDLE handle = host::CreateEventHandle(NotificationEvent, FALSE);
+    PVOID object = nullptr;
+    EXPECT_EQ(ObReferenceObjectByHandle(handle, SYNCHRONIZE, *PsThreadType, UserMode, &object, nullptr),
+              STATUS_OBJECT_TYPE_MISMATCH);
+    ASSERT_EQ(ObReferenceObjectByHandle(handle, SYNCHRONIZE, *ExEventObjectType, UserMode, &object, nullptr),
+              STATUS_SUCCESS);
+    ZwClose(handle);
+    PVOID closed = nullptr;
+    EXPECT_EQ(ObReferenceObjectByHandle(handle, SYNCHRONIZE, nullptr, UserMode, &closed, nullptr), STATUS_INVALID_HANDLE);
+    KeSetEvent(static_cast<PKEVENT>(object), IO_SOUND_INCREMENT, FALSE);  // still alive through the reference
+    EXPECT_EQ(KeReadStateEvent(static_cast<PKEVENT>(object)), 1);
+    ObDereferenceObject(object);
+}
+
 TEST_F(DispatcherTest, WaitForMultipleObjectsReportsTheSignalledIndex)
 {
     KEVENT first, second;
