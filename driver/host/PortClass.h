@@ -347,6 +347,17 @@ typedef const GUID& REFCLSID;
 // The factory a driver gives for its miniports.
 typedef NTSTATUS (*PCPFNMINIPORT_FACTORY)(PUNKNOWN* unknown, REFCLSID classId, PUNKNOWN outer, POOL_TYPE poolType);
 
+typedef struct tagDRMFORWARD {
+    DWORD Flags;
+    PDEVICE_OBJECT DeviceObject;
+    PFILE_OBJECT FileObject;
+    PVOID Context;
+} DRMFORWARD, *PDRMFORWARD;
+typedef const DRMFORWARD* PCDRMFORWARD;
+
+// Hands protected content's id to the device below; the host keeps the calls for tests.
+NTSTATUS PcForwardContentToDeviceObject(ULONG contentId, PVOID reserved, PCDRMFORWARD drmForward);
+
 // A wave-cyclic or topology port; other class ids give STATUS_INVALID_PARAMETER.
 NTSTATUS PcNewPort(PPORT* port, REFCLSID classId);
 
@@ -392,6 +403,12 @@ struct GeneratedEvent
 std::vector<GeneratedEvent> TakeGeneratedEvents(PPORT port);
 // Lets a port drop its miniport (port class does it when the port's subdevice goes at removal).
 void ReleasePortMiniport(PUNKNOWN port);
+struct ForwardedContent
+{
+    ULONG contentId;
+    DRMFORWARD forward;
+};
+std::vector<ForwardedContent> TakeForwardedContent();
 // What IPortClsVersion reports (kVersionWinServer2003 unless set).
 void SetPortClassVersion(DWORD version);
 // The miniport's filter description, once Init succeeded.

@@ -12,6 +12,8 @@ namespace {
 
 const ULONG kPortTag = 'troP';
 std::atomic<DWORD> g_portClassVersion{kVersionWinServer2003};
+std::mutex g_forwardLock;
+std::vector<host::ForwardedContent> g_forwarded;
 
 // What both kinds of port keep; reached from a port's interfaces by the host's own routines.
 class CPortCore
@@ -207,7 +209,25 @@ NTSTATUS PcNewPort(PPORT* port, REFCLSID classId)
     return STATUS_SUCCESS;
 }
 
+NTSTATUS PcForwardContentToDeviceObject(ULONG contentId, PVOID reserved, PCDRMFORWARD drmForward)
+{
+    (void)reserved;
+    if (!drmForward)
+        return STATUS_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> hold(g_forwardLock);
+    g_forwarded.push_back(host::ForwardedContent{contentId, *drmForward});
+    return STATUS_SUCCESS;
+}
+
 namespace host {
+
+std::vector<ForwardedContent> TakeForwardedContent()
+{
+    std::lock_guard<std::mutex> hold(g_forwardLock);
+    std::vector<ForwardedContent> taken;
+    taken.swap(g_forwarded);
+    return taken;
+}
 
 void ReleasePortMiniport(PUNKNOWN port)
 {
