@@ -248,8 +248,48 @@ typedef struct _PCEVENT_REQUEST {
 class IServiceGroup;
 class IPortTopology;
 class IPortWaveCyclic;
-class IDmaChannel;
-class IMiniportWaveCyclicStream;
+
+typedef LARGE_INTEGER PHYSICAL_ADDRESS, *PPHYSICAL_ADDRESS;
+typedef struct _ADAPTER_OBJECT* PADAPTER_OBJECT;
+
+// The buffer a wave-cyclic stream moves audio through (the driver provides its own, software one).
+class IDmaChannel : public IUnknown
+{
+public:
+    virtual NTSTATUS AllocateBuffer(ULONG bufferSize, PPHYSICAL_ADDRESS physicalAddressConstraint) = 0;
+    virtual void FreeBuffer() = 0;
+    virtual ULONG TransferCount() = 0;
+    virtual ULONG MaximumBufferSize() = 0;
+    virtual ULONG AllocatedBufferSize() = 0;
+    virtual ULONG BufferSize() = 0;
+    virtual void SetBufferSize(ULONG bufferSize) = 0;
+    virtual PVOID SystemAddress() = 0;
+    virtual PHYSICAL_ADDRESS PhysicalAddress() = 0;
+    virtual PADAPTER_OBJECT GetAdapterObject() = 0;
+    virtual void CopyTo(PVOID destination, PVOID source, ULONG byteCount) = 0;
+    virtual void CopyFrom(PVOID destination, PVOID source, ULONG byteCount) = 0;
+
+protected:
+    ~IDmaChannel() = default;
+};
+typedef IDmaChannel* PDMACHANNEL;
+
+// One stream of a wave-cyclic miniport; the port calls it at PASSIVE_LEVEL except GetPosition, which may
+// come at DISPATCH_LEVEL.
+class IMiniportWaveCyclicStream : public IUnknown
+{
+public:
+    virtual NTSTATUS SetFormat(PKSDATAFORMAT dataFormat) = 0;
+    virtual ULONG SetNotificationFreq(ULONG interval, PULONG framingSize) = 0;
+    virtual NTSTATUS SetState(KSSTATE state) = 0;
+    virtual NTSTATUS GetPosition(PULONG position) = 0;
+    virtual NTSTATUS NormalizePhysicalPosition(PLONGLONG physicalPosition) = 0;
+    virtual void Silence(PVOID buffer, ULONG byteCount) = 0;
+
+protected:
+    ~IMiniportWaveCyclicStream() = default;
+};
+typedef IMiniportWaveCyclicStream* PMINIPORTWAVECYCLICSTREAM;
 
 class IPort : public IUnknown
 {
