@@ -187,6 +187,19 @@ bool AnyRunnable(Dispatcher& d)
     return d.registered > blockedRegistered;
 }
 
+// A timer moves time on only when its expiry can wake something: it has a DPC or a thread waits for it.
+// (A periodic timer that nothing looks at would otherwise run virtual time on for ever.)
+bool Matters(Dispatcher& d, PKTIMER timer)
+{
+    if (timer->Dpc)
+        return true;
+    for (Waiter* w : d.waiters)
+        for (ULONG i = 0; i < w->count; ++i)
+            if (w->objects[i] == &timer->Header)
+                return true;
+    return false;
+}
+
 bool EarliestDeadline(Dispatcher& d, LONGLONG* earliest)
 {
     bool found = false;
@@ -196,6 +209,8 @@ bool EarliestDeadline(Dispatcher& d, LONGLONG* earliest)
             found = true;
         }
     for (PKTIMER timer : d.timers) {
+        if (!Matters(d, timer))
+            continue;
         LONGLONG due = static_cast<LONGLONG>(timer->DueTime.QuadPart);
         if (!found || due < *earliest) {
             *earliest = due;

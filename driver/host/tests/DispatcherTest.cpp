@@ -145,6 +145,22 @@ TEST_F(DispatcherTest, EventHandleGivesItsEventToTheRightTypeOnly)
     ObDereferenceObject(object);
 }
 
+TEST_F(DispatcherTest, TimerWithoutDpcWakesItsWaiters)
+{
+    KTIMER timer;
+    KeInitializeTimerEx(&timer, SynchronizationTimer);
+    LONGLONG start = host::InterruptTime();
+    KeSetTimerEx(&timer, Relative(10), 10, nullptr);
+    for (int tick = 1; tick <= 3; ++tick) {
+        EXPECT_EQ(KeWaitForSingleObject(&timer, Executive, KernelMode, FALSE, nullptr), STATUS_WAIT_0);
+        EXPECT_EQ(host::InterruptTime() - start, tick * 10 * kMs);
+    }
+    // Nothing waits on it now; a delay still ends on time.
+    host::AdvanceTimeMs(25);
+    EXPECT_EQ(host::InterruptTime() - start, 55 * kMs);
+    EXPECT_TRUE(KeCancelTimer(&timer));
+}
+
 TEST_F(DispatcherTest, WaitForMultipleObjectsReportsTheSignalledIndex)
 {
     KEVENT first, second;
