@@ -45,7 +45,7 @@ private:
     typedef BOOL(WINAPI* UpdateLayeredWindowProc)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
 
     CGdiplusSession m_gdiplus;  // first in, last out: outlives every picture below
-    BLENDFUNCTION m_blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    BLENDFUNCTION m_blend = {};  // set at creation: source over, constant alpha, per-pixel alpha
     COsdPicture m_picture;
     int m_width = 0, m_height = 0;
     HMODULE m_user32 = nullptr;
