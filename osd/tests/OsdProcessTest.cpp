@@ -47,6 +47,18 @@ std::vector<HWND> Popups()
     return found;
 }
 
+// The share of points in the rectangle (an 8-pixel grid) where the screen is not black, the empty Xvfb screen.
+double ScreenCoverage(const RECT& rect)
+{
+    HDC screen = GetDC(nullptr);
+    int drawn = 0, total = 0;
+    for (int y = rect.top + 4; y < rect.bottom; y += 8)
+        for (int x = rect.left + 4; x < rect.right; x += 8, ++total)
+            drawn += (GetPixel(screen, x, y) & 0xFFFFFF) != 0;
+    ReleaseDC(nullptr, screen);
+    return total ? static_cast<double>(drawn) / total : 0;
+}
+
 class OsdProcessTest : public ::testing::Test
 {
 protected:
@@ -105,6 +117,8 @@ protected:
         EXPECT_EQ(place.y, rect.top);
         EXPECT_EQ(width, rect.right - rect.left);
         EXPECT_EQ(height, rect.bottom - rect.top);
+        // The layered update reached the screen: the picture's card covers much of the window.
+        EXPECT_GT(ScreenCoverage(rect), 0.5);
     }
 
     HANDLE m_process = nullptr;
