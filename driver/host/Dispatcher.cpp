@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <list>
 #include <memory>
@@ -185,6 +187,19 @@ bool AnyRunnable(Dispatcher& d)
     return d.registered > blockedRegistered;
 }
 
+// A timer moves time on only when its expiry can wake something: it has a DPC or a thread waits for it.
+// (A periodic timer that nothing looks at would otherwise run virtual time on for ever.)
+bool Matters(Dispatcher& d, PKTIMER timer)
+{
+    if (timer->Dpc)
+        return true;
+    for (Waiter* w : d.waiters)
+        for (ULONG i = 0; i < w->count; ++i)
+            if (w->objects[i] == &timer->Header)
+                return true;
+    return false;
+}
+
 bool EarliestDeadline(Dispatcher& d, LONGLONG* earliest)
 {
     bool found = false;
@@ -194,6 +209,8 @@ bool EarliestDeadline(Dispatcher& d, LONGLONG* earliest)
             found = true;
         }
     for (PKTIMER timer : d.timers) {
+        if (!Matters(d, timer))
+            continue;
         LONGLONG due = static_cast<LONGLONG>(timer->DueTime.QuadPart);
         if (!found || due < *earliest) {
             *earliest = due;
@@ -277,6 +294,18 @@ void Advance(Dispatcher& d)
     }
 }
 
+// Every host thread blocked without a time-out and nothing changed for this long: a deadlock. A test would
+// otherwise hang until its time limit; it stops here with what was waiting.
+const std::chrono::seconds kStallLimit(30);
+
+[[noreturn]] void ReportStall(Dispatcher& d)
+{
+    std::fprintf(stderr, "host: every host thread is blocked with nothing to wake it (%zu host threads, %zu waits, "
+                         "%zu timers); stopping\n",
+                 d.registered, d.waiters.size(), d.timers.size());
+    std::abort();
+}
+
 void Block(Dispatcher& d, std::unique_lock<std::mutex>& hold, Waiter& w)
 {
     w.registered = t_thread.hostThread;
@@ -296,7 +325,11 @@ void Block(Dispatcher& d, std::unique_lock<std::mutex>& hold, Waiter& w)
             Advance(d);
             if (w.done)
                 break;
-            d.wake.wait(hold);
+            if (d.wake.wait_for(hold, kStallLimit) == std::cv_status::timeout && !w.done) {
+                LONGLONG next;
+                if (!AnyRunnable(d) && !EarliestDeadline(d, &next))
+                    ReportStall(d);
+            }
         } else {
             LONGLONG next;
             if (EarliestDeadline(d, &next))
@@ -864,7 +897,7 @@ NTSTATUS PsCreateSystemThread(PHANDLE threadHandle, ULONG desiredAccess, POBJECT
     (void)desiredAccess;
     (void)attributes;
     (void)processHandle;
-    host::CheckMayBlock("PsCreateSystemThread");
+    host::CheckPassive("PsCreateSystemThread");
     if (!threadHandle || !startRoutine)
         return STATUS_INVALID_PARAMETER;
     void* memory = ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KTHREAD), 'erhT');

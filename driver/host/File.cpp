@@ -107,7 +107,7 @@ NTSTATUS ZwCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES att
     (void)shareAccess;
     (void)eaBuffer;
     (void)eaLength;
-    host::CheckPageable("ZwCreateFile");
+    host::CheckPassive("ZwCreateFile");
     if (!handle || !attributes || !ioStatus)
         return STATUS_INVALID_PARAMETER;
     std::string path;
@@ -180,7 +180,7 @@ NTSTATUS ZwReadFile(HANDLE handle, HANDLE event, PIO_APC_ROUTINE apcRoutine, PVO
     (void)apcRoutine;
     (void)apcContext;
     (void)key;
-    host::CheckPageable("ZwReadFile");
+    host::CheckPassive("ZwReadFile");
     FileObject* file = FileOf(handle);
     if (!file)
         return STATUS_INVALID_HANDLE;
@@ -207,7 +207,7 @@ NTSTATUS ZwWriteFile(HANDLE handle, HANDLE event, PIO_APC_ROUTINE apcRoutine, PV
     (void)apcRoutine;
     (void)apcContext;
     (void)key;
-    host::CheckPageable("ZwWriteFile");
+    host::CheckPassive("ZwWriteFile");
     FileObject* file = FileOf(handle);
     if (!file)
         return STATUS_INVALID_HANDLE;
@@ -225,7 +225,7 @@ NTSTATUS ZwWriteFile(HANDLE handle, HANDLE event, PIO_APC_ROUTINE apcRoutine, PV
 NTSTATUS ZwQueryInformationFile(HANDLE handle, PIO_STATUS_BLOCK ioStatus, PVOID information, ULONG length,
                                 FILE_INFORMATION_CLASS infoClass)
 {
-    host::CheckPageable("ZwQueryInformationFile");
+    host::CheckPassive("ZwQueryInformationFile");
     FileObject* file = FileOf(handle);
     if (!file)
         return STATUS_INVALID_HANDLE;

@@ -439,7 +439,7 @@ NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extensionSize, PUNICODE_STR
                         ULONG characteristics, BOOLEAN exclusive, PDEVICE_OBJECT* device)
 {
     (void)name;
-    host::CheckPageable("IoCreateDevice");
+    host::CheckPassive("IoCreateDevice");
     *device = nullptr;
     size_t objectBytes = (sizeof(DEVICE_OBJECT) + 15) & ~static_cast<size_t>(15);
     void* memory = ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(DeviceHost) + objectBytes + extensionSize, kDeviceTag);
@@ -621,7 +621,7 @@ NTSTATUS IoGetDeviceProperty(PDEVICE_OBJECT device, DEVICE_REGISTRY_PROPERTY pro
 NTSTATUS IoOpenDeviceRegistryKey(PDEVICE_OBJECT device, ULONG keyType, ACCESS_MASK access, PHANDLE key)
 {
     (void)access;
-    host::CheckPageable("IoOpenDeviceRegistryKey");
+    host::CheckPassive("IoOpenDeviceRegistryKey");
     DeviceHost* host = HostOf(device);
     if (!host || !host->physical) {
         host::ReportViolation("IoOpenDeviceRegistryKey on a device object that is not a physical device object");
@@ -643,7 +643,7 @@ NTSTATUS IoOpenDeviceRegistryKey(PDEVICE_OBJECT device, ULONG keyType, ACCESS_MA
 NTSTATUS IoRegisterDeviceInterface(PDEVICE_OBJECT device, const GUID* interfaceClass, PUNICODE_STRING reference,
                                    PUNICODE_STRING symbolicLink)
 {
-    host::CheckPageable("IoRegisterDeviceInterface");
+    host::CheckPassive("IoRegisterDeviceInterface");
     DeviceHost* host = HostOf(device);
     if (!host || !host->physical)
         return STATUS_INVALID_DEVICE_REQUEST;

@@ -14,6 +14,8 @@
 #include <vector>
 
 typedef SHORT CSHORT;
+// Fields the x64 headers align to pointer size inside the stack location's parameters.
+#define POINTER_ALIGNMENT alignas(8)
 typedef ULONG DEVICE_TYPE;
 
 struct _DEVICE_OBJECT;
@@ -211,24 +213,24 @@ typedef struct _IO_STACK_LOCATION {
         struct {
             PVOID SecurityContext;
             ULONG Options;
-            USHORT FileAttributes;
+            POINTER_ALIGNMENT USHORT FileAttributes;
             USHORT ShareAccess;
-            ULONG EaLength;
+            POINTER_ALIGNMENT ULONG EaLength;
         } Create;
         struct {
             ULONG Length;
-            ULONG Key;
+            POINTER_ALIGNMENT ULONG Key;
             LARGE_INTEGER ByteOffset;
         } Read;
         struct {
             ULONG Length;
-            ULONG Key;
+            POINTER_ALIGNMENT ULONG Key;
             LARGE_INTEGER ByteOffset;
         } Write;
         struct {
             ULONG OutputBufferLength;
-            ULONG InputBufferLength;
-            ULONG IoControlCode;
+            POINTER_ALIGNMENT ULONG InputBufferLength;
+            POINTER_ALIGNMENT ULONG IoControlCode;
             PVOID Type3InputBuffer;
         } DeviceIoControl;
         struct {
@@ -246,9 +248,9 @@ typedef struct _IO_STACK_LOCATION {
         } QueryDeviceRelations;
         struct {
             ULONG SystemContext;
-            POWER_STATE_TYPE Type;
-            POWER_STATE State;
-            POWER_ACTION ShutdownType;
+            POINTER_ALIGNMENT POWER_STATE_TYPE Type;
+            POINTER_ALIGNMENT POWER_STATE State;
+            POINTER_ALIGNMENT POWER_ACTION ShutdownType;
         } Power;
         struct {
             PCM_RESOURCE_LIST AllocatedResources;
@@ -267,6 +269,10 @@ typedef struct _IO_STACK_LOCATION {
     PVOID Context;
 } IO_STACK_LOCATION, *PIO_STACK_LOCATION;
 static_assert(sizeof(IO_STACK_LOCATION) == 72, "IO_STACK_LOCATION layout");
+// Others.Argument1 lies over OutputBufferLength and Argument3 over IoControlCode, as on x64.
+static_assert(offsetof(IO_STACK_LOCATION, Parameters.DeviceIoControl.IoControlCode) ==
+                  offsetof(IO_STACK_LOCATION, Parameters.Others.Argument3),
+              "IO_STACK_LOCATION parameter layout");
 
 typedef struct _IRP {
     CSHORT Type;

@@ -79,6 +79,12 @@ void CheckMayBlock(const char* what)
         ReportViolation(std::string(what) + " at IRQL " + std::to_string(t_irql));
 }
 
+void CheckPassive(const char* what)
+{
+    if (t_irql != PASSIVE_LEVEL)
+        ReportViolation(std::string(what) + " above PASSIVE_LEVEL (IRQL " + std::to_string(t_irql) + ")");
+}
+
 void SetCurrentIrql(KIRQL irql)
 {
     t_irql = irql;

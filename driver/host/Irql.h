@@ -32,6 +32,8 @@ std::vector<std::string> TakeViolations();
 void CheckPageable(const char* where);
 // For routines that may block: a violation at DISPATCH_LEVEL or above.
 void CheckMayBlock(const char* what);
+// For routines that run only at PASSIVE_LEVEL (registry, files, device creation): a violation above it.
+void CheckPassive(const char* what);
 
 // Sets the calling thread's level without the raise/lower checks (host threads start at their level).
 void SetCurrentIrql(KIRQL irql);

@@ -176,8 +176,10 @@ NTSTATUS PassDown(PortClassDevice* record, PIRP irp)
 
 void ReleaseAdapterObjects(PortClassDevice* record)
 {
-    for (Subdevice& subdevice : record->subdevices)
+    for (Subdevice& subdevice : record->subdevices) {
+        host::ReleasePortMiniport(subdevice.port);
         subdevice.port->Release();
+    }
     record->subdevices.clear();
     record->connections.clear();
     if (record->power)

@@ -292,7 +292,7 @@ NTSTATUS ZwCreateKey(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attr
     (void)titleIndex;
     (void)keyClass;
     (void)createOptions;
-    host::CheckPageable("ZwCreateKey");
+    host::CheckPassive("ZwCreateKey");
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     std::shared_ptr<Key> key;
     bool created = false;
@@ -307,7 +307,7 @@ NTSTATUS ZwCreateKey(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attr
 NTSTATUS ZwOpenKey(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes)
 {
     (void)access;
-    host::CheckPageable("ZwOpenKey");
+    host::CheckPassive("ZwOpenKey");
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     std::shared_ptr<Key> key;
     NTSTATUS status = Resolve(attributes, false, false, &key, nullptr);
@@ -319,7 +319,7 @@ NTSTATUS ZwOpenKey(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attrib
 NTSTATUS ZwQueryValueKey(HANDLE handle, PUNICODE_STRING valueName, KEY_VALUE_INFORMATION_CLASS infoClass,
                          PVOID buffer, ULONG length, PULONG resultLength)
 {
-    host::CheckPageable("ZwQueryValueKey");
+    host::CheckPassive("ZwQueryValueKey");
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     NTSTATUS status;
     std::shared_ptr<Key> key = LiveKey(handle, &status);
@@ -335,7 +335,7 @@ NTSTATUS ZwSetValueKey(HANDLE handle, PUNICODE_STRING valueName, ULONG titleInde
                        ULONG dataSize)
 {
     (void)titleIndex;
-    host::CheckPageable("ZwSetValueKey");
+    host::CheckPassive("ZwSetValueKey");
     if (dataSize && !data)
         return STATUS_INVALID_PARAMETER;
     std::lock_guard<std::recursive_mutex> hold(R().lock);
@@ -357,7 +357,7 @@ NTSTATUS ZwSetValueKey(HANDLE handle, PUNICODE_STRING valueName, ULONG titleInde
 
 NTSTATUS ZwDeleteValueKey(HANDLE handle, PUNICODE_STRING valueName)
 {
-    host::CheckPageable("ZwDeleteValueKey");
+    host::CheckPassive("ZwDeleteValueKey");
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     NTSTATUS status;
     std::shared_ptr<Key> key = LiveKey(handle, &status);
@@ -375,7 +375,7 @@ NTSTATUS ZwDeleteValueKey(HANDLE handle, PUNICODE_STRING valueName)
 NTSTATUS ZwEnumerateKey(HANDLE handle, ULONG index, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
                         PULONG resultLength)
 {
-    host::CheckPageable("ZwEnumerateKey");
+    host::CheckPassive("ZwEnumerateKey");
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     NTSTATUS status;
     std::shared_ptr<Key> key = LiveKey(handle, &status);
@@ -389,7 +389,7 @@ NTSTATUS ZwEnumerateKey(HANDLE handle, ULONG index, KEY_INFORMATION_CLASS infoCl
 NTSTATUS ZwEnumerateValueKey(HANDLE handle, ULONG index, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer,
                              ULONG length, PULONG resultLength)
 {
-    host::CheckPageable("ZwEnumerateValueKey");
+    host::CheckPassive("ZwEnumerateValueKey");
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     NTSTATUS status;
     std::shared_ptr<Key> key = LiveKey(handle, &status);
@@ -402,7 +402,7 @@ NTSTATUS ZwEnumerateValueKey(HANDLE handle, ULONG index, KEY_VALUE_INFORMATION_C
 
 NTSTATUS ZwQueryKey(HANDLE handle, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length, PULONG resultLength)
 {
-    host::CheckPageable("ZwQueryKey");
+    host::CheckPassive("ZwQueryKey");
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     NTSTATUS status;
     std::shared_ptr<Key> key = LiveKey(handle, &status);
@@ -413,7 +413,7 @@ NTSTATUS ZwQueryKey(HANDLE handle, KEY_INFORMATION_CLASS infoClass, PVOID buffer
 
 NTSTATUS ZwDeleteKey(HANDLE handle)
 {
-    host::CheckPageable("ZwDeleteKey");
+    host::CheckPassive("ZwDeleteKey");
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     NTSTATUS status;
     std::shared_ptr<Key> key = LiveKey(handle, &status);

@@ -99,7 +99,7 @@ NTSTATUS CProbeEngine::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 }
 
 // Objects as (id, kind, offers the link face, source ids).
-struct ObjectSpec
+struct ObjectRow
 {
     ULONG id;
     ULONG kind;
@@ -110,15 +110,15 @@ struct ObjectSpec
 class CProbeHal : public CAudioHal
 {
 public:
-    explicit CProbeHal(std::vector<ObjectSpec> specs) : CAudioHal(nullptr), m_specs(std::move(specs)) {}
+    explicit CProbeHal(std::vector<ObjectRow> rows) : CAudioHal(nullptr), m_rows(std::move(rows)) {}
 
     NTSTATUS BuildDevice() override
     {
-        for (const ObjectSpec& spec : m_specs) {
-            auto* object = new (NonPagedPoolNx, kTag) CProbeObject(spec.id, spec.kind, spec.link);
+        for (const ObjectRow& row : m_rows) {
+            auto* object = new (NonPagedPoolNx, kTag) CProbeObject(row.id, row.kind, row.link);
             if (!object)
                 return STATUS_INSUFFICIENT_RESOURCES;
-            object->SetSourceIds(static_cast<ULONG>(spec.sources.size()), spec.sources.data());
+            object->SetSourceIds(static_cast<ULONG>(row.sources.size()), row.sources.data());
             NTSTATUS status = AddAudioObject(object);
             if (!NT_SUCCESS(status)) {
                 delete object;
@@ -138,15 +138,15 @@ public:
     std::vector<CProbeObject*> probes;  // borrowed: the HAL's list holds them
 
 private:
-    std::vector<ObjectSpec> m_specs;
+    std::vector<ObjectRow> m_rows;
 };
 
 class AudioHalTest : public host::HostTest
 {
 protected:
-    CProbeHal* MakeHal(std::vector<ObjectSpec> specs)
+    CProbeHal* MakeHal(std::vector<ObjectRow> rows)
     {
-        auto* hal = new (NonPagedPoolNx, kTag) CProbeHal(std::move(specs));
+        auto* hal = new (NonPagedPoolNx, kTag) CProbeHal(std::move(rows));
         hal->AddRef();
         EXPECT_EQ(hal->Init(nullptr, nullptr, nullptr, nullptr), STATUS_SUCCESS);
         return hal;

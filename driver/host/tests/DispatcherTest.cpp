@@ -145,6 +145,45 @@ TEST_F(DispatcherTest, EventHandleGivesItsEventToTheRightTypeOnly)
     ObDereferenceObject(object);
 }
 
+TEST_F(DispatcherTest, TimerWithoutDpcWakesItsWaiters)
+{
+    KTIMER timer;
+    KeInitializeTimerEx(&timer, SynchronizationTimer);
+    LONGLONG start = host::InterruptTime();
+    KeSetTimerEx(&timer, Relative(10), 10, nullptr);
+    for (int tick = 1; tick <= 3; ++tick) {
+        EXPECT_EQ(KeWaitForSingleObject(&timer, Executive, KernelMode, FALSE, nullptr), STATUS_WAIT_0);
+        EXPECT_EQ(host::InterruptTime() - start, tick * 10 * kMs);
+    }
+    // Nothing waits on it now; a delay still ends on time.
+    host::AdvanceTimeMs(25);
+    EXPECT_EQ(host::InterruptTime() - start, 55 * kMs);
+    EXPECT_TRUE(KeCancelTimer(&timer));
+}
+
+// Real mode, as a host program runs: time-outs and timers follow the wall clock (a few milliseconds here).
+TEST_F(DispatcherTest, RealModeFollowsTheWallClock)
+{
+    host::SetClockMode(host::ClockMode::Real);
+    KEVENT event;
+    KeInitializeEvent(&event, NotificationEvent, FALSE);
+    LONGLONG start = host::InterruptTime();
+    LARGE_INTEGER timeout = Relative(2);
+    EXPECT_EQ(KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, &timeout), STATUS_TIMEOUT);
+    EXPECT_GE(host::InterruptTime() - start, 2 * kMs);
+
+    TimerProbe probe;
+    KeInitializeTimerEx(&probe.timer, NotificationTimer);
+    KeInitializeDpc(&probe.dpc, CountTimerRun, &probe);
+    start = host::InterruptTime();
+    KeSetTimer(&probe.timer, Relative(1), &probe.dpc);
+    EXPECT_EQ(KeWaitForSingleObject(&probe.timer, Executive, KernelMode, FALSE, nullptr), STATUS_WAIT_0);
+    EXPECT_GE(host::InterruptTime() - start, 1 * kMs);
+    KeFlushQueuedDpcs();
+    EXPECT_EQ(probe.runs, 1);
+    host::SetClockMode(host::ClockMode::Virtual);
+}
+
 TEST_F(DispatcherTest, WaitForMultipleObjectsReportsTheSignalledIndex)
 {
     KEVENT first, second;
