@@ -335,8 +335,10 @@ NTSTATUS CUsbAudioDevice::GetComponentId(PKSCOMPONENTID componentId)
         return STATUS_INVALID_PARAMETER;
     RtlZeroMemory(componentId, sizeof(KSCOMPONENTID));
     // The USB vendor and product GUIDs of the kernel-streaming headers.
-    componentId->Manufacturer = {0x4E1CECD2u + m_vendorId, 0x1679, 0x463B, {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
-    componentId->Product = {0xABCC5A5Eu + m_productId, 0xC263, 0x463B, {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
+    componentId->Manufacturer = {0x4E1CECD2u + m_vendorId, 0x1679, 0x463B,
+                                 {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
+    componentId->Product = {0xABCC5A5Eu + m_productId, 0xC263, 0x463B,
+                            {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
     componentId->Component = kComponentGuid;
     return STATUS_SUCCESS;
 }

@@ -17,7 +17,8 @@ namespace {
 const std::u16string kDriverKey = u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0005";
 const std::u16string kSettings =
     u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\" + kDriverKey + u"\\Settings";
-const std::u16string kInstanceKey = u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_7A7A&PID_4210\\5&1A2B&0&3";
+const std::u16string kInstanceKey =
+    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_7A7A&PID_4210\\5&1A2B&0&3";
 
 // ---- a streaming HAL and engines that stand in for the streaming-interface layer
 
@@ -110,7 +111,8 @@ ULONG Le32Value(const std::vector<UCHAR>& data)
 
 host::UsbBytes StringDescriptor(const std::u16string& text, int bLength = -1)
 {
-    host::UsbBytes bytes = {static_cast<UCHAR>(bLength < 0 ? 2 + text.size() * 2 : bLength), USB_STRING_DESCRIPTOR_TYPE};
+    const size_t length = bLength < 0 ? 2 + text.size() * 2 : static_cast<size_t>(bLength);
+    host::UsbBytes bytes = {static_cast<UCHAR>(length), USB_STRING_DESCRIPTOR_TYPE};
     for (char16_t c : text) {
         bytes.push_back(static_cast<UCHAR>(c & 0xFF));
         bytes.push_back(static_cast<UCHAR>(c >> 8));
@@ -537,6 +539,22 @@ TEST_F(UsbAudioDeviceTest, TimerResolutionRequestStaysBalanced)
         Stop();
         EXPECT_EQ(host::TimerResolutionRequests(), before);
     }
+}
+
+// Without a streaming HAL class for the device the start fails, and the adapter's last release frees
+// everything it had built and gives the bus interface back.
+TEST_F(UsbAudioDeviceTest, FactoryAdapterWithoutAHalFailsCleanly)
+{
+    Plug(host::CreateVelmaroProHeadset());
+    PUNKNOWN adapter = nullptr;
+    ASSERT_EQ(CreateUsbAudioDevice(&adapter), STATUS_SUCCESS);
+    CRef<IAudioHal> hal;
+    ASSERT_EQ(adapter->QueryInterface(IID_IAudioHal, hal.OutVoid()), STATUS_SUCCESS);
+    adapter->Release();
+    EXPECT_EQ(hal->Init(nullptr, m_fdo, Pdo(), Pdo()), STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(m_device->BusInterfaceReferences(), 1);
+    hal.Reset();
+    EXPECT_EQ(m_device->BusInterfaceReferences(), 0);
 }
 
 TEST(DeviceStringTextTest, BoundsTheTextByWhatArrived)
