@@ -1,5 +1,93 @@
 #!/bin/bash
-# make demo: the main job. The launcher, its settings page and the simulated headset arrive with the launcher's work;
-# until then this says so plainly.
-set -euo pipefail
-echo "make demo: the demo arrives with the launcher; nothing to show yet."
+# make demo: builds, lays out the installed system in a fresh Wine prefix (build/demo/wineprefix),
+# starts the HID service with the simulated headset plugged, then the launcher with its settings page,
+# and shows one OSD popup of each kind. With $DISPLAY it runs there and waits until the launcher is
+# closed; without one it runs on Xvfb and saves screenshots to build/demo/.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+unset MAKEFLAGS MFLAGS MAKELEVEL
+jobs=$(nproc)
+
+step() { echo; echo "== $*"; }
+fail() { echo "make demo: FAILED at: $*" >&2; exit 1; }
+
+step "set-up"
+tools/setup.sh || fail "installing packages"
+
+step "build the Windows tree (build/win)"
+mkdir -p build
+cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Debug >build/configure-win.log 2>&1 \
+  || { cat build/configure-win.log; fail "configuring the Windows tree"; }
+cmake --build build/win -j "$jobs" >build/demo-build.log 2>&1 || { tail -40 build/demo-build.log; fail "building the Windows tree"; }
+
+step "a fresh Wine prefix (build/demo/wineprefix)"
+headless=1
+[ -n "${DISPLAY:-}" ] && headless=0
+rm -rf build/demo
+mkdir -p build/demo
+export KALVOR_WINEPREFIX="$root/build/demo/wineprefix"
+source tools/wine-env.sh || fail "starting Wine"
+trap stop_wine_env EXIT
+
+demotool="$root/build/win/tools/wintest/demotool.exe"
+wine_path() { echo "Z:$1" | sed 's|/|\\|g'; }
+shot() {
+  "$WINELOADER" "$demotool" shot "$(wine_path "$root/build/demo/$1.png")" && echo "demo: saved build/demo/$1.png"
+}
+
+step "install the system, headset registered and plugged"
+tools/install/install.sh --plugged || fail "laying out the installed system"
+launcher_dir="$WINEPREFIX/drive_c/Program Files/KALVOR QEV SYSTEM"
+device_dir="$launcher_dir/VELMARO PRO"
+
+step "start the HID service with the simulated headset"
+# Without KALVOR_STANDIN_DIR the simulated headset is plugged from the start.
+unset KALVOR_STANDIN_DIR
+(cd "$device_dir" && exec "$WINELOADER" "VELMARO RAVIVA.exe" </dev/null >/dev/null 2>&1) &
+"$WINELOADER" "$demotool" wait "KalvorVELMARO RAVIva" 30000 || fail "the HID service window did not appear"
+echo "demo: the HID service runs"
+
+step "start the launcher"
+(cd "$launcher_dir" && exec "$WINELOADER" Hubvane.exe </dev/null >/dev/null 2>&1) &
+launcher=$!
+"$WINELOADER" "$demotool" wait "KALVOR QEV SYSTEM" 30000 || fail "the launcher window did not appear"
+# Give the page a moment to paint before the picture is taken.
+sleep 3
+shot launcher
+
+step "OSD popups"
+(cd "$device_dir" && exec "$WINELOADER" OSD.exe </dev/null >/dev/null 2>&1) &
+if "$WINELOADER" "$demotool" wait "WOZ_BRENZAX_OSD" 20000; then
+  trigger="$root/build/win/osd/OsdTrigger.exe"
+  # type [value] name: media keys, volume, mute, unmute, resolution setting, a profile, a stage, a value.
+  while read -r type value name; do
+    if [ "$value" = "-" ]; then
+      "$WINELOADER" "$trigger" "$type"
+    else
+      "$WINELOADER" "$trigger" "$type" "$value"
+    fi && shot "osd-$name"
+  done <<'LIST'
+1 - play-pause
+4 37 volume
+6 - mute
+7 - unmute
+9 - resolution-setting
+10 - profile-1
+22 - resolution-stage-1
+28 1600 resolution-x
+LIST
+else
+  echo "demo: the OSD window did not appear; no popups shown" >&2
+fi
+
+if [ $headless -eq 1 ]; then
+  step "summary"
+  echo "make demo: screenshots in build/demo/:"
+  ls -1 build/demo/*.png | sed 's|^|  |'
+  exit 0
+fi
+
+step "running on $DISPLAY: close the launcher to end the demo"
+wait "$launcher"
+echo "make demo: done"
