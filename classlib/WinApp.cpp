@@ -122,3 +122,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
 {
     return AfxWinMain(instance, previous, commandLine, cmdShow);
 }
+
+int AfxMessageBox(LPCWSTR text, UINT type, UINT)
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = AfxGetMainWnd();
+    HWND owner = main && main->m_hWnd ? main->m_hWnd : ::GetActiveWindow();
+    LPCWSTR title = app && app->m_pszAppName ? app->m_pszAppName : L"";
+    return ::MessageBoxW(owner, text, title, type);
+}

@@ -219,6 +219,76 @@ TEST(ReflectionTest, EditControlColourIsReflectedToTheEdit)
     frame.DestroyWindow();
 }
 
+// A parent counting the button's clicks; the buttons below may take their own click first.
+class CClickParent : public CWnd
+{
+public:
+    int m_clicks = 0;
+
+protected:
+    void OnClicked() { ++m_clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClickParent, CWnd)
+    ON_BN_CLICKED(9, OnClicked)
+END_MESSAGE_MAP()
+
+class CCountingClick : public CButton
+{
+public:
+    int m_own = 0;
+};
+
+class CSelfClicking : public CCountingClick
+{
+protected:
+    void OnReflectedClick() { ++m_own; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfClicking, CCountingClick)
+    ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
+END_MESSAGE_MAP()
+
+class CSharedClicking : public CCountingClick
+{
+protected:
+    BOOL OnReflectedClick() { ++m_own; return FALSE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSharedClicking, CCountingClick)
+    ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflectedClick)
+END_MESSAGE_MAP()
+
+TEST(ReflectionTest, ControlNotificationGoesToTheControlFirst)
+{
+    CCountingClick plain;
+    CSelfClicking own;
+    CSharedClicking shared;
+    struct Case
+    {
+        const char* name;
+        CCountingClick* button;
+        int parentClicks, ownClicks;
+    } cases[] = {
+        { "no reflected entry", &plain, 1, 0 },
+        { "reflected entry takes it", &own, 0, 1 },
+        { "reflected entry passes it on", &shared, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CClickParent parent;
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"click parent", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+        ASSERT_TRUE(c.button->Create(L"click", BS_PUSHBUTTON, CRect(0, 0, 50, 20), &parent, 9));
+        parent.SendMessage(WM_COMMAND, MAKEWPARAM(9, BN_CLICKED), reinterpret_cast<LPARAM>(c.button->m_hWnd));
+        EXPECT_EQ(parent.m_clicks, c.parentClicks);
+        EXPECT_EQ(c.button->m_own, c.ownClicks);
+        parent.DestroyWindow();
+    }
+}
+
 // ---- subclassing from outside ----
 
 WNDPROC g_outsidePrevious = nullptr;
