@@ -397,8 +397,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = notifyResult;
         return TRUE;
     }
-    UINT key = IsCtlColorMessage(message) ? WM_CTLCOLOR : message;
-    if (const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(afxMessage, key, 0, 0)) {
+    if (const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(afxMessage, message, 0, 0)) {
         *result = entry->pfn(this, wParam, lParam);
         return TRUE;
     }

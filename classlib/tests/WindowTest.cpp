@@ -17,7 +17,11 @@ const UINT WM_TEST_REGISTERED = RegisterWindowMessageW(L"classlib.tests.register
 class CFrame : public CWnd
 {
 public:
-    BOOL CreateFrame() { return CreateEx(0, nullptr, L"classlib frame", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr); }
+    // Painting tests need the frame on screen; the others keep it hidden.
+    BOOL CreateFrame(bool visible = true)
+    {
+        return CreateEx(0, nullptr, L"classlib frame", WS_POPUP | (visible ? WS_VISIBLE : 0), 100, 100, 400, 300, nullptr, nullptr);
+    }
 };
 
 class CMapBase : public CWnd
@@ -54,6 +58,8 @@ protected:
     LRESULT OnShared(WPARAM, LPARAM) { m_log.push_back(L"derived-shared"); return 5; }
     LRESULT OnAsksDefault(WPARAM, LPARAM) { m_log.push_back(L"asks-default"); return Default() + 100; }
     LRESULT OnRegistered(WPARAM wParam, LPARAM) { m_log.push_back(L"registered"); return static_cast<LRESULT>(wParam) * 2; }
+    LRESULT OnButtonColour(WPARAM, LPARAM) { m_log.push_back(L"button-colour"); return 6; }
+    HBRUSH OnCtlColor(CDC*, CWnd*, UINT kind) { m_log.push_back(L"colour-" + std::to_wstring(kind)); return reinterpret_cast<HBRUSH>(7); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -63,6 +69,8 @@ BEGIN_MESSAGE_MAP(CMapDerived, CMapBase)
     ON_MESSAGE(WM_APP + 11, OnShared)
     ON_MESSAGE(WM_APP + 13, OnAsksDefault)
     ON_REGISTERED_MESSAGE(WM_TEST_REGISTERED, OnRegistered)
+    ON_MESSAGE(WM_CTLCOLORBTN, OnButtonColour)
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 TEST(MessageMapTest, FirstMatchWinsAndTheRestGoesToTheVirtualDefault)
@@ -83,6 +91,8 @@ TEST(MessageMapTest, FirstMatchWinsAndTheRestGoesToTheVirtualDefault)
         { "base entry when derived has none", WM_APP + 10, 0, 1, L"base-only", false },
         { "handler asking for the default", WM_APP + 13, 0, 100, L"asks-default", true },
         { "registered message", WM_TEST_REGISTERED, 21, 42, L"registered", false },
+        { "one control-colour message before the generic entry", WM_CTLCOLORBTN, 0, 6, L"button-colour", false },
+        { "the generic control-colour entry", WM_CTLCOLORSTATIC, 0, 7, L"colour-6", false },
         { "no entry", WM_APP + 14, 0, 0, nullptr, true },
     };
     for (const Case& c : cases) {
@@ -318,7 +328,7 @@ END_MESSAGE_MAP()
 TEST(SubclassTest, OutsideResubclassingKeepsDispatchAndUserData)
 {
     CFrame frame;
-    ASSERT_TRUE(frame.CreateFrame());
+    ASSERT_TRUE(frame.CreateFrame(false));
     CCountingButton button;
     ASSERT_TRUE(button.Create(L"plain", WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 40), &frame, 7));
     HWND hWnd = button.m_hWnd;
@@ -351,7 +361,7 @@ TEST(SubclassTest, OutsideResubclassingKeepsDispatchAndUserData)
 TEST(SubclassTest, ControlDestroyedUnderAnOutsideProcedureLetsGoOfItsObject)
 {
     CFrame frame;
-    ASSERT_TRUE(frame.CreateFrame());
+    ASSERT_TRUE(frame.CreateFrame(false));
     CCountingButton button;
     ASSERT_TRUE(button.Create(L"plain", WS_VISIBLE, CRect(10, 10, 110, 40), &frame, 8));
     HWND hWnd = button.m_hWnd;
@@ -365,7 +375,7 @@ TEST(SubclassTest, ControlDestroyedUnderAnOutsideProcedureLetsGoOfItsObject)
 TEST(SubclassTest, SubclassWindowRoutesAnExistingControl)
 {
     CFrame frame;
-    ASSERT_TRUE(frame.CreateFrame());
+    ASSERT_TRUE(frame.CreateFrame(false));
     HWND raw = ::CreateWindowExW(0, L"BUTTON", L"raw", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame.m_hWnd, nullptr, nullptr, nullptr);
     ASSERT_NE(raw, nullptr);
     CCountingButton button;
