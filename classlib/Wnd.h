@@ -228,9 +228,8 @@ protected:
 private:
     // Reflection of WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR* to the control they are about.
     BOOL ReflectOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    friend LRESULT AfxCallWndProc(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     friend LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam);
-    friend void AfxDeleteTemporaryObjects();
+    // Routes the attached window's messages to AfxWndProc, keeping the procedure it had.
     void AttachForSubclass(HWND hWnd);
 };
 
