@@ -29,7 +29,8 @@ public:
     virtual int ExitInstance();
     // The message loop: until WM_QUIT, then ExitInstance.
     virtual int Run();
-    // Called by the message loops for each message; walks the message's window and its parents.
+    // Called by the message loops for each message: the message's window and its parents up to the main window,
+    // then the main window when the message's window is not of its family.
     virtual BOOL PreTranslateMessage(MSG* msg);
     // Called when the loop finds its queue empty; deletes the temporary wrappers. TRUE asks for more idle time.
     virtual BOOL OnIdle(LONG count);

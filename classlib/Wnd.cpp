@@ -526,14 +526,13 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-BOOL CWnd::WalkPreTranslateTree(MSG* msg)
+BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg)
 {
     for (HWND hWnd = msg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
         CWnd* wnd = FromHandlePermanent(hWnd);
         if (wnd && wnd->PreTranslateMessage(msg))
             return TRUE;
-        // The walk ends at the top-level window (GetParent of a pop-up is its owner).
-        if (!(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD))
+        if (hWnd == stop)
             break;
     }
     return FALSE;

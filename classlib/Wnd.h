@@ -82,8 +82,9 @@ public:
     static UINT CtlColorOfLastMessage();
     // Offers a notification to the child's object; FALSE when the child is not ours or did not handle it.
     static BOOL ReflectChildNotify(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    // Calls PreTranslateMessage of msg's window and each parent up to its top-level window (those of this module).
-    static BOOL WalkPreTranslateTree(MSG* msg);
+    // Calls PreTranslateMessage of msg's window and of each parent (a pop-up's owner counts as its parent) that
+    // belongs to this module, until one answers TRUE; the walk ends after stop (or at the top).
+    static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
 
     // Attributes and operations.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
