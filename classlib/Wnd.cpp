@@ -80,14 +80,12 @@ CWnd* CWnd::FromHandle(HWND hWnd)
         return nullptr;
     if (CWnd* wnd = FromHandlePermanent(hWnd))
         return wnd;
-    AFX_MODULE_STATE* state = AfxGetModuleState();
-    ExclusiveLock lock(state);
-    CWnd*& slot = state->m_temporaryWindows[hWnd];
-    if (!slot) {
-        slot = new CWnd;
-        slot->m_hWnd = hWnd;
-    }
-    return slot;
+    if (CWnd* wnd = AfxLookupTemporaryWindow(hWnd))
+        return wnd;
+    CWnd* wrapper = new CWnd;
+    wrapper->m_hWnd = hWnd;
+    AfxAddTemporaryWindow(hWnd, wrapper);
+    return wrapper;
 }
 
 BOOL CWnd::Attach(HWND hWnd)
