@@ -1,6 +1,7 @@
 // CWinApp: the module's one application object. In a program the library's wWinMain runs InitInstance, then
 // Run (the message loop) unless InitInstance answered FALSE, then ExitInstance. In a DLL the library's DllMain
-// runs InitInstance at load and ExitInstance at unload. Programs link with -municode (the entry is wWinMain).
+// runs InitInstance at load and ExitInstance at unload. So a program defines no wWinMain (it links with -municode)
+// and a DLL no DllMain of its own.
 #pragma once
 
 #include "classlib/CmdTarget.h"

@@ -12,7 +12,6 @@
 class CDC;
 class CFont;
 class CRgn;
-class CMenu;
 
 class CWnd : public CCmdTarget
 {
@@ -21,7 +20,7 @@ public:
     HWND m_hWnd = nullptr;
 
     CWnd() = default;
-    // Destroys a window that is still attached.
+    // Destroys a window whose messages it still routes; one that was only attached is detached and left alone.
     ~CWnd() override;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
@@ -53,7 +52,7 @@ public:
                   UINT id, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
 
-    // Called before the window is attached by subclassing or creation.
+    // Called once the window is attached (at creation or by SubclassWindow), before its messages are routed here.
     virtual void PreSubclassWindow();
     // Called before CreateWindowEx; FALSE cancels the creation.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
