@@ -5,13 +5,12 @@
 // control object (reflection) when it belongs to this module.
 #pragma once
 
+// The map entries hand device contexts over as CDC wrappers.
 #include "classlib/CmdTarget.h"
+#include "classlib/Dc.h"
 #include "classlib/ModuleState.h"
 #include "classlib/String.h"
 
-class CDC;
-class CFont;
-class CRgn;
 
 class CWnd : public CCmdTarget
 {
