@@ -11,7 +11,6 @@
 #include "classlib/ModuleState.h"
 #include "classlib/String.h"
 
-
 class CWnd : public CCmdTarget
 {
     DECLARE_DYNCREATE(CWnd)
