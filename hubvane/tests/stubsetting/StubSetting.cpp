@@ -35,6 +35,30 @@ void Log(const wchar_t* format, ...)
     CloseHandle(file);
 }
 
+const wchar_t kPageClass[] = L"HubvaneStubPage";
+HWND g_page = NULL;
+HINSTANCE g_module = NULL;
+
+// A page that covers the host's client area with a gradient, so a screenshot shows it.
+LRESULT CALLBACK PageProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(wnd, &paint);
+        RECT client;
+        GetClientRect(wnd, &client);
+        for (int y = 0; y < client.bottom; y += 4) {
+            RECT band = {0, y, client.right, y + 4};
+            HBRUSH brush = CreateSolidBrush(RGB(40 + (y * 200) / (client.bottom + 1), 20, 24));
+            FillRect(dc, &band, brush);
+            DeleteObject(brush);
+        }
+        EndPaint(wnd, &paint);
+        return 0;
+    }
+    return DefWindowProcW(wnd, message, wParam, lParam);
+}
+
 // The system's own traffic (painting, mouse, timers) would drown the log; 0x3FF and the WM_USER
 // range are what tests send on purpose.
 bool Logged(UINT message)
@@ -49,6 +73,16 @@ extern "C" {
 __declspec(dllexport) int InitialPageInfo(HWND host)
 {
     Log(L"InitialPageInfo %d", IsWindow(host) ? 1 : 0);
+    WNDCLASSW pageClass = {};
+    pageClass.lpfnWndProc = PageProc;
+    pageClass.hInstance = g_module;
+    pageClass.lpszClassName = kPageClass;
+    pageClass.hCursor = LoadCursorW(NULL, IDC_ARROW);
+    RegisterClassW(&pageClass);
+    RECT client = {};
+    GetClientRect(host, &client);
+    g_page = CreateWindowExW(0, kPageClass, L"stub page", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, host,
+                             NULL, g_module, NULL);
     return 1;
 }
 
@@ -61,6 +95,18 @@ __declspec(dllexport) int SetPreAndNextDev(LPCWSTR previous, LPCWSTR next)
 __declspec(dllexport) void UnIntialPageInfo()
 {
     Log(L"UnIntialPageInfo");
+    if (g_page)
+        DestroyWindow(g_page);
+    g_page = NULL;
+}
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        g_module = module;
+    else if (reason == DLL_PROCESS_DETACH)
+        UnregisterClassW(kPageClass, module);
+    return TRUE;
 }
 
 __declspec(dllexport) int ProcessFunction(UINT message, WPARAM wParam, LPARAM lParam)
