@@ -163,7 +163,7 @@ std::wstring MakeTempFolder(LPCWSTR prefix)
     GetTempPathW(MAX_PATH, base);
     for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
         WCHAR path[MAX_PATH];
-        swprintf(path, MAX_PATH, L"%s%s%08x\\", base, prefix, n);
+        swprintf(path, MAX_PATH, L"%ls%ls%08x\\", base, prefix, n);
         if (CreateDirectoryW(path, NULL))
             return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS)

@@ -1,0 +1,66 @@
+// Lookups in the launcher's XML skin files.
+#include "hubvane/SkinXml.h"
+
+#include "tools/wintest/WinTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SkinXmlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_folder = wintest::MakeTempFolder(L"xml"); }
+    void TearDown() override { wintest::RemoveTree(m_folder); }
+
+    CMarkup Load(const char* text)
+    {
+        const std::wstring path = m_folder + L"skin.xml";
+        EXPECT_TRUE(wintest::WriteFileBytes(path, text));
+        CMarkup document;
+        EXPECT_TRUE(LoadXmlFile(document, path.c_str()));
+        return document;
+    }
+
+    std::wstring m_folder;
+};
+
+TEST_F(SkinXmlTest, ValuesBySectionAndKey)
+{
+    CMarkup document = Load(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<BASE><BK_MASK>mask.bmp</BK_MASK></BASE>\n"
+        "<BASE><OTHER>second</OTHER></BASE>\n"
+        "<DEBUG><DEBUG>7</DEBUG><DEBUG_NAME>VELMARO PRO</DEBUG_NAME></DEBUG>\n"
+        "<NESTED><KEY_A>a</KEY_A><NESTED><KEY_B>inner</KEY_B></NESTED></NESTED>\n");
+    const struct { LPCWSTR section; LPCWSTR key; LPCWSTR value; } cases[] = {
+        {L"BASE", L"BK_MASK", L"mask.bmp"},
+        {L"BASE", L"OTHER", L""},            // only the first BASE is searched
+        {L"DEBUG", L"DEBUG", L"7"},
+        {L"DEBUG", L"DEBUG_NAME", L"VELMARO PRO"},
+        {L"DEBUG", L"MISSING", L""},
+        {L"ABSENT", L"BK_MASK", L""},
+        {L"NESTED", L"KEY_A", L"a"},
+        {L"NESTED", L"KEY_B", L"inner"},     // the search goes on inside the section
+    };
+    for (const auto& c : cases) {
+        const std::wstring name = std::wstring(c.section) + L"/" + c.key;
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_EQ(GetXmlValue(document, c.section, c.key), CString(c.value));
+    }
+}
+
+TEST_F(SkinXmlTest, MissingOrBrokenFileAnswersEmpty)
+{
+    CMarkup missing;
+    EXPECT_FALSE(LoadXmlFile(missing, (m_folder + L"absent.xml").c_str()));
+    EXPECT_EQ(GetXmlValue(missing, L"BASE", L"BK_MASK"), CString());
+
+    const std::wstring path = m_folder + L"broken.xml";
+    ASSERT_TRUE(wintest::WriteFileBytes(path, "<BASE><BK_MASK>mask.bmp</BASE>"));
+    CMarkup broken;
+    LoadXmlFile(broken, path.c_str());
+    EXPECT_EQ(GetXmlValue(broken, L"BASE", L"BK_MASK"), CString());
+}
+
+}  // namespace
