@@ -85,6 +85,8 @@ TEST_F(LauncherProcessTest, ShowsTheSkinnedWindowWithItsPage)
     ASSERT_NE(Start(), nullptr);
     HWND launcher = wintest::WaitForWindow(kTitle, 10000);
     ASSERT_NE(launcher, nullptr);
+    // The title comes before the skin; the page comes after it.
+    ASSERT_TRUE(wintest::WaitFor([&] { return FindWindowExW(launcher, NULL, L"HubvaneStubPage", NULL) != NULL; }));
 
     RECT rect = {};
     GetWindowRect(launcher, &rect);
@@ -98,8 +100,6 @@ TEST_F(LauncherProcessTest, ShowsTheSkinnedWindowWithItsPage)
     DeleteObject(expected);
     DeleteObject(region);
 
-    HWND page = NULL;
-    ASSERT_TRUE(wintest::WaitFor([&] { return (page = FindWindowExW(launcher, NULL, L"HubvaneStubPage", NULL)) != NULL; }));
 
     // The page is drawn: the window's pixels on screen are not all one colour.
     std::set<COLORREF> colours;
@@ -115,6 +115,30 @@ TEST_F(LauncherProcessTest, ShowsTheSkinnedWindowWithItsPage)
 
     PostMessageW(launcher, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+}
+
+// The page hears of a device change through the main window's default processing and the launcher
+// ends once its device has gone and the page agrees.
+TEST_F(LauncherProcessTest, DeviceChangeReachesThePageAndEndsTheLauncher)
+{
+    InstallStubPage();
+    const std::wstring log = m_folder + L"stub.log";
+    SetEnvironmentVariableW(L"HUBVANE_STUB_LOG", log.c_str());
+    ASSERT_NE(Start(), nullptr);
+    SetEnvironmentVariableW(L"HUBVANE_STUB_LOG", NULL);
+    HWND launcher = wintest::WaitForWindow(kTitle, 10000);
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(wintest::WaitFor([&] { return FindWindowExW(launcher, NULL, L"HubvaneStubPage", NULL) != NULL; }));
+
+    PostMessageW(launcher, WM_USER + 1, 7, 8);
+    hvtest::SetDevicePlug(L"VELMARO PRO", 0);
+    PostMessageW(launcher, 0x5401, 0, 1);
+    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+    const std::wstring calls = hvtest::TakeFile(log);
+    EXPECT_NE(calls.find(L"InitialPageInfo 1\nSetPreAndNextDev [] []\n"), std::wstring::npos) << std::string(calls.begin(), calls.end());
+    EXPECT_NE(calls.find(L"ProcessFunction 0x401 7 8\n"), std::wstring::npos);
+    EXPECT_NE(calls.find(L"ProcessFunction 0x5401 0 0\n"), std::wstring::npos);
+    EXPECT_NE(calls.find(L"UnIntialPageInfo\n"), std::wstring::npos);
 }
 
 TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnce)
