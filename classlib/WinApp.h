@@ -4,6 +4,7 @@
 #pragma once
 
 #include "classlib/CmdTarget.h"
+#include "classlib/ModuleState.h"
 #include "classlib/String.h"
 
 class CWnd;
