@@ -1,7 +1,9 @@
 // CBitmapBtn: the launcher's picture button.
 #include "hubvane/BitmapBtn.h"
 
+#include "hubvane/DropText.h"
 #include "hubvane/ImageProcess.h"
+#include "hubvane/OleDropSourceEx.h"
 #include "hubvane/PictureObjects.h"
 #include "hubvane/SkinXml.h"
 
@@ -30,6 +32,10 @@ BEGIN_MESSAGE_MAP(CBitmapBtn, CButton)
     ON_WM_KEYDOWN()
     ON_WM_KEYUP()
     ON_WM_TIMER()
+    ON_MESSAGE(WM_USER_OLE_DRAGOVER, OnDragOverData)
+    ON_MESSAGE(WM_USER_OLE_DROP, OnDropData)
+    ON_MESSAGE(WM_USER_OLE_DROPEX, OnDropDataEx)
+    ON_MESSAGE(WM_USER_OLE_DRAGLEAVE, OnDragLeaveData)
 END_MESSAGE_MAP()
 
 CBitmapBtn::CBitmapBtn() = default;
@@ -40,6 +46,8 @@ CBitmapBtn::~CBitmapBtn()
         g_pEditingButton = nullptr;
     delete m_pEdit;
     delete m_pEditFont;
+    if (m_bDropRegistered)
+        m_DropTarget.Revoke();
 }
 
 void CBitmapBtn::AttachBitmaps(CBitmap& normal, CBitmap& hot, CBitmap& pressed, CBitmap& disabled)
@@ -140,7 +148,7 @@ void CBitmapBtn::EnsureTooltip()
 {
     if (m_ToolTip.GetSafeHwnd())
         return;
-    m_ToolTip.Create(m_hWnd);
+    m_ToolTip.Create(this, 0);
     m_ToolTip.Activate(FALSE);
 }
 
@@ -152,9 +160,9 @@ void CBitmapBtn::SetTooltipText(LPCWSTR text, BOOL activate)
     if (m_ToolTip.GetToolCount() == 0) {
         RECT client;
         GetClientRect(&client);
-        m_ToolTip.AddTool(m_hWnd, text, client, 1);
+        m_ToolTip.AddTool(this, text, &client, 1);
     }
-    m_ToolTip.UpdateTipText(text, m_hWnd, 1);
+    m_ToolTip.UpdateTipText(text, this, 1);
     m_ToolTip.Activate(activate);
 }
 
@@ -174,6 +182,13 @@ void CBitmapBtn::SetEditRange(int minimum, int maximum)
 {
     m_nMinimum = minimum;
     m_nMaximum = maximum;
+}
+
+void CBitmapBtn::SetDragSource(bool enable, int index)
+{
+    m_bDragEnabled = enable;
+    if (index != -1)
+        m_nIndex = index;
 }
 
 ButtonLook CBitmapBtn::CurrentLook(bool pressed) const
@@ -266,9 +281,14 @@ int CBitmapBtn::OnCreate(LPCREATESTRUCT create)
     return 0;
 }
 
+// The drop target goes with the window, not only with the object: OLE holds the window handle.
 void CBitmapBtn::OnDestroy()
 {
     StopRepeat();
+    if (m_bDropRegistered) {
+        m_DropTarget.Revoke();
+        m_bDropRegistered = false;
+    }
     CButton::OnDestroy();
 }
 
@@ -343,8 +363,41 @@ void CBitmapBtn::OnLButtonDown(UINT, CPoint)
     }
     Default();
     CWnd* parent = GetParent();
-    if (parent)
+    if (!m_bDragEnabled) {
+        if (parent)
+            parent->PostMessage(WM_USER_BTN_DRAG_START, 0, 0);
+        return;
+    }
+    StartDrag();
+}
+
+void CBitmapBtn::StartDrag()
+{
+    CString text;
+    text.Format(L"%d", m_nIndex);
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (text.GetLength() + 1) * sizeof(WCHAR));
+    if (!block)
+        return;
+    wcscpy(static_cast<WCHAR*>(::GlobalLock(block)), text);
+    ::GlobalUnlock(block);
+
+    COleDataSource source;
+    source.CacheGlobalData(CF_UNICODETEXT, block);
+    COleDropSourceEx dropSource;
+    if (!m_strDragImage.IsEmpty())
+        dropSource.SetImageFromFile(m_strDragImage);
+    const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY, nullptr, &dropSource);
+    CWnd* parent = GetParent();
+    if (effect != DROPEFFECT_NONE) {
+        if (parent)
+            parent->PostMessage(WM_USER_BTN_DRAG_START, 0, reinterpret_cast<LPARAM>(m_hWnd));
+        POINT cursor = {};
+        ::GetCursorPos(&cursor);
+        LeaveCheck(cursor, 0);
+        PostMessage(WM_LBUTTONUP, 0, 0);
+    } else if (parent) {
         parent->PostMessage(WM_USER_BTN_DRAG_START, 0, 0);
+    }
 }
 
 void CBitmapBtn::OnLButtonUp(UINT, CPoint)
@@ -377,6 +430,62 @@ void CBitmapBtn::OnTimer(UINT_PTR id)
             parent->PostMessage(WM_COMMAND, kRepeatCommand, reinterpret_cast<LPARAM>(m_hWnd));
     }
     Default();
+}
+
+BOOL CBitmapBtn::RegisterDropTarget(int, int minimum, int maximum)
+{
+    m_nDropMinimum = minimum;
+    m_nDropMaximum = maximum;
+    m_bDropRegistered = m_DropTarget.Register(this) != FALSE;
+    return m_bDropRegistered;
+}
+
+// The data block is read within its size, freed, and taken only as digits in the button's range.
+bool CBitmapBtn::ReadDrop(WPARAM info, int* number) const
+{
+    auto* drop = reinterpret_cast<COleDropInfo*>(info);
+    if (!drop || !drop->m_pDataObject || !drop->m_pDataObject->IsDataAvailable(CF_UNICODETEXT))
+        return false;
+    HGLOBAL block = drop->m_pDataObject->GetGlobalData(CF_UNICODETEXT);
+    const bool read = ReadDroppedNumber(block, number);
+    if (block)
+        ::GlobalFree(block);
+    return read && *number >= m_nDropMinimum && *number <= m_nDropMaximum;
+}
+
+LRESULT CBitmapBtn::OnDragOverData(WPARAM info, LPARAM)
+{
+    int number = 0;
+    if (!ReadDrop(info, &number))
+        return DROPEFFECT_NONE;
+    CWnd* parent = GetParent();
+    if (parent)
+        parent->SendMessage(WM_USER_BTN_DRAG_OVER, MAKEWPARAM(0, number), m_nIndex);
+    return DROPEFFECT_COPY;
+}
+
+LRESULT CBitmapBtn::OnDropData(WPARAM info, LPARAM)
+{
+    int number = 0;
+    if (!ReadDrop(info, &number))
+        return FALSE;
+    CWnd* parent = GetParent();
+    if (parent)
+        parent->PostMessage(WM_USER_BTN_DROP_KEY, static_cast<WPARAM>(number), m_nIndex);
+    return TRUE;
+}
+
+LRESULT CBitmapBtn::OnDropDataEx(WPARAM, LPARAM)
+{
+    return static_cast<LRESULT>(-1);
+}
+
+LRESULT CBitmapBtn::OnDragLeaveData(WPARAM, LPARAM)
+{
+    CWnd* parent = GetParent();
+    if (parent)
+        parent->SendMessage(WM_USER_BTN_DRAG_OVER, 1, m_nIndex);
+    return 0;
 }
 
 void CBitmapBtn::BeginEdit(int dx, int dy)

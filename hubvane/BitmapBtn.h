@@ -2,15 +2,18 @@
 // hover look, check mode, command repeat, in-place edit and drag and drop of numbers.
 #pragma once
 
+#include "classlib/CommonControls.h"
 #include "classlib/Controls.h"
 #include "classlib/Dc.h"
 #include "classlib/Gdi.h"
 #include "hubvane/ButtonLook.h"
-#include "hubvane/ButtonToolTip.h"
+#include "hubvane/OleDropTargetEx.h"
 
 // Messages to the parent window.
+const UINT WM_USER_BTN_DRAG_OVER = 0x4E3;    // wParam: number << 16 over the button, or 1 when a drag leaves; lParam: index
 const UINT WM_USER_BTN_DRAG_START = 0x4E4;   // posted on every left press; lParam: the button after a drop, else 0
 const UINT WM_USER_BTN_EDIT_DONE = 0x503;    // wParam: the edited button object
+const UINT WM_USER_BTN_DROP_KEY = 0x591;     // wParam: the dropped number; lParam: index
 const UINT kRepeatCommand = 122;             // WM_COMMAND wParam while an auto-repeat button is held
 const UINT_PTR kRepeatTimer = 256;
 
@@ -18,7 +21,7 @@ class CBitmapBtn : public CButton
 {
 public:
     CBitmapBtn();
-    // Deletes the pictures.
+    // Deletes the pictures and revokes the drop target.
     ~CBitmapBtn() override;
 
     // Takes over the four bitmaps (normal, hot, pressed, disabled); the given objects are left empty.
@@ -57,6 +60,16 @@ public:
     BOOL EndEdit();
     void CancelEdit();
     BOOL IsEditing() const { return m_bEditing; }
+    void SetDragSource(bool enable, int index = -1);
+    void SetDragImage(LPCWSTR file) { m_strDragImage = file; }
+
+    // Registers the button's window as a drop target for numbers in [minimum, maximum].
+    virtual BOOL RegisterDropTarget(int ignored, int minimum, int maximum);
+    // The drop-target callbacks (messages 3002, 3003, 3001, 3004).
+    virtual LRESULT OnDropData(WPARAM info, LPARAM);
+    virtual LRESULT OnDropDataEx(WPARAM info, LPARAM);
+    virtual LRESULT OnDragOverData(WPARAM info, LPARAM);
+    virtual LRESULT OnDragLeaveData(WPARAM, LPARAM);
 
     // The look the button draws now (for its owner and tests).
     ButtonLook CurrentLook(bool pressed) const;
@@ -88,9 +101,11 @@ private:
     void LeaveCheck(CPoint screenPoint, UINT flags);
     void StopRepeat();
     void EnsureTooltip();
+    bool ReadDrop(WPARAM info, int* number) const;
+    void StartDrag();
     static LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-    CButtonToolTip m_ToolTip;
+    CToolTipCtrl m_ToolTip;
     BOOL m_bEditing = FALSE;
     CEdit* m_pEdit = nullptr;
     BOOL m_bOn = FALSE;
@@ -121,4 +136,10 @@ private:
     COLORREF m_crText = RGB(255, 255, 255);
     COLORREF m_crHotText = RGB(255, 255, 255);
     COLORREF m_crDisabledText = RGB(128, 128, 128);
+    COleDropTargetEx m_DropTarget;
+    bool m_bDropRegistered = false;
+    int m_nDropMinimum = 0, m_nDropMaximum = 0;
+    int m_nIndex = 0;
+    bool m_bDragEnabled = false;
+    CString m_strDragImage;
 };
