@@ -25,7 +25,7 @@ CRecordingParent::CRecordingParent()
     windowClass.hCursor = LoadCursorW(NULL, IDC_ARROW);
     RegisterClassW(&windowClass);
     g_parent = this;
-    m_hWnd = CreateWindowExW(0, kParentClass, L"parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, NULL, NULL,
+    m_hWnd = CreateWindowExW(0, kParentClass, L"parent", WS_POPUP, 50, 50, 400, 300, NULL, NULL,
                              GetModuleHandleW(NULL), NULL);
 }
 

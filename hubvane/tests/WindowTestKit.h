@@ -16,7 +16,8 @@ struct Received
     LPARAM lParam;
 };
 
-// A visible top-level window of its own class; every message in [WM_COMMAND] and the WM_USER range is logged.
+// A hidden top-level window of its own class (hidden: under Wine without a window manager each visible
+// top-level window costs seconds to destroy); every message in [WM_COMMAND] and the WM_USER range is logged.
 class CRecordingParent
 {
 public:
