@@ -8,7 +8,6 @@
 #include "hubvane/WarningDlg.h"
 #include "hubvane/resource.h"
 
-#include <cwchar>
 
 BEGIN_MESSAGE_MAP(CHubvaneDlg, CDialog)
     ON_WM_PAINT()
@@ -79,7 +78,7 @@ void CHubvaneDlg::LoadSkin()
             ::DeleteObject(region);
         MoveWindow(0, 0, size.cx, size.cy, TRUE);
     }
-    const bool debug = _wtoi(GetXmlValue(g_xmlFrameSkins, L"DEBUG", L"DEBUG")) != 0;
+    const bool debug = IsDebugSwitchOn(GetXmlValue(g_xmlFrameSkins, L"DEBUG", L"DEBUG"));
     m_Host.SetDebug(debug, GetXmlValue(g_xmlFrameSkins, L"DEBUG", L"DEBUG_NAME"));
 }
 

@@ -5,6 +5,8 @@
 #include "hubvane/Folders.h"
 #include "hubvane/PictureObjects.h"
 
+#include <cstdlib>
+
 CMarkup g_xmlStrings;
 CMarkup g_xmlFrameSkins;
 CMarkup g_xmlFrameButtons;
@@ -40,6 +42,11 @@ CString GetXmlValue(CMarkup& document, LPCWSTR section, LPCWSTR key)
             return document.GetData();
     }
     return CString();
+}
+
+bool IsDebugSwitchOn(const CString& value)
+{
+    return _wtoi(value) != 0;
 }
 
 void CreateButtonFromSpec(CBitmapBtn& button, const CString& spec, const BUTTON_PIC_INFO* pictures, CWnd* parent)

@@ -33,6 +33,9 @@ void LoadStringsIfEmpty();
 // The text of <section><key>; only the first top-level element of each name is searched. Empty when missing.
 CString GetXmlValue(CMarkup& document, LPCWSTR section, LPCWSTR key);
 
+// "FrameSkins.xml" DEBUG/DEBUG: an integer; anything but 0 (missing or not a number counts as 0) is on.
+bool IsDebugSwitchOn(const CString& value);
+
 void CreateButtonFromSpec(CBitmapBtn& button, const CString& spec, const BUTTON_PIC_INFO* pictures, CWnd* parent);
 // align: 0 left, 1 centred, other right; fontHeight -1 keeps the button's.
 void CreateSkinButton(CBitmapBtn& button, LPCWSTR section, LPCWSTR key, const BUTTON_PIC_INFO* pictures, CWnd* parent,

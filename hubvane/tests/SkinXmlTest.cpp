@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 namespace {
 
 class SkinXmlTest : public ::testing::Test
@@ -61,6 +63,17 @@ TEST_F(SkinXmlTest, MissingOrBrokenFileAnswersEmpty)
     CMarkup broken;
     LoadXmlFile(broken, path.c_str());
     EXPECT_EQ(GetXmlValue(broken, L"BASE", L"BK_MASK"), CString());
+}
+
+TEST(IsDebugSwitchOn, Table)
+{
+    const struct { LPCWSTR value; bool on; } cases[] = {
+        {L"0", false}, {L"", false}, {L"off", false}, {L"1", true}, {L"7", true}, {L"-1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value, c.value + wcslen(c.value)));
+        EXPECT_EQ(IsDebugSwitchOn(c.value), c.on);
+    }
 }
 
 }  // namespace
