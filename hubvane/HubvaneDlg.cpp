@@ -8,7 +8,6 @@
 #include "hubvane/WarningDlg.h"
 #include "hubvane/resource.h"
 
-
 BEGIN_MESSAGE_MAP(CHubvaneDlg, CDialog)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()

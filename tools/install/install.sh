@@ -29,4 +29,4 @@ if [ -z "${WINEPREFIX:-}" ]; then
   trap stop_wine_env EXIT
 fi
 [ -d "$art" ] && extra+=(--art "$art")
-"$WINELOADER" "$exe" --root "$target" --build "$root/build/win" "${extra[@]}"
+"${WINELOADER:-wine}" "$exe" --root "$target" --build "$root/build/win" "${extra[@]}"
