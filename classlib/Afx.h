@@ -9,6 +9,7 @@
 #include "classlib/File.h"
 #include "classlib/FileDialog.h"
 #include "classlib/Gdi.h"
+#include "classlib/Image.h"
 #include "classlib/Markup.h"
 #include "classlib/ModuleState.h"
 #include "classlib/Ole.h"

@@ -17,12 +17,14 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT kind, UINT message, UINT code, UINT id) const
 {
+    const bool isCtlColor = message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nKind != afxEnd; ++e) {
             switch (kind) {
             case afxMessage:
-                // Registered messages are looked up with the window messages, by their current number.
-                if ((e->nKind == afxMessage && e->nMessage == message) ||
+                // Registered messages are looked up with the window messages, by their current number;
+                // ON_WM_CTLCOLOR stands for every WM_CTLCOLOR* message.
+                if ((e->nKind == afxMessage && (e->nMessage == message || (e->nMessage == WM_CTLCOLOR && isCtlColor))) ||
                     (e->nKind == afxRegistered && *e->pRegistered != 0 && *e->pRegistered == message))
                     return e;
                 break;

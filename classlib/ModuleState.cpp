@@ -42,6 +42,10 @@ AFX_MAINTAIN_STATE::AFX_MAINTAIN_STATE(AFX_MODULE_STATE* state) : m_pPrevious(t_
 AFX_MAINTAIN_STATE::~AFX_MAINTAIN_STATE()
 {
     t_currentState = m_pPrevious;
+    // A DLL's windows run in the host's loop, which never idles for it: its temporaries go when the outermost
+    // export returns outside any of its window procedures.
+    if (!m_pPrevious && AfxWindowProcedureDepth() == 0)
+        AfxDeleteTemporaryObjects();
 }
 
 HINSTANCE AfxGetInstanceHandle()

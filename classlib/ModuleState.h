@@ -56,5 +56,8 @@ CWnd* AfxGetMainWnd();
 
 // Keeps a temporary wrapper until AfxDeleteTemporaryObjects; release detaches its handle and deletes it.
 void AfxAddTemporaryObject(CObject* object, void (*release)(CObject*));
-// Deletes the temporary wrappers of the current module state.
+// Deletes the temporary wrappers of the current module state. The message loops call it when they idle, and the
+// outermost AFX_MANAGE_STATE of a thread calls it on leaving when no window procedure of the module is running.
 void AfxDeleteTemporaryObjects();
+// How many window procedures of this module are running on this thread (nested sends count).
+int AfxWindowProcedureDepth();

@@ -40,7 +40,19 @@ int CWinApp::ExitInstance()
 
 BOOL CWinApp::PreTranslateMessage(MSG* msg)
 {
-    return CWnd::WalkPreTranslateTree(msg);
+    HWND main = CWnd::HandleOf(m_pMainWnd);
+    if (CWnd::WalkPreTranslateTree(main, msg))
+        return TRUE;
+    // A window outside the main window's family (an unowned pop-up, a loaded library's window) still gives the
+    // main window its turn.
+    if (main && msg->hwnd) {
+        HWND top = msg->hwnd;
+        for (HWND up = ::GetParent(top); up; up = ::GetParent(up))
+            top = up;
+        if (top != main)
+            return m_pMainWnd->PreTranslateMessage(msg);
+    }
+    return FALSE;
 }
 
 BOOL CWinApp::OnIdle(LONG)
@@ -98,7 +110,7 @@ void CWinApp::OnHelp()
 BOOL AfxPreTranslateMessage(MSG* msg)
 {
     CWinApp* app = AfxGetApp();
-    return app ? app->PreTranslateMessage(msg) : CWnd::WalkPreTranslateTree(msg);
+    return app ? app->PreTranslateMessage(msg) : CWnd::WalkPreTranslateTree(nullptr, msg);
 }
 
 int AfxWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int cmdShow)
@@ -121,4 +133,13 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int cmdShow)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int cmdShow)
 {
     return AfxWinMain(instance, previous, commandLine, cmdShow);
+}
+
+int AfxMessageBox(LPCWSTR text, UINT type, UINT)
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = AfxGetMainWnd();
+    HWND owner = main && main->m_hWnd ? main->m_hWnd : ::GetActiveWindow();
+    LPCWSTR title = app && app->m_pszAppName ? app->m_pszAppName : L"";
+    return ::MessageBoxW(owner, text, title, type);
 }

@@ -24,11 +24,13 @@ public:
 
     // Called once at start; FALSE ends the program without a message loop.
     virtual BOOL InitInstance();
-    // Called once at the end; answers the exit code (WM_QUIT's, or 0).
+    // Called once at the end; answers the exit code (WM_QUIT's, or 0). The loop's WM_QUIT is posted when the
+    // main window (m_pMainWnd) is destroyed.
     virtual int ExitInstance();
     // The message loop: until WM_QUIT, then ExitInstance.
     virtual int Run();
-    // Called by the message loops for each message; walks the message's window and its parents.
+    // Called by the message loops for each message: the message's window and its parents up to the main window,
+    // then the main window when the message's window is not of its family.
     virtual BOOL PreTranslateMessage(MSG* msg);
     // Called when the loop finds its queue empty; deletes the temporary wrappers. TRUE asks for more idle time.
     virtual BOOL OnIdle(LONG count);
@@ -69,3 +71,7 @@ public:
 int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int cmdShow);
 // PreTranslateMessage of the current module's application object, or the window walk when there is none.
 BOOL AfxPreTranslateMessage(MSG* msg);
+// A message box owned by the main window (or the active window), titled with the application's name.
+int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
+// Dialogs here hold no ActiveX controls; kept so application start-up reads as the class library's.
+inline void AfxEnableControlContainer() {}

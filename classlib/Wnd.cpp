@@ -4,6 +4,7 @@
 #include "classlib/Dc.h"
 #include "classlib/Gdi.h"
 #include "classlib/ModuleState.h"
+#include "classlib/WinApp.h"
 
 #include <shellapi.h>
 
@@ -20,6 +21,7 @@ thread_local MSG t_lastMessage = {};
 thread_local CWnd* t_windowInit = nullptr;
 thread_local HHOOK t_cbtHook = nullptr;
 thread_local int t_cbtHookUsers = 0;
+thread_local int t_windowProcedureDepth = 0;
 
 // Windows whose object let go while an outside procedure sat above ours: where their messages still go.
 std::unordered_map<HWND, WNDPROC>& OrphanProcedures()
@@ -322,17 +324,31 @@ LRESULT AfxCallWndProc(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM
     t_lastMessage.wParam = wParam;
     t_lastMessage.lParam = lParam;
     LRESULT result = 0;
+    ++t_windowProcedureDepth;
     try {
         result = wnd->WindowProc(message, wParam, lParam);
     } catch (...) {
         AfxTrace(L"classlib: exception in the handler of message 0x%04X\n", message);
     }
+    --t_windowProcedureDepth;
     if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == wnd) {
+        // A program ends its message loop when its main window goes (a DLL's windows never end the host's).
+        CWinApp* app = AfxGetApp();
+        if (app && app->m_pMainWnd == wnd) {
+            app->m_pMainWnd = nullptr;
+            if (AfxGetInstanceHandle() == ::GetModuleHandleW(nullptr))
+                ::PostQuitMessage(0);
+        }
         wnd->UnsubclassWindow();
         wnd->PostNcDestroy();
     }
     t_lastMessage = saved;
     return result;
+}
+
+int AfxWindowProcedureDepth()
+{
+    return t_windowProcedureDepth;
 }
 
 const MSG* CWnd::GetCurrentMessage()
@@ -381,8 +397,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = notifyResult;
         return TRUE;
     }
-    UINT key = IsCtlColorMessage(message) ? WM_CTLCOLOR : message;
-    if (const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(afxMessage, key, 0, 0)) {
+    if (const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(afxMessage, message, 0, 0)) {
         *result = entry->pfn(this, wParam, lParam);
         return TRUE;
     }
@@ -511,14 +526,13 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-BOOL CWnd::WalkPreTranslateTree(MSG* msg)
+BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg)
 {
     for (HWND hWnd = msg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
         CWnd* wnd = FromHandlePermanent(hWnd);
         if (wnd && wnd->PreTranslateMessage(msg))
             return TRUE;
-        // The walk ends at the top-level window (GetParent of a pop-up is its owner).
-        if (!(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD))
+        if (hWnd == stop)
             break;
     }
     return FALSE;

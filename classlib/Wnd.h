@@ -82,8 +82,9 @@ public:
     static UINT CtlColorOfLastMessage();
     // Offers a notification to the child's object; FALSE when the child is not ours or did not handle it.
     static BOOL ReflectChildNotify(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    // Calls PreTranslateMessage of msg's window and each parent up to its top-level window (those of this module).
-    static BOOL WalkPreTranslateTree(MSG* msg);
+    // Calls PreTranslateMessage of msg's window and of each parent (a pop-up's owner counts as its parent) that
+    // belongs to this module, until one answers TRUE; the walk ends after stop (or at the top).
+    static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
 
     // Attributes and operations.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
@@ -109,6 +110,12 @@ public:
     void SetFont(CFont* font, BOOL redraw = TRUE);
     CFont* GetFont() const;
     void SetDlgItemText(int id, LPCWSTR text) { ::SetDlgItemTextW(m_hWnd, id, text); }
+    void GetDlgItemText(int id, CString& text) const { CWnd* item = GetDlgItem(id); if (item) item->GetWindowText(text); else text.Empty(); }
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE) { ::SetDlgItemInt(m_hWnd, id, value, isSigned); }
+    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const { return ::GetDlgItemInt(m_hWnd, id, translated, isSigned); }
+    void CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
+    UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
+    int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK) { return ::MessageBoxW(m_hWnd, text, caption, type); }
     HICON SetIcon(HICON icon, BOOL big) { return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big, reinterpret_cast<LPARAM>(icon))); }
 
     void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
@@ -228,9 +235,8 @@ protected:
 private:
     // Reflection of WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR* to the control they are about.
     BOOL ReflectOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    friend LRESULT AfxCallWndProc(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     friend LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam);
-    friend void AfxDeleteTemporaryObjects();
+    // Routes the attached window's messages to AfxWndProc, keeping the procedure it had.
     void AttachForSubclass(HWND hWnd);
 };
 

@@ -89,6 +89,44 @@ TEST(DialogTest, CreationMessagesReachTheDialogObject)
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+TEST(DialogTest, MissingTemplateGivesMinusOne)
+{
+    CDialog dialog(9999);
+    EXPECT_EQ(dialog.DoModal(), -1);
+    EXPECT_FALSE(dialog.Create(9999));
+}
+
+// While it runs, closes itself and runs another dialog modally inside its own handler (as the OSD popup does
+// when a new trigger arrives): the inner loop ends the outer dialog, which returns once the inner one is done.
+class CNestingDialog : public CProbeDialog
+{
+public:
+    CNestingDialog() { m_post = WM_APP + 9; }
+    INT_PTR m_innerResult = 0;
+
+protected:
+    LRESULT OnNest(WPARAM, LPARAM)
+    {
+        PostMessage(WM_CLOSE);
+        CProbeDialog inner;
+        m_innerResult = inner.DoModal();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNestingDialog, CProbeDialog)
+    ON_MESSAGE(WM_APP + 9, OnNest)
+END_MESSAGE_MAP()
+
+TEST(DialogTest, NestedModalLoopEndsTheOuterDialogToo)
+{
+    CNestingDialog outer;
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    EXPECT_EQ(outer.m_innerResult, 7);
+    EXPECT_TRUE(outer.m_cancel);
+}
+
 TEST(DialogTest, EnterEscapeAndCloseEndTheModalLoop)
 {
     struct Case

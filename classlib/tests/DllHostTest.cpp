@@ -62,6 +62,9 @@ TEST(DllHostTest, ExportsRunInTheDllsOwnModuleState)
     EXPECT_TRUE(dll.Get<BOOL (*)()>("TestDll_AppInitialised")());
     EXPECT_EQ(dll.Get<HINSTANCE (*)()>("TestDll_ResourceHandle")(), dll.module);
     EXPECT_TRUE(dll.Get<BOOL (*)()>("TestDll_CreatesOwnDialog")());
+    // The host's loop never idles for the DLL: its temporary wrappers go when the export returns.
+    EXPECT_EQ(dll.Get<int (*)()>("TestDll_MakeTemporaries")(), 3);
+    EXPECT_EQ(dll.Get<int (*)()>("TestDll_TemporaryCount")(), 0);
     // The program's state is its own before and after.
     EXPECT_EQ(AfxGetResourceHandle(), ::GetModuleHandleW(nullptr));
     EXPECT_EQ(AfxGetModuleState(), AfxGetStaticModuleState());

@@ -1,6 +1,5 @@
 // Run-time class information: base-class walks and creation by class name.
-#include "classlib/CommonControls.h"
-#include "classlib/Dialog.h"
+#include "classlib/Afx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // A program whose entry point is the library's: with "modal" its InitInstance runs a dialog and answers FALSE
-// (exit code 37 when the dialog ended with 7); otherwise Run's loop runs until WM_QUIT 5.
+// (exit code 37 when the dialog ended with 7); otherwise its main window closes itself and Run's loop ends
+// (exit code 5 when the loop ended because the main window went).
 #include "classlib/Dialog.h"
 #include "classlib/WinApp.h"
 #include "classlib/tests/TestResource.h"
@@ -42,17 +43,26 @@ public:
             m_pMainWnd = nullptr;
             return FALSE;
         }
-        ::PostQuitMessage(5);
+        m_main = new CWnd;
+        if (!m_main->CreateEx(0, nullptr, L"classlib test main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr))
+            return FALSE;
+        m_pMainWnd = m_main;
+        m_main->PostMessage(WM_CLOSE);
         return TRUE;
     }
     int ExitInstance() override
     {
         int code = CWinApp::ExitInstance();
-        return m_dialogResult == 7 && AfxGetApp() == this ? 37 : code;
+        bool mainWentFirst = m_main && !m_main->m_hWnd && !m_pMainWnd;
+        delete m_main;
+        if (m_dialogResult == 7 && AfxGetApp() == this)
+            return 37;
+        return mainWentFirst && code == 0 ? 5 : 99;
     }
 
 private:
     INT_PTR m_dialogResult = 0;
+    CWnd* m_main = nullptr;
 };
 
 CTestApp theApp;

@@ -1,5 +1,6 @@
 // A DLL that links its own copy of the class library, as the settings library does: an application object,
 // a child window object whose PreTranslateMessage takes key presses, and a dialog template of its own.
+#include "classlib/Dc.h"
 #include "classlib/Dialog.h"
 #include "classlib/ModuleState.h"
 #include "classlib/WinApp.h"
@@ -104,4 +105,22 @@ extern "C" __declspec(dllexport) BOOL TestDll_CreatesOwnDialog()
     ::GetWindowTextW(dialog.m_hWnd, caption, 32);
     dialog.DestroyWindow();
     return lstrcmpW(caption, L"from the DLL") == 0;
+}
+
+// Makes temporary wrappers as handlers do; answers how many the module holds before the export returns.
+extern "C" __declspec(dllexport) int TestDll_MakeTemporaries()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CWnd* desktop = CWnd::FromHandle(::GetDesktopWindow());
+    HDC dc = ::GetDC(nullptr);
+    CDC::FromHandle(dc)->GetCurrentFont();
+    ::ReleaseDC(nullptr, dc);
+    AFX_MODULE_STATE* state = AfxGetModuleState();
+    return desktop ? static_cast<int>(state->m_temporaryObjects.size() + state->m_temporaryWindows.size()) : -1;
+}
+
+extern "C" __declspec(dllexport) int TestDll_TemporaryCount()
+{
+    AFX_MODULE_STATE* state = AfxGetStaticModuleState();
+    return static_cast<int>(state->m_temporaryObjects.size() + state->m_temporaryWindows.size());
 }

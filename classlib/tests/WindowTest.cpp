@@ -1,6 +1,7 @@
 // Message maps, creation, reflection and subclassing of the class library's windows, with small window fixtures.
 #include "classlib/Controls.h"
 #include "classlib/Dc.h"
+#include "classlib/WinApp.h"
 #include "classlib/tests/TestResource.h"
 #include "tools/wintest/WinTest.h"
 
@@ -17,7 +18,11 @@ const UINT WM_TEST_REGISTERED = RegisterWindowMessageW(L"classlib.tests.register
 class CFrame : public CWnd
 {
 public:
-    BOOL CreateFrame() { return CreateEx(0, nullptr, L"classlib frame", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr); }
+    // Painting tests need the frame on screen; the others keep it hidden.
+    BOOL CreateFrame(bool visible = true)
+    {
+        return CreateEx(0, nullptr, L"classlib frame", WS_POPUP | (visible ? WS_VISIBLE : 0), 100, 100, 400, 300, nullptr, nullptr);
+    }
 };
 
 class CMapBase : public CWnd
@@ -54,6 +59,8 @@ protected:
     LRESULT OnShared(WPARAM, LPARAM) { m_log.push_back(L"derived-shared"); return 5; }
     LRESULT OnAsksDefault(WPARAM, LPARAM) { m_log.push_back(L"asks-default"); return Default() + 100; }
     LRESULT OnRegistered(WPARAM wParam, LPARAM) { m_log.push_back(L"registered"); return static_cast<LRESULT>(wParam) * 2; }
+    LRESULT OnButtonColour(WPARAM, LPARAM) { m_log.push_back(L"button-colour"); return 6; }
+    HBRUSH OnCtlColor(CDC*, CWnd*, UINT kind) { m_log.push_back(L"colour-" + std::to_wstring(kind)); return reinterpret_cast<HBRUSH>(7); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -63,6 +70,8 @@ BEGIN_MESSAGE_MAP(CMapDerived, CMapBase)
     ON_MESSAGE(WM_APP + 11, OnShared)
     ON_MESSAGE(WM_APP + 13, OnAsksDefault)
     ON_REGISTERED_MESSAGE(WM_TEST_REGISTERED, OnRegistered)
+    ON_MESSAGE(WM_CTLCOLORBTN, OnButtonColour)
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 TEST(MessageMapTest, FirstMatchWinsAndTheRestGoesToTheVirtualDefault)
@@ -83,6 +92,8 @@ TEST(MessageMapTest, FirstMatchWinsAndTheRestGoesToTheVirtualDefault)
         { "base entry when derived has none", WM_APP + 10, 0, 1, L"base-only", false },
         { "handler asking for the default", WM_APP + 13, 0, 100, L"asks-default", true },
         { "registered message", WM_TEST_REGISTERED, 21, 42, L"registered", false },
+        { "one control-colour message before the generic entry", WM_CTLCOLORBTN, 0, 6, L"button-colour", false },
+        { "the generic control-colour entry", WM_CTLCOLORSTATIC, 0, 7, L"colour-6", false },
         { "no entry", WM_APP + 14, 0, 0, nullptr, true },
     };
     for (const Case& c : cases) {
@@ -219,6 +230,76 @@ TEST(ReflectionTest, EditControlColourIsReflectedToTheEdit)
     frame.DestroyWindow();
 }
 
+// A parent counting the button's clicks; the buttons below may take their own click first.
+class CClickParent : public CWnd
+{
+public:
+    int m_clicks = 0;
+
+protected:
+    void OnClicked() { ++m_clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClickParent, CWnd)
+    ON_BN_CLICKED(9, OnClicked)
+END_MESSAGE_MAP()
+
+class CCountingClick : public CButton
+{
+public:
+    int m_own = 0;
+};
+
+class CSelfClicking : public CCountingClick
+{
+protected:
+    void OnReflectedClick() { ++m_own; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfClicking, CCountingClick)
+    ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
+END_MESSAGE_MAP()
+
+class CSharedClicking : public CCountingClick
+{
+protected:
+    BOOL OnReflectedClick() { ++m_own; return FALSE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSharedClicking, CCountingClick)
+    ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflectedClick)
+END_MESSAGE_MAP()
+
+TEST(ReflectionTest, ControlNotificationGoesToTheControlFirst)
+{
+    CCountingClick plain;
+    CSelfClicking own;
+    CSharedClicking shared;
+    struct Case
+    {
+        const char* name;
+        CCountingClick* button;
+        int parentClicks, ownClicks;
+    } cases[] = {
+        { "no reflected entry", &plain, 1, 0 },
+        { "reflected entry takes it", &own, 0, 1 },
+        { "reflected entry passes it on", &shared, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CClickParent parent;
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"click parent", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+        ASSERT_TRUE(c.button->Create(L"click", BS_PUSHBUTTON, CRect(0, 0, 50, 20), &parent, 9));
+        parent.SendMessage(WM_COMMAND, MAKEWPARAM(9, BN_CLICKED), reinterpret_cast<LPARAM>(c.button->m_hWnd));
+        EXPECT_EQ(parent.m_clicks, c.parentClicks);
+        EXPECT_EQ(c.button->m_own, c.ownClicks);
+        parent.DestroyWindow();
+    }
+}
+
 // ---- subclassing from outside ----
 
 WNDPROC g_outsidePrevious = nullptr;
@@ -248,7 +329,7 @@ END_MESSAGE_MAP()
 TEST(SubclassTest, OutsideResubclassingKeepsDispatchAndUserData)
 {
     CFrame frame;
-    ASSERT_TRUE(frame.CreateFrame());
+    ASSERT_TRUE(frame.CreateFrame(false));
     CCountingButton button;
     ASSERT_TRUE(button.Create(L"plain", WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 40), &frame, 7));
     HWND hWnd = button.m_hWnd;
@@ -281,7 +362,7 @@ TEST(SubclassTest, OutsideResubclassingKeepsDispatchAndUserData)
 TEST(SubclassTest, ControlDestroyedUnderAnOutsideProcedureLetsGoOfItsObject)
 {
     CFrame frame;
-    ASSERT_TRUE(frame.CreateFrame());
+    ASSERT_TRUE(frame.CreateFrame(false));
     CCountingButton button;
     ASSERT_TRUE(button.Create(L"plain", WS_VISIBLE, CRect(10, 10, 110, 40), &frame, 8));
     HWND hWnd = button.m_hWnd;
@@ -295,7 +376,7 @@ TEST(SubclassTest, ControlDestroyedUnderAnOutsideProcedureLetsGoOfItsObject)
 TEST(SubclassTest, SubclassWindowRoutesAnExistingControl)
 {
     CFrame frame;
-    ASSERT_TRUE(frame.CreateFrame());
+    ASSERT_TRUE(frame.CreateFrame(false));
     HWND raw = ::CreateWindowExW(0, L"BUTTON", L"raw", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame.m_hWnd, nullptr, nullptr, nullptr);
     ASSERT_NE(raw, nullptr);
     CCountingButton button;
@@ -306,6 +387,62 @@ TEST(SubclassTest, SubclassWindowRoutesAnExistingControl)
     EXPECT_EQ(::SendMessageW(raw, WM_APP + 20, 0, 0), 0);
     EXPECT_EQ(button.m_seen, 1);
     frame.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the messages offered to it and answers from its setting.
+class CPreTranslateProbe : public CWnd
+{
+public:
+    int m_offered = 0;
+    BOOL m_answer = FALSE;
+    BOOL PreTranslateMessage(MSG*) override { ++m_offered; return m_answer; }
+};
+
+TEST(PreTranslateTest, WalkGoesUpToTheMainWindowWhichAlsoGetsStrangers)
+{
+    CWinApp app;
+    CPreTranslateProbe main, child, grandChild, stranger;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, L"child", WS_CHILD, 0, 0, 50, 50, main.m_hWnd, nullptr));
+    ASSERT_TRUE(grandChild.CreateEx(0, nullptr, L"grandchild", WS_CHILD, 0, 0, 20, 20, child.m_hWnd, nullptr));
+    ASSERT_TRUE(stranger.CreateEx(0, nullptr, L"unowned pop-up", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    EXPECT_EQ(AfxGetApp(), &app);
+
+    struct Case
+    {
+        const char* name;
+        CPreTranslateProbe* target;
+        BOOL childAnswer;
+        int main, child, grandChild, stranger;
+    } cases[] = {
+        { "from a grandchild up to the main window", &grandChild, FALSE, 1, 1, 1, 0 },
+        { "a parent that takes it ends the walk", &grandChild, TRUE, 0, 1, 1, 0 },
+        { "an unowned pop-up, then the main window", &stranger, FALSE, 1, 0, 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.m_offered = child.m_offered = grandChild.m_offered = stranger.m_offered = 0;
+        child.m_answer = c.childAnswer;
+        MSG msg = {};
+        msg.hwnd = c.target->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        EXPECT_EQ(AfxPreTranslateMessage(&msg), c.childAnswer);
+        EXPECT_EQ(main.m_offered, c.main);
+        EXPECT_EQ(child.m_offered, c.child);
+        EXPECT_EQ(grandChild.m_offered, c.grandChild);
+        EXPECT_EQ(stranger.m_offered, c.stranger);
+    }
+    stranger.DestroyWindow();
+    // The program's loop ends when its main window goes.
+    main.DestroyWindow();
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 }  // namespace
