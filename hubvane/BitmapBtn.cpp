@@ -324,12 +324,17 @@ void CBitmapBtn::LeaveCheck(CPoint screenPoint, UINT flags)
         ::ReleaseCapture();
 }
 
-// A lost capture or focus ends the repeat too: the button-up may never come.
+// A lost capture or focus ends the repeat too: the button-up may never come. The capture has already
+// moved on when this arrives, so only a capture still held here is released, never the new holder's.
 void CBitmapBtn::OnCaptureChanged(CWnd* wnd)
 {
     StopRepeat();
-    if (m_bHover)
-        ::ReleaseCapture();
+    if (m_bHover) {
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
+        m_bHover = FALSE;
+        Invalidate();
+    }
     CButton::OnCaptureChanged(wnd);
 }
 

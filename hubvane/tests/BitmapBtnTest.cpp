@@ -132,6 +132,22 @@ TEST_F(BitmapBtnTest, RepeatStopsWhenCaptureOrFocusIsLost)
     }
 }
 
+// Losing the capture used to release it again, taking it from the window that had just got it.
+TEST_F(BitmapBtnTest, CaptureLossLeavesTheNewHolderItsCapture)
+{
+    HWND button = m_button.GetSafeHwnd();
+    SetActiveWindow(m_parent.Handle());
+    ASSERT_NE(GetActiveWindow(), nullptr);
+    SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    ASSERT_TRUE(m_button.IsHot());
+    ASSERT_EQ(GetCapture(), button);
+
+    SetCapture(m_parent.Handle());
+    EXPECT_EQ(GetCapture(), m_parent.Handle());
+    EXPECT_FALSE(m_button.IsHot());
+    ReleaseCapture();
+}
+
 TEST_F(BitmapBtnTest, InPlaceEdit)
 {
     m_button.SetText(L"7");
