@@ -1,7 +1,7 @@
 // COleDropSourceEx: the drag picture.
 #include "hubvane/OleDropSourceEx.h"
 
-#include "hubvane/ImageProcess.h"
+#include "classlib/Image.h"
 
 COleDropSourceEx::COleDropSourceEx()
     : m_maxSize(60, 60), m_gap(5), m_textColor(::GetSysColor(COLOR_WINDOWTEXT)), m_maskColor(RGB(1, 2, 3))
@@ -110,16 +110,13 @@ BOOL COleDropSourceEx::SetImageFromResource(UINT bitmapId)
     return done;
 }
 
-// The class library has no general image class here; the loader takes BMP and JPEG (no PNG on Windows).
+// Through the class library's image class: PNG, JPEG, GIF and BMP.
 BOOL COleDropSourceEx::SetImageFromFile(LPCWSTR path)
 {
-    HBITMAP bitmap = nullptr;
-    LoadPictureFile(path, bitmap);
-    if (!bitmap)
+    CImage image;
+    if (!path || FAILED(image.Load(path)))
         return FALSE;
-    BOOL done = SetImage(bitmap);
-    ::DeleteObject(bitmap);
-    return done;
+    return SetImage(image);
 }
 
 BOOL COleDropSourceEx::SetImageFromFolder(LPCWSTR folder, LPCWSTR file)

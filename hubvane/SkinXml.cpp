@@ -1,6 +1,8 @@
 // The launcher's XML skin files and the picture buttons made from them.
 #include "hubvane/SkinXml.h"
 
+#include "classlib/Image.h"
+
 #include "hubvane/BitmapBtn.h"
 #include "hubvane/Folders.h"
 #include "hubvane/PictureObjects.h"
@@ -91,9 +93,13 @@ void CreateButtonAt(CBitmapBtn& button, const RECT& rect, const BUTTON_PIC_INFO*
     }
 }
 
-// Windows' picture loader takes no PNG, so launcher skins are BMP or JPEG.
+// Through the class library's image class, so PNG, JPEG, GIF and BMP files are all taken.
 void LoadSkinBitmap(CBitmap& picture, LPCWSTR folder, LPCWSTR section, LPCWSTR key)
 {
     CString path = CString(folder) + GetXmlValue(g_xmlFrameSkins, section, key);
-    LoadPictureFile(path, picture);
+    CImage image;
+    if (FAILED(image.Load(path)))
+        return;
+    picture.DeleteObject();
+    picture.Attach(image.Detach());
 }

@@ -1,6 +1,7 @@
 // Lookups in the launcher's XML skin files.
 #include "hubvane/SkinXml.h"
 
+#include "hubvane/tests/SkinFixture.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,25 @@ TEST_F(SkinXmlTest, MissingOrBrokenFileAnswersEmpty)
     CMarkup broken;
     LoadXmlFile(broken, path.c_str());
     EXPECT_EQ(GetXmlValue(broken, L"BASE", L"BK_MASK"), CString());
+}
+
+TEST_F(SkinXmlTest, LoadSkinBitmapFromTheFolder)
+{
+    ASSERT_TRUE(hvtest::WriteBmp(m_folder + L"pic.bmp", 12, 7, [](int, int) { return RGB(9, 8, 7); }));
+    ASSERT_TRUE(wintest::WriteFileBytes(m_folder + L"FrameSkins.xml", "<BASE><BK_MAIN>pic.bmp</BK_MAIN></BASE>"));
+    ASSERT_TRUE(LoadXmlFile(g_xmlFrameSkins, (m_folder + L"FrameSkins.xml").c_str()));
+    CBitmap picture;
+    LoadSkinBitmap(picture, m_folder.c_str(), L"BASE", L"BK_MAIN");
+    BITMAP bm = {};
+    ASSERT_NE(picture.GetSafeHandle(), nullptr);
+    picture.GetBitmap(&bm);
+    EXPECT_EQ(bm.bmWidth, 12);
+    EXPECT_EQ(bm.bmHeight, 7);
+
+    // A missing file keeps the picture.
+    HGDIOBJ kept = picture.GetSafeHandle();
+    LoadSkinBitmap(picture, m_folder.c_str(), L"BASE", L"ABSENT");
+    EXPECT_EQ(picture.GetSafeHandle(), kept);
 }
 
 TEST(IsDebugSwitchOn, Table)
