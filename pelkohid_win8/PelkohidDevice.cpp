@@ -186,7 +186,7 @@ BOOL CPelkohidDlg::RegisterAudioNotification()
         return TRUE;
     WCHAR text[96];
     swprintf(text, 96, L"RegisterDeviceNotification failed: %lu\n", GetLastError());
-    MessageBoxW(m_hWnd, text, L"Registration", MB_OK);
+    ::MessageBoxW(m_hWnd, text, L"Registration", MB_OK);
     return FALSE;
 }
 

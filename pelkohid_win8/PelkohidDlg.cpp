@@ -224,7 +224,7 @@ BOOL CPelkohidDlg::CreateShellDispatch()
     if (FAILED(CoCreateInstance(kShellApplication, nullptr, CLSCTX_ALL, IID_IShellDispatch,
                                 reinterpret_cast<void**>(&m_pShellDispatch)))) {
         m_pShellDispatch = nullptr;
-        MessageBoxW(m_hWnd, L"IID_IShellDispatch Create Failed!", nullptr, MB_OK);
+        ::MessageBoxW(m_hWnd, L"IID_IShellDispatch Create Failed!", nullptr, MB_OK);
         return FALSE;
     }
     return TRUE;
