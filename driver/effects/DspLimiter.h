@@ -1,0 +1,61 @@
+// CDspLimiter: a look-ahead limiter for up to 8 planar float channels with a gain linked over all channels,
+// decided one 128-frame block ahead, lowered within a block and raised slowly. Output = input delayed by 256 frames.
+#pragma once
+
+#include "driver/effects/DspFormat.h"
+
+class CDspLimiter
+{
+public:
+    static const int kBlock = 128;
+    static const int kMaxChannels = 8;
+    static const int kHistory = 200;      // blocks of peak history per channel
+    static const int kHoldWindow = 20;    // the current block's peak and the previous 19
+    static const int kSlowRise = 10240;   // frames over which a rise closes the whole distance
+    static const ULONG kPoolTag = 'sPSD'; // "DSPs": the buffers
+
+    CDspLimiter();
+    ~CDspLimiter();
+    CDspLimiter(const CDspLimiter&) = delete;
+    CDspLimiter& operator=(const CDspLimiter&) = delete;
+
+    // 1 when the buffers exist (now or already), 0 when an allocation failed (Free releases what was obtained).
+    int Allocate();
+    void Free();
+    // Reset, then keeps the format; its channel count (at most 8 are processed) and rate are read.
+    void SetFormat(const WAVEFORMATEXTENSIBLE* format);
+    // Clears the delay and the peak history and re-arms the fast rise; gains, targets and settings stay.
+    void Reset();
+    void SetMode(LONG mode);
+    void SetThreshold(float threshold);
+    // The highest gain of every channel; in mode 0 it also re-arms the fast rise.
+    void SetMaxGain(float ceiling);
+    // frames of every channel of the format, in place. Does nothing before Allocate succeeded.
+    void Process(float* const* channels, ULONG frames);
+
+    // For tests and owners: the gain reached at the end of the last block, and the wanted gain.
+    float Gain(int channel) const { return m_gains[channel]; }
+    float Target(int channel) const { return m_targets[channel]; }
+
+private:
+    int Channels() const;
+    void DecideGains(int inputHalf);
+    void ApplyGains(int inputHalf, int outputHalf);
+
+    WAVEFORMATEXTENSIBLE m_format;
+    float* m_block[kMaxChannels];   // the input half the gain stage works on
+    float* m_input[kMaxChannels];   // 2 x 128 floats each
+    float* m_output[kMaxChannels];  // 2 x 128 floats each
+    ULONG m_half;                   // the output half being read; input goes into the other
+    ULONG m_position;               // frames of the current block moved in and out
+    float m_ceilings[kMaxChannels];
+    float m_gains[kMaxChannels];
+    float m_targets[kMaxChannels];
+    float m_heldPeaks[kMaxChannels];
+    float m_history[kMaxChannels][kHistory];
+    float m_threshold;
+    ULONG m_historyPosition;
+    LONG m_mode;
+    LONG m_fastRise[kMaxChannels];
+    LONG m_allocated;
+};

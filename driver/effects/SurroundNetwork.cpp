@@ -1,0 +1,373 @@
+// CSurroundNetwork: format handling, the record parser and the network, run stage by stage over passes of up to
+// kChunk frames (every stage of a pass is a loop over its frames, so the compiler vectorises all but the
+// recursive high-pass sections).
+#include "driver/effects/SurroundNetwork.h"
+
+#include "driver/effects/DspSupport.h"
+#include "driver/effects/SurroundNetworkTables.h"
+#include "driver/kit/Kit.h"
+
+#include <cmath>
+#include <cstring>
+
+// One record, read into named values.
+struct CSurroundNetwork::Params
+{
+    int K;
+    int D[4];
+    const float* damping[4];
+    float gR, gBR, gL, gBL, gSL, gC3, gSR, gC4;
+    float b0, b1, b2, a1, a2;
+    float fC, fL, f4, fR, f1, fSL, fSR, fBL, f2, fBR, f3;
+    float w[12];
+    int N[7];
+    const float* c[7];
+    float sL[7], sR[7];
+    float hL[5][3], hR[5][3];  // sum, centre, front, side, back
+    float M[4][4];
+    int top[4];  // ring cell, relative to the write position, where line k's newest value goes
+};
+
+namespace {
+
+class CRecordReader
+{
+public:
+    CRecordReader(const float* values, ULONG count) : m_values(values), m_count(count) {}
+    bool Take(ULONG n, const float** out)
+    {
+        if (m_values == nullptr || m_next + n > m_count) {
+            m_ok = false;
+            return false;
+        }
+        *out = m_values + m_next;
+        m_next += n;
+        return true;
+    }
+    float One()
+    {
+        const float* v = nullptr;
+        return Take(1, &v) ? *v : 0.0f;
+    }
+    bool Finished() const { return m_ok && m_next == m_count; }
+    bool Ok() const { return m_ok; }
+
+private:
+    const float* m_values;
+    ULONG m_count;
+    ULONG m_next = 0;
+    bool m_ok = true;
+};
+
+ULONG RateCode(ULONG sampleRate)
+{
+    for (ULONG i = 0; i < g_surroundRateCount; ++i) {
+        if (g_surroundRates[i].sampleRate == sampleRate) return g_surroundRates[i].rateCode;
+    }
+    return 1;
+}
+
+bool HasRecord(ULONG code)
+{
+    return code < (ULONG)kSurroundRateCodes && g_surroundRecords[code].values != nullptr;
+}
+
+// dst[j] += coeff x ring[(start + j) mod length], j < m.
+void RingAddProduct(const float* ring, ULONG length, ULONG start, int m, float coeff, float* dst)
+{
+    const int first = (int)(length - start) < m ? (int)(length - start) : m;
+    kitAddProductC_32f(ring + start, coeff, dst, first);
+    if (first < m) kitAddProductC_32f(ring, coeff, dst + first, m - first);
+}
+
+void RingStore(float* ring, ULONG length, ULONG start, int m, const float* src)
+{
+    const int first = (int)(length - start) < m ? (int)(length - start) : m;
+    kitCopy_32f(src, ring + start, first);
+    if (first < m) kitCopy_32f(src + first, ring, m - first);
+}
+
+// Left to 16 bits: values from 1 - 2^-16 up become 32767, below -(1 - 2^-16) -32768, the rest round half up;
+// the result is back at full scale. A non-finite value gives 0.
+inline float ToSixteenBits(float v)
+{
+    if (!std::isfinite(v)) {
+        return 0.0f;
+    }
+    if (v >= 0.9999847412109375f) {
+        v = 0.999969482421875f;
+    } else if (v < -0.9999847412109375f) {
+        v = -1.0f;
+    }
+    // 65536.5 + 32768 v lies in 32768.5 .. 98303.5, so its low 16 bits as a signed value are trunc - 65536.
+    const int t = (int)(65536.5 + 32768.0 * (double)v) - 65536;
+    return (float)t * (1.0f / 32768.0f);
+}
+
+}  // namespace
+
+// Reads a record and checks it against the ring it has to fit in.
+bool CSurroundNetwork::ParseRecord(ULONG code, Params& p)
+{
+    if (!HasRecord(code)) return false;
+    const SurroundRecord& r = g_surroundRecords[code];
+    CRecordReader in(r.values, r.count);
+    p.K = (int)g_surroundDampingTaps[code];
+    const float* v = nullptr;
+    for (int k = 0; k < 4; ++k) {
+        p.D[k] = (int)in.One();
+        if (!in.Take((ULONG)p.K, &p.damping[k])) return false;
+    }
+    if (!in.Take(8, &v)) return false;
+    p.gR = v[0], p.gBR = v[1], p.gL = v[2], p.gBL = v[3], p.gSL = v[4], p.gC3 = v[5], p.gSR = v[6], p.gC4 = v[7];
+    if (!in.Take(5, &v)) return false;
+    p.b0 = v[0], p.b1 = v[1], p.b2 = v[2], p.a1 = v[3], p.a2 = v[4];
+    if (!in.Take(11, &v)) return false;
+    p.fC = v[0], p.fL = v[1], p.f4 = v[2], p.fR = v[3], p.f1 = v[4], p.fSL = v[5], p.fSR = v[6], p.fBL = v[7];
+    p.f2 = v[8], p.fBR = v[9], p.f3 = v[10];
+    if (!in.Take(12, &v)) return false;
+    memcpy(p.w, v, sizeof(p.w));
+    for (int i = 0; i < 7; ++i) {
+        p.N[i] = (int)in.One();
+        if (p.N[i] < 0 || p.N[i] > CSurroundNetwork::kMaxGroupTaps || !in.Take((ULONG)p.N[i], &p.c[i])) return false;
+    }
+    if (!in.Take(14, &v)) return false;
+    memcpy(p.sL, v, sizeof(p.sL));
+    memcpy(p.sR, v + 7, sizeof(p.sR));
+    if (!in.Take(30, &v)) return false;
+    memcpy(p.hL, v, sizeof(p.hL));
+    memcpy(p.hR, v + 15, sizeof(p.hR));
+    // Line k keeps its values at lags 0 .. D_k + K (its write distance), in a region just above line k - 1's.
+    ULONG span = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!in.Take(4, &v)) return false;
+        memcpy(p.M[k], v, sizeof(p.M[k]));
+        const int distance = (int)in.One();
+        if (p.D[k] < CSurroundNetwork::kChunk || distance != p.D[k] + p.K) return false;
+        span += (ULONG)distance + 1;
+        p.top[k] = (int)span - 1;
+    }
+    return in.Finished() && span <= g_surroundRingLengths[code];
+}
+
+void CSurroundNetwork::Init()
+{
+    m_activeRate = m_activeChannels = m_pendingRate = m_pendingChannels = 0;
+    m_ringLength = g_surroundRingLengths[0];
+    m_ringStart = m_ring;
+    m_writePosition = m_ring;
+    ClearState();
+}
+
+void CSurroundNetwork::SetFormat(ULONG sampleRate, ULONG channelCodeMinusOne)
+{
+    m_pendingChannels = channelCodeMinusOne;
+    m_pendingRate = RateCode(sampleRate);
+}
+
+bool CSurroundNetwork::IsSupported() const
+{
+    return HasRecord(m_pendingRate) && m_pendingChannels < 8;
+}
+
+void CSurroundNetwork::Update()
+{
+    if (!IsSupported()) {
+        m_pendingRate = m_activeRate;
+        m_pendingChannels = m_activeChannels;
+        return;
+    }
+    m_activeRate = m_pendingRate;
+    m_activeChannels = m_pendingChannels;
+    m_writePosition = m_ringStart;
+    m_ringLength = g_surroundRingLengths[m_activeRate];
+    ClearState();
+}
+
+void CSurroundNetwork::Reset()
+{
+    // Every rate code a format can give has a ring; the check keeps a corrupted code from sizing the ring.
+    if (HasRecord(m_pendingRate)) {
+        m_activeRate = m_pendingRate;
+    }
+    m_ringLength = g_surroundRingLengths[m_activeRate];
+    m_writePosition = m_ringStart;
+    ClearState();
+}
+
+void CSurroundNetwork::ClearState()
+{
+    memset(m_ring, 0, sizeof(m_ring));
+    memset(m_x, 0, sizeof(m_x));
+    memset(m_y, 0, sizeof(m_y));
+    memset(m_feeds, 0, sizeof(m_feeds));
+    memset(m_sums, 0, sizeof(m_sums));
+    memset(m_u, 0, sizeof(m_u));
+    memset(m_zero, 0, sizeof(m_zero));
+}
+
+void CSurroundNetwork::Process(float* const* inputs, float* const* outputs, ULONG frames)
+{
+    if (m_pendingRate != m_activeRate || m_pendingChannels != m_activeChannels) {
+        Update();
+    }
+    if (inputs == nullptr || outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) {
+        DSP_ASSERT(inputs != nullptr && outputs != nullptr);
+        return;
+    }
+    Params p;
+    if (!ParseRecord(m_activeRate, p)) {
+        DSP_ASSERT(!"surround record does not fit its ring");
+        return;
+    }
+    const int used = m_activeChannels == 7 ? 8 : (m_activeChannels == 5 ? 6 : 0);
+    for (int c = 0; c < used; ++c) {
+        if (inputs[c] == nullptr) {
+            DSP_ASSERT(inputs[c] != nullptr);
+            return;
+        }
+    }
+    ULONG done = 0;
+    while (done < frames) {
+        const int m = frames - done < (ULONG)kChunk ? (int)(frames - done) : kChunk;
+        const float* in[8];
+        for (int c = 0; c < 8; ++c) in[c] = c < used ? inputs[c] + done : m_zero;
+        float* out[2] = {outputs[0] + done, outputs[1] + done};
+        ProcessChunk(p, in, out, m);
+        done += (ULONG)m;
+    }
+}
+
+void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, float* const* out, int m)
+{
+    const ULONG length = m_ringLength;
+    const ULONG w0 = (ULONG)(m_writePosition - m_ringStart);
+
+    // Delay-line outputs: line_k[j] = sum over t of damping_kt x v_k[n_j - D_k - t], frame j anchored at
+    // w0 + 1 + j; line k's value at lag L sits at cell (anchor + top_k - L) mod length.
+    for (int k = 0; k < 4; ++k) {
+        kitZero_32f(m_lines[k], m);
+        for (int t = 1; t <= p.K; ++t) {
+            const ULONG start = (w0 + 1 + (ULONG)p.top[k] + length - (ULONG)(p.D[k] + t)) % length;
+            RingAddProduct(m_ringStart, length, start, m, p.damping[k][t - 1], m_lines[k]);
+        }
+    }
+
+    const float* L = in[0];
+    const float* R = in[1];
+    const float* C = in[2];
+    const float* LFE = in[3];
+    const float* BL = in[4];
+    const float* BR = in[5];
+    const float* SL = in[6];
+    const float* SR = in[7];
+    float* Lp = m_front[0];
+    float* Rp = m_front[1];
+    for (int j = 0; j < m; ++j) {
+        Lp[j] = L[j] + LFE[j];
+        Rp[j] = R[j] + LFE[j];
+    }
+
+    // Input sections, then their high-pass (recursive; the four run side by side).
+    float* x1 = m_x[0] + 2;
+    float* x2 = m_x[1] + 2;
+    float* x3 = m_x[2] + 2;
+    float* x4 = m_x[3] + 2;
+    for (int j = 0; j < m; ++j) {
+        x1[j] = p.gR * Rp[j] + p.gBR * BR[j];
+        x2[j] = p.gL * Lp[j] + p.gBL * BL[j];
+        x3[j] = p.gSL * SL[j] + p.gC3 * C[j];
+        x4[j] = p.gSR * SR[j] + p.gC4 * C[j];
+    }
+    for (int j = 0; j < m; ++j) {
+        for (int k = 0; k < 4; ++k) {
+            const float* x = m_x[k] + 2 + j;
+            float* y = m_y[k] + 2 + j;
+            y[0] = 2.0f * (p.b0 * x[0] + p.b1 * x[-1] + p.b2 * x[-2] + p.a1 * y[-1] + p.a2 * y[-2]);
+        }
+    }
+
+    // Feeds.
+    float* Cf = m_feeds[0] + 2;
+    float* FL = m_feeds[1] + 2;
+    float* FR = m_feeds[2] + 2;
+    float* SLf = m_feeds[3] + 2;
+    float* SRf = m_feeds[4] + 2;
+    float* BLf = m_feeds[5] + 2;
+    float* BRf = m_feeds[6] + 2;
+    for (int j = 0; j < m; ++j) {
+        Cf[j] = p.fC * C[j];
+        FL[j] = p.fL * Lp[j] + p.f4 * m_lines[3][j];
+        FR[j] = p.fR * Rp[j] + p.f1 * m_lines[0][j];
+        SLf[j] = p.fSL * SL[j];
+        SRf[j] = p.fSR * SR[j];
+        BLf[j] = p.fBL * BL[j] + p.f2 * m_lines[1][j];
+        BRf[j] = p.fBR * BR[j] + p.f3 * m_lines[2][j];
+    }
+
+    // Filter-group inputs, then the groups: G_i[j] = sum over k of c_ik x u_i[j - 2k], into the two sums.
+    const int H = kGroupHistory;
+    for (int j = 0; j < m; ++j) {
+        m_u[0][H + j] = Cf[j];
+        m_u[1][H + j] = p.w[0] * FL[j] + p.w[1] * FR[j];
+        m_u[2][H + j] = p.w[2] * FL[j] + p.w[3] * FR[j];
+        m_u[3][H + j] = p.w[4] * SLf[j] + p.w[5] * SRf[j];
+        m_u[4][H + j] = p.w[6] * SLf[j] + p.w[7] * SRf[j];
+        m_u[5][H + j] = p.w[8] * BLf[j] + p.w[9] * BRf[j];
+        m_u[6][H + j] = p.w[10] * BLf[j] + p.w[11] * BRf[j];
+    }
+    float* sumL = m_sums[0] + 2;
+    float* sumR = m_sums[1] + 2;
+    kitZero_32f(sumL, m);
+    kitZero_32f(sumR, m);
+    for (int i = 0; i < 7; ++i) {
+        kitZero_32f(m_group, m);
+        for (int k = 1; k <= p.N[i]; ++k) {
+            kitAddProductC_32f(m_u[i] + H - 2 * k, p.c[i][k - 1], m_group, m);
+        }
+        kitAddProductC_32f(m_group, p.sL[i], sumL, m);
+        kitAddProductC_32f(m_group, p.sR[i], sumR, m);
+    }
+
+    // Output stages: five 3-tap filters per ear, then 16-bit precision.
+    const float* left[5] = {sumL, Cf, FL, SLf, BLf};
+    const float* right[5] = {sumR, Cf, FR, SRf, BRf};
+    float* outL = out[0];
+    float* outR = out[1];
+    for (int j = 0; j < m; ++j) {
+        float l = 0.0f, r = 0.0f;
+        for (int s = 0; s < 5; ++s) {
+            l += p.hL[s][0] * left[s][j] + p.hL[s][1] * left[s][j - 1] + p.hL[s][2] * left[s][j - 2];
+            r += p.hR[s][0] * right[s][j] + p.hR[s][1] * right[s][j - 1] + p.hR[s][2] * right[s][j - 2];
+        }
+        outL[j] = l;
+        outR[j] = r;
+    }
+    for (int j = 0; j < m; ++j) {
+        outL[j] = ToSixteenBits(outL[j]);
+        outR[j] = ToSixteenBits(outR[j]);
+    }
+
+    // Feedback: v_k = sum over l of M_kl x (y_l + line_l), stored at lag 0 of line k.
+    for (int k = 0; k < 4; ++k) {
+        kitAdd_32f_I(m_y[k] + 2, m_lines[k], m);  // m_lines[k] now holds S_k
+    }
+    for (int k = 0; k < 4; ++k) {
+        float* v = m_group;
+        for (int j = 0; j < m; ++j) {
+            v[j] = p.M[k][0] * m_lines[0][j] + p.M[k][1] * m_lines[1][j] + p.M[k][2] * m_lines[2][j] +
+                   p.M[k][3] * m_lines[3][j];
+        }
+        RingStore(m_ringStart, length, (w0 + 1 + (ULONG)p.top[k]) % length, m, v);
+    }
+
+    // Keep the histories for the next pass.
+    for (int k = 0; k < 4; ++k) {
+        memmove(m_x[k], m_x[k] + m, 2 * sizeof(float));
+        memmove(m_y[k], m_y[k] + m, 2 * sizeof(float));
+    }
+    for (int s = 0; s < 7; ++s) memmove(m_feeds[s], m_feeds[s] + m, 2 * sizeof(float));
+    for (int s = 0; s < 2; ++s) memmove(m_sums[s], m_sums[s] + m, 2 * sizeof(float));
+    for (int i = 0; i < 7; ++i) memmove(m_u[i], m_u[i] + m, H * sizeof(float));
+    m_writePosition = m_ringStart + (w0 + (ULONG)m) % length;
+}
