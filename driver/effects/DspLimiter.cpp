@@ -12,6 +12,42 @@ namespace {
 const float kMinStepFraction = 1.1920929e-07f;  // 2^-23: the smallest gain step per frame, relative to the gain
 const ULONG kBufferBytes = 2 * CDspLimiter::kBlock * sizeof(float);
 
+// The larger of |largest| and |smallest| sample of a block, in one pass over two vectors of four lanes (the
+// compiler's vector type; max and min are exact, so the grouping gives the same answer). x - x is 0 for finite
+// samples and NaN otherwise, so the lanes' sums of it tell whether the block held a non-finite sample; then the
+// peak is full scale (1.0).
+typedef float CFloat4 __attribute__((vector_size(16)));
+
+inline CFloat4 Load4(const float* p)
+{
+    CFloat4 v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+float BlockPeak(const float* block)
+{
+    CFloat4 hi0 = Load4(block), hi1 = Load4(block + 4);
+    CFloat4 lo0 = hi0, lo1 = hi1;
+    CFloat4 bad0 = {}, bad1 = {};
+    for (int i = 0; i < CDspLimiter::kBlock; i += 8) {
+        const CFloat4 x0 = Load4(block + i), x1 = Load4(block + i + 4);
+        hi0 = x0 > hi0 ? x0 : hi0;
+        hi1 = x1 > hi1 ? x1 : hi1;
+        lo0 = x0 < lo0 ? x0 : lo0;
+        lo1 = x1 < lo1 ? x1 : lo1;
+        bad0 += x0 - x0;
+        bad1 += x1 - x1;
+    }
+    float peak = 0.0f, check = 0.0f;
+    for (int j = 0; j < 4; ++j) {
+        const float values[4] = {std::fabs(hi0[j]), std::fabs(hi1[j]), std::fabs(lo0[j]), std::fabs(lo1[j])};
+        for (float v : values) peak = v > peak ? v : peak;
+        check += bad0[j] + bad1[j];
+    }
+    return check == 0.0f ? peak : 1.0f;
+}
+
 }  // namespace
 
 CDspLimiter::CDspLimiter()
@@ -157,19 +193,18 @@ void CDspLimiter::DecideGains(int inputHalf)
     const int count = Channels();
     const ULONG p = m_historyPosition;
     for (int c = 0; c < count; ++c) {
-        const float* block = m_input[c] + inputHalf * kBlock;
-        float hi = 0.0f, lo = 0.0f;
-        kitMax_32f(block, kBlock, &hi);
-        kitMin_32f(block, kBlock, &lo);
-        float peak = std::fabs(hi) > std::fabs(lo) ? std::fabs(hi) : std::fabs(lo);
-        if (!std::isfinite(peak)) {
-            peak = 1.0f;
-        }
+        const float peak = BlockPeak(m_input[c] + inputHalf * kBlock);
         m_history[c][p] = peak;
+        // The window p-19 .. p, in one piece or, when it wraps, two.
         float held = peak;
-        for (int j = 1; j < kHoldWindow; ++j) {
-            const float past = m_history[c][(p + kHistory - j) % kHistory];
-            held = past > held ? past : held;
+        const int first = (int)p - (kHoldWindow - 1);
+        if (first >= 0) {
+            kitMax_32f(&m_history[c][first], kHoldWindow, &held);
+        } else {
+            float tail = 0.0f;
+            kitMax_32f(&m_history[c][0], (int)p + 1, &held);
+            kitMax_32f(&m_history[c][kHistory + first], -first, &tail);
+            held = tail > held ? tail : held;
         }
         m_heldPeaks[c] = held;
         float target = m_threshold >= m_ceilings[c] * held ? m_ceilings[c] : m_threshold / held;

@@ -87,21 +87,61 @@ void RingStore(float* ring, ULONG length, ULONG start, int m, const float* src)
     if (first < m) kitCopy_32f(src + first, ring, m - first);
 }
 
-// Left to 16 bits: values from 1 - 2^-16 up become 32767, below -(1 - 2^-16) -32768, the rest round half up;
-// the result is back at full scale. A non-finite value gives 0.
+// Left to 16 bits: values from 1 - 2^-16 up become 32767, below -(1 - 2^-16) -32768, the rest round half up
+// (65536.5 + 32768 v truncated, low 16 bits); the result is back at full scale. A non-finite value gives 0.
+// Written with truncation and compares only, so the loop vectorises: s = i + f with i = trunc(s) and f exact,
+// and floor(s + 0.5) = i + (f >= 0.5) - (f < -0.5).
 inline float ToSixteenBits(float v)
 {
-    if (!std::isfinite(v)) {
-        return 0.0f;
+    const float finite = v - v;  // 0 for finite values, NaN for infinities and NaN
+    v = finite == 0.0f ? v : 0.0f;
+    v = v >= 0.9999847412109375f ? 0.999969482421875f : v;
+    v = v < -0.9999847412109375f ? -1.0f : v;
+    const float scaled = v * 32768.0f;
+    const int whole = (int)scaled;
+    const float fraction = scaled - (float)whole;
+    const int rounded = whole + (fraction >= 0.5f ? 1 : 0) - (fraction < -0.5f ? 1 : 0);
+    return (float)rounded * (1.0f / 32768.0f);
+}
+
+// G[j] = sum over k = 1..N of c[k - 1] x u[j - 2k] (u indexed from the pass's first frame), summed in tap order
+// for each output. 32 outputs at a time are eight independent vector sums (the compiler's vector type, four
+// floats each), enough to keep the adders busy; the rest of a pass goes one output at a time.
+typedef float CFloat4 __attribute__((vector_size(16)));
+
+inline CFloat4 Load4(const float* p)
+{
+    CFloat4 v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+void EvenTapFir(const float* __restrict u, const float* __restrict c, int N, float* __restrict G, int m)
+{
+    int j0 = 0;
+    for (; j0 + 32 <= m; j0 += 32) {
+        CFloat4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
+        for (int k = 1; k <= N; ++k) {
+            const float ck = c[k - 1];
+            const CFloat4 vk = {ck, ck, ck, ck};
+            const float* src = u + j0 - 2 * k;
+            a0 += vk * Load4(src);
+            a1 += vk * Load4(src + 4);
+            a2 += vk * Load4(src + 8);
+            a3 += vk * Load4(src + 12);
+            a4 += vk * Load4(src + 16);
+            a5 += vk * Load4(src + 20);
+            a6 += vk * Load4(src + 24);
+            a7 += vk * Load4(src + 28);
+        }
+        const CFloat4 acc[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
+        memcpy(G + j0, acc, sizeof(acc));
     }
-    if (v >= 0.9999847412109375f) {
-        v = 0.999969482421875f;
-    } else if (v < -0.9999847412109375f) {
-        v = -1.0f;
+    for (; j0 < m; ++j0) {
+        float acc = 0.0f;
+        for (int k = 1; k <= N; ++k) acc += c[k - 1] * u[j0 - 2 * k];
+        G[j0] = acc;
     }
-    // 65536.5 + 32768 v lies in 32768.5 .. 98303.5, so its low 16 bits as a signed value are trunc - 65536.
-    const int t = (int)(65536.5 + 32768.0 * (double)v) - 65536;
-    return (float)t * (1.0f / 32768.0f);
 }
 
 }  // namespace
@@ -279,30 +319,50 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         x3[j] = p.gSL * SL[j] + p.gC3 * C[j];
         x4[j] = p.gSR * SR[j] + p.gC4 * C[j];
     }
+    // y = 2 (((b0 x + b1 x1 + b2 x2) + a1 y1) + a2 y2): the bracket of x terms for all frames first, then the
+    // recursion with the factor 2 folded into each term (doubling is exact, so the sums are the same).
+    const float A1 = 2.0f * p.a1, A2 = 2.0f * p.a2;
+    for (int k = 0; k < 4; ++k) {
+        const float* __restrict x = m_x[k] + 2;
+        float* __restrict ff = m_y[k] + 2;
+        for (int j = 0; j < m; ++j) ff[j] = 2.0f * (p.b0 * x[j] + p.b1 * x[j - 1] + p.b2 * x[j - 2]);
+    }
+    float* y1 = m_y[0] + 2;
+    float* y2 = m_y[1] + 2;
+    float* y3 = m_y[2] + 2;
+    float* y4 = m_y[3] + 2;
     for (int j = 0; j < m; ++j) {
-        for (int k = 0; k < 4; ++k) {
-            const float* x = m_x[k] + 2 + j;
-            float* y = m_y[k] + 2 + j;
-            y[0] = 2.0f * (p.b0 * x[0] + p.b1 * x[-1] + p.b2 * x[-2] + p.a1 * y[-1] + p.a2 * y[-2]);
-        }
+        y1[j] = (y1[j] + A1 * y1[j - 1]) + A2 * y1[j - 2];
+        y2[j] = (y2[j] + A1 * y2[j - 1]) + A2 * y2[j - 2];
+        y3[j] = (y3[j] + A1 * y3[j - 1]) + A2 * y3[j - 2];
+        y4[j] = (y4[j] + A1 * y4[j - 1]) + A2 * y4[j - 2];
     }
 
     // Feeds.
-    float* Cf = m_feeds[0] + 2;
-    float* FL = m_feeds[1] + 2;
-    float* FR = m_feeds[2] + 2;
-    float* SLf = m_feeds[3] + 2;
-    float* SRf = m_feeds[4] + 2;
-    float* BLf = m_feeds[5] + 2;
-    float* BRf = m_feeds[6] + 2;
-    for (int j = 0; j < m; ++j) {
-        Cf[j] = p.fC * C[j];
-        FL[j] = p.fL * Lp[j] + p.f4 * m_lines[3][j];
-        FR[j] = p.fR * Rp[j] + p.f1 * m_lines[0][j];
-        SLf[j] = p.fSL * SL[j];
-        SRf[j] = p.fSR * SR[j];
-        BLf[j] = p.fBL * BL[j] + p.f2 * m_lines[1][j];
-        BRf[j] = p.fBR * BR[j] + p.f3 * m_lines[2][j];
+    float* __restrict Cf = m_feeds[0] + 2;
+    float* __restrict FL = m_feeds[1] + 2;
+    float* __restrict FR = m_feeds[2] + 2;
+    float* __restrict SLf = m_feeds[3] + 2;
+    float* __restrict SRf = m_feeds[4] + 2;
+    float* __restrict BLf = m_feeds[5] + 2;
+    float* __restrict BRf = m_feeds[6] + 2;
+    {
+        // Coefficients in locals: the compiler cannot tell the record's floats from the stores below.
+        const float fC = p.fC, fL = p.fL, f4 = p.f4, fR = p.fR, f1 = p.f1, fSL = p.fSL, fSR = p.fSR, fBL = p.fBL;
+        const float f2 = p.f2, fBR = p.fBR, f3 = p.f3;
+        const float* __restrict line1 = m_lines[0];
+        const float* __restrict line2 = m_lines[1];
+        const float* __restrict line3 = m_lines[2];
+        const float* __restrict line4 = m_lines[3];
+        for (int j = 0; j < m; ++j) {
+            Cf[j] = fC * C[j];
+            FL[j] = fL * Lp[j] + f4 * line4[j];
+            FR[j] = fR * Rp[j] + f1 * line1[j];
+            SLf[j] = fSL * SL[j];
+            SRf[j] = fSR * SR[j];
+            BLf[j] = fBL * BL[j] + f2 * line2[j];
+            BRf[j] = fBR * BR[j] + f3 * line3[j];
+        }
     }
 
     // Filter-group inputs, then the groups: G_i[j] = sum over k of c_ik x u_i[j - 2k], into the two sums.
@@ -316,36 +376,35 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         m_u[5][H + j] = p.w[8] * BLf[j] + p.w[9] * BRf[j];
         m_u[6][H + j] = p.w[10] * BLf[j] + p.w[11] * BRf[j];
     }
-    float* sumL = m_sums[0] + 2;
-    float* sumR = m_sums[1] + 2;
+    float* __restrict sumL = m_sums[0] + 2;
+    float* __restrict sumR = m_sums[1] + 2;
     kitZero_32f(sumL, m);
     kitZero_32f(sumR, m);
     for (int i = 0; i < 7; ++i) {
-        kitZero_32f(m_group, m);
-        for (int k = 1; k <= p.N[i]; ++k) {
-            kitAddProductC_32f(m_u[i] + H - 2 * k, p.c[i][k - 1], m_group, m);
-        }
+        EvenTapFir(m_u[i] + H, p.c[i], p.N[i], m_group, m);
         kitAddProductC_32f(m_group, p.sL[i], sumL, m);
         kitAddProductC_32f(m_group, p.sR[i], sumR, m);
     }
 
     // Output stages: five 3-tap filters per ear, then 16-bit precision.
-    const float* left[5] = {sumL, Cf, FL, SLf, BLf};
-    const float* right[5] = {sumR, Cf, FR, SRf, BRf};
-    float* outL = out[0];
-    float* outR = out[1];
+    float* __restrict outL = out[0];
+    float* __restrict outR = out[1];
+    const float(*hL)[3] = p.hL;
+    const float(*hR)[3] = p.hR;
     for (int j = 0; j < m; ++j) {
         float l = 0.0f, r = 0.0f;
-        for (int s = 0; s < 5; ++s) {
-            l += p.hL[s][0] * left[s][j] + p.hL[s][1] * left[s][j - 1] + p.hL[s][2] * left[s][j - 2];
-            r += p.hR[s][0] * right[s][j] + p.hR[s][1] * right[s][j - 1] + p.hR[s][2] * right[s][j - 2];
-        }
-        outL[j] = l;
-        outR[j] = r;
-    }
-    for (int j = 0; j < m; ++j) {
-        outL[j] = ToSixteenBits(outL[j]);
-        outR[j] = ToSixteenBits(outR[j]);
+        l += hL[0][0] * sumL[j] + hL[0][1] * sumL[j - 1] + hL[0][2] * sumL[j - 2];
+        r += hR[0][0] * sumR[j] + hR[0][1] * sumR[j - 1] + hR[0][2] * sumR[j - 2];
+        l += hL[1][0] * Cf[j] + hL[1][1] * Cf[j - 1] + hL[1][2] * Cf[j - 2];
+        r += hR[1][0] * Cf[j] + hR[1][1] * Cf[j - 1] + hR[1][2] * Cf[j - 2];
+        l += hL[2][0] * FL[j] + hL[2][1] * FL[j - 1] + hL[2][2] * FL[j - 2];
+        r += hR[2][0] * FR[j] + hR[2][1] * FR[j - 1] + hR[2][2] * FR[j - 2];
+        l += hL[3][0] * SLf[j] + hL[3][1] * SLf[j - 1] + hL[3][2] * SLf[j - 2];
+        r += hR[3][0] * SRf[j] + hR[3][1] * SRf[j - 1] + hR[3][2] * SRf[j - 2];
+        l += hL[4][0] * BLf[j] + hL[4][1] * BLf[j - 1] + hL[4][2] * BLf[j - 2];
+        r += hR[4][0] * BRf[j] + hR[4][1] * BRf[j - 1] + hR[4][2] * BRf[j - 2];
+        outL[j] = ToSixteenBits(l);
+        outR[j] = ToSixteenBits(r);
     }
 
     // Feedback: v_k = sum over l of M_kl x (y_l + line_l), stored at lag 0 of line k.

@@ -123,7 +123,8 @@ KitStatus kitSampleDown_32f(const Kit32f* src, int srcLen, Kit32f* dst, int* dst
 // alignment needed); dlyLine, when not null, is the tapsLen - 1 samples before the first input, most recent last.
 // Multirate: the input is sampled up by upFactor (sample at upPhase), filtered, and sampled down by downFactor
 // (keeping downPhase); kitFIR_32f then runs numIters iterations, each taking downFactor inputs and giving upFactor
-// outputs (numIters inputs and outputs for a single-rate state).
+// outputs (numIters inputs and outputs for a single-rate state). src and dst may be the same buffer only for a
+// single-rate state.
 struct KitFIRState_32f;
 KitStatus kitFIRGetStateSize_32f(int tapsLen, int* stateSize);
 KitStatus kitFIRInit_32f(KitFIRState_32f** state, const Kit32f* taps, int tapsLen, const Kit32f* dlyLine, Kit8u* buf);

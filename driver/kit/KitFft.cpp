@@ -149,19 +149,20 @@ KitStatus kitFFTInv_PermToR_32f_I(Kit32f* srcDst, const KitFFTSpec_R_32f* spec, 
     const int n = spec->length;
     fftwf_complex* bins = buf != nullptr ? AlignedBins(buf) : AlignedBins(reinterpret_cast<Kit8u*>(spec->ownBuf));
     Kit32f* flat = reinterpret_cast<Kit32f*>(bins);
-    flat[0] = srcDst[0];
+    // The 1/N of a scaled inverse is applied while the spectrum is unpacked, saving a pass over the output.
+    const Kit32f scale = spec->flag == kitFFT_DIV_INV_BY_N ? spec->scale : 1.0f;
+    flat[0] = srcDst[0] * scale;
     flat[1] = 0.0f;
-    flat[n] = srcDst[1];
+    flat[n] = srcDst[1] * scale;
     flat[n + 1] = 0.0f;
     if (n > 2) {
-        kitCopy_32f(srcDst + 2, flat + 2, n - 2);
+        kitMulC_32f(srcDst + 2, scale, flat + 2, n - 2);
     }
-    Kit32f* out = PlanAligned(srcDst) ? srcDst : spec->realScratch;
-    fftwf_execute_dft_c2r(spec->inverse, bins, out);
-    if (spec->flag == kitFFT_DIV_INV_BY_N) {
-        kitMulC_32f(out, spec->scale, srcDst, n);
-    } else if (out != srcDst) {
-        kitCopy_32f(out, srcDst, n);
+    if (PlanAligned(srcDst)) {
+        fftwf_execute_dft_c2r(spec->inverse, bins, srcDst);
+    } else {
+        fftwf_execute_dft_c2r(spec->inverse, bins, spec->realScratch);
+        kitCopy_32f(spec->realScratch, srcDst, n);
     }
     return kitStsNoErr;
 }

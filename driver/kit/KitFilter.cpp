@@ -69,6 +69,20 @@ KitStatus FirInit(KitFIRState_32f** state, const Kit32f* taps, int tapsLen, int 
     return kitStsNoErr;
 }
 
+// sum of a[k] x b[k] in eight interleaved partial sums, so long filters are not bound by the latency of one
+// chain of additions.
+inline Kit32f DotProduct(const Kit32f* a, const Kit32f* b, int n)
+{
+    Kit32f lane[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        for (int j = 0; j < 8; ++j) lane[j] += a[k + j] * b[k + j];
+    }
+    Kit32f sum = ((lane[0] + lane[4]) + (lane[1] + lane[5])) + ((lane[2] + lane[6]) + (lane[3] + lane[7]));
+    for (; k < n; ++k) sum += a[k] * b[k];
+    return sum;
+}
+
 // Pushes one value; returns the filter output over the newest tapsLen values.
 inline Kit32f FirPush(KitFIRState_32f* s, Kit32f x)
 {
@@ -76,13 +90,7 @@ inline Kit32f FirPush(KitFIRState_32f* s, Kit32f x)
     s->dly[s->pos] = x;
     s->dly[s->pos + n] = x;
     s->pos = s->pos + 1 == n ? 0 : s->pos + 1;
-    const Kit32f* window = s->dly + s->pos;
-    const Kit32f* taps = s->reversedTaps;
-    Kit32f sum = 0.0f;
-    for (int k = 0; k < n; ++k) {
-        sum += taps[k] * window[k];
-    }
-    return sum;
+    return DotProduct(s->reversedTaps, s->dly + s->pos, n);
 }
 
 }  // namespace

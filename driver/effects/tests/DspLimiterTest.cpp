@@ -1,4 +1,4 @@
-// Tests of CDspLimiter: latency, look-ahead fall, hold, rise, linking and the mended faults.
+// Tests of CDspLimiter: latency, look-ahead fall, hold, rise, linking, non-finite input and channel counts.
 #include "driver/effects/DspLimiter.h"
 
 #include "driver/effects/tests/FlushToZero.h"
@@ -111,7 +111,7 @@ TEST_F(DspLimiterTest, LoudBlockFallsAheadHoldsTwentyBlocksAndRisesSlowly)
     const float start = gainAt(31, 0);
     const float next = gainAt(32, 0);
     EXPECT_NEAR(next - start, (1.0f - start) / 80.0f, 1e-5f);
-    // The mended hold: 200 blocks after the peak there is no second dip.
+    // 200 blocks after the peak its history slot comes round again; it must not dip the gain a second time.
     for (int b = 205; b <= 215; ++b) {
         EXPECT_GE(gainAt(b, 0), gainAt(b - 1, 0) - 1e-6f) << b;
     }
