@@ -4,6 +4,7 @@
 #include "driver/effects/DspSupport.h"
 
 #include <new>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -14,16 +15,65 @@ const int kBins = HeadphoneFir::kFftLength;
 const float kFoldSame = 0.95f;
 const float kFoldOther = 0.312f;
 
-// acc += a x b for packed (Perm) spectra of kBins floats: the two real bins, then complex pairs.
-inline void MulAddPerm(const float* __restrict a, const float* __restrict b, float* __restrict acc)
+const int kHalf = kBins / 2;
+
+// The engine keeps its spectra split: the packed spectrum's even elements (R0, R1, .., R511) then its odd ones
+// (R512, I1, .., I511), so the products run over contiguous real and imaginary parts. Element 0 of each half holds
+// one of the two real bins, multiplied apart.
+void Split(const float* __restrict packed, float* __restrict split)
 {
-    acc[0] += a[0] * b[0];
-    acc[1] += a[1] * b[1];
-    for (int k = 2; k < kBins; k += 2) {
-        const float ar = a[k], ai = a[k + 1], br = b[k], bi = b[k + 1];
-        acc[k] += ar * br - ai * bi;
-        acc[k + 1] += ar * bi + ai * br;
+    for (int k = 0; k < kHalf; ++k) {
+        split[k] = packed[2 * k];
+        split[kHalf + k] = packed[2 * k + 1];
     }
+}
+
+void Join(const float* __restrict split, float* __restrict packed)
+{
+    for (int k = 0; k < kHalf; ++k) {
+        packed[2 * k] = split[k];
+        packed[2 * k + 1] = split[kHalf + k];
+    }
+}
+
+// left = the sum over the pairs of aLeft[p] x b[p], right likewise with aRight (split spectra). Pair by pair, both
+// ears at once: each input spectrum is read once, every stream runs forward and the sums stay in the first-level
+// cache. Every spectrum lies 16-byte aligned (whole spectra in a 32-byte aligned block).
+const int kMaxPairs = HeadphoneFir::kSources * HeadphoneFir::kHeadPartitions + HeadphoneFir::kMaxTailPartitions;
+
+void MulAccumulate(const float* const* aLeft, const float* const* aRight, const float* const* b, int pairs,
+                   float* __restrict left, float* __restrict right)
+{
+    float dc[2] = {0.0f, 0.0f}, nyquist[2] = {0.0f, 0.0f};
+    for (int p = 0; p < pairs; ++p) {
+        const float* xr = b[p];
+        const float* xi = xr + kHalf;
+        const float* lr = aLeft[p];
+        const float* li = lr + kHalf;
+        const float* rr = aRight[p];
+        const float* ri = rr + kHalf;
+        dc[0] += lr[0] * xr[0];
+        dc[1] += rr[0] * xr[0];
+        nyquist[0] += li[0] * xi[0];
+        nyquist[1] += ri[0] * xi[0];
+        for (int k = 0; k < kHalf; k += 4) {
+            const __m128 br = _mm_load_ps(xr + k), bi = _mm_load_ps(xi + k);
+            const __m128 ar = _mm_load_ps(lr + k), ai = _mm_load_ps(li + k);
+            const __m128 cr = _mm_load_ps(rr + k), ci = _mm_load_ps(ri + k);
+            __m128 sum = _mm_sub_ps(_mm_mul_ps(ar, br), _mm_mul_ps(ai, bi));
+            _mm_store_ps(left + k, p == 0 ? sum : _mm_add_ps(_mm_load_ps(left + k), sum));
+            sum = _mm_add_ps(_mm_mul_ps(ar, bi), _mm_mul_ps(ai, br));
+            _mm_store_ps(left + kHalf + k, p == 0 ? sum : _mm_add_ps(_mm_load_ps(left + kHalf + k), sum));
+            sum = _mm_sub_ps(_mm_mul_ps(cr, br), _mm_mul_ps(ci, bi));
+            _mm_store_ps(right + k, p == 0 ? sum : _mm_add_ps(_mm_load_ps(right + k), sum));
+            sum = _mm_add_ps(_mm_mul_ps(cr, bi), _mm_mul_ps(ci, br));
+            _mm_store_ps(right + kHalf + k, p == 0 ? sum : _mm_add_ps(_mm_load_ps(right + kHalf + k), sum));
+        }
+    }
+    left[0] = dc[0];
+    right[0] = dc[1];
+    left[kHalf] = nyquist[0];
+    right[kHalf] = nyquist[1];
 }
 
 enum Layout {
@@ -33,7 +83,7 @@ enum Layout {
     kTailInputFloats = HeadphoneFir::kMaxTailPartitions * kBins,
     kHistoryFloats = HeadphoneFir::kHistoryChannels * N,
     kStorageFloats = kHeadSpectraFloats + kTailSpectraFloats + kInputSpectraFloats + kTailInputFloats +
-                     2 * kBins + kHistoryFloats + 2 * HeadphoneFir::kCrosstalkTaps + 2 * N +
+                     3 * kBins + kHistoryFloats + 2 * HeadphoneFir::kCrosstalkTaps + 2 * N +
                      2 * HeadphoneFir::kFinalBuffer,
 };
 
@@ -44,7 +94,7 @@ HeadphoneFir::HeadphoneFir()
       m_tailSpectra(nullptr), m_crosstalkAngle(-1), m_crosstalkTaps(1), m_sumTaps(nullptr),
       m_differenceTaps(nullptr), m_mid(nullptr), m_side(nullptr), m_final{nullptr, nullptr}, m_fft(nullptr),
       m_fftBuffer(nullptr), m_sumState(nullptr), m_differenceState(nullptr), m_firBuffers{nullptr, nullptr},
-      m_history(nullptr), m_inputSpectra(nullptr), m_tailInput(nullptr), m_accumulators(nullptr), m_headIndex(0),
+      m_history(nullptr), m_inputSpectra(nullptr), m_tailInput(nullptr), m_accumulators(nullptr), m_frame(nullptr), m_headIndex(0),
       m_tailIndex(0), m_storage(nullptr)
 {
     int fftBytes = 0, firBytes = 0;
@@ -73,6 +123,8 @@ HeadphoneFir::HeadphoneFir()
     p += kTailInputFloats;
     m_accumulators = p;
     p += 2 * kBins;
+    m_frame = p;
+    p += kBins;
     m_history = p;
     p += kHistoryFloats;
     m_sumTaps = p;
@@ -163,9 +215,10 @@ int HeadphoneFir::LoadRoom(int roomCode, int angleCode)
 
 void HeadphoneFir::Transform(const float* taps, float* spectrum)
 {
-    kitCopy_32f(taps, spectrum, N);
-    kitZero_32f(spectrum + N, kBins - N);
-    kitFFTFwd_RToPerm_32f_I(spectrum, m_fft, m_fftBuffer);
+    kitCopy_32f(taps, m_frame, N);
+    kitZero_32f(m_frame + N, kBins - N);
+    kitFFTFwd_RToPerm_32f_I(m_frame, m_fft, m_fftBuffer);
+    Split(m_frame, spectrum);
 }
 
 int HeadphoneFir::SetupPartitions(const float* head, int headCount, int headLength, const float* tail,
@@ -261,40 +314,47 @@ void HeadphoneFir::Process(float* const* outputs, int outputCount, float* const*
     static const int kSourceInput[kSources] = {0, 1, 2, 4, 5};
     for (int s = 0; s < sources; ++s) {
         const int c = sources == 2 ? s : kSourceInput[s];
-        float* frame = InputSpectrum(s, m_headIndex);
-        kitCopy_32f(m_history + c * N, frame, N);
-        kitCopy_32f(inputs[c], frame + N, N);
+        float* frame = m_frame;
         if (sources != 2 && s < 2) {
-            kitAdd_32f_I(m_history + 3 * N, frame, N);
-            kitAdd_32f_I(inputs[3], frame + N, N);
+            kitAdd_32f(m_history + 3 * N, m_history + c * N, frame, N);
+            kitAdd_32f(inputs[3], inputs[c], frame + N, N);
+        } else {
+            kitCopy_32f(m_history + c * N, frame, N);
+            kitCopy_32f(inputs[c], frame + N, N);
         }
         kitFFTFwd_RToPerm_32f_I(frame, m_fft, m_fftBuffer);
+        Split(frame, InputSpectrum(s, m_headIndex));
     }
     for (int c = 0; c < (sources == 2 ? 2 : kHistoryChannels); ++c) kitCopy_32f(inputs[c], m_history + c * N, N);
 
     // 4. and 5. Head partitions against the newest input slots, tail partitions against the tail ring.
     float* left = m_accumulators;
     float* right = m_accumulators + kBins;
-    kitZero_32f(m_accumulators, 2 * kBins);
+    const float* responses[2][kMaxPairs];
+    const float* signals[kMaxPairs];
+    int pairs = 0;
     for (int j = 0; j < m_headPartitions; ++j) {
         const int slot = (m_headIndex + j) % m_headPartitions;
-        for (int s = 0; s < sources; ++s) {
-            const float* x = InputSpectrum(s, slot);
-            MulAddPerm(HeadSpectrum(2 * s, j), x, left);
-            MulAddPerm(HeadSpectrum(2 * s + 1, j), x, right);
+        for (int s = 0; s < sources; ++s, ++pairs) {
+            signals[pairs] = InputSpectrum(s, slot);
+            responses[0][pairs] = HeadSpectrum(2 * s, j);
+            responses[1][pairs] = HeadSpectrum(2 * s + 1, j);
         }
     }
-    for (int l = 0; l < m_tailPartitions; ++l) {
-        const float* x = m_tailInput + ((m_tailIndex + l) % kMaxTailPartitions) * kBins;
-        MulAddPerm(TailSpectrum(0, l), x, left);
-        MulAddPerm(TailSpectrum(1, l), x, right);
+    for (int l = 0; l < m_tailPartitions; ++l, ++pairs) {
+        signals[pairs] = m_tailInput + ((m_tailIndex + l) % kMaxTailPartitions) * kBins;
+        responses[0][pairs] = TailSpectrum(0, l);
+        responses[1][pairs] = TailSpectrum(1, l);
     }
+    MulAccumulate(responses[0], responses[1], signals, pairs, left, right);
 
     // 6. The second half of each inverse transform is the block's linear convolution.
-    kitFFTInv_PermToR_32f_I(left, m_fft, m_fftBuffer);
-    kitFFTInv_PermToR_32f_I(right, m_fft, m_fftBuffer);
-    kitMulC_32f(left + N, 2.0f, outputs[0], N);
-    kitMulC_32f(right + N, 2.0f, outputs[1], N);
+    const float* ears[2] = {left, right};
+    for (int e = 0; e < 2; ++e) {
+        Join(ears[e], m_frame);
+        kitFFTInv_PermToR_32f_I(m_frame, m_fft, m_fftBuffer);
+        kitMulC_32f(m_frame + N, 2.0f, outputs[e], N);
+    }
 
     // 7. The next block's slots are the oldest ones. The tail ring always turns over all 14 slots, so a room
     //    with a longer tail finds the older blocks in order.

@@ -96,6 +96,7 @@ private:
     float* m_inputSpectra;  // 5 sources x 2 slots x 1024
     float* m_tailInput;     // 14 slots x 1024
     float* m_accumulators;  // left, right: 1024 each
+    float* m_frame;         // 1024: the transform in packed form
     int m_headIndex;
     int m_tailIndex;
     float* m_storage;       // one block holding every float array above
