@@ -155,27 +155,23 @@ void AudioApp::Process(float* const* outputs, int outputCount, float* const* inp
 void AudioApp::ConvertBlock()
 {
     const int length = m_blockLength;
-    for (int c = 0; c < m_blockInputs; ++c) {
-        if (m_direction == 0) {
-            kitCopy_32f(m_streamIn[c], m_processIn[c], kProcessingBlock);
-        } else if (m_direction > 0) {
-            m_converters[c]->Down(m_processIn[c], m_streamIn[c], length);
-        } else {
-            m_converters[c]->Up(m_processIn[c], m_streamIn[c], length);
-        }
+    if (m_direction == 0) {
+        for (int c = 0; c < m_blockInputs; ++c) kitCopy_32f(m_streamIn[c], m_processIn[c], kProcessingBlock);
+    } else if (m_direction > 0) {
+        SRC::DownMany(m_converters, m_processIn, m_streamIn, m_blockInputs, length);
+    } else {
+        SRC::UpMany(m_converters, m_processIn, m_streamIn, m_blockInputs, length);
     }
     // The engine renders two ears; further output channels carry silence.
     const int engineOutputs = m_blockOutputs < 2 ? m_blockOutputs : 2;
     for (int c = engineOutputs; c < m_blockOutputs; ++c) kitZero_32f(m_processOut[c], kProcessingBlock);
     ProcessBlock(m_processOut, engineOutputs, m_processIn, m_blockInputs, kProcessingBlock);
-    for (int c = 0; c < m_blockOutputs; ++c) {
-        if (m_direction == 0) {
-            kitCopy_32f(m_processOut[c], m_streamOut[c], kProcessingBlock);
-        } else if (m_direction > 0) {
-            m_converters[c]->Up(m_streamOut[c], m_processOut[c], kProcessingBlock);
-        } else {
-            m_converters[c]->Down(m_streamOut[c], m_processOut[c], kProcessingBlock);
-        }
+    if (m_direction == 0) {
+        for (int c = 0; c < m_blockOutputs; ++c) kitCopy_32f(m_processOut[c], m_streamOut[c], kProcessingBlock);
+    } else if (m_direction > 0) {
+        SRC::UpMany(m_converters, m_streamOut, m_processOut, m_blockOutputs, kProcessingBlock);
+    } else {
+        SRC::DownMany(m_converters, m_streamOut, m_processOut, m_blockOutputs, kProcessingBlock);
     }
 }
 

@@ -18,8 +18,15 @@ public:
     void Reset();
     // dst may equal src.
     void Process(const float* src, float* dst, int len);
+    // count filters, each over its own channel (dst[c] may equal src[c]), in one loop so that their recursions
+    // overlap: the same result as count calls of Process.
+    static void ProcessMany(CIirOrder3* const* filters, const float* const* src, float* const* dst, int count,
+                            int len);
 
 private:
+    template <int C>
+    static void ProcessGroup(CIirOrder3* const* filters, const float* const* src, float* const* dst, int len);
+
     double m_b[kOrder + 1];
     double m_a[kOrder + 1];
     double m_z[kOrder];
@@ -46,6 +53,9 @@ public:
     // len frames (at most kMaxBlock; longer calls output zeros) into output, delayed by the tail. output must not
     // overlap input unless equal.
     void Process(float* output, const float* input, int len);
+    // count filters (at most 8), each over its own channel: the same result as count calls of Process.
+    static void ProcessMany(LinearPhaseIIR* const* filters, float* const* outputs, const float* const* inputs,
+                            int count, int len);
 
     int Tail() const { return m_tail; }
 

@@ -93,3 +93,67 @@ void SRC::Up(float* output, const float* input, int n)
     Filter(false, output, m_work, outLen);
     kitMulC_32f_I((float)m_factor, output, outLen);
 }
+
+namespace {
+
+const int kMaxMany = 8;
+
+// Converters that can join the common filter pass: a work buffer, the linear-phase filters, the first one's factor.
+bool Joins(const SRC* s, const SRC* first, bool ok)
+{
+    return ok && s->Factor() == first->Factor();
+}
+
+}  // namespace
+
+void SRC::DownMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count, int n)
+{
+    if (count <= 0) return;
+    const LONG factor = converters[0]->m_factor;
+    bool together = count <= kMaxMany && n > 0 && n <= LinearPhaseIIR::kMaxBlock && (n % factor) == 0;
+    for (int c = 0; c < count && together; ++c) {
+        together = Joins(converters[c], converters[0], converters[c]->m_work != nullptr && converters[c]->m_linearPhase);
+    }
+    if (!together) {
+        for (int c = 0; c < count; ++c) converters[c]->Down(outputs[c], inputs[c], n);
+        return;
+    }
+    LinearPhaseIIR* filters[kMaxMany];
+    float* work[kMaxMany];
+    for (int c = 0; c < count; ++c) {
+        filters[c] = &converters[c]->m_linearDown;
+        work[c] = converters[c]->m_work;
+    }
+    LinearPhaseIIR::ProcessMany(filters, work, inputs, count, n);
+    for (int c = 0; c < count; ++c) {
+        int kept = 0;
+        kitSampleDown_32f(work[c], n, outputs[c], &kept, factor, &converters[c]->m_downPhase);
+    }
+}
+
+void SRC::UpMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count, int n)
+{
+    if (count <= 0) return;
+    const LONG factor = converters[0]->m_factor;
+    const int outLen = n * factor;
+    bool together = count <= kMaxMany && n > 0 && outLen <= LinearPhaseIIR::kMaxBlock;
+    for (int c = 0; c < count && together; ++c) {
+        together = Joins(converters[c], converters[0], converters[c]->m_work != nullptr && converters[c]->m_linearPhase);
+    }
+    if (!together) {
+        for (int c = 0; c < count; ++c) converters[c]->Up(outputs[c], inputs[c], n);
+        return;
+    }
+    LinearPhaseIIR* filters[kMaxMany];
+    const float* work[kMaxMany];
+    for (int c = 0; c < count; ++c) {
+        SRC* s = converters[c];
+        kitZero_32f(s->m_work, outLen);
+        int spread = 0;
+        kitSampleUp_32f(inputs[c], n, s->m_work, &spread, factor, &s->m_upPhase);
+        filters[c] = &s->m_linearUp;
+        work[c] = s->m_work;
+    }
+    LinearPhaseIIR::ProcessMany(filters, outputs, work, count, outLen);
+    for (int c = 0; c < count; ++c) kitMulC_32f_I((float)factor, outputs[c], outLen);
+}

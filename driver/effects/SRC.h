@@ -35,6 +35,12 @@ public:
     // n input frames to n x factor output frames (at most LinearPhaseIIR::kMaxBlock).
     void Up(float* output, const float* input, int n);
 
+    // count converters (at most 8, all with one factor), each over its own channel, with their filters run
+    // together: the same result as count calls of Down or Up.
+    static void DownMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count,
+                         int n);
+    static void UpMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count, int n);
+
     LONG Direction() const { return m_direction; }
     LONG Factor() const { return m_factor; }
 

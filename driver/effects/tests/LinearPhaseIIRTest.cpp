@@ -8,6 +8,7 @@
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,6 +66,36 @@ TEST_F(LinearPhaseIIRTest, ResetForgetsTheHistory)
     fresh.SetTaps(SRC::kTaps[1]);
     fresh.Process(z.data(), x.data(), 512);
     EXPECT_EQ(y, z);
+}
+
+TEST_F(LinearPhaseIIRTest, ChannelsTogetherGiveTheSameAsOneByOne)
+{
+    CFlushToZeroScope ftz;
+    for (int count = 1; count <= 8; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<std::unique_ptr<LinearPhaseIIR>> together, alone;
+        std::vector<std::vector<float>> x(count, std::vector<float>(3 * 512)), y1 = x, y2 = x;
+        for (int c = 0; c < count; ++c) {
+            together.emplace_back(new LinearPhaseIIR);
+            alone.emplace_back(new LinearPhaseIIR);
+            together.back()->SetTaps(SRC::kTaps[c % 2]);
+            alone.back()->SetTaps(SRC::kTaps[c % 2]);
+            for (size_t i = 0; i < x[c].size(); ++i) x[c][i] = (float)std::sin(0.01 * (double)(i * (c + 1)));
+        }
+        for (int at = 0; at < 3 * 512; at += 512) {
+            LinearPhaseIIR* filters[8];
+            float* out[8];
+            const float* in[8];
+            for (int c = 0; c < count; ++c) {
+                filters[c] = together[c].get();
+                out[c] = &y1[c][at];
+                in[c] = &x[c][at];
+                alone[c]->Process(&y2[c][at], &x[c][at], 512);
+            }
+            LinearPhaseIIR::ProcessMany(filters, out, in, count, 512);
+        }
+        EXPECT_EQ(y2, y1);
+    }
 }
 
 TEST_F(LinearPhaseIIRTest, ConverterRoundTripKeepsALowSine)
