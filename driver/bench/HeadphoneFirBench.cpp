@@ -33,19 +33,22 @@ const int kSources = 5;
 struct Room { int code; int angle; };
 const Room kRooms[] = {{2, 39}, {3, 40}};
 
+// A column of ns per frame: an inverted rate of frames per 10^-9 of the run, so the shown "s" are nanoseconds.
 void Record(benchmark::State& state, int frames)
 {
     state.counters["ns/frame"] = benchmark::Counter((double)state.iterations() * frames * 1e-9,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// One second of 8-channel input.
+const int kAppRate = 48000;
+
+// One second of 8-channel input, at 44.1 kHz (whole blocks) or 48 kHz.
 const std::vector<std::vector<float>>& Input()
 {
     static std::vector<std::vector<float>> input = [] {
         std::mt19937 rng(1234);
         std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-        std::vector<std::vector<float>> s(kInputs, std::vector<float>(kFrames));
+        std::vector<std::vector<float>> s(kInputs, std::vector<float>(std::max(kFrames, kAppRate)));
         for (auto& c : s) {
             for (float& v : c) v = u(rng);
         }
@@ -372,7 +375,7 @@ void BM_Zita(benchmark::State& state)
 
 void BM_AudioApp48k(benchmark::State& state)
 {
-    const int frames = 48000;
+    const int frames = kAppRate;
     const int call = 480;  // 10 ms per call, as the engines hand over transfers
     std::unique_ptr<AudioApp> app(new AudioApp);
     if (!app || !app->IsReady()) {

@@ -98,23 +98,25 @@ namespace {
 
 const int kMaxMany = 8;
 
-// Converters that can join the common filter pass: a work buffer, the linear-phase filters, the first one's factor.
-bool Joins(const SRC* s, const SRC* first, bool ok)
-{
-    return ok && s->Factor() == first->Factor();
-}
-
 }  // namespace
+
+// The converters run their filters together when every one has its work buffer, filters linear-phase and
+// shares the first one's factor; otherwise one by one.
+bool SRC::CanJoin(SRC* const* converters, int count)
+{
+    if (count > kMaxMany) return false;
+    for (int c = 0; c < count; ++c) {
+        const SRC* s = converters[c];
+        if (s->m_work == nullptr || !s->m_linearPhase || s->m_factor != converters[0]->m_factor) return false;
+    }
+    return true;
+}
 
 void SRC::DownMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count, int n)
 {
     if (count <= 0) return;
     const LONG factor = converters[0]->m_factor;
-    bool together = count <= kMaxMany && n > 0 && n <= LinearPhaseIIR::kMaxBlock && (n % factor) == 0;
-    for (int c = 0; c < count && together; ++c) {
-        together = Joins(converters[c], converters[0], converters[c]->m_work != nullptr && converters[c]->m_linearPhase);
-    }
-    if (!together) {
+    if (n <= 0 || n > LinearPhaseIIR::kMaxBlock || (n % factor) != 0 || !CanJoin(converters, count)) {
         for (int c = 0; c < count; ++c) converters[c]->Down(outputs[c], inputs[c], n);
         return;
     }
@@ -136,11 +138,7 @@ void SRC::UpMany(SRC* const* converters, float* const* outputs, const float* con
     if (count <= 0) return;
     const LONG factor = converters[0]->m_factor;
     const int outLen = n * factor;
-    bool together = count <= kMaxMany && n > 0 && outLen <= LinearPhaseIIR::kMaxBlock;
-    for (int c = 0; c < count && together; ++c) {
-        together = Joins(converters[c], converters[0], converters[c]->m_work != nullptr && converters[c]->m_linearPhase);
-    }
-    if (!together) {
+    if (n <= 0 || outLen > LinearPhaseIIR::kMaxBlock || !CanJoin(converters, count)) {
         for (int c = 0; c < count; ++c) converters[c]->Up(outputs[c], inputs[c], n);
         return;
     }

@@ -45,6 +45,7 @@ public:
     LONG Factor() const { return m_factor; }
 
 private:
+    static bool CanJoin(SRC* const* converters, int count);
     void Filter(bool down, float* output, const float* input, int n);
 
     ULONG m_processingRate;
