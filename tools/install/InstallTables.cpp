@@ -12,12 +12,12 @@ const WCHAR kDeviceKey[] = L"VELMARO PRO";
 const FileRow kFiles[] = {
     {L"hubvane\\Hubvane.exe", L"Hubvane.exe", true},
     {L"setting\\page\\Setting.dll", L"VELMARO PRO\\Setting.dll", false},
-    {L"pelkohid_win8\\VELMARO RAVIVA.exe", L"VELMARO PRO\\VELMARO RAVIVA.exe", false},
+    {L"pelkohid_win8\\bin\\VELMARO RAVIVA.exe", L"VELMARO PRO\\VELMARO RAVIVA.exe", false},
     {L"osd\\OSD.exe", L"VELMARO PRO\\OSD.exe", false},
-    {L"outside\\nimbrel\\Nimbrel.exe", L"VELMARO PRO\\Nimbrel.exe", false},
-    {L"outside\\tramblex\\Tramblex.dll", L"VELMARO PRO\\Tramblex.dll", false},
-    {L"outside\\quessa\\Quessa.dll", L"VELMARO PRO\\Quessa.dll", false},
-    {L"outside\\zembrol\\Zembrol.dll", L"VELMARO PRO\\SDK\\x64\\vista\\Zembrol.dll", false},
+    {L"outside\\bin\\Nimbrel.exe", L"VELMARO PRO\\Nimbrel.exe", false},
+    {L"outside\\bin\\Tramblex.dll", L"VELMARO PRO\\Tramblex.dll", false},
+    {L"outside\\bin\\Quessa.dll", L"VELMARO PRO\\Quessa.dll", false},
+    {L"outside\\bin\\Zembrol.dll", L"VELMARO PRO\\SDK\\x64\\vista\\Zembrol.dll", false},
 };
 const size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
 
