@@ -29,7 +29,7 @@ rm -rf build/native/gtest build/native/Testing/Temporary/LastTestsFailed*.log &&
 (cd build/native && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 step "Windows tests under Wine"
-source tools/wine-env.sh
+KALVOR_TEST_RUN=1 source tools/wine-env.sh
 rm -rf build/win/gtest build/win/Testing/Temporary/LastTestsFailed*.log && mkdir -p build/win/gtest
 (cd build/win && ctest -j "$jobs" --output-on-failure --timeout 600)
 stop_wine_env

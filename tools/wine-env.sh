@@ -42,6 +42,12 @@ fi
 # program they would inherit its output and keep ctest waiting on it.
 "$WINELOADER" wineboot </dev/null >/dev/null 2>&1 || true
 
+# With no window manager (our Xvfb, and every test run), Wine would wait for one on each top-level
+# window it destroys; unmanaged windows go at once. On a person's desktop the demo keeps the default.
+if [ -n "$xvfb_pid" ] || [ "${KALVOR_TEST_RUN:-0}" = 1 ]; then
+  "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+fi
+
 stop_wine_env() {
   "$WINESERVER" -k >/dev/null 2>&1 || true
   if [ -n "$xvfb_pid" ]; then
