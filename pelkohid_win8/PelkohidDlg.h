@@ -4,6 +4,7 @@
 #pragma once
 
 #include "classlib/Wnd.h"
+#include "pelkohid_win8/LightingReports.h"
 #include "pelkohid_win8/ServiceRecords.h"
 
 #include <shldisp.h>
@@ -63,9 +64,21 @@ public:
     void ReadAudioState();
     void ReadEqState();
 
-    // Device profile selection on the command interface.
+    // Vendor command reports: 1 when sent (select: also when monitoring cannot open), 0 without a
+    // device. WriteProfile reads the device's block, sends the profile's lighting, changes the button
+    // table and polling rate and writes the block back (not when the read failed).
     int SelectCurrentProfile();
     int SelectProfile(int profile);
+    int WriteProfile();
+    int BuildButtonTable();
+    int BuildPollingRate();
+    // The macro of every button assigned one.
+    void WriteMacros(int profile);
+
+    // Lighting: a preview choice of the page (then WM_KALVOR_APPLY_PROFILE to the page), or the live
+    // profile's lighting. 0 without a device, else 1.
+    int SetLighting(int mode, DWORD colour);
+    int ApplyProfileLighting();
 
 private:
     // Start-up and shut-down.
@@ -84,6 +97,10 @@ private:
     bool DeviceReady();
     // The static lighting sequence (begin, effect, one colour, end) with a pause after each report.
     void SendStaticLighting(BYTE red, BYTE green, BYTE blue, DWORD pauseMs);
+    // To the command interface, or nothing when none is listed.
+    void SendCommand(const BYTE* report, DWORD length);
+    // To the lighting interface with each step's pause, or nothing when none is listed.
+    void SendLighting(const LightingSequence& sequence);
 
     // Message handlers.
     LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam);
@@ -101,6 +118,7 @@ private:
     LRESULT OnSetMonitorLevel(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetMonitorMute(WPARAM wParam, LPARAM lParam);
     LRESULT OnQueryAudioState(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetLighting(WPARAM wParam, LPARAM lParam);
     // TRUE when the message is answered 1 without the default processing.
     bool OnDevSync(WPARAM code, LPARAM value);
     void UnmuteMicrophone();
