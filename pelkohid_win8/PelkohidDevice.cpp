@@ -32,6 +32,8 @@ void CALLBACK OnDeviceData(DWORD id, BYTE* buffer, DWORD length)
     WCHAR text[160];
     swprintf(text, 160, L"ID:%x,pBuffer=%p , Length=%x\n", id, static_cast<void*>(buffer), length);
     OutputDebugStringW(text);
+    if (buffer)
+        HandOverVersionReply(buffer, length);
     if (!buffer || length < 9)
         return;
     swprintf(text, 160, L"%02x %02x %02x %02x %02x %02x %02x %02x %02x\n", buffer[0], buffer[1], buffer[2], buffer[3],

@@ -162,3 +162,146 @@ int CPelkohidDlg::ApplyProfileLighting()
     SendLighting(ProfileLighting(m_Live.profile));
     return 1;
 }
+
+namespace {
+
+constexpr DWORD kQueryPauseMs = 10;
+constexpr DWORD kProfileInfoWritePauseMs = 50;
+constexpr DWORD kProfileInfoReadPauseMs = 100;
+constexpr DWORD kDeviceStatePauseMs = 1100;
+constexpr DWORD kVersionSettleMs = 3000;
+constexpr DWORD kVersionWritePauseMs = 100;
+constexpr DWORD kVersionReplyMs = 1000;
+constexpr int kProfileInfoStages = 4;
+
+// The firmware query's reply arrives on the HID library's thread: while a query waits, the version
+// reply is copied into its window's reply buffer and its event is set, under this lock.
+struct VersionQuery
+{
+    VersionQuery() { InitializeCriticalSection(&lock); }
+    CRITICAL_SECTION lock;
+    BYTE* reply = nullptr;
+    size_t replyBytes = 0;
+    HANDLE event = nullptr;
+};
+
+VersionQuery& PendingVersionQuery()
+{
+    static VersionQuery query;
+    return query;
+}
+
+}  // namespace
+
+void HandOverVersionReply(const BYTE* buffer, DWORD length)
+{
+    VersionQuery& query = PendingVersionQuery();
+    EnterCriticalSection(&query.lock);
+    if (query.reply && length >= 2 && buffer[0] == HID_REPORT_ID && buffer[1] == HID_CMD_GET_VERSION) {
+        memcpy(query.reply, buffer, length < query.replyBytes ? length : query.replyBytes);
+        SetEvent(query.event);
+    }
+    LeaveCriticalSection(&query.lock);
+}
+
+bool CPelkohidDlg::Query(const QueryReport& command, const QueryReport& request, QueryReport& reply, DWORD writePauseMs,
+                         DWORD readPauseMs)
+{
+    bool read = false;
+    if (const DWORD id = FindCommandInterface())
+        TramblexWriteReport(id, command.data(), QUERY_REPORT_BYTES, 0);
+    Pause(writePauseMs);
+    reply = request;
+    if (const DWORD id = FindCommandInterface())
+        read = TramblexReadReport(id, reply.data(), QUERY_REPORT_BYTES, 0) != FALSE;
+    Pause(readPauseMs);
+    return read;
+}
+
+int CPelkohidDlg::ReadLedSettings(int profile)
+{
+    const BYTE commands[] = {HID_CMD_GET_LED_COLOR, HID_CMD_GET_LED_STATE, HID_CMD_GET_FLASH_STATE};
+    for (BYTE command : commands) {
+        QueryReport write = QueryCommandReport(command, profile);
+        // The first read repeats the profile byte; the other two send the report id alone.
+        QueryReport request = {HID_REPORT_ID};
+        if (command == HID_CMD_GET_LED_COLOR)
+            request[1] = static_cast<BYTE>(profile + 1);
+        QueryReport reply = {};
+        if (!Query(write, request, reply, kQueryPauseMs, kQueryPauseMs))
+            continue;
+        if (command == HID_CMD_GET_LED_COLOR)
+            m_Edit.profile.LedColor = LedColorFromReply(reply.data());
+        else if (command == HID_CMD_GET_LED_STATE)
+            m_Edit.profile.LedState1 = reply[3];
+        else
+            m_Edit.profile.FlashState1 = reply[3];
+    }
+    return 1;
+}
+
+int CPelkohidDlg::ReadProfileInfo(int number)
+{
+    QueryReport reply = {};
+    QueryReport write = {HID_REPORT_ID, HID_CMD_GET_PROFILE_INFO, static_cast<BYTE>(number + 1)};
+    if (Query(write, QueryReport{HID_REPORT_ID}, reply, kProfileInfoWritePauseMs, kProfileInfoReadPauseMs)) {
+        for (int i = 0; i < kProfileInfoStages; ++i)
+            m_Live.profile.DPIStageValue[i].enabled = reply[2 + i];
+    }
+    return 1;
+}
+
+int CPelkohidDlg::ReadPollingRate()
+{
+    QueryReport reply = {};
+    QueryReport write = {HID_REPORT_ID, HID_CMD_READ_PROFILE};
+    if (Query(write, QueryReport{HID_REPORT_ID}, reply, kQueryPauseMs, kQueryPauseMs)) {
+        const int setting = PollingRateFromCode(reply[1]);
+        if (setting != -1)
+            m_Edit.PollingRate = setting;
+    }
+    return 1;
+}
+
+int CPelkohidDlg::ReadDeviceState()
+{
+    ReadPollingRate();
+    SelectProfile(0);
+    Pause(kDeviceStatePauseMs);
+    ReadLedSettings(0);
+    return 0;
+}
+
+int CPelkohidDlg::QueryFirmwareVersion(int* version)
+{
+    Pause(kVersionSettleMs);
+    VersionQuery& query = PendingVersionQuery();
+    EnterCriticalSection(&query.lock);
+    ResetEvent(m_hReplyEvent);
+    memset(m_Reply, 0, sizeof(m_Reply));
+    query.reply = m_Reply;
+    query.replyBytes = sizeof(m_Reply);
+    query.event = m_hReplyEvent;
+    LeaveCriticalSection(&query.lock);
+
+    bool written = false;
+    const QueryReport write = {HID_REPORT_ID, HID_CMD_GET_VERSION};
+    if (const DWORD id = FindCommandInterface())
+        written = TramblexWriteReport(id, write.data(), QUERY_REPORT_BYTES, 0) != FALSE;
+    Pause(kVersionWritePauseMs);
+    const bool answered = written && WaitForSingleObject(m_hReplyEvent, kVersionReplyMs) == WAIT_OBJECT_0;
+
+    EnterCriticalSection(&query.lock);
+    query.reply = nullptr;
+    query.event = nullptr;
+    LeaveCriticalSection(&query.lock);
+    if (answered && version)
+        *version = FirmwareFromReply(m_Reply);
+    return 1;
+}
+
+int CPelkohidDlg::BuildLightingFlag()
+{
+    FillLightingFlag(m_Live.profile, DeviceBlockReport());
+    return 1;
+}
