@@ -1,9 +1,8 @@
-// Device monitoring through the HID library: arrival, removal, plug state, firmware version, and the
-// profile selection reports on the command interface.
+// Device monitoring through the HID library: arrival, removal, plug state, firmware version and the
+// interface lookups.
 #include "pelkohid_win8/PelkohidDlg.h"
 
 #include "pelkohid_win8/DeviceSettings.h"
-#include "pelkohid_win8/Pause.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
@@ -19,12 +18,6 @@ namespace {
 
 constexpr WORD kCommandPage = 0xFF01;
 constexpr WORD kLightingPage = 0xFF00;
-constexpr DWORD kCommandReportBytes = 264;
-constexpr BYTE kReportId = 0x07;
-constexpr BYTE kSelectProfile = 0x03;
-constexpr DWORD kSelectCurrentPauseMs = 100;
-constexpr DWORD kSelectPauseMs = 50;
-constexpr DWORD kLightingReportBytes = 16;
 
 // Read once per run, at the first arrival that gives a non-zero version.
 int g_nFirmwareVersion = 0;
@@ -39,6 +32,8 @@ void CALLBACK OnDeviceData(DWORD id, BYTE* buffer, DWORD length)
     WCHAR text[160];
     swprintf(text, 160, L"ID:%x,pBuffer=%p , Length=%x\n", id, static_cast<void*>(buffer), length);
     OutputDebugStringW(text);
+    if (buffer)
+        HandOverVersionReply(buffer, length);
     if (!buffer || length < 9)
         return;
     swprintf(text, 160, L"%02x %02x %02x %02x %02x %02x %02x %02x %02x\n", buffer[0], buffer[1], buffer[2], buffer[3],
@@ -206,62 +201,4 @@ DWORD CPelkohidDlg::FindLightingInterface() const
             return Low16(entry.dwDeviceID);
     }
     return 0;
-}
-
-bool CPelkohidDlg::DeviceReady()
-{
-    if (!m_hMonitor && !OpenDevice())
-        return false;
-    return !m_Devices.empty();
-}
-
-void CPelkohidDlg::SendStaticLighting(BYTE red, BYTE green, BYTE blue, DWORD pauseMs)
-{
-    if (!DeviceReady())
-        return;
-    const DWORD id = FindLightingInterface();
-    if (!id)
-        return;
-    const BYTE reports[][7] = {
-        {0xFF, 0x02},
-        {0xFF, 0x03, 0x00, 0x01},
-        {0xFF, 0x04, 0x00, 0x00, red, green, blue},
-        {0xFF, 0x01},
-    };
-    for (const BYTE(&fields)[7] : reports) {
-        BYTE report[kLightingReportBytes] = {};
-        memcpy(report, fields, sizeof(fields));
-        TramblexWriteLedReport(id, report, kLightingReportBytes, 0);
-        Pause(pauseMs);
-    }
-}
-
-int CPelkohidDlg::SelectCurrentProfile()
-{
-    if (!m_hMonitor && !OpenDevice())
-        return 1;
-    if (m_Devices.empty())
-        return 0;
-    const DWORD id = FindCommandInterface();
-    if (id) {
-        BYTE report[kCommandReportBytes] = {kReportId, kSelectProfile, static_cast<BYTE>(m_Live.Profile + 1)};
-        TramblexWriteReport(id, report, kCommandReportBytes, 0);
-    }
-    Pause(kSelectCurrentPauseMs);
-    return 1;
-}
-
-int CPelkohidDlg::SelectProfile(int profile)
-{
-    if (!m_hMonitor && !OpenDevice())
-        return 1;
-    if (m_Devices.empty())
-        return 0;
-    const DWORD id = FindCommandInterface();
-    if (id) {
-        BYTE report[kCommandReportBytes] = {kReportId, kSelectProfile, static_cast<BYTE>(profile + 1)};
-        TramblexWriteReport(id, report, kCommandReportBytes, 0);
-    }
-    Pause(kSelectPauseMs);
-    return 1;
 }

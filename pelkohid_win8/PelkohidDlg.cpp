@@ -84,6 +84,7 @@ BEGIN_MESSAGE_MAP(CPelkohidDlg, CWnd)
     ON_MESSAGE(WM_KALVOR_SET_MONITOR_LEVEL, OnSetMonitorLevel)
     ON_MESSAGE(WM_KALVOR_SET_MONITOR_MUTE, OnSetMonitorMute)
     ON_MESSAGE(WM_KALVOR_QUERY_AUDIO_STATE, OnQueryAudioState)
+    ON_MESSAGE(WM_KALVOR_SET_LIGHTING, OnSetLighting)
 END_MESSAGE_MAP()
 
 CPelkohidDlg::CPelkohidDlg()
@@ -290,10 +291,19 @@ LRESULT CPelkohidDlg::OnApplyProfile(WPARAM, LPARAM)
 {
     ReloadProfile(-1);
     SelectCurrentProfile();
+    WriteProfile();
     Pause(kApplyPauseMs);
+    WriteMacros(m_Live.Profile);
     PostToSettingsWindows(WM_KALVOR_APPLY_DONE, 0, 0);
     PostToWindowTitled(TITLE_LOADING_DIALOG, WM_KALVOR_APPLY_PROFILE);
     return 0;
+}
+
+LRESULT CPelkohidDlg::OnSetLighting(WPARAM wParam, LPARAM lParam)
+{
+    // Modes are small numbers; anything wider is no mode and sends no report.
+    const int mode = wParam <= 0xFF ? static_cast<int>(wParam) : 0;
+    return SetLighting(mode, static_cast<DWORD>(lParam));
 }
 
 LRESULT CPelkohidDlg::OnCommitProfile(WPARAM, LPARAM)

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "classlib/Wnd.h"
+#include "pelkohid_win8/LightingReports.h"
 #include "pelkohid_win8/ServiceRecords.h"
+#include "pelkohid_win8/VendorReports.h"
 
 #include <shldisp.h>
 
@@ -12,6 +14,10 @@
 
 // Bytes of each property value buffer.
 constexpr int PROPERTY_BUFFER_BYTES = 1024;
+
+// Called by the HID library's data callback (its own thread): hands a version reply to a waiting
+// firmware query.
+void HandOverVersionReply(const BYTE* buffer, DWORD length);
 
 class CPelkohidDlg : public CWnd
 {
@@ -63,9 +69,32 @@ public:
     void ReadAudioState();
     void ReadEqState();
 
-    // Device profile selection on the command interface.
+    // Vendor command reports: 1 when sent (select: also when monitoring cannot open), 0 without a
+    // device. WriteProfile reads the device's block, sends the profile's lighting, changes the button
+    // table and polling rate and writes the block back (not when the read failed).
     int SelectCurrentProfile();
     int SelectProfile(int profile);
+    int WriteProfile();
+    int BuildButtonTable();
+    int BuildPollingRate();
+    // The macro of every button assigned one.
+    void WriteMacros(int profile);
+
+    // Queries that no handler makes: the replies fill the edited block (LED settings, polling rate)
+    // or the live one (the first four DPI stages' enabled values); a reply that was not read changes
+    // nothing. The firmware version is byte 3 × 10 + byte 4 of the reply the data callback hands over.
+    int ReadLedSettings(int profile);
+    int ReadProfileInfo(int number);
+    int ReadPollingRate();
+    int ReadDeviceState();
+    int QueryFirmwareVersion(int* version);
+    // Bytes 46 and 47 of the device block from the live profile's lighting mode.
+    int BuildLightingFlag();
+
+    // Lighting: a preview choice of the page (then WM_KALVOR_APPLY_PROFILE to the page), or the live
+    // profile's lighting. 0 without a device, else 1.
+    int SetLighting(int mode, DWORD colour);
+    int ApplyProfileLighting();
 
 private:
     // Start-up and shut-down.
@@ -84,6 +113,13 @@ private:
     bool DeviceReady();
     // The static lighting sequence (begin, effect, one colour, end) with a pause after each report.
     void SendStaticLighting(BYTE red, BYTE green, BYTE blue, DWORD pauseMs);
+    // To the command interface, or nothing when none is listed.
+    void SendCommand(const BYTE* report, DWORD length);
+    // Write, pause, read the reply (the buffer holding request first), pause; TRUE when it was read.
+    bool Query(const QueryReport& command, const QueryReport& request, QueryReport& reply, DWORD writePauseMs,
+               DWORD readPauseMs);
+    // To the lighting interface with each step's pause, or nothing when none is listed.
+    void SendLighting(const LightingSequence& sequence);
 
     // Message handlers.
     LRESULT OnDeviceChange(WPARAM wParam, LPARAM lParam);
@@ -101,6 +137,7 @@ private:
     LRESULT OnSetMonitorLevel(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetMonitorMute(WPARAM wParam, LPARAM lParam);
     LRESULT OnQueryAudioState(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetLighting(WPARAM wParam, LPARAM lParam);
     // TRUE when the message is answered 1 without the default processing.
     bool OnDevSync(WPARAM code, LPARAM value);
     void UnmuteMicrophone();

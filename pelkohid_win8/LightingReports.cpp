@@ -1,0 +1,282 @@
+// Lighting report sequences and their fade tables.
+#include "pelkohid_win8/LightingReports.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr BYTE kBegin = 0x02;
+constexpr BYTE kEffect = 0x03;
+constexpr BYTE kColours = 0x04;
+constexpr BYTE kEnd = 0x01;
+constexpr int kEntriesPerReport = 4;
+
+constexpr BYTE kKindStatic = 0;
+constexpr BYTE kKindCycle = 1;
+constexpr BYTE kKindBreathing = 2;
+constexpr BYTE kKindBreathingVariant = 3;
+
+constexpr DWORD kSlowBreathingPauseMs = 100;  // preview mode 4 paces its colour reports slower
+constexpr LightingColour kBlack = {0, 0, 0};
+
+LightingReport Report(BYTE code)
+{
+    LightingReport report = {};
+    report[0] = 0xFF;
+    report[1] = code;
+    return report;
+}
+
+LightingReport EffectReport(BYTE kind, BYTE count, BYTE speed)
+{
+    LightingReport report = Report(kEffect);
+    report[2] = kind;
+    report[3] = count;
+    report[5] = speed;
+    return report;
+}
+
+void Append(LightingSequence& sequence, const LightingReport& report, DWORD pauseMs = LIGHTING_PAUSE_MS)
+{
+    sequence.push_back({report, pauseMs});
+}
+
+// The table four entries a report, padded with black to reports × 4 entries.
+void AppendColourReports(LightingSequence& sequence, const ColourTable& table, int reports,
+                         DWORD pauseMs = LIGHTING_PAUSE_MS)
+{
+    for (int n = 0; n < reports; ++n) {
+        LightingReport report = Report(kColours);
+        report[2] = static_cast<BYTE>(n * kEntriesPerReport);
+        for (int e = 0; e < kEntriesPerReport; ++e) {
+            const size_t index = static_cast<size_t>(n * kEntriesPerReport + e);
+            const LightingColour colour = index < table.size() ? table[index] : kBlack;
+            report[4 + e * 3] = colour.red;
+            report[5 + e * 3] = colour.green;
+            report[6 + e * 3] = colour.blue;
+        }
+        Append(sequence, report, pauseMs);
+    }
+}
+
+int ReportsFor(const ColourTable& table)
+{
+    return static_cast<int>((table.size() + kEntriesPerReport - 1) / kEntriesPerReport);
+}
+
+template <typename Channel>
+LightingColour EachChannel(LightingColour a, LightingColour b, Channel channel)
+{
+    return {channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue)};
+}
+
+BYTE ToByte(int value)
+{
+    return static_cast<BYTE>(std::clamp(value, 0, 255));
+}
+
+void AppendTable(ColourTable& table, const ColourTable& more)
+{
+    table.insert(table.end(), more.begin(), more.end());
+}
+
+// Fades from each colour to the next, the last back to the first.
+template <typename Fade>
+ColourTable Ring(const LightingColour* colours, int count, int steps, Fade fade)
+{
+    ColourTable table;
+    for (int i = 0; i < count; ++i)
+        AppendTable(table, fade(colours[i], colours[(i + 1) % count], steps));
+    return table;
+}
+
+BYTE SpeedByte(const BYTE (&speeds)[LIGHTING_SPEED_STEPS], int ledSpeed)
+{
+    return speeds[std::clamp(ledSpeed, 1, LIGHTING_SPEED_STEPS) - 1];
+}
+
+LightingSequence CycleSequence(LightingReport effect, const ColourTable& table, int reports)
+{
+    LightingSequence sequence;
+    Append(sequence, Report(kBegin));
+    Append(sequence, effect);
+    AppendColourReports(sequence, table, reports);
+    Append(sequence, Report(kEnd));
+    return sequence;
+}
+
+LightingSequence BreathingSequence(LightingReport effect, LightingColour colour, DWORD colourPauseMs)
+{
+    LightingSequence sequence;
+    Append(sequence, Report(kBegin));
+    Append(sequence, effect);
+    AppendColourReports(sequence, BreathingFade(colour), LIGHTING_TABLE_ENTRIES / kEntriesPerReport, colourPauseMs);
+    Append(sequence, LightingReport{});
+    Append(sequence, Report(kEnd));
+    return sequence;
+}
+
+// Preview mode 7: each colour fades out in 12 entries and the next fades in in 12.
+ColourTable PulseTable()
+{
+    constexpr int kSteps = 12;
+    const int count = static_cast<int>(std::size(kPulseColours));
+    ColourTable table;
+    for (int i = 0; i < count; ++i) {
+        const LightingColour c = kPulseColours[i];
+        const LightingColour n = kPulseColours[(i + 1) % count];
+        for (int j = 0; j < kSteps; ++j) {
+            table.push_back(EachChannel(c, c, [&](BYTE v, BYTE) {
+                return ToByte(v - static_cast<int>(j * (static_cast<float>(v) / kSteps)));
+            }));
+        }
+        for (int j = 0; j < kSteps; ++j) {
+            table.push_back(EachChannel(n, n, [&](BYTE v, BYTE) {
+                return ToByte(static_cast<int>(j * (static_cast<float>(v) / kSteps)));
+            }));
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
+LightingColour ColourFromValue(DWORD value)
+{
+    return {static_cast<BYTE>(value & 0xFF), static_cast<BYTE>((value >> 8) & 0xFF),
+            static_cast<BYTE>((value >> 16) & 0xFF)};
+}
+
+ColourTable BreathingFade(LightingColour colour)
+{
+    ColourTable table;
+    for (int i = 0; i < LIGHTING_TABLE_ENTRIES; ++i) {
+        table.push_back(EachChannel(colour, colour, [&](BYTE c, BYTE) {
+            return ToByte(c - static_cast<int>((i + 1) * (static_cast<float>(c) / LIGHTING_TABLE_ENTRIES)));
+        }));
+    }
+    return table;
+}
+
+ColourTable LinearFade(LightingColour from, LightingColour to, int steps)
+{
+    ColourTable table;
+    for (int j = 0; j < steps; ++j) {
+        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
+            return ToByte(a + static_cast<int>(j * (static_cast<float>(b - a) / steps)));
+        }));
+    }
+    return table;
+}
+
+ColourTable IntegerFade(LightingColour from, LightingColour to, int steps)
+{
+    ColourTable table;
+    for (int j = 0; j < steps; ++j) {
+        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
+            return ToByte((steps - j) * a / steps + b * j / steps);
+        }));
+    }
+    return table;
+}
+
+ColourTable ScaledIntegerFade(LightingColour from, LightingColour to, int steps)
+{
+    ColourTable table;
+    for (int j = 0; j < steps; ++j) {
+        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
+            return ToByte((steps - j) * a * 100 / steps / 100 + b * j * 100 / steps / 100);
+        }));
+    }
+    return table;
+}
+
+LightingSequence StaticLighting(LightingColour colour, DWORD pauseMs)
+{
+    LightingSequence sequence;
+    Append(sequence, Report(kBegin), pauseMs);
+    LightingReport effect = Report(kEffect);
+    effect[2] = kKindStatic;
+    effect[3] = 1;
+    Append(sequence, effect, pauseMs);
+    AppendColourReports(sequence, ColourTable{colour}, 1, pauseMs);
+    Append(sequence, Report(kEnd), pauseMs);
+    return sequence;
+}
+
+LightingSequence PreviewLighting(int mode, DWORD colour)
+{
+    const LightingColour chosen = ColourFromValue(colour);
+    switch (mode) {
+    case 1:
+        return StaticLighting(chosen);
+    case 2:
+        return BreathingSequence(EffectReport(kKindBreathing, 0x80, 0x0A), chosen, LIGHTING_PAUSE_MS);
+    case 3:
+        return BreathingSequence(EffectReport(kKindBreathing, 0x80, 0x1E), chosen, LIGHTING_PAUSE_MS);
+    case 4:
+        return BreathingSequence(EffectReport(kKindBreathingVariant, 0x80, 0x00), chosen, kSlowBreathingPauseMs);
+    case 5:
+        return StaticLighting(kBlack);
+    case 6: {
+        ColourTable table = LinearFade(kAmberLight, kAmberDeep, 60);
+        AppendTable(table, LinearFade(kAmberDeep, kAmberLight, 60));
+        return CycleSequence(EffectReport(kKindCycle, 0x78, 0x32), table, ReportsFor(table));
+    }
+    case 7: {
+        const ColourTable table = PulseTable();
+        return CycleSequence(EffectReport(kKindCycle, 0x78, 0x7D), table, ReportsFor(table));
+    }
+    case 8: {
+        const ColourTable table =
+            Ring(kSpectrumColours, static_cast<int>(std::size(kSpectrumColours)), 16, LinearFade);
+        return CycleSequence(EffectReport(kKindCycle, 0x70, 0x86), table, ReportsFor(table));
+    }
+    default:
+        return {};
+    }
+}
+
+LightingSequence ProfileLighting(const _ProfileInfo& profile)
+{
+    constexpr int kReports = LIGHTING_TABLE_ENTRIES / kEntriesPerReport;
+    switch (profile.LedState1) {
+    case 1:
+        return StaticLighting(ColourFromValue(static_cast<DWORD>(profile.LedColor)));
+    case 2: {
+        LightingColour keyframes[8];
+        for (int i = 0; i < 4; ++i) {
+            keyframes[i * 2] = ColourFromValue(static_cast<DWORD>(profile.LedBColor[i]));
+            keyframes[i * 2 + 1] = kKeyframeGrey;
+        }
+        return CycleSequence(EffectReport(kKindCycle, 0x80, SpeedByte(kSpeedKeyframes, profile.LedSpeed)),
+                             Ring(keyframes, 8, 16, LinearFade), kReports);
+    }
+    case 3:
+        return StaticLighting(kBlack);
+    case 4: {
+        const LightingColour first = ColourFromValue(static_cast<DWORD>(profile.Led2Color[0]));
+        const LightingColour second = ColourFromValue(static_cast<DWORD>(profile.Led2Color[1]));
+        ColourTable table = LinearFade(first, second, 64);
+        AppendTable(table, LinearFade(second, first, 64));
+        return CycleSequence(EffectReport(kKindCycle, 0x80, SpeedByte(kSpeedTwoColours, profile.LedSpeed)), table,
+                             kReports);
+    }
+    case 5: {
+        LightingColour colours[5];
+        for (int i = 0; i < 5; ++i)
+            colours[i] = ColourFromValue(static_cast<DWORD>(profile.Led5Color[i]));
+        return CycleSequence(EffectReport(kKindCycle, 0x7D, SpeedByte(kSpeedFiveColours, profile.LedSpeed)),
+                             Ring(colours, 5, 25, IntegerFade), kReports);
+    }
+    case 6: {
+        LightingColour colours[7];
+        for (int i = 0; i < 7; ++i)
+            colours[i] = ColourFromValue(static_cast<DWORD>(profile.Led7Color[i]));
+        return CycleSequence(EffectReport(kKindCycle, 0x7E, SpeedByte(kSpeedSevenColours, profile.LedSpeed)),
+                             Ring(colours, 7, 18, ScaledIntegerFade), kReports);
+    }
+    default:
+        return {};
+    }
+}
