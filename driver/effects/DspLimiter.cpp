@@ -1,4 +1,4 @@
-// CDspLimiter: block buffering, the gain decision and the gain stage.
+// CDspLimiter: the delay, the gain decision and the gain stage, applied as the delayed block leaves.
 #include "driver/effects/DspLimiter.h"
 
 #include "driver/host/Pool.h"
@@ -10,42 +10,30 @@
 namespace {
 
 const float kMinStepFraction = 1.1920929e-07f;  // 2^-23: the smallest gain step per frame, relative to the gain
-const ULONG kBufferBytes = 2 * CDspLimiter::kBlock * sizeof(float);
+const ULONG kBufferBytes = 2 * CDspLimiter::kBlock * sizeof(float);  // one channel's two halves
 
-// The larger of |largest| and |smallest| sample of a block, in one pass over two vectors of four lanes (the
-// compiler's vector type; max and min are exact, so the grouping gives the same answer). x - x is 0 for finite
-// samples and NaN otherwise, so the lanes' sums of it tell whether the block held a non-finite sample; then the
-// peak is full scale (1.0).
+// The compiler's vector types: four floats, and the lane masks their comparisons give.
 typedef float CFloat4 __attribute__((vector_size(16)));
+typedef int CMask4 __attribute__((vector_size(16)));
 
-inline CFloat4 Load4(const float* p)
+template <class V>
+inline V Load4(const void* p)
 {
-    CFloat4 v;
+    V v;
     memcpy(&v, p, sizeof(v));
     return v;
 }
 
-float BlockPeak(const float* block)
+template <class V>
+inline void Store4(void* p, V v)
 {
-    CFloat4 hi0 = Load4(block), hi1 = Load4(block + 4);
-    CFloat4 lo0 = hi0, lo1 = hi1;
-    CFloat4 bad0 = {}, bad1 = {};
-    for (int i = 0; i < CDspLimiter::kBlock; i += 8) {
-        const CFloat4 x0 = Load4(block + i), x1 = Load4(block + i + 4);
-        hi0 = x0 > hi0 ? x0 : hi0;
-        hi1 = x1 > hi1 ? x1 : hi1;
-        lo0 = x0 < lo0 ? x0 : lo0;
-        lo1 = x1 < lo1 ? x1 : lo1;
-        bad0 += x0 - x0;
-        bad1 += x1 - x1;
-    }
-    float peak = 0.0f, check = 0.0f;
-    for (int j = 0; j < 4; ++j) {
-        const float values[4] = {std::fabs(hi0[j]), std::fabs(hi1[j]), std::fabs(lo0[j]), std::fabs(lo1[j])};
-        for (float v : values) peak = v > peak ? v : peak;
-        check += bad0[j] + bad1[j];
-    }
-    return check == 0.0f ? peak : 1.0f;
+    memcpy(p, &v, sizeof(v));
+}
+
+inline CFloat4 Splat4(float x)
+{
+    const CFloat4 v = {x, x, x, x};
+    return v;
 }
 
 }  // namespace
@@ -54,7 +42,9 @@ CDspLimiter::CDspLimiter()
 {
     memset(&m_format, 0, sizeof(m_format));
     for (int c = 0; c < kMaxChannels; ++c) {
-        m_block[c] = m_input[c] = m_output[c] = nullptr;
+        m_input[c] = nullptr;
+        m_ramps[c] = {kFlat, 0.0f, 0.0f, 0.0f};
+        ClearExtremes(c);
         m_ceilings[c] = 0.0f;
         m_gains[c] = m_targets[c] = 1.0f;
         m_heldPeaks[c] = 0.0f;
@@ -82,10 +72,6 @@ int CDspLimiter::Allocate()
             m_input[c] = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, kBufferBytes, kPoolTag));
             if (m_input[c] == nullptr) return 0;
         }
-        if (m_output[c] == nullptr) {
-            m_output[c] = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, kBufferBytes, kPoolTag));
-            if (m_output[c] == nullptr) return 0;
-        }
     }
     m_allocated = 1;
     Reset();
@@ -96,8 +82,7 @@ void CDspLimiter::Free()
 {
     for (int c = 0; c < kMaxChannels; ++c) {
         if (m_input[c] != nullptr) ExFreePoolWithTag(m_input[c], kPoolTag);
-        if (m_output[c] != nullptr) ExFreePoolWithTag(m_output[c], kPoolTag);
-        m_input[c] = m_output[c] = m_block[c] = nullptr;
+        m_input[c] = nullptr;
     }
     m_allocated = 0;
 }
@@ -118,7 +103,9 @@ void CDspLimiter::Reset()
     for (int c = 0; c < kMaxChannels; ++c) {
         m_fastRise[c] = 1;
         kitZero_32f(m_input[c], 2 * kBlock);
-        kitZero_32f(m_output[c], 2 * kBlock);
+        // The two blocks that leave first are the cleared halves: silence (+0), whatever the gain.
+        m_ramps[c] = {kFlat, 0.0f, 0.0f, 0.0f};
+        ClearExtremes(c);
     }
     memset(m_heldPeaks, 0, sizeof(m_heldPeaks));
     memset(m_history, 0, sizeof(m_history));
@@ -152,33 +139,134 @@ int CDspLimiter::Channels() const
     return channels > kMaxChannels ? kMaxChannels : channels;
 }
 
+// Frames [first, first + k) of one channel's arriving block, in one pass: the sample two blocks older leaves its
+// cell gained into the caller's buffer, the caller's sample takes the cell and joins the arriving block's running
+// extremes (max and min are exact, so lanes give the same peak as one pass over the block would).
+template <int kKind>
+void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int first, int k, int channel)
+{
+    const Ramp& r = m_ramps[channel];
+    Extremes& e = m_extremes[channel];
+    const CFloat4 g = Splat4(r.g), d = Splat4(r.d), T = Splat4(r.T), zero = {};
+    CFloat4 index = {(float)first, (float)(first + 1), (float)(first + 2), (float)(first + 3)};
+    CFloat4 hi = Load4<CFloat4>(e.hi), lo = Load4<CFloat4>(e.lo);
+    CMask4 bad = Load4<CMask4>(e.bad);
+    int j = 0;
+    for (; j + 4 <= k; j += 4) {
+        const CFloat4 x = Load4<CFloat4>(io + j), y = Load4<CFloat4>(cells + j);
+        Store4(cells + j, x);
+        hi = x > hi ? x : hi;
+        lo = x < lo ? x : lo;
+        bad |= (x - x) != zero;  // set for infinities and NaN
+        CFloat4 gi = g;
+        if (kKind == kRise) {
+            gi = g + index * d;
+            gi = gi < T ? gi : T;
+        } else if (kKind == kFall) {
+            gi = g - index * d;
+            gi = gi > T ? gi : T;
+        }
+        Store4(io + j, gi * y);
+        index += 4.0f;
+    }
+    for (; j < k; ++j) {
+        const float x = io[j], y = cells[j];
+        cells[j] = x;
+        hi[0] = x > hi[0] ? x : hi[0];
+        lo[0] = x < lo[0] ? x : lo[0];
+        bad[0] |= (x - x) != 0.0f ? -1 : 0;
+        float gi = r.g;
+        if (kKind == kRise) {
+            gi = r.g + (float)(first + j) * r.d;
+            gi = gi < r.T ? gi : r.T;
+        } else if (kKind == kFall) {
+            gi = r.g - (float)(first + j) * r.d;
+            gi = gi > r.T ? gi : r.T;
+        }
+        io[j] = gi * y;
+    }
+    Store4(e.hi, hi);
+    Store4(e.lo, lo);
+    Store4(e.bad, bad);
+}
+
+// The larger of |largest| and |smallest| sample of the block just completed, full scale (1.0) when it held a
+// non-finite sample; clears the extremes for the next block.
+float CDspLimiter::TakePeak(int channel)
+{
+    Extremes& e = m_extremes[channel];
+    const CMask4 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const CFloat4 hi = (CFloat4)(Load4<CMask4>(e.hi) & magnitude), lo = (CFloat4)(Load4<CMask4>(e.lo) & magnitude);
+    const CFloat4 m = hi > lo ? hi : lo;
+    const CMask4 bad = Load4<CMask4>(e.bad);
+    ClearExtremes(channel);
+    float peak = m[0];
+    for (int j = 1; j < 4; ++j) peak = m[j] > peak ? m[j] : peak;
+    return (bad[0] | bad[1] | bad[2] | bad[3]) == 0 ? peak : 1.0f;
+}
+
+// Stored as whole vectors, as the stream loop loads them.
+void CDspLimiter::ClearExtremes(int channel)
+{
+    Extremes& e = m_extremes[channel];
+    Store4(e.hi, Splat4(-INFINITY));
+    Store4(e.lo, Splat4(INFINITY));
+    Store4(e.bad, CMask4{});
+}
+
+namespace {
+
+// The largest of history[p - 19 .. p] (mod 200). Peaks are finite and not negative, so any order of the
+// comparisons gives the same value.
+float HeldPeak(const float* history, int p)
+{
+    const int first = p - (CDspLimiter::kHoldWindow - 1);
+    if (first < 0) {
+        float held = history[0];
+        for (int i = 1; i <= p; ++i) held = history[i] > held ? history[i] : held;
+        for (int i = CDspLimiter::kHistory + first; i < CDspLimiter::kHistory; ++i) {
+            held = history[i] > held ? history[i] : held;
+        }
+        return held;
+    }
+    static_assert(CDspLimiter::kHoldWindow % 4 == 0, "the window is whole vectors");
+    CFloat4 m = Load4<CFloat4>(history + first);
+    for (int i = 4; i < CDspLimiter::kHoldWindow; i += 4) {
+        const CFloat4 x = Load4<CFloat4>(history + first + i);
+        m = x > m ? x : m;
+    }
+    float held = m[0];
+    for (int j = 1; j < 4; ++j) held = m[j] > held ? m[j] : held;
+    return held;
+}
+
+}  // namespace
+
 void CDspLimiter::Process(float* const* channels, ULONG frames)
 {
     if (!m_allocated || channels == nullptr) {
         return;
     }
     const int count = Channels();
-    float* caller[kMaxChannels];
     for (int c = 0; c < count; ++c) {
-        caller[c] = channels[c];
-        if (caller[c] == nullptr) return;
+        if (channels[c] == nullptr) return;
     }
     ULONG offset = 0;
     while (offset < frames) {
         const ULONG k = frames - offset < kBlock - m_position ? frames - offset : kBlock - m_position;
-        const int inputHalf = (int)(m_half + 1) % 2;
+        const int arriving = (int)(m_half + 1) % 2;
         for (int c = 0; c < count; ++c) {
-            kitCopy_32f(caller[c] + offset, m_input[c] + inputHalf * kBlock + m_position, (int)k);
-        }
-        if (m_position + k == kBlock) {
-            DecideGains(inputHalf);
-            ApplyGains((int)m_half, inputHalf);
-        }
-        for (int c = 0; c < count; ++c) {
-            kitCopy_32f(m_output[c] + m_half * kBlock + m_position, caller[c] + offset, (int)k);
+            float* io = channels[c] + offset;
+            float* cells = m_input[c] + arriving * kBlock + m_position;
+            switch (m_ramps[c].kind) {
+            case kRise: Stream<kRise>(io, cells, (int)m_position, (int)k, c); break;
+            case kFall: Stream<kFall>(io, cells, (int)m_position, (int)k, c); break;
+            default: Stream<kFlat>(io, cells, (int)m_position, (int)k, c); break;
+            }
         }
         m_position += k;
         if (m_position == kBlock) {
+            DecideGains();
             m_position = 0;
             m_half ^= 1;
         }
@@ -187,72 +275,51 @@ void CDspLimiter::Process(float* const* channels, ULONG frames)
 }
 
 // Targets from the block just completed: the hold covers its own peak and the 19 blocks before it. A non-finite
-// peak counts as full scale, so one bad sample cannot leave the gain non-finite for good.
-void CDspLimiter::DecideGains(int inputHalf)
+// peak counts as full scale, so one bad sample cannot leave the gain non-finite for good. Then the ramp of the
+// older block, which leaves during the next block, towards the smallest target of all channels.
+void CDspLimiter::DecideGains()
 {
     const int count = Channels();
     const ULONG p = m_historyPosition;
     for (int c = 0; c < count; ++c) {
-        const float peak = BlockPeak(m_input[c] + inputHalf * kBlock);
+        const float peak = TakePeak(c);
         m_history[c][p] = peak;
-        // The window p-19 .. p, in one piece or, when it wraps, two.
-        float held = peak;
-        const int first = (int)p - (kHoldWindow - 1);
-        if (first >= 0) {
-            kitMax_32f(&m_history[c][first], kHoldWindow, &held);
-        } else {
-            float tail = 0.0f;
-            kitMax_32f(&m_history[c][0], (int)p + 1, &held);
-            kitMax_32f(&m_history[c][kHistory + first], -first, &tail);
-            held = tail > held ? tail : held;
-        }
+        const float held = HeldPeak(m_history[c], (int)p);
         m_heldPeaks[c] = held;
         float target = m_threshold >= m_ceilings[c] * held ? m_ceilings[c] : m_threshold / held;
         m_targets[c] = target < 0.0f ? 0.0f : target;
     }
     m_historyPosition = (p + 1) % kHistory;
-}
-
-// The older input half, gained with a ramp towards the smallest target of all channels, into the output half
-// read during the next block. Frame i uses g + i x d clamped at the target, the same ramp as stepping g by d
-// each frame, without a loop-carried dependency.
-void CDspLimiter::ApplyGains(int inputHalf, int outputHalf)
-{
-    const int count = Channels();
     if (count == 0) {
         return;
     }
+
     float T = m_targets[0];
     for (int c = 1; c < count; ++c) T = m_targets[c] < T ? m_targets[c] : T;
-
+    // Frame i uses g + i x d clamped at the target, the same ramp as stepping g by d each frame, without a
+    // loop-carried dependency.
     for (int c = 0; c < count; ++c) {
-        const float* __restrict in = m_input[c] + inputHalf * kBlock;
-        float* __restrict out = m_output[c] + outputHalf * kBlock;
-        m_block[c] = m_input[c] + inputHalf * kBlock;
         const float g = m_gains[c];
+        Ramp& r = m_ramps[c];
+        r.g = g;
+        r.T = T;
+        r.d = 0.0f;
+        r.kind = kFlat;
         float end = g;
         if (T > g) {
             float d = (T - g) / (m_fastRise[c] ? (float)kBlock : (float)kSlowRise);
             d = d > g * kMinStepFraction ? d : g * kMinStepFraction;
-            for (int i = 0; i < kBlock; ++i) {
-                float gi = g + (float)i * d;
-                gi = gi < T ? gi : T;
-                out[i] = gi * in[i];
-            }
+            r.kind = kRise;
+            r.d = d;
             end = g + (float)kBlock * d;
             end = end < T ? end : T;
         } else if (T < g) {
             float d = (g - T) / (float)kBlock;
             d = d > g * kMinStepFraction ? d : g * kMinStepFraction;
-            for (int i = 0; i < kBlock; ++i) {
-                float gi = g - (float)i * d;
-                gi = gi > T ? gi : T;
-                out[i] = gi * in[i];
-            }
+            r.kind = kFall;
+            r.d = d;
             end = g - (float)kBlock * d;
             end = end > T ? end : T;
-        } else {
-            kitMulC_32f(in, g, out, kBlock);
         }
         m_gains[c] = end;
         m_fastRise[c] = 0;

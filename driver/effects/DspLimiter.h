@@ -38,15 +38,36 @@ public:
     float Target(int channel) const { return m_targets[channel]; }
 
 private:
+    // How the block now leaving is gained: frame i gets min(g + i x d, T) on a rise, max(g - i x d, T) on a
+    // fall, g when flat.
+    enum RampKind { kFlat, kRise, kFall };
+    struct Ramp
+    {
+        RampKind kind;
+        float g, d, T;
+    };
+
+    // Running extremes of the arriving block, four lanes each; bad lanes saw a non-finite sample.
+    struct Extremes
+    {
+        float hi[4], lo[4];
+        int bad[4];
+    };
+
     int Channels() const;
-    void DecideGains(int inputHalf);
-    void ApplyGains(int inputHalf, int outputHalf);
+    template <int kKind>
+    void Stream(float* io, float* cells, int first, int k, int channel);
+    float TakePeak(int channel);
+    void ClearExtremes(int channel);
+    void DecideGains();
 
     WAVEFORMATEXTENSIBLE m_format;
-    float* m_block[kMaxChannels];   // the input half the gain stage works on
-    float* m_input[kMaxChannels];   // 2 x 128 floats each
-    float* m_output[kMaxChannels];  // 2 x 128 floats each
-    ULONG m_half;                   // the output half being read; input goes into the other
+    // The delay: per channel two halves of 128 frames. While a block arrives, each frame takes the cell of the
+    // frame two blocks older, which leaves gained at the same time (so no output buffer is needed).
+    float* m_input[kMaxChannels];
+    Ramp m_ramps[kMaxChannels];     // of the block leaving now, decided when the block after it was complete
+    Extremes m_extremes[kMaxChannels];
+    ULONG m_half;                   // the half that does not take input now (the next block to leave)
     ULONG m_position;               // frames of the current block moved in and out
     float m_ceilings[kMaxChannels];
     float m_gains[kMaxChannels];

@@ -1,11 +1,16 @@
 // Real FFT of the kit on FFTW single precision, in the packed (Perm) spectrum layout.
 //
-// FFTW's half-complex output of N reals is N/2 + 1 complex bins; the packed layout keeps the two real bins (0 and
-// N/2) in front and the complex bins 1 .. N/2-1 as they are, so the conversion is one contiguous copy.
+// The N reals are transformed as N/2 complex values z[n] = x[2n] + i x[2n+1] by FFTW's complex transform; the
+// split into the real spectrum (X[k] = E[k] + W^k O[k], W = e^(-2 pi i / N), E and O the spectra of the even and
+// odd samples) is done here and writes the packed layout directly: X[0] and X[N/2] (both real) first, then the
+// bins 1 .. N/2-1 as re, im. The inverse runs the mirror of the split first (with the scaling folded in), then
+// FFTW's inverse complex transform writes the reals.
 #include "driver/kit/Kit.h"
 
 #include <fftw3.h>
 
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -15,17 +20,44 @@ struct KitFFTSpec_R_32f
     int order;
     int length;
     int flag;
-    Kit32f scale;           // 1/N on the scaled direction
-    fftwf_plan forward;     // real (aligned) -> complex scratch
-    fftwf_plan inverse;     // complex scratch -> real (aligned)
+    fftwf_plan forward;     // N/2 complex: aligned reals -> work bins
+    fftwf_plan inverse;     // N/2 complex: work bins -> aligned reals
     Kit32f* realScratch;    // N floats, for callers' buffers that lack FFTW's alignment
-    fftwf_complex* ownBuf;  // N/2 + 1 bins, when the caller gives no work buffer
+    fftwf_complex* ownBuf;  // the work bins when the caller gives no work buffer
+    Kit32f* twiddles;       // k = 0 .. N/4, pairs duplicated for two bins a vector: c_k c_k, then s_k -s_k
 };
 
 namespace {
 
 const uint32_t kFftMagic = 0x46465431;  // "FFT1"
 const int kMaxOrder = 16;
+
+typedef float CFloat4 __attribute__((vector_size(16)));
+typedef int CIndex4 __attribute__((vector_size(16)));
+
+inline CFloat4 Load4(const float* p)
+{
+    CFloat4 v;
+    memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void Store4(float* p, CFloat4 v)
+{
+    memcpy(p, &v, sizeof(v));
+}
+
+// (a, b, c, d) -> (c, d, a, b): the two complex values of a vector in the other order.
+inline CFloat4 SwapPairs(CFloat4 v)
+{
+    return __builtin_shuffle(v, CIndex4{2, 3, 0, 1});
+}
+
+// (re, im) -> (im, re) in both halves.
+inline CFloat4 SwapParts(CFloat4 v)
+{
+    return __builtin_shuffle(v, CIndex4{1, 0, 3, 2});
+}
 
 // FFTW's planner is not thread-safe; plans are made and destroyed only under this lock.
 std::mutex& PlannerLock()
@@ -50,6 +82,90 @@ bool PlanAligned(const Kit32f* p)
     return fftwf_alignment_of(const_cast<Kit32f*>(p)) == 0;
 }
 
+// The twiddle of bin k: c = cos(2 pi k / N), s = sin(2 pi k / N), so W^k = c - i s.
+void Twiddle(const KitFFTSpec_R_32f* s, int k, float* c, float* sn)
+{
+    const int pair = (k - 1) / 2, lane = 2 * ((k - 1) % 2);
+    *c = s->twiddles[8 * pair + lane];
+    *sn = s->twiddles[8 * pair + 4 + lane];
+}
+
+// Z (M = N/2 complex bins of the even/odd view) -> packed X, scaled by scale.
+void SplitForward(const KitFFTSpec_R_32f* spec, const Kit32f* Z, Kit32f* X, Kit32f scale)
+{
+    const int M = spec->length / 2;
+    X[0] = (Z[0] + Z[1]) * scale;
+    X[1] = (Z[0] - Z[1]) * scale;
+    const Kit32f h = 0.5f * scale;
+    if (M >= 4) {
+        // Bins k, k+1 and their mirrors M-k, M-k-1, one vector each.
+        const CFloat4 hv = {h, h, h, h};
+        const CFloat4 conj = {1.0f, -1.0f, 1.0f, -1.0f};
+        for (int k = 1; k < M / 2; k += 2) {
+            const CFloat4 a = Load4(Z + 2 * k);
+            const CFloat4 b = SwapPairs(Load4(Z + 2 * (M - k - 1))) * conj;  // conj Z[M-k], conj Z[M-k-1]
+            const CFloat4 E = hv * (a + b);
+            const CFloat4 P = hv * (a - b);
+            const CFloat4 O = SwapParts(P) * conj;  // -i P
+            const CFloat4 c = Load4(spec->twiddles + 4 * (k - 1));
+            const CFloat4 s = Load4(spec->twiddles + 4 * (k - 1) + 4);
+            const CFloat4 t = c * O + s * SwapParts(O);  // W^k O
+            Store4(X + 2 * k, E + t);
+            Store4(X + 2 * (M - k - 1), SwapPairs((E - t) * conj));
+        }
+        return;
+    }
+    for (int k = 1; k <= M / 2; ++k) {
+        const Kit32f ar = Z[2 * k], ai = Z[2 * k + 1], br = Z[2 * (M - k)], bi = -Z[2 * (M - k) + 1];
+        const Kit32f Er = h * (ar + br), Ei = h * (ai + bi);
+        const Kit32f Or = h * (ai - bi), Oi = -(h * (ar - br));
+        float c, s;
+        Twiddle(spec, k, &c, &s);
+        const Kit32f tr = c * Or + s * Oi, ti = c * Oi - s * Or;
+        X[2 * k] = Er + tr;
+        X[2 * k + 1] = Ei + ti;
+        X[2 * (M - k)] = Er - tr;
+        X[2 * (M - k) + 1] = -(Ei - ti);
+    }
+}
+
+// Packed X -> Z, the mirror of SplitForward; h is half the scale of the result.
+void SplitInverse(const KitFFTSpec_R_32f* spec, const Kit32f* X, Kit32f* Z, Kit32f h)
+{
+    const int M = spec->length / 2;
+    Z[0] = h * (X[0] + X[1]);
+    Z[1] = h * (X[0] - X[1]);
+    if (M >= 4) {
+        const CFloat4 hv = {h, h, h, h};
+        const CFloat4 conj = {1.0f, -1.0f, 1.0f, -1.0f};
+        for (int k = 1; k < M / 2; k += 2) {
+            const CFloat4 a = Load4(X + 2 * k);
+            const CFloat4 b = SwapPairs(Load4(X + 2 * (M - k - 1))) * conj;  // conj X[M-k], conj X[M-k-1]
+            const CFloat4 E = hv * (a + b);
+            const CFloat4 D = hv * (a - b);
+            const CFloat4 c = Load4(spec->twiddles + 4 * (k - 1));
+            const CFloat4 s = Load4(spec->twiddles + 4 * (k - 1) + 4);
+            const CFloat4 O = c * D - s * SwapParts(D);  // D conj(W^k)
+            const CFloat4 iO = SwapParts(O) * -conj;     // i O
+            Store4(Z + 2 * k, E + iO);
+            Store4(Z + 2 * (M - k - 1), SwapPairs((E - iO) * conj));
+        }
+        return;
+    }
+    for (int k = 1; k <= M / 2; ++k) {
+        const Kit32f ar = X[2 * k], ai = X[2 * k + 1], br = X[2 * (M - k)], bi = -X[2 * (M - k) + 1];
+        const Kit32f Er = h * (ar + br), Ei = h * (ai + bi);
+        const Kit32f Dr = h * (ar - br), Di = h * (ai - bi);
+        float c, s;
+        Twiddle(spec, k, &c, &s);
+        const Kit32f Or = c * Dr - s * Di, Oi = c * Di + s * Dr;
+        Z[2 * k] = Er - Oi;
+        Z[2 * k + 1] = Ei + Or;
+        Z[2 * (M - k)] = Er + Oi;
+        Z[2 * (M - k) + 1] = -(Ei - Or);
+    }
+}
+
 }  // namespace
 
 KitStatus kitFFTInitAlloc_R_32f(KitFFTSpec_R_32f** spec, int order, int flag)
@@ -60,28 +176,45 @@ KitStatus kitFFTInitAlloc_R_32f(KitFFTSpec_R_32f** spec, int order, int flag)
         return kitStsFftFlagErr;
     }
     const int length = 1 << order;
+    const int pairs = length / 8 + 1;  // twiddle vectors: bins 1 .. N/4, two a vector
     void* block = kitMalloc_8u((int)sizeof(KitFFTSpec_R_32f));
     Kit32f* realScratch = kitMalloc_32f(length);
     Kit8u* ownBuf = kitMalloc_8u(BufBytes(length));
-    if (block == nullptr || realScratch == nullptr || ownBuf == nullptr) {
+    Kit32f* twiddles = kitMalloc_32f(8 * pairs);
+    if (block == nullptr || realScratch == nullptr || ownBuf == nullptr || twiddles == nullptr) {
         kitFree(block);
         kitFree(realScratch);
         kitFree(ownBuf);
+        kitFree(twiddles);
         return kitStsMemAllocErr;
     }
     KitFFTSpec_R_32f* s = new (block) KitFFTSpec_R_32f();
     s->order = order;
     s->length = length;
     s->flag = flag;
-    s->scale = 1.0f / (Kit32f)length;
     s->realScratch = realScratch;
     s->ownBuf = reinterpret_cast<fftwf_complex*>(ownBuf);
+    s->twiddles = twiddles;
+    // Vector j holds bins 2j+1 and 2j+2: (c, c, c', c') then (s, -s, s', -s'). The quarter bin is exactly -i.
+    for (int j = 0; j < pairs; ++j) {
+        for (int lane = 0; lane < 2; ++lane) {
+            const int k = 2 * j + 1 + lane;
+            double c = std::cos(2.0 * M_PI * k / length), sn = std::sin(2.0 * M_PI * k / length);
+            if (4 * k == length) c = 0.0, sn = 1.0;
+            twiddles[8 * j + 2 * lane] = twiddles[8 * j + 2 * lane + 1] = (Kit32f)c;
+            twiddles[8 * j + 4 + 2 * lane] = (Kit32f)sn;
+            twiddles[8 * j + 4 + 2 * lane + 1] = -(Kit32f)sn;
+        }
+    }
     {
         std::lock_guard<std::mutex> guard(PlannerLock());
         // The planner measures on the scratch buffers; every later call uses new-array execution on buffers of
-        // the same alignment.
-        s->forward = fftwf_plan_dft_r2c_1d(length, realScratch, AlignedBins(ownBuf), FFTW_MEASURE);
-        s->inverse = fftwf_plan_dft_c2r_1d(length, AlignedBins(ownBuf), realScratch, FFTW_MEASURE);
+        // the same alignment. The transforms work in place for the caller, so FFTW may overwrite its input.
+        fftwf_complex* io = reinterpret_cast<fftwf_complex*>(realScratch);
+        fftwf_complex* bins = AlignedBins(ownBuf);
+        const unsigned flags = FFTW_MEASURE | FFTW_DESTROY_INPUT;
+        s->forward = fftwf_plan_dft_1d(length / 2, io, bins, FFTW_FORWARD, flags);
+        s->inverse = fftwf_plan_dft_1d(length / 2, bins, io, FFTW_BACKWARD, flags);
     }
     if (s->forward == nullptr || s->inverse == nullptr) {
         kitFFTFree_R_32f(s);
@@ -103,6 +236,7 @@ KitStatus kitFFTFree_R_32f(KitFFTSpec_R_32f* spec)
     spec->magic = 0;
     kitFree(spec->realScratch);
     kitFree(spec->ownBuf);
+    kitFree(spec->twiddles);
     kitFree(spec);
     return kitStsNoErr;
 }
@@ -119,26 +253,15 @@ KitStatus kitFFTFwd_RToPerm_32f_I(Kit32f* srcDst, const KitFFTSpec_R_32f* spec, 
 {
     if (srcDst == nullptr || spec == nullptr) return kitStsNullPtrErr;
     if (spec->magic != kFftMagic) return kitStsContextMatchErr;
-    const int n = spec->length;
     fftwf_complex* bins = buf != nullptr ? AlignedBins(buf) : AlignedBins(reinterpret_cast<Kit8u*>(spec->ownBuf));
     Kit32f* in = srcDst;
     if (!PlanAligned(srcDst)) {
-        kitCopy_32f(srcDst, spec->realScratch, n);
+        kitCopy_32f(srcDst, spec->realScratch, spec->length);
         in = spec->realScratch;
     }
-    fftwf_execute_dft_r2c(spec->forward, in, bins);
-    const Kit32f* flat = reinterpret_cast<const Kit32f*>(bins);
-    if (n == 2) {
-        srcDst[0] = flat[0];
-        srcDst[1] = flat[2];
-    } else {
-        srcDst[0] = flat[0];
-        srcDst[1] = flat[n];  // real part of bin N/2
-        kitCopy_32f(flat + 2, srcDst + 2, n - 2);
-    }
-    if (spec->flag == kitFFT_DIV_FWD_BY_N) {
-        kitMulC_32f_I(spec->scale, srcDst, n);
-    }
+    fftwf_execute_dft(spec->forward, reinterpret_cast<fftwf_complex*>(in), bins);
+    const Kit32f scale = spec->flag == kitFFT_DIV_FWD_BY_N ? 1.0f / (Kit32f)spec->length : 1.0f;
+    SplitForward(spec, reinterpret_cast<const Kit32f*>(bins), srcDst, scale);
     return kitStsNoErr;
 }
 
@@ -146,23 +269,16 @@ KitStatus kitFFTInv_PermToR_32f_I(Kit32f* srcDst, const KitFFTSpec_R_32f* spec, 
 {
     if (srcDst == nullptr || spec == nullptr) return kitStsNullPtrErr;
     if (spec->magic != kFftMagic) return kitStsContextMatchErr;
-    const int n = spec->length;
     fftwf_complex* bins = buf != nullptr ? AlignedBins(buf) : AlignedBins(reinterpret_cast<Kit8u*>(spec->ownBuf));
-    Kit32f* flat = reinterpret_cast<Kit32f*>(bins);
-    // The 1/N of a scaled inverse is applied while the spectrum is unpacked, saving a pass over the output.
-    const Kit32f scale = spec->flag == kitFFT_DIV_INV_BY_N ? spec->scale : 1.0f;
-    flat[0] = srcDst[0] * scale;
-    flat[1] = 0.0f;
-    flat[n] = srcDst[1] * scale;
-    flat[n + 1] = 0.0f;
-    if (n > 2) {
-        kitMulC_32f(srcDst + 2, scale, flat + 2, n - 2);
-    }
+    // FFTW's unscaled inverse of N/2 bins gives N/2 times the samples: the split's half becomes 1/N for a scaled
+    // inverse, else 1 (N times the samples, as an unscaled real inverse gives).
+    const Kit32f h = spec->flag == kitFFT_DIV_INV_BY_N ? 1.0f / (Kit32f)spec->length : 1.0f;
+    SplitInverse(spec, srcDst, reinterpret_cast<Kit32f*>(bins), h);
     if (PlanAligned(srcDst)) {
-        fftwf_execute_dft_c2r(spec->inverse, bins, srcDst);
+        fftwf_execute_dft(spec->inverse, bins, reinterpret_cast<fftwf_complex*>(srcDst));
     } else {
-        fftwf_execute_dft_c2r(spec->inverse, bins, spec->realScratch);
-        kitCopy_32f(spec->realScratch, srcDst, n);
+        fftwf_execute_dft(spec->inverse, bins, reinterpret_cast<fftwf_complex*>(spec->realScratch));
+        kitCopy_32f(spec->realScratch, srcDst, spec->length);
     }
     return kitStsNoErr;
 }
