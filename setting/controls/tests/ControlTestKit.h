@@ -32,3 +32,53 @@ COLORREF ClientPixel(HWND wnd, int x, int y);
 std::wstring ProgramFolder();
 
 }  // namespace ctltest
+
+#include "classlib/Afx.h"
+
+#include <vector>
+
+namespace ctltest {
+
+struct Received
+{
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A hidden top-level window object of the class library (so owner-drawn children get their drawing reflected)
+// that logs WM_COMMAND and every message from WM_USER on. Hidden: Wine takes long to destroy visible ones.
+class CRecordingParent : public CWnd
+{
+public:
+    CRecordingParent(int width = 400, int height = 300);
+    ~CRecordingParent() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // What arrived so far (posted messages are drained first), then forgotten.
+    std::vector<Received> Take();
+    std::vector<Received> TakeOf(UINT message);
+
+private:
+    std::vector<Received> m_received;
+};
+
+// A bitmap for GDI+ of one colour.
+void* SolidGdiplusBitmap(int width, int height, COLORREF colour);  // a Gdiplus::Bitmap*, the caller deletes it
+void DeleteGdiplusBitmap(void* bitmap);
+// Draws an owner-drawn control's item into a memory bitmap and answers the colour at (x, y).
+COLORREF DrawnPixel(CWnd& control, UINT itemState, int x, int y);
+
+// A data object offering CF_UNICODETEXT with exactly these bytes (no terminator added).
+class CTextData
+{
+public:
+    explicit CTextData(const std::string& bytes);
+    COleDataObject* Object() { return &m_object; }
+
+private:
+    COleDataSource m_source;
+    COleDataObject m_object;
+};
+std::string WideBytes(const std::wstring& text, bool terminated = true);
+
+}  // namespace ctltest
