@@ -2,6 +2,7 @@
 #include "setting/page/DLLSettingApp.h"
 
 #include "setting/controls/RgnWnd.h"
+#include "setting/controls/SkinScrollWnd.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
 #include "setting/page/resource.h"
@@ -88,6 +89,7 @@ int CDLLSettingApp::ExitInstance()
     if (g_parentWindow.m_hWnd)
         g_parentWindow.Detach();
     UnregisterRgnButtonClass();
+    UnregisterSkinScrollFrameClass();
     return CWinApp::ExitInstance();
 }
 

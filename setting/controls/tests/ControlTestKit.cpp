@@ -142,7 +142,7 @@ CRecordingParent::~CRecordingParent()
 
 LRESULT CRecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND || (message >= WM_USER && message < 0xC000))
+    if (message == WM_COMMAND || message == WM_VSCROLL || message == WM_HSCROLL || (message >= WM_USER && message < 0xC000))
         m_received.push_back({message, wParam, lParam});
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -47,7 +47,7 @@ struct Received
 };
 
 // A hidden top-level window object of the class library (so owner-drawn children get their drawing reflected)
-// that logs WM_COMMAND and every message from WM_USER on. Hidden: Wine takes long to destroy visible ones.
+// that logs WM_COMMAND, WM_VSCROLL, WM_HSCROLL and every message from WM_USER on. Hidden: Wine takes long to destroy visible ones.
 class CRecordingParent : public CWnd
 {
 public:
