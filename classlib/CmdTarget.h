@@ -11,6 +11,9 @@ class CDC;
 class CWnd;
 class CScrollBar;
 
+// Marks message handlers in class declarations; it has no effect.
+#define afx_msg
+
 // Every entry calls its handler through one thunk; what wParam, lParam and the result carry depends on the kind.
 typedef LRESULT (*AFX_PMSG)(CCmdTarget* target, WPARAM wParam, LPARAM lParam);
 

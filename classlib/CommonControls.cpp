@@ -21,6 +21,14 @@ template <class F> F ComCtl(const char* name)
     return module ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
 }
 
+// The common-control classes are registered when comctl32 starts; a program that creates one through us may
+// never have called it.
+void RegisterControlClasses(DWORD classes)
+{
+    INITCOMMONCONTROLSEX init = { sizeof(init), classes };
+    ::InitCommonControlsEx(&init);
+}
+
 }  // namespace
 
 // ---- CImageList ----
@@ -133,6 +141,7 @@ BOOL CImageList::DragShowNolock(BOOL show)
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
 {
+    RegisterControlClasses(ICC_BAR_CLASSES);
     return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | style, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, HandleOf(parent), nullptr);
 }
@@ -189,6 +198,7 @@ void CToolTipCtrl::SetToolRect(CWnd* wnd, UINT_PTR id, LPCRECT rect)
 
 BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
+    RegisterControlClasses(ICC_LISTVIEW_CLASSES);
     return CWnd::Create(WC_HEADERW, nullptr, style, rect, parent, id);
 }
 
@@ -217,6 +227,7 @@ BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
+    RegisterControlClasses(ICC_LISTVIEW_CLASSES);
     return CWnd::Create(WC_LISTVIEWW, nullptr, style, rect, parent, id);
 }
 

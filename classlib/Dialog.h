@@ -58,7 +58,7 @@ protected:
     static INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
     LPCDLGTEMPLATEW LoadTemplate() const;
-    // Runs messages until EndDialog; -1 when WM_QUIT arrived first (it is posted again).
+    // Runs messages until EndDialog; WM_QUIT arriving first ends it with -1 (and is posted again for the outer loop).
     void RunModalLoop();
 
     LPCWSTR m_lpszTemplateName = nullptr;

@@ -5,6 +5,9 @@
 #include "classlib/WinApp.h"
 #include "classlib/Wnd.h"
 
+#include <utility>
+#include <vector>
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
@@ -74,27 +77,61 @@ CWnd* AfxGetMainWnd()
     return app ? app->m_pMainWnd : nullptr;
 }
 
+namespace {
+
+struct Temporaries
+{
+    std::unordered_map<HWND, CWnd*> windows;
+    // Each with the routine that lets go of its handle and deletes it.
+    std::vector<std::pair<CObject*, void (*)(CObject*)>> objects;
+};
+
+// A plain pointer, so that no thread-exit destructor of a DLL can outlive the DLL; emptied by each cleanup.
+thread_local Temporaries* t_temporaries = nullptr;
+
+Temporaries& ThreadTemporaries()
+{
+    if (!t_temporaries)
+        t_temporaries = new Temporaries;
+    return *t_temporaries;
+}
+
+}  // namespace
+
 void AfxDeleteTemporaryObjects()
 {
-    AFX_MODULE_STATE* state = AfxGetModuleState();
-    std::unordered_map<HWND, CWnd*> windows;
-    std::vector<std::pair<CObject*, void (*)(CObject*)>> objects;
-    AcquireSRWLockExclusive(&state->m_lock);
-    windows.swap(state->m_temporaryWindows);
-    objects.swap(state->m_temporaryObjects);
-    ReleaseSRWLockExclusive(&state->m_lock);
-    for (auto& entry : windows) {
+    Temporaries* doomed = t_temporaries;
+    t_temporaries = nullptr;
+    if (!doomed)
+        return;
+    for (auto& entry : doomed->windows) {
         entry.second->m_hWnd = nullptr;
         delete entry.second;
     }
-    for (auto& entry : objects)
+    for (auto& entry : doomed->objects)
         entry.second(entry.first);
+    delete doomed;
 }
 
 void AfxAddTemporaryObject(CObject* object, void (*release)(CObject*))
 {
-    AFX_MODULE_STATE* state = AfxGetModuleState();
-    AcquireSRWLockExclusive(&state->m_lock);
-    state->m_temporaryObjects.emplace_back(object, release);
-    ReleaseSRWLockExclusive(&state->m_lock);
+    ThreadTemporaries().objects.emplace_back(object, release);
+}
+
+CWnd* AfxLookupTemporaryWindow(HWND hWnd)
+{
+    if (!t_temporaries)
+        return nullptr;
+    auto it = t_temporaries->windows.find(hWnd);
+    return it == t_temporaries->windows.end() ? nullptr : it->second;
+}
+
+void AfxAddTemporaryWindow(HWND hWnd, CWnd* wnd)
+{
+    ThreadTemporaries().windows[hWnd] = wnd;
+}
+
+size_t AfxTemporaryObjectCount()
+{
+    return t_temporaries ? t_temporaries->windows.size() + t_temporaries->objects.size() : 0;
 }

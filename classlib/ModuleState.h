@@ -5,9 +5,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 class CWinApp;
 class CWnd;
@@ -19,12 +18,8 @@ struct AFX_MODULE_STATE
     HINSTANCE m_hCurrentResourceHandle = nullptr;
     CWinApp* m_pCurrentWinApp = nullptr;
 
-    // Windows attached to objects of this module (subclassed, created or Attach-ed).
+    // Windows attached to objects of this module (subclassed, created or Attach-ed), guarded by m_lock.
     std::unordered_map<HWND, CWnd*> m_permanentWindows;
-    // Wrappers made by FromHandle for handles no object owns; deleted when the outermost message returns.
-    std::unordered_map<HWND, CWnd*> m_temporaryWindows;
-    // Each with the routine that lets go of its handle and deletes it.
-    std::vector<std::pair<CObject*, void (*)(CObject*)>> m_temporaryObjects;
     SRWLOCK m_lock = SRWLOCK_INIT;
 };
 
@@ -54,10 +49,14 @@ void AfxSetResourceHandle(HINSTANCE resource);
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 
-// Keeps a temporary wrapper until AfxDeleteTemporaryObjects; release detaches its handle and deletes it.
+// Temporary wrappers (FromHandle of a handle no object owns) belong to the thread that made them, in this module.
+// Keeps one until AfxDeleteTemporaryObjects; release detaches its handle and deletes it.
 void AfxAddTemporaryObject(CObject* object, void (*release)(CObject*));
-// Deletes the temporary wrappers of the current module state. The message loops call it when they idle, and the
-// outermost AFX_MANAGE_STATE of a thread calls it on leaving when no window procedure of the module is running.
+CWnd* AfxLookupTemporaryWindow(HWND hWnd);
+void AfxAddTemporaryWindow(HWND hWnd, CWnd* wnd);
+size_t AfxTemporaryObjectCount();
+// Deletes this thread's temporary wrappers. The message loops call it when they idle, and the outermost
+// AFX_MANAGE_STATE of a thread calls it on leaving when no window procedure of the module is running.
 void AfxDeleteTemporaryObjects();
 // How many window procedures of this module are running on this thread (nested sends count).
 int AfxWindowProcedureDepth();

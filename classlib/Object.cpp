@@ -1,8 +1,6 @@
 // Run-time class information and the debugger trace.
 #include "classlib/Object.h"
 
-#include "classlib/String.h"
-
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -71,7 +69,7 @@ AFX_CLASSINIT::AFX_CLASSINIT(const CRuntimeClass* newClass)
     CreatableClasses().push_back(newClass);
 }
 
-void AfxTrace(LPCWSTR format, ...)
+void AfxTraceText(LPCWSTR format, ...)
 {
     va_list args;
     va_start(args, format);

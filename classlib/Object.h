@@ -1,7 +1,7 @@
 // CObject and run-time class information: class names, base-class walks and creation by name; TRACE to the debugger.
 #pragma once
 
-#include <windows.h>
+#include "classlib/String.h"
 
 class CObject;
 
@@ -65,8 +65,9 @@ public: \
     IMPLEMENT_RUNTIMECLASS_(class_name, base_name, class_name::CreateObject) \
     static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));
 
-// Formats like printf (wide %s) and writes the line to the debugger.
-void AfxTrace(LPCWSTR format, ...);
+// Formats like CString::Format (wide %s, CString arguments as their text) and writes the line to the debugger.
+void AfxTraceText(LPCWSTR format, ...);
+template <class... Args> void AfxTrace(LPCWSTR format, const Args&... args) { AfxTraceText(format, CString::PassVarArg(args)...); }
 #define TRACE AfxTrace
 
 #define ASSERT(f) ((void)0)

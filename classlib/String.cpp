@@ -108,7 +108,7 @@ int CString::Replace(LPCWSTR oldText, LPCWSTR newText)
     return count;
 }
 
-void CString::Format(LPCWSTR format, ...)
+void CString::FormatText(LPCWSTR format, ...)
 {
     va_list args;
     va_start(args, format);

@@ -58,8 +58,12 @@ public:
     CString& TrimRight();
     int Replace(LPCWSTR oldText, LPCWSTR newText);
 
-    void Format(LPCWSTR format, ...);
+    // printf formatting with wide %s. A CString argument is passed as its text, so Format(L"%s", other) works
+    // as it does in the class library (a string object itself cannot travel through '...').
+    template <class... Args> void Format(LPCWSTR format, const Args&... args) { FormatText(format, PassVarArg(args)...); }
     void FormatV(LPCWSTR format, va_list args);
+    static LPCWSTR PassVarArg(const CString& text) { return text.GetString(); }
+    template <class T> static const T& PassVarArg(const T& value) { return value; }
 
     // The buffer holds at least minLength characters and a terminator until ReleaseBuffer.
     LPWSTR GetBuffer(int minLength = 0);
@@ -68,5 +72,7 @@ public:
     void ReleaseBuffer(int newLength = -1);
 
 private:
+    void FormatText(LPCWSTR format, ...);
+
     std::wstring m_text;
 };

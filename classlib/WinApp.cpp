@@ -40,7 +40,19 @@ int CWinApp::ExitInstance()
 
 BOOL CWinApp::PreTranslateMessage(MSG* msg)
 {
-    return CWnd::WalkPreTranslateTree(msg);
+    HWND main = CWnd::HandleOf(m_pMainWnd);
+    if (CWnd::WalkPreTranslateTree(main, msg))
+        return TRUE;
+    // A window outside the main window's family (an unowned pop-up, a loaded library's window) still gives the
+    // main window its turn.
+    if (main && msg->hwnd) {
+        HWND top = msg->hwnd;
+        for (HWND up = ::GetParent(top); up; up = ::GetParent(up))
+            top = up;
+        if (top != main)
+            return m_pMainWnd->PreTranslateMessage(msg);
+    }
+    return FALSE;
 }
 
 BOOL CWinApp::OnIdle(LONG)
@@ -98,7 +110,7 @@ void CWinApp::OnHelp()
 BOOL AfxPreTranslateMessage(MSG* msg)
 {
     CWinApp* app = AfxGetApp();
-    return app ? app->PreTranslateMessage(msg) : CWnd::WalkPreTranslateTree(msg);
+    return app ? app->PreTranslateMessage(msg) : CWnd::WalkPreTranslateTree(nullptr, msg);
 }
 
 int AfxWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int cmdShow)

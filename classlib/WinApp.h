@@ -1,6 +1,7 @@
 // CWinApp: the module's one application object. In a program the library's wWinMain runs InitInstance, then
 // Run (the message loop) unless InitInstance answered FALSE, then ExitInstance. In a DLL the library's DllMain
-// runs InitInstance at load and ExitInstance at unload. Programs link with -municode (the entry is wWinMain).
+// runs InitInstance at load and ExitInstance at unload. So a program defines no wWinMain (it links with -municode)
+// and a DLL no DllMain of its own.
 #pragma once
 
 #include "classlib/CmdTarget.h"
@@ -29,7 +30,8 @@ public:
     virtual int ExitInstance();
     // The message loop: until WM_QUIT, then ExitInstance.
     virtual int Run();
-    // Called by the message loops for each message; walks the message's window and its parents.
+    // Called by the message loops for each message: the message's window and its parents up to the main window,
+    // then the main window when the message's window is not of its family.
     virtual BOOL PreTranslateMessage(MSG* msg);
     // Called when the loop finds its queue empty; deletes the temporary wrappers. TRUE asks for more idle time.
     virtual BOOL OnIdle(LONG count);

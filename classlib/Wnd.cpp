@@ -80,14 +80,12 @@ CWnd* CWnd::FromHandle(HWND hWnd)
         return nullptr;
     if (CWnd* wnd = FromHandlePermanent(hWnd))
         return wnd;
-    AFX_MODULE_STATE* state = AfxGetModuleState();
-    ExclusiveLock lock(state);
-    CWnd*& slot = state->m_temporaryWindows[hWnd];
-    if (!slot) {
-        slot = new CWnd;
-        slot->m_hWnd = hWnd;
-    }
-    return slot;
+    if (CWnd* wnd = AfxLookupTemporaryWindow(hWnd))
+        return wnd;
+    CWnd* wrapper = new CWnd;
+    wrapper->m_hWnd = hWnd;
+    AfxAddTemporaryWindow(hWnd, wrapper);
+    return wrapper;
 }
 
 BOOL CWnd::Attach(HWND hWnd)
@@ -526,14 +524,13 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-BOOL CWnd::WalkPreTranslateTree(MSG* msg)
+BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg)
 {
     for (HWND hWnd = msg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
         CWnd* wnd = FromHandlePermanent(hWnd);
         if (wnd && wnd->PreTranslateMessage(msg))
             return TRUE;
-        // The walk ends at the top-level window (GetParent of a pop-up is its owner).
-        if (!(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD))
+        if (hWnd == stop)
             break;
     }
     return FALSE;

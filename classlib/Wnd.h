@@ -5,14 +5,11 @@
 // control object (reflection) when it belongs to this module.
 #pragma once
 
+// The map entries hand device contexts over as CDC wrappers.
 #include "classlib/CmdTarget.h"
+#include "classlib/Dc.h"
 #include "classlib/ModuleState.h"
 #include "classlib/String.h"
-
-class CDC;
-class CFont;
-class CRgn;
-class CMenu;
 
 class CWnd : public CCmdTarget
 {
@@ -21,7 +18,7 @@ public:
     HWND m_hWnd = nullptr;
 
     CWnd() = default;
-    // Destroys a window that is still attached.
+    // Destroys a window whose messages it still routes; one that was only attached is detached and left alone.
     ~CWnd() override;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
@@ -53,7 +50,7 @@ public:
                   UINT id, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
 
-    // Called before the window is attached by subclassing or creation.
+    // Called once the window is attached (at creation or by SubclassWindow), before its messages are routed here.
     virtual void PreSubclassWindow();
     // Called before CreateWindowEx; FALSE cancels the creation.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
@@ -82,8 +79,9 @@ public:
     static UINT CtlColorOfLastMessage();
     // Offers a notification to the child's object; FALSE when the child is not ours or did not handle it.
     static BOOL ReflectChildNotify(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-    // Calls PreTranslateMessage of msg's window and each parent up to its top-level window (those of this module).
-    static BOOL WalkPreTranslateTree(MSG* msg);
+    // Calls PreTranslateMessage of msg's window and of each parent (a pop-up's owner counts as its parent) that
+    // belongs to this module, until one answers TRUE; the walk ends after stop (or at the top).
+    static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
 
     // Attributes and operations.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
@@ -109,6 +107,12 @@ public:
     void SetFont(CFont* font, BOOL redraw = TRUE);
     CFont* GetFont() const;
     void SetDlgItemText(int id, LPCWSTR text) { ::SetDlgItemTextW(m_hWnd, id, text); }
+    void GetDlgItemText(int id, CString& text) const { CWnd* item = GetDlgItem(id); if (item) item->GetWindowText(text); else text.Empty(); }
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE) { ::SetDlgItemInt(m_hWnd, id, value, isSigned); }
+    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const { return ::GetDlgItemInt(m_hWnd, id, translated, isSigned); }
+    void CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
+    UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
+    int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK) { return ::MessageBoxW(m_hWnd, text, caption, type); }
     HICON SetIcon(HICON icon, BOOL big) { return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big, reinterpret_cast<LPARAM>(icon))); }
 
     void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }

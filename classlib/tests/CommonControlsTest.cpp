@@ -64,7 +64,6 @@ END_MESSAGE_MAP()
 
 TEST(CommonControlsTest, CustomDrawIsReflectedToTheListAndToItsHeader)
 {
-    InitCommonControls();
     CListParent parent;
     ASSERT_TRUE(parent.CreateParent());
     CDrawnList list;

@@ -76,6 +76,14 @@ TEST(StringTest, CaseFormatAndCompare)
     EXPECT_STREQ(formatted, L"C:\\dev\\skins\\7_03.ini");
     formatted.Format(L"%s", L"");
     EXPECT_TRUE(formatted.IsEmpty());
+
+    // String objects as arguments, as class-library code passes them.
+    const CString folder(L"C:\\data"), name(L"config.ini");
+    formatted.Format(L"%s\\%s (%d)", folder, name, name.GetLength());
+    EXPECT_STREQ(formatted, L"C:\\data\\config.ini (10)");
+    WCHAR buffer[8] = L"buf";
+    formatted.Format(L"%s-%s", buffer, CString(L"tmp"));
+    EXPECT_STREQ(formatted, L"buf-tmp");
 }
 
 }  // namespace

@@ -115,12 +115,10 @@ extern "C" __declspec(dllexport) int TestDll_MakeTemporaries()
     HDC dc = ::GetDC(nullptr);
     CDC::FromHandle(dc)->GetCurrentFont();
     ::ReleaseDC(nullptr, dc);
-    AFX_MODULE_STATE* state = AfxGetModuleState();
-    return desktop ? static_cast<int>(state->m_temporaryObjects.size() + state->m_temporaryWindows.size()) : -1;
+    return desktop ? static_cast<int>(AfxTemporaryObjectCount()) : -1;
 }
 
 extern "C" __declspec(dllexport) int TestDll_TemporaryCount()
 {
-    AFX_MODULE_STATE* state = AfxGetStaticModuleState();
-    return static_cast<int>(state->m_temporaryObjects.size() + state->m_temporaryWindows.size());
+    return static_cast<int>(AfxTemporaryObjectCount());
 }

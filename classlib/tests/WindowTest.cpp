@@ -1,6 +1,7 @@
 // Message maps, creation, reflection and subclassing of the class library's windows, with small window fixtures.
 #include "classlib/Controls.h"
 #include "classlib/Dc.h"
+#include "classlib/WinApp.h"
 #include "classlib/tests/TestResource.h"
 #include "tools/wintest/WinTest.h"
 
@@ -386,6 +387,62 @@ TEST(SubclassTest, SubclassWindowRoutesAnExistingControl)
     EXPECT_EQ(::SendMessageW(raw, WM_APP + 20, 0, 0), 0);
     EXPECT_EQ(button.m_seen, 1);
     frame.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the messages offered to it and answers from its setting.
+class CPreTranslateProbe : public CWnd
+{
+public:
+    int m_offered = 0;
+    BOOL m_answer = FALSE;
+    BOOL PreTranslateMessage(MSG*) override { ++m_offered; return m_answer; }
+};
+
+TEST(PreTranslateTest, WalkGoesUpToTheMainWindowWhichAlsoGetsStrangers)
+{
+    CWinApp app;
+    CPreTranslateProbe main, child, grandChild, stranger;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, L"child", WS_CHILD, 0, 0, 50, 50, main.m_hWnd, nullptr));
+    ASSERT_TRUE(grandChild.CreateEx(0, nullptr, L"grandchild", WS_CHILD, 0, 0, 20, 20, child.m_hWnd, nullptr));
+    ASSERT_TRUE(stranger.CreateEx(0, nullptr, L"unowned pop-up", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    EXPECT_EQ(AfxGetApp(), &app);
+
+    struct Case
+    {
+        const char* name;
+        CPreTranslateProbe* target;
+        BOOL childAnswer;
+        int main, child, grandChild, stranger;
+    } cases[] = {
+        { "from a grandchild up to the main window", &grandChild, FALSE, 1, 1, 1, 0 },
+        { "a parent that takes it ends the walk", &grandChild, TRUE, 0, 1, 1, 0 },
+        { "an unowned pop-up, then the main window", &stranger, FALSE, 1, 0, 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.m_offered = child.m_offered = grandChild.m_offered = stranger.m_offered = 0;
+        child.m_answer = c.childAnswer;
+        MSG msg = {};
+        msg.hwnd = c.target->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        EXPECT_EQ(AfxPreTranslateMessage(&msg), c.childAnswer);
+        EXPECT_EQ(main.m_offered, c.main);
+        EXPECT_EQ(child.m_offered, c.child);
+        EXPECT_EQ(grandChild.m_offered, c.grandChild);
+        EXPECT_EQ(stranger.m_offered, c.stranger);
+    }
+    stranger.DestroyWindow();
+    // The program's loop ends when its main window goes.
+    main.DestroyWindow();
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 }  // namespace
