@@ -1,0 +1,187 @@
+// The launcher as a process, in the installed layout: its window, shape and page; one copy at a
+// time; the no-device warning; the device shown last recorded at exit.
+#include "hubvane/tests/SkinFixture.h"
+#include "hubvane/tests/TestRegistry.h"
+#include "tools/install/Install.h"
+#include "tools/wintest/WinTest.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+const WCHAR kTitle[] = L"KALVOR QEV SYSTEM";
+
+class LauncherProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wintest::CleanSystemState();
+        m_folder = wintest::MakeTempFolder(L"launch");
+        WriteArt();
+        install::Options options;
+        options.root = m_folder + L"KALVOR QEV SYSTEM";
+        options.build = HUBVANE_BUILD_DIR;
+        options.art = m_folder + L"art";
+        options.plugged = true;
+        std::wstring log;
+        ASSERT_TRUE(install::LayOut(options, &log)) << std::string(log.begin(), log.end());
+        m_root = options.root + L"\\";
+    }
+    void TearDown() override
+    {
+        for (PROCESS_INFORMATION& p : m_processes) {
+            TerminateProcess(p.hProcess, 1);
+            WaitForSingleObject(p.hProcess, 5000);
+            CloseHandle(p.hProcess);
+            CloseHandle(p.hThread);
+        }
+        wintest::CleanSystemState();
+        wintest::RemoveTree(m_folder);
+    }
+
+    void WriteArt() { hvtest::WriteSkinFixture(m_folder + L"art\\"); }
+
+    // The stand-in page, so the window has something drawn on it.
+    void InstallStubPage()
+    {
+        ASSERT_TRUE(CopyFileW((hvtest::ProgramFolder() + L"Setting.dll").c_str(), (m_root + L"VELMARO PRO\\Setting.dll").c_str(), FALSE));
+    }
+
+    HANDLE Start()
+    {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process = {};
+        std::wstring command = L"\"" + m_root + L"Hubvane.exe\"";
+        if (!CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, m_root.c_str(), &startup, &process))
+            return NULL;
+        m_processes.push_back(process);
+        return process.hProcess;
+    }
+
+    static int CountLauncherWindows()
+    {
+        int count = 0;
+        EnumWindows([](HWND wnd, LPARAM found) -> BOOL {
+            WCHAR text[64] = {};
+            GetWindowTextW(wnd, text, 64);
+            if (wcscmp(text, kTitle) == 0 && IsWindowVisible(wnd))
+                ++*reinterpret_cast<int*>(found);
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&count));
+        return count;
+    }
+
+    std::wstring m_folder, m_root;
+    std::vector<PROCESS_INFORMATION> m_processes;
+};
+
+TEST_F(LauncherProcessTest, ShowsTheSkinnedWindowWithItsPage)
+{
+    InstallStubPage();
+    ASSERT_NE(Start(), nullptr);
+    HWND launcher = wintest::WaitForWindow(kTitle, 10000);
+    ASSERT_NE(launcher, nullptr);
+    // The title comes before the skin; the page comes after it.
+    ASSERT_TRUE(wintest::WaitFor([&] { return FindWindowExW(launcher, NULL, L"HubvaneStubPage", NULL) != NULL; }));
+
+    RECT rect = {};
+    GetWindowRect(launcher, &rect);
+    EXPECT_EQ(rect.right - rect.left, hvtest::kMaskWidth);
+    EXPECT_EQ(rect.bottom - rect.top, hvtest::kMaskHeight);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(launcher, region), ERROR);
+    HRGN expected = CreateRectRgn(hvtest::kMaskInset, hvtest::kMaskInset, hvtest::kMaskWidth - hvtest::kMaskInset,
+                                  hvtest::kMaskHeight - hvtest::kMaskInset);
+    EXPECT_TRUE(EqualRgn(region, expected));
+    DeleteObject(expected);
+    DeleteObject(region);
+
+
+    // The page is drawn: the window's pixels on screen are not all one colour.
+    std::set<COLORREF> colours;
+    ASSERT_TRUE(wintest::WaitFor([&] {
+        colours.clear();
+        HDC screen = GetDC(NULL);
+        for (int y = rect.top + 20; y < rect.bottom - 20; y += 30)
+            colours.insert(GetPixel(screen, (rect.left + rect.right) / 2, y));
+        ReleaseDC(NULL, screen);
+        return colours.size() > 1;
+    }));
+    EXPECT_TRUE(wintest::SaveScreenshot(hvtest::ProgramFolder() + L"launcher.png"));
+
+    PostMessageW(launcher, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+}
+
+// The page hears of a device change through the main window's default processing and the launcher
+// ends once its device has gone and the page agrees.
+TEST_F(LauncherProcessTest, DeviceChangeReachesThePageAndEndsTheLauncher)
+{
+    InstallStubPage();
+    const std::wstring log = m_folder + L"stub.log";
+    SetEnvironmentVariableW(L"HUBVANE_STUB_LOG", log.c_str());
+    ASSERT_NE(Start(), nullptr);
+    SetEnvironmentVariableW(L"HUBVANE_STUB_LOG", NULL);
+    HWND launcher = wintest::WaitForWindow(kTitle, 10000);
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(wintest::WaitFor([&] { return FindWindowExW(launcher, NULL, L"HubvaneStubPage", NULL) != NULL; }));
+
+    PostMessageW(launcher, WM_USER + 1, 7, 8);
+    hvtest::SetDevicePlug(L"VELMARO PRO", 0);
+    PostMessageW(launcher, 0x5401, 0, 1);
+    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+    const std::wstring calls = hvtest::TakeFile(log);
+    EXPECT_NE(calls.find(L"InitialPageInfo 1\nSetPreAndNextDev [] []\n"), std::wstring::npos) << std::string(calls.begin(), calls.end());
+    EXPECT_NE(calls.find(L"ProcessFunction 0x401 7 8\n"), std::wstring::npos);
+    EXPECT_NE(calls.find(L"ProcessFunction 0x5401 0 0\n"), std::wstring::npos);
+    EXPECT_NE(calls.find(L"UnIntialPageInfo\n"), std::wstring::npos);
+}
+
+TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnce)
+{
+    ASSERT_NE(Start(), nullptr);
+    HWND first = wintest::WaitForWindow(kTitle, 10000);
+    ASSERT_NE(first, nullptr);
+    HANDLE second = Start();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(WaitForSingleObject(second, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(CountLauncherWindows(), 1);
+    EXPECT_EQ(wintest::WaitForWindow(kTitle, 100), first);
+}
+
+TEST_F(LauncherProcessTest, RecordsTheShownDeviceAtExit)
+{
+    ASSERT_NE(Start(), nullptr);
+    HWND launcher = wintest::WaitForWindow(kTitle, 10000);
+    ASSERT_NE(launcher, nullptr);
+    PostMessageW(launcher, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+
+    WCHAR name[64] = {};
+    DWORD bytes = sizeof(name);
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Kalvor\\GamingDevice", L"ExitDeviceName", RRF_RT_REG_SZ, NULL, name, &bytes),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, L"VELMARO PRO");
+}
+
+TEST_F(LauncherProcessTest, NoDeviceShowsTheWarningThenEnds)
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Kalvor\\GamingDevice");
+    ASSERT_NE(Start(), nullptr);
+    HWND warning = wintest::WaitForWindow(L"QX4BWaning", 10000);
+    ASSERT_NE(warning, nullptr);
+    RECT rect = {};
+    GetWindowRect(warning, &rect);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right - rect.left, hvtest::kWarnWidth);
+    EXPECT_EQ(rect.bottom - rect.top, hvtest::kWarnHeight);
+    PostMessageW(warning, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+}
+
+}  // namespace

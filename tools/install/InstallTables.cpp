@@ -1,0 +1,33 @@
+// What goes where: program files from the build tree into the installed folders, and the device
+// registration values. A missing optional file is skipped (its deliverable may not be built yet).
+#include "tools/install/InstallTables.h"
+
+#include "tools/install/Install.h"
+
+namespace install {
+
+const WCHAR kDeviceKey[] = L"VELMARO PRO";
+
+// source: relative to the build tree; target: relative to the launcher folder.
+const FileRow kFiles[] = {
+    {L"hubvane\\Hubvane.exe", L"Hubvane.exe", true},
+    {L"setting\\page\\Setting.dll", L"VELMARO PRO\\Setting.dll", false},
+    {L"pelkohid_win8\\VELMARO RAVIVA.exe", L"VELMARO PRO\\VELMARO RAVIVA.exe", false},
+    {L"osd\\OSD.exe", L"VELMARO PRO\\OSD.exe", false},
+    {L"outside\\nimbrel\\Nimbrel.exe", L"VELMARO PRO\\Nimbrel.exe", false},
+    {L"outside\\tramblex\\Tramblex.dll", L"VELMARO PRO\\Tramblex.dll", false},
+    {L"outside\\quessa\\Quessa.dll", L"VELMARO PRO\\Quessa.dll", false},
+    {L"outside\\zembrol\\Zembrol.dll", L"VELMARO PRO\\SDK\\x64\\vista\\Zembrol.dll", false},
+};
+const size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
+
+// HKLM "SOFTWARE\Kalvor\GamingDevice\VELMARO PRO"; "Path" is the device folder and is added by LayOut.
+const ValueRow kMachineValues[] = {
+    {L"Dll", L"Setting.dll"},
+    {L"Name", L"VELMARO PRO"},
+    {L"DeviceType", L"Headset"},
+    {L"Software Version", L"1.0.0"},
+};
+const size_t kMachineValueCount = sizeof(kMachineValues) / sizeof(kMachineValues[0]);
+
+}  // namespace install

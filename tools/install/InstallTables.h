@@ -1,0 +1,28 @@
+// The installed layout's tables: program files and the device registration values.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace install {
+
+struct FileRow
+{
+    LPCWSTR source;
+    LPCWSTR target;
+    bool required;
+};
+
+struct ValueRow
+{
+    LPCWSTR name;
+    LPCWSTR text;
+};
+
+extern const FileRow kFiles[];
+extern const size_t kFileCount;
+extern const ValueRow kMachineValues[];
+extern const size_t kMachineValueCount;
+
+}  // namespace install
