@@ -1,6 +1,7 @@
 // The number text of drags, and the picture button's drop acceptance.
 #include "setting/controls/BitmapBtn.h"
 #include "setting/controls/DropText.h"
+#include "setting/controls/OleDropSourceEx.h"
 #include "setting/controls/tests/ControlTestKit.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,41 @@ TEST(PictureButtonDrop, AcceptsByModeAndRange)
     std::vector<ctltest::Received> leave = parent.TakeOf(WM_USER_BTN_DRAG_OVER);
     ASSERT_EQ(leave.size(), 1u);
     EXPECT_EQ(leave[0].wParam, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DragImage, LargePicturesAreSqueezedAndTheLabelAddsAStrip)
+{
+    const struct { const char* name; int width, height; bool label; int imageWidth, imageHeight; } cases[] = {
+        {"100 x 40 is squeezed to 60 x 60", 100, 40, false, 60, 60},
+        {"40 x 40 stays", 40, 40, false, 40, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        COleDropSourceEx source;
+        HBITMAP picture = ctltest::MakeBitmap(c.width, c.height, [](int, int) { return RGB(200, 30, 30); });
+        ASSERT_TRUE(source.SetDragImage(picture));
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(source.m_dragImage.GetIconSize(&cx, &cy));
+        EXPECT_EQ(cx, c.imageWidth);
+        EXPECT_EQ(cy, c.imageHeight);
+        DeleteObject(picture);
+    }
+    COleDropSourceEx labelled;
+    EXPECT_FALSE(labelled.SetText(L""));
+    ASSERT_TRUE(labelled.SetText(L" "));
+    HBITMAP picture = ctltest::MakeBitmap(40, 40, [](int, int) { return RGB(200, 30, 30); });
+    ASSERT_TRUE(labelled.SetDragImage(picture));
+    int cx = 0, cy = 0;
+    labelled.m_dragImage.GetIconSize(&cx, &cy);
+    EXPECT_GT(cx, 40 + 5);  // the picture, the gap and one space's width
+    EXPECT_EQ(cy, 40);
+    DeleteObject(picture);
+    EXPECT_FALSE(labelled.SetDragImage(nullptr));
+    EXPECT_FALSE(labelled.SetDragImageFromFile(L"C:\\absent\\picture.jpg"));
 }
 
 }  // namespace

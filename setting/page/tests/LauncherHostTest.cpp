@@ -68,7 +68,8 @@ TEST_F(LauncherHostTest, SwitchesLoadAndUnloadTheLibraryRepeatedly)
     ASSERT_NE(launcher, nullptr);
     HWND page = nullptr;
     ASSERT_TRUE(wintest::WaitFor([&] { return (page = Page(launcher)) != nullptr; }, 15000));
-    EXPECT_TRUE(IsWindowVisible(page));
+    // Visible once the launcher shows its own window.
+    EXPECT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(page) != FALSE; }, 10000));
 
     DWORD gdi = 0, user = 0;
     for (int round = 0; round < 8; ++round) {
