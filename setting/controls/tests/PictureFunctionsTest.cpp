@@ -181,4 +181,29 @@ TEST(RgnButton, CreatesTwiceWithTheOneClassAndShapesFromItsBmp)
     wintest::RemoveTree(folder);
 }
 
+TEST(RgnButton, AClickInsideTheShapeCommandsAndTogglesOutsideDoesNot)
+{
+    std::wstring folder = wintest::MakeTempFolder(L"rgn");
+    std::wstring mask = folder + L"shape.bmp";
+    ASSERT_TRUE(wintest::WriteFileBytes(mask, ctltest::MakeBmpBytes(30, 20, [](int x, int) { return x < 10 ? RGB(0, 0, 0) : RGB(255, 0, 200); })));
+    ctltest::CRecordingParent parent;
+    CRgnButton button;
+    button.m_strNormal = mask.c_str();
+    button.m_toggle = 1;
+    ASSERT_TRUE(button.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 30, 20), &parent, 9));
+    const struct { int x; int commands; int on; } clicks[] = {{5, 1, 1}, {25, 0, 1}, {2, 1, 0}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.x);
+        button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 5));
+        EXPECT_EQ(button.m_state, c.x < 10 ? 2 : 0);
+        button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.x, 5));
+        EXPECT_EQ(static_cast<int>(parent.TakeOf(WM_COMMAND).size()), c.commands);
+        EXPECT_EQ(button.m_on, c.on);
+        EXPECT_EQ(button.m_state, 0);
+    }
+    button.DestroyWindow();
+    UnregisterRgnButtonClass();
+    wintest::RemoveTree(folder);
+}
+
 }  // namespace

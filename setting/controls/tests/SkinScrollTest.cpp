@@ -101,6 +101,48 @@ TEST_F(SkinScrollBarTest, PressesSendTheirCodesOnce)
     }
 }
 
+TEST_F(SkinScrollBarTest, ArrowRepeatsUntilTheEndAndTheThumbDragStaysInRange)
+{
+    CSkinScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 10, 200), &m_parent, 101));
+    bar.SetSkinBitmap(m_skin);
+    SCROLLINFO info = {sizeof(info), SIF_ALL, 0, 99, 10, 88, 0};
+    bar.SetScrollInfo(&info, TRUE);
+    m_parent.Take();
+    auto codes = [this] {
+        std::vector<int> got;
+        for (const ctltest::Received& r : m_parent.TakeOf(WM_VSCROLL))
+            got.push_back(LOWORD(r.wParam));
+        return got;
+    };
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 190));
+    bar.SendMessage(WM_TIMER, 200);  // the first repeat, then the fast timer
+    bar.SendMessage(WM_TIMER, 100);
+    EXPECT_EQ(codes(), std::vector<int>({SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN}));
+    info.nPos = 99;  // the owner reached the end
+    bar.SetScrollInfo(&info, FALSE);
+    bar.SendMessage(WM_TIMER, 100);
+    EXPECT_TRUE(codes().empty());
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 190));
+
+    info.nPos = 0;
+    bar.SetScrollInfo(&info, FALSE);
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 25));  // on the thumb
+    std::vector<int> positions;
+    for (int y : {60, 400, -300}) {
+        bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, y));
+        for (const ctltest::Received& r : m_parent.TakeOf(WM_VSCROLL)) {
+            EXPECT_EQ(LOWORD(r.wParam), SB_THUMBTRACK);
+            positions.push_back(HIWORD(r.wParam));
+        }
+    }
+    EXPECT_EQ(positions, std::vector<int>({22, 90, 0}));
+    bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, -300));
+    std::vector<ctltest::Received> end = m_parent.TakeOf(WM_VSCROLL);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(LOWORD(end[0].wParam), SB_THUMBPOSITION);
+}
+
 HWND MakeListView(HWND parent, int id)
 {
     HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10, 10, 200, 150,
