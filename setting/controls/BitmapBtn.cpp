@@ -216,8 +216,11 @@ void CBitmapBtnBase::OnMouseMove(UINT flags, CPoint)
 
 void CBitmapBtnBase::OnCaptureChanged(CWnd*)
 {
+    // The capture has gone to another window: hover ends here, and that window keeps its capture.
     if (m_hover) {
-        ::ReleaseCapture();
+        m_hover = 0;
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
         Invalidate();
     }
     Default();

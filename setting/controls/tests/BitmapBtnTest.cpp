@@ -108,6 +108,20 @@ TEST_F(PictureButtonTest, ToggleClickSendsOneCommandAndFlips)
     EXPECT_NE(GetCapture(), button.m_hWnd);
 }
 
+// A lost capture released the capture of the window that had just taken it.
+TEST_F(PictureButtonTest, LosingTheCaptureEndsHoverAndLeavesTheNewHolder)
+{
+    CBitmapBtn button, other;
+    Make(button);
+    ASSERT_TRUE(other.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(50, 0, 90, 30), &m_parent, 0));
+    button.SetCapture();
+    button.m_hover = 1;
+    other.SetCapture();
+    EXPECT_EQ(GetCapture(), other.m_hWnd);
+    EXPECT_EQ(button.m_hover, 0);
+    ReleaseCapture();
+}
+
 TEST_F(PictureButtonTest, DeferredClickOnlyInsideItsCorner)
 {
     CBitmapBtn button;
