@@ -122,6 +122,26 @@ TEST_F(PictureButtonTest, LosingTheCaptureEndsHoverAndLeavesTheNewHolder)
     ReleaseCapture();
 }
 
+TEST_F(PictureButtonTest, TooltipHasOneToolWhoseTextFollowsTheLastCall)
+{
+    CBitmapBtn button;
+    Make(button);
+    button.SetTooltipText(nullptr);
+    EXPECT_EQ(button.m_tooltip.m_hWnd, nullptr);
+    button.SetTooltipText(L"HEADSET A");
+    button.SetTooltipText(L"HEADSET B");
+    ASSERT_NE(button.m_tooltip.m_hWnd, nullptr);
+    EXPECT_EQ(button.m_tooltip.GetToolCount(), 1);
+    WCHAR text[32] = {};
+    TTTOOLINFOW tool = {};
+    tool.cbSize = TTTOOLINFOW_V1_SIZE;
+    tool.hwnd = button.m_hWnd;
+    tool.uId = 1;
+    tool.lpszText = text;
+    button.m_tooltip.SendMessage(TTM_GETTEXTW, 32, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, L"HEADSET B");
+}
+
 TEST_F(PictureButtonTest, DeferredClickOnlyInsideItsCorner)
 {
     CBitmapBtn button;
