@@ -1,0 +1,170 @@
+// The application object and the six exports of Setting.dll (named and numbered in Setting.def).
+#include "setting/page/DLLSettingApp.h"
+
+#include "setting/controls/RgnWnd.h"
+#include "setting/controls/SkinScrollWnd.h"
+#include "setting/page/DTCfgDlg.h"
+#include "setting/page/SettingExports.h"
+#include "setting/page/resource.h"
+#include "setting/store/StoreFolders.h"
+
+#include <gdiplus.h>
+
+namespace {
+
+CDLLSettingApp theApp;
+
+RegisteredMessages g_messages = {};
+
+// The module-wide values: one set per loaded library, alive from load to unload.
+CString g_previousDevice;
+CString g_nextDevice;
+CWnd g_parentWindow;
+CDTCfgDlg* g_page = nullptr;
+ULONG_PTR g_gdiplusToken = 0;  // nonzero only between a successful start and its shutdown
+
+void StartGdiplus()
+{
+    if (g_gdiplusToken)
+        return;
+    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread and codecs on
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok)
+        g_gdiplusToken = token;
+}
+
+// A second shutdown, or one without a live start, would unbalance GDI+ for the whole process.
+void StopGdiplus()
+{
+    if (!g_gdiplusToken)
+        return;
+    Gdiplus::GdiplusShutdown(g_gdiplusToken);
+    g_gdiplusToken = 0;
+}
+
+void SetModuleFolderFromInstance(HINSTANCE instance)
+{
+    WCHAR path[MAX_PATH] = {};
+    DWORD length = ::GetModuleFileNameW(instance, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    WCHAR drive[_MAX_DRIVE] = {}, directory[_MAX_DIR] = {};
+    if (_wsplitpath_s(path, drive, _MAX_DRIVE, directory, _MAX_DIR, nullptr, 0, nullptr, 0) != 0)
+        return;
+    WCHAR folder[MAX_PATH] = {};
+    if (_wmakepath_s(folder, MAX_PATH, drive, directory, nullptr, nullptr) != 0)
+        return;
+    SetModuleFolder(folder);
+}
+
+void DestroyPage()
+{
+    if (!g_page)
+        return;
+    if (g_page->m_hWnd)
+        g_page->DestroyWindow();
+    delete g_page;
+    g_page = nullptr;
+}
+
+}  // namespace
+
+CDLLSettingApp::CDLLSettingApp() : CWinApp(L"Setting") {}
+
+BOOL CDLLSettingApp::InitInstance()
+{
+    g_messages.bitmapEditKillFocus = ::RegisterWindowMessageW(L"BitmapEdit_KillFocus");
+    g_messages.comboListReturn = ::RegisterWindowMessageW(L"WM_XCOMBOLIST_VK_RETURN");
+    g_messages.comboListEscape = ::RegisterWindowMessageW(L"WM_XCOMBOLIST_VK_ESCAPE");
+    g_messages.comboListKeyDown = ::RegisterWindowMessageW(L"WM_XCOMBOLIST_KEYDOWN");
+    g_messages.comboListButtonUp = ::RegisterWindowMessageW(L"WM_XCOMBOLIST_LBUTTONUP");
+    return CWinApp::InitInstance();
+}
+
+int CDLLSettingApp::ExitInstance()
+{
+    // A host that frees the library without UnIntialPageInfo still gets a clean unload.
+    DestroyPage();
+    StopGdiplus();
+    if (g_parentWindow.m_hWnd)
+        g_parentWindow.Detach();
+    UnregisterRgnButtonClass();
+    UnregisterSkinScrollFrameClass();
+    return CWinApp::ExitInstance();
+}
+
+const RegisteredMessages& LibraryMessages()
+{
+    return g_messages;
+}
+
+extern "C" BOOL DllPreTranslateMessage(MSG* msg)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    if (!msg)
+        return FALSE;
+    return AfxGetApp()->PreTranslateMessage(msg);
+}
+
+extern "C" int InitialPageInfo(HWND host)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    StartGdiplus();
+    SetModuleFolderFromInstance(AfxGetInstanceHandle());
+    // The host calls this once per page; a stray second call replaces the page rather than leaking it.
+    DestroyPage();
+    if (g_parentWindow.m_hWnd)
+        g_parentWindow.Detach();
+    if (host)
+        g_parentWindow.Attach(host);
+    g_page = new CDTCfgDlg;
+    g_page->SetPrevNextDevice(g_previousDevice, g_nextDevice);
+    if (g_page->Create(IDD_SETTING_PAGE, &g_parentWindow))
+        g_page->ShowWindow(SW_SHOW);
+    return 1;
+}
+
+extern "C" int ProcessFunction(UINT, WPARAM, LPARAM)
+{
+    return 1;
+}
+
+extern "C" int SetPreAndNextDev(LPCWSTR previous, LPCWSTR next)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    g_previousDevice = previous ? previous : L"";
+    g_nextDevice = next ? next : L"";
+    if (!g_page)
+        return 0;
+    g_page->SetPrevNextDevice(g_previousDevice, g_nextDevice);
+    return 1;
+}
+
+extern "C" void UnIntialPageInfo()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    DestroyPage();
+    StopGdiplus();
+    if (g_parentWindow.m_hWnd)
+        g_parentWindow.Detach();
+}
+
+CDTCfgDlg* CurrentPage()
+{
+    return g_page;
+}
+
+BOOL GdiplusRunning()
+{
+    return g_gdiplusToken != 0;
+}
+
+const CString& StoredPreviousDevice()
+{
+    return g_previousDevice;
+}
+
+const CString& StoredNextDevice()
+{
+    return g_nextDevice;
+}
