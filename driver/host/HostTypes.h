@@ -8,7 +8,7 @@ typedef void VOID;
 typedef void* PVOID;
 typedef const void* PCVOID;
 typedef uint8_t UCHAR, *PUCHAR;
-typedef int8_t CHAR, *PCHAR;
+typedef char CHAR, *PCHAR;
 typedef uint16_t USHORT, *PUSHORT;
 typedef int16_t SHORT, *PSHORT;
 typedef uint32_t ULONG, *PULONG;
@@ -32,6 +32,14 @@ typedef ULONG_PTR KAFFINITY;
 typedef UCHAR KIRQL, *PKIRQL;
 typedef void* HANDLE;
 typedef HANDLE* PHANDLE;
+typedef ULONG ACCESS_MASK;
+typedef LONG KPRIORITY;
+typedef CHAR CCHAR;
+typedef ULONG LOGICAL;
+
+#ifndef NULL
+#define NULL nullptr
+#endif
 
 #define TRUE 1
 #define FALSE 0
@@ -88,6 +96,39 @@ static_assert(sizeof(ULONG_PTR) == sizeof(void*), "pointer-sized integers");
 static_assert(sizeof(UNICODE_STRING) == 16 && offsetof(UNICODE_STRING, Buffer) == 8, "UNICODE_STRING layout");
 static_assert(sizeof(GUID) == 16, "GUID layout");
 
+typedef struct _IO_STATUS_BLOCK {
+    union {
+        NTSTATUS Status;
+        PVOID Pointer;
+    };
+    ULONG_PTR Information;
+} IO_STATUS_BLOCK, *PIO_STATUS_BLOCK;
+
+typedef struct _LIST_ENTRY {
+    struct _LIST_ENTRY* Flink;
+    struct _LIST_ENTRY* Blink;
+} LIST_ENTRY, *PLIST_ENTRY;
+
+typedef struct _SINGLE_LIST_ENTRY {
+    struct _SINGLE_LIST_ENTRY* Next;
+} SINGLE_LIST_ENTRY, *PSINGLE_LIST_ENTRY;
+
+// Length and MaximumLength are in bytes, without a terminator.
+typedef struct _STRING {
+    USHORT Length;
+    USHORT MaximumLength;
+    PCHAR Buffer;
+} STRING, ANSI_STRING, *PSTRING, *PANSI_STRING;
+typedef const ANSI_STRING* PCANSI_STRING;
+
+typedef enum _MODE { KernelMode, UserMode, MaximumMode } MODE;
+typedef CCHAR KPROCESSOR_MODE;
+
+#define FIELD_OFFSET(type, field) ((LONG)offsetof(type, field))
+#define ARRAYSIZE(a) (sizeof(a) / sizeof((a)[0]))
+#define UNREFERENCED_PARAMETER(p) ((void)(p))
+#define CONTAINING_RECORD(address, type, field) ((type*)((PCHAR)(address) - offsetof(type, field)))
+
 // Status codes the driver and the host layer use.
 #define STATUS_SUCCESS                   ((NTSTATUS)0x00000000L)
 #define STATUS_PENDING                   ((NTSTATUS)0x00000103L)
@@ -110,5 +151,34 @@ static_assert(sizeof(GUID) == 16, "GUID layout");
 #define STATUS_DEVICE_NOT_CONNECTED      ((NTSTATUS)0xC000009DL)
 #define STATUS_INVALID_DEVICE_STATE      ((NTSTATUS)0xC0000184L)
 #define STATUS_NOT_FOUND                 ((NTSTATUS)0xC0000225L)
+#define STATUS_INFO_LENGTH_MISMATCH      ((NTSTATUS)0xC0000004L)
+#define STATUS_INVALID_PARAMETER_2       ((NTSTATUS)0xC00000F0L)
+#define STATUS_WAIT_0                    ((NTSTATUS)0x00000000L)
+#define STATUS_ABANDONED_WAIT_0          ((NTSTATUS)0x00000080L)
+#define STATUS_ALERTED                   ((NTSTATUS)0x00000101L)
+#define STATUS_REPARSE                   ((NTSTATUS)0x00000104L)
+#define STATUS_MORE_PROCESSING_REQUIRED  ((NTSTATUS)0xC0000016L)
+#define STATUS_OBJECT_NAME_EXISTS        ((NTSTATUS)0x40000000L)
+#define STATUS_END_OF_FILE               ((NTSTATUS)0xC0000011L)
+#define STATUS_NO_MEMORY                 ((NTSTATUS)0xC0000017L)
+#define STATUS_OBJECT_TYPE_MISMATCH      ((NTSTATUS)0xC0000024L)
+#define STATUS_OBJECT_NAME_INVALID       ((NTSTATUS)0xC0000033L)
+#define STATUS_OBJECT_PATH_NOT_FOUND     ((NTSTATUS)0xC000003AL)
+#define STATUS_OBJECT_PATH_SYNTAX_BAD    ((NTSTATUS)0xC000003BL)
+#define STATUS_SHARING_VIOLATION         ((NTSTATUS)0xC0000043L)
+#define STATUS_DELETE_PENDING            ((NTSTATUS)0xC0000056L)
+#define STATUS_INTEGER_OVERFLOW          ((NTSTATUS)0xC0000095L)
+#define STATUS_FILE_IS_A_DIRECTORY       ((NTSTATUS)0xC00000BAL)
+#define STATUS_DEVICE_BUSY               ((NTSTATUS)0x80000011L)
+#define STATUS_NO_SUCH_DEVICE            ((NTSTATUS)0xC000000EL)
+#define STATUS_IO_TIMEOUT                ((NTSTATUS)0xC00000B5L)
+#define STATUS_CANNOT_DELETE             ((NTSTATUS)0xC0000121L)
+#define STATUS_KEY_DELETED               ((NTSTATUS)0xC000017CL)
+#define STATUS_MUTANT_NOT_OWNED          ((NTSTATUS)0xC0000046L)
+#define STATUS_SEMAPHORE_LIMIT_EXCEEDED  ((NTSTATUS)0xC0000047L)
+#define STATUS_POWER_STATE_INVALID       ((NTSTATUS)0xC00002D3L)
+#define STATUS_DEVICE_NOT_READY          ((NTSTATUS)0xC00000A3L)
+#define STATUS_DEVICE_DATA_ERROR         ((NTSTATUS)0xC000009CL)
+#define STATUS_DEVICE_REMOVED            ((NTSTATUS)0xC00002B6L)
 
 #define NT_SUCCESS(status) (((NTSTATUS)(status)) >= 0)

@@ -1,6 +1,8 @@
 // Kernel pool over the C++ heap, with a header per block for its tag, size and kind.
 #include "driver/host/Pool.h"
 
+#include "driver/host/Irql.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,10 @@ BlockHeader* HeaderOf(PCVOID block)
 
 PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T bytes, ULONG tag)
 {
+    if (type == PagedPool)
+        host::CheckMayBlock("paged pool allocation");
+    else if (KeGetCurrentIrql() > DISPATCH_LEVEL)
+        host::ReportViolation("pool allocation above DISPATCH_LEVEL");
     PoolState& state = State();
     {
         std::lock_guard<std::mutex> hold(state.lock);
@@ -93,6 +99,8 @@ void ExFreePoolWithTag(PVOID block, ULONG tag)
     if (!block)
         throw std::logic_error("pool: free of a null block");
     BlockHeader* header = HeaderOf(block);
+    if (header->type == PagedPool)
+        host::CheckMayBlock("paged pool free");
     if (tag != 0 && header->tag != tag)
         throw std::logic_error("pool: freed with tag " + TagText(tag) + ", allocated with " + TagText(header->tag));
     {

@@ -1,6 +1,8 @@
 // Base fixture of the driver's tests.
 #include "driver/host/testing/HostTest.h"
 
+#include "driver/host/Irql.h"
+
 namespace host {
 
 std::string PoolLeaksSince(size_t blocksAtStart)
@@ -14,12 +16,24 @@ std::string PoolLeaksSince(size_t blocksAtStart)
 void HostTest::SetUp()
 {
     PoolFailAfter(SIZE_MAX);
+    SetClockMode(ClockMode::Virtual);
+    TakeViolations();
+    m_scope.reset(new ThreadScope);
     m_blocksAtStart = PoolBlockCount();
 }
 
 void HostTest::TearDown()
 {
     PoolFailAfter(SIZE_MAX);
+    size_t timers = CancelPendingTimers();
+    EXPECT_EQ(timers, 0u) << "timer(s) still set at the end of the test";
+    size_t dpcs = RemoveQueuedDpcs();
+    EXPECT_EQ(dpcs, 0u) << "DPC(s) still queued at the end of the test";
+    for (const std::string& violation : TakeViolations())
+        ADD_FAILURE() << "execution-context violation: " << violation;
+    EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL) << "the test ends above PASSIVE_LEVEL";
+    SetCurrentIrql(PASSIVE_LEVEL);
+    m_scope.reset();
     std::string leaks = PoolLeaksSince(m_blocksAtStart);
     EXPECT_TRUE(leaks.empty()) << leaks;
 }

@@ -1,9 +1,14 @@
-// Base fixture of the driver's tests: a test fails when it leaves pool allocated.
+// Base fixture of the driver's tests: a test fails when it leaves pool allocated, records an execution-context
+// violation, or leaves a timer set or a DPC queued. The test's thread counts as a host thread (virtual time
+// waits for it) and the clock is virtual.
 #pragma once
 
+#include "driver/host/Dispatcher.h"
 #include "driver/host/Pool.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace host {
 
@@ -18,6 +23,7 @@ protected:
 
 private:
     size_t m_blocksAtStart = 0;
+    std::unique_ptr<ThreadScope> m_scope;
 };
 
 }  // namespace host

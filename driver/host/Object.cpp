@@ -1,0 +1,181 @@
+// Referenced objects and the handle table.
+#include "driver/host/Object.h"
+
+#include "driver/host/Irql.h"
+
+#include <map>
+#include <mutex>
+
+struct _OBJECT_TYPE
+{
+    const char* name;
+};
+
+namespace {
+
+_OBJECT_TYPE g_threadType{"Thread"};
+_OBJECT_TYPE g_eventType{"Event"};
+_OBJECT_TYPE g_fileType{"File"};
+_OBJECT_TYPE g_callbackType{"Callback"};
+_OBJECT_TYPE g_keyType{"Key"};
+POBJECT_TYPE g_threadTypePointer = &g_threadType;
+POBJECT_TYPE g_eventTypePointer = &g_eventType;
+POBJECT_TYPE g_fileTypePointer = &g_fileType;
+POBJECT_TYPE g_callbackTypePointer = &g_callbackType;
+POBJECT_TYPE g_keyTypePointer = &g_keyType;
+
+struct ObjectEntry
+{
+    POBJECT_TYPE type;
+    void (*destroy)(PVOID);
+    LONG references;
+};
+
+struct ObjectTable
+{
+    std::mutex lock;
+    std::map<PCVOID, ObjectEntry> objects;
+    std::map<HANDLE, PVOID> handles;
+    ULONG_PTR nextHandle = 4;
+};
+
+ObjectTable& Table()
+{
+    static ObjectTable* table = new ObjectTable;  // outlives every host thread
+    return *table;
+}
+
+}  // namespace
+
+POBJECT_TYPE* PsThreadType = &g_threadTypePointer;
+POBJECT_TYPE* ExEventObjectType = &g_eventTypePointer;
+POBJECT_TYPE* IoFileObjectType = &g_fileTypePointer;
+POBJECT_TYPE* ExCallbackObjectType = &g_callbackTypePointer;
+POBJECT_TYPE* CmKeyObjectType = &g_keyTypePointer;
+
+NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK access, POBJECT_TYPE type, KPROCESSOR_MODE mode,
+                                   PVOID* object, POBJECT_HANDLE_INFORMATION info)
+{
+    (void)mode;
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    *object = nullptr;
+    ObjectTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto handleEntry = table.handles.find(handle);
+    if (handleEntry == table.handles.end())
+        return STATUS_INVALID_HANDLE;
+    ObjectEntry& entry = table.objects.at(handleEntry->second);
+    if (type && entry.type != type)
+        return STATUS_OBJECT_TYPE_MISMATCH;
+    ++entry.references;
+    *object = handleEntry->second;
+    if (info) {
+        info->HandleAttributes = 0;
+        info->GrantedAccess = access;
+    }
+    return STATUS_SUCCESS;
+}
+
+void ObReferenceObject(PVOID object)
+{
+    ObjectTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto it = table.objects.find(object);
+    if (it == table.objects.end()) {
+        host::ReportViolation("ObReferenceObject of an object that does not exist");
+        return;
+    }
+    ++it->second.references;
+}
+
+void ObDereferenceObject(PVOID object)
+{
+    void (*destroy)(PVOID) = nullptr;
+    {
+        ObjectTable& table = Table();
+        std::lock_guard<std::mutex> hold(table.lock);
+        auto it = table.objects.find(object);
+        if (it == table.objects.end()) {
+            host::ReportViolation("ObDereferenceObject of an object that does not exist");
+            return;
+        }
+        if (--it->second.references > 0)
+            return;
+        destroy = it->second.destroy;
+        table.objects.erase(it);
+    }
+    if (destroy)
+        destroy(object);
+}
+
+NTSTATUS ZwClose(HANDLE handle)
+{
+    PVOID object;
+    {
+        ObjectTable& table = Table();
+        std::lock_guard<std::mutex> hold(table.lock);
+        auto it = table.handles.find(handle);
+        if (it == table.handles.end())
+            return STATUS_INVALID_HANDLE;
+        object = it->second;
+        table.handles.erase(it);
+    }
+    ObDereferenceObject(object);
+    return STATUS_SUCCESS;
+}
+
+namespace host {
+
+void RegisterObject(PVOID object, POBJECT_TYPE type, void (*destroy)(PVOID object))
+{
+    ObjectTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    table.objects[object] = ObjectEntry{type, destroy, 1};
+}
+
+bool ObjectExists(PCVOID object)
+{
+    ObjectTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.objects.count(object) != 0;
+}
+
+POBJECT_TYPE ObjectTypeOf(PCVOID object)
+{
+    ObjectTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto it = table.objects.find(object);
+    return it == table.objects.end() ? nullptr : it->second.type;
+}
+
+HANDLE CreateHandle(PVOID object)
+{
+    ObjectTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    HANDLE handle = reinterpret_cast<HANDLE>(table.nextHandle);
+    table.nextHandle += 4;
+    table.handles[handle] = object;
+    return handle;
+}
+
+PVOID ObjectFromHandle(HANDLE handle, POBJECT_TYPE type)
+{
+    ObjectTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    auto it = table.handles.find(handle);
+    if (it == table.handles.end())
+        return nullptr;
+    if (type && table.objects.at(it->second).type != type)
+        return nullptr;
+    return it->second;
+}
+
+size_t OpenHandleCount()
+{
+    ObjectTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.handles.size();
+}
+
+}  // namespace host
