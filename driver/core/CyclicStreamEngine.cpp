@@ -52,6 +52,11 @@ CCyclicStreamEngine::CCyclicStreamEngine(PUNKNOWN outer, ULONG interfaceNumber, 
 
 CCyclicStreamEngine::~CCyclicStreamEngine()
 {
+    // Teardown with the stream running: stop (all transfers back), then release the bandwidth and the pool.
+    if (m_state == StateRunning)
+        Pause();
+    if (m_state == StateAcquired)
+        Free();
     if (m_altSettings) {
         PVOID data;
         while (m_altSettings->RemoveHead(&data))
@@ -68,17 +73,19 @@ CCyclicStreamEngine::~CCyclicStreamEngine()
         m_workerThread = nullptr;
     }
     // Clients still open when the engine goes are closed here, so that no notice reaches freed memory.
-    for (CObjectList* list : {m_runningClients, m_allocatedClients}) {
-        PVOID data;
+    // Every record is in the opened list or the allocated one; the running list holds allocated records.
+    PVOID data;
+    while (m_runningClients && m_runningClients->RemoveHead(&data)) {
+    }
+    for (CObjectList* list : {m_allocatedClients, m_clients}) {
         while (list && list->RemoveHead(&data)) {
+            auto* client = static_cast<CyclicClient*>(data);
+            ExUnregisterCallback(client->Registration);
+            ExFreePoolWithTag(client, kCyclicTag);
         }
     }
-    PVOID data;
-    while (m_clients && m_clients->RemoveHead(&data)) {
-        auto* client = static_cast<CyclicClient*>(data);
-        ExUnregisterCallback(client->Registration);
-        ExFreePoolWithTag(client, kCyclicTag);
-    }
+    m_runningClient = nullptr;
+    m_allocatedClient = nullptr;
     FreeTransfers();
     if (m_interfaceCopy) {
         ExFreePoolWithTag(m_interfaceCopy, kCyclicTag);

@@ -123,7 +123,7 @@ public:
     }
     NTSTATUS QueuePacket() override
     {
-        if (m_state != StateRunning)
+        if (m_state != StateRunning || m_currentFormat.Format.nSamplesPerSec == refusedRate)
             return STATUS_UNSUCCESSFUL;
         CyclicTransfer* transfer = GetFreeTransfer();
         if (!transfer)
@@ -149,6 +149,7 @@ public:
     bool WorkerEnded() { return KeReadStateEvent(&m_exitedEvent) != 0; }
     CyclicClient* Running() const { return m_runningClient; }
 
+    ULONG refusedRate = 0;  // streams of this rate cannot start
     LONG volatile failNext = 0;
     LONG volatile queued = 0;
     std::vector<UCHAR> settings;
@@ -298,6 +299,40 @@ TEST_F(CyclicStreamEngineTest, AsioTakesTheStreamOverAndHandsItBack)
         EXPECT_EQ(expected[i].value1, m_notices[i].value1);
         EXPECT_EQ(expected[i].value2, m_notices[i].value2);
     }
+}
+
+// The earlier client must get its stream back, not be told to start while the engine is free.
+TEST_F(CyclicStreamEngineTest, FailedTakeOverRestartsTheEarlierClient)
+{
+    CyclicClient* wave = StartWave();
+    CyclicClient* asio = Open(CyclicClientAsio, kAsioFormat, 2, 3);
+    m_engine->refusedRate = 96000;
+    ULONG length = 0;
+    ULONG start = 0;
+    m_device->frame = 200;
+    ASSERT_EQ(STATUS_SUCCESS, m_engine->AllocateClient(asio->Registration, &length, &start));
+    m_device->frame = 400;
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, m_engine->AttachBuffer(asio->Registration, 210, &length, nullptr));
+    EXPECT_FALSE(asio->Attached);
+    EXPECT_EQ(wave, m_engine->Running());
+    EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+    EXPECT_EQ(48000u, m_engine->CurrentFormat().Format.nSamplesPerSec);
+    EXPECT_EQ((std::vector<ULONG>{48000, 96000, 48000}), m_engine->allocatedRates);
+    EXPECT_EQ((std::vector<ULONG>{105, 210, 405}), m_engine->runStarts);
+    ASSERT_FALSE(m_notices.empty());
+    EXPECT_EQ(wave, m_notices.back().client);
+    EXPECT_EQ(10 | CyclicNoticeRestarted, m_notices.back().value1);
+}
+
+// Releasing the engine with its stream running must take every transfer back before the pool goes.
+TEST_F(CyclicStreamEngineTest, TeardownWithTransfersInFlightIsClean)
+{
+    StartWave();
+    host::AdvanceTimeMs(3);
+    ASSERT_GT(m_engine->queued, 4);
+    m_clients.clear();
+    m_engine->Release();
+    m_engine = nullptr;
 }
 
 TEST_F(CyclicStreamEngineTest, ClosingARunningClientDetachesAndReleasesIt)
