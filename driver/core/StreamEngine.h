@@ -62,7 +62,8 @@ public:
     }
     virtual NTSTATUS UnregisterCallback(PVOID /*registration*/) { return STATUS_NOT_IMPLEMENTED; }
     virtual NTSTATUS Reserved() { return STATUS_NOT_IMPLEMENTED; }
-    // DISPATCH_LEVEL: bytes of the current format, in place.
+    // DISPATCH_LEVEL: bytes of the current format, in place. PCM of more than 8 channels, or whose block align
+    // is not channels x sample size, passes through unprocessed.
     virtual NTSTATUS ProcessBuffer(PVOID /*buffer*/, ULONG /*bytes*/) { return STATUS_NOT_IMPLEMENTED; }
     // Any level at or below DISPATCH_LEVEL, no lock: the processor list only.
     virtual NTSTATUS ProcessBufferUnlocked(PVOID /*buffer*/, ULONG /*bytes*/) { return STATUS_NOT_IMPLEMENTED; }
@@ -70,6 +71,7 @@ public:
     {
         return STATUS_NOT_IMPLEMENTED;;
     }
+    // Lists B and C change under the processing lock: callers hold it or keep the lists from changing.
     virtual NTSTATUS RunListB(PVOID /*buffer*/, ULONG /*bytes*/) { return STATUS_NOT_IMPLEMENTED; }
     virtual NTSTATUS RunListBChunk(ULONG /*frames*/) { return STATUS_NOT_IMPLEMENTED; }
     virtual NTSTATUS RunListC(PVOID /*buffer*/, ULONG /*bytes*/) { return STATUS_NOT_IMPLEMENTED; }
