@@ -493,6 +493,12 @@ NTSTATUS CCyclicStreamEngine::QueuePackets()
 void CCyclicStreamEngine::WaitIdle()
 {
     KeWaitForSingleObject(&m_idleEvent, Executive, KernelMode, FALSE, nullptr);
+    // A completion that brought the count to 0 may signal idle just after a new transfer cleared the event:
+    // the count decides. Transfers on the bus complete within milliseconds.
+    LARGE_INTEGER step;
+    step.QuadPart = -1 * 10000LL;
+    while (InterlockedCompareExchange(&m_outstanding, 0, 0) != 0)
+        KeDelayExecutionThread(KernelMode, FALSE, &step);
 }
 
 NTSTATUS CCyclicStreamEngine::Run(ULONG startFrame, ULONG startParameter)
