@@ -1,0 +1,203 @@
+// ICyclicControl and CCyclicStreamEngine: a stream engine that runs one isochronous stream for the first of
+// its clients in priority order, with a pool of at most 10 transfers and a worker thread that recovers from
+// bus errors. The engine variants supply the USB work (alternate setting, one packet, transfer buffers).
+#pragma once
+
+#include "driver/core/StreamEngine.h"
+#include "driver/core/UsbDevice.h"
+
+class CDspLimiter;
+class CCyclicStreamEngine;
+
+inline constexpr GUID IID_ICyclicControl = {0x7C4D1930, 0x875A, 0x418C, {0xA0, 0xA4, 0x3A, 0x30, 0x45, 0x6A, 0x89, 0x96}};
+inline constexpr GUID IID_IDrmContentForward = {0xAA68946D, 0x7D26, 0x4137, {0x9A, 0x5D, 0x71, 0xE1, 0xED, 0xB6, 0xC0, 0xCC}};
+
+// Client kinds.
+inline constexpr ULONG CyclicClientWave = 3;
+inline constexpr ULONG CyclicClientAsio = 5;
+
+// A client of the engine (non-paged, tag "USBS"). Its registration is its handle in every later call.
+struct CyclicClient
+{
+    ULONG Kind;
+    PVOID Registration;
+    ULONG TransferLength;  // milliseconds per transfer
+    ULONG QueueDepth;      // transfers kept queued
+    WAVEFORMATEXTENSIBLE Format;
+    ULONG Capture;
+    BOOLEAN Attached;
+};
+
+// Notices (argument 1 of the callback): kind 2 = the client became or stays current (values: its transfer
+// length, with CyclicNoticeRestarted when the stream was (re)started for it, and its queue depth); 1, 3 and 4
+// are sent by the variants (period tick, data wanted, data delivered) with their data pointer and length.
+struct CyclicNotice
+{
+    CyclicClient* Client;
+    ULONG Kind;
+    ULONG_PTR Value1;
+    ULONG_PTR Value2;
+};
+inline constexpr ULONG CyclicNoticeCurrent = 2;
+inline constexpr ULONG CyclicNoticeRestarted = 0x80000000;
+
+// One transfer context.
+struct CyclicTransfer
+{
+    PIRP Irp;
+    PURB Urb;
+    CCyclicStreamEngine* Engine;
+    PVOID Data;
+    ULONG Slot;
+};
+
+class ICyclicControl : public IUnknown
+{
+public:
+    virtual NTSTATUS OpenClient(ULONG kind, PWAVEFORMATEXTENSIBLE format, ULONG transferLength, ULONG queueDepth,
+                                PCALLBACK_FUNCTION callback, PVOID context, CyclicClient** client) = 0;
+    virtual NTSTATUS CloseClient(PVOID handle) = 0;
+    virtual NTSTATUS AttachBuffer(PVOID handle, ULONG startFrame, PULONG transferLength, IUnknown* object) = 0;
+    virtual NTSTATUS DetachBuffer(PVOID handle, IUnknown* object) = 0;
+    virtual NTSTATUS AllocateClient(PVOID handle, PULONG transferLength, PULONG startFrame) = 0;
+    virtual NTSTATUS ReleaseClient(PVOID handle) = 0;
+    // 0 releases the bandwidth.
+    virtual NTSTATUS SelectAlternateSetting(UCHAR setting, CyclicClient* client) = 0;
+    virtual NTSTATUS FreeTransfers() = 0;
+    virtual NTSTATUS AbortPipe() = 0;
+    virtual NTSTATUS ResetStream() = 0;
+    virtual NTSTATUS ResetFormat() = 0;
+    virtual NTSTATUS StartTransfers() = 0;
+    // One packet; STATUS_BUFFER_TOO_SMALL when no transfer is free.
+    virtual NTSTATUS QueuePacket() = 0;
+    virtual NTSTATUS OnTransferComplete(PDEVICE_OBJECT deviceObject, PIRP irp, CyclicTransfer* transfer) = 0;
+    virtual NTSTATUS WorkerThread() = 0;
+    virtual NTSTATUS AllocateTransfers(CyclicClient* client, PULONG startFrame) = 0;
+    virtual NTSTATUS Free() = 0;
+    virtual NTSTATUS Run(ULONG startFrame, ULONG startParameter) = 0;
+    virtual NTSTATUS Pause() = 0;
+    virtual BOOLEAN CanRun() = 0;
+
+protected:
+    ~ICyclicControl() = default;
+};
+
+class IDrmContentForward : public IUnknown
+{
+public:
+    virtual NTSTATUS ForwardContent(ULONG contentId) = 0;
+
+protected:
+    ~IDrmContentForward() = default;
+};
+
+inline constexpr ULONG kCyclicTag = 'SBSU';  // "USBS"
+inline constexpr ULONG kMaxTransfers = 10;
+
+class CCyclicStreamEngine : public ICyclicControl, public IDrmContentForward, public CStreamEngine
+{
+public:
+    enum StreamState : LONG { StateFree = 0, StateAcquired = 1, StateRunning = 2 };
+    enum PendingWork : LONG { WorkNone = 0, WorkMorePackets = 1, WorkError = 2 };
+
+    CCyclicStreamEngine(PUNKNOWN outer, ULONG interfaceNumber, ULONG terminalId);
+    ~CCyclicStreamEngine() override;
+
+    DECLARE_STD_UNKNOWN()
+
+    using CStreamEngine::Init;
+    // The HAL is borrowed; it answers IID_IUsbDevice and IID_IAudioHal.
+    NTSTATUS Init(ULONG capture, PUNKNOWN hal);
+
+    NTSTATUS OpenClient(ULONG kind, PWAVEFORMATEXTENSIBLE format, ULONG transferLength, ULONG queueDepth,
+                        PCALLBACK_FUNCTION callback, PVOID context, CyclicClient** client) override;
+    NTSTATUS CloseClient(PVOID handle) override;
+    NTSTATUS AttachBuffer(PVOID handle, ULONG startFrame, PULONG transferLength, IUnknown* object) override;
+    NTSTATUS DetachBuffer(PVOID handle, IUnknown* object) override;
+    NTSTATUS AllocateClient(PVOID handle, PULONG transferLength, PULONG startFrame) override;
+    NTSTATUS ReleaseClient(PVOID handle) override;
+    NTSTATUS SelectAlternateSetting(UCHAR, CyclicClient*) override { return STATUS_NOT_IMPLEMENTED; }
+    NTSTATUS FreeTransfers() override;
+    NTSTATUS AbortPipe() override;
+    NTSTATUS ResetStream() override;
+    NTSTATUS ResetFormat() override { return SelectAlternateSetting(0, nullptr); }
+    NTSTATUS StartTransfers() override;
+    NTSTATUS QueuePacket() override { return STATUS_NOT_IMPLEMENTED; }
+    NTSTATUS OnTransferComplete(PDEVICE_OBJECT deviceObject, PIRP irp, CyclicTransfer* transfer) override;
+    NTSTATUS WorkerThread() override;
+    NTSTATUS AllocateTransfers(CyclicClient*, PULONG) override { return STATUS_UNSUCCESSFUL; }
+    NTSTATUS Free() override;
+    NTSTATUS Run(ULONG startFrame, ULONG startParameter) override;
+    NTSTATUS Pause() override;
+    BOOLEAN CanRun() override { return TRUE; }
+
+    NTSTATUS ForwardContent(ULONG contentId) override;
+
+    // For the variants.
+    NTSTATUS AllocateTransferContext(CyclicTransfer** transfer);
+    CyclicTransfer* GetFreeTransfer();
+    void ReturnTransfer(CyclicTransfer* transfer);
+    void FreeTransfer(CyclicTransfer* transfer);
+    // Makes slots transfer contexts with a request of urbBytes and a data buffer of dataBytes each (at most 10).
+    NTSTATUS SetUpTransferPool(ULONG slots, ULONG urbBytes, ULONG dataBytes);
+    ULONG PacketsPerFrame(UCHAR alternateSetting);
+    ULONG GetCurrentFrame();
+    NTSTATUS FindAlternateSetting(const WAVEFORMATEXTENSIBLE* format, PUCHAR setting);
+    NTSTATUS AddFormatWithAltSetting(const WAVEFORMATEXTENSIBLE* format, UCHAR setting);
+    NTSTATUS FindControlById(ULONG id, IAudioObject** object);
+
+    LONG State() const { return m_state; }
+    CDspLimiter* Limiter() const { return m_limiter; }
+    // A borrowed face of the HAL's device object; null without one.
+    IUsbDevice* UsbDevice();
+
+protected:
+    struct AltSettingEntry
+    {
+        WAVEFORMATEXTENSIBLE Format;
+        UCHAR Setting;
+    };
+
+    static void WorkerStart(PVOID context);
+    CyclicClient* FindClient(CObjectList* list, PVOID handle, CObjectListNode** node = nullptr);
+    // Inserts in front of the first record whose kind is not greater (highest kind first), under the lock.
+    bool InsertByKind(CObjectList* list, CyclicClient* client);
+    void RemoveFromList(CObjectList* list, CyclicClient* client);
+    CyclicClient* HeadOf(CObjectList* list);
+    void Notify(CyclicClient* client, bool restarted);
+    NTSTATUS QueuePackets();
+    void AttachObject(CyclicClient* client, IUnknown* object);
+    void DetachObject(CyclicClient* client, IUnknown* object);
+    void WaitIdle();
+
+    LONG volatile m_state = StateFree;
+    PUNKNOWN m_hal = nullptr;
+    BOOLEAN m_deviceGone = FALSE;
+    ULONG m_startFrame = 0;
+    ULONG m_startParameter = 0;
+    ULONG m_transferLength = 0;
+    ULONG m_packetsToQueue = kMaxTransfers;
+    ULONG m_terminalId;
+    CObjectList* m_altSettings = nullptr;
+    PUSBD_INTERFACE_INFORMATION m_interfaceCopy = nullptr;  // non-paged, tag "USBS"
+    UCHAR m_dataPipeIndex = 0;
+    PVOID m_stagingBuffer = nullptr;  // non-paged, tag "USBS"
+    ULONG m_packetCounters[2] = {};
+    LONG volatile m_outstanding = 0;
+    LONG volatile m_pendingWork = WorkNone;
+    KEVENT m_idleEvent;
+    KEVENT m_exitEvent;
+    KEVENT m_exitedEvent;
+    KEVENT m_workEvent;
+    CyclicClient* m_runningClient = nullptr;
+    CyclicClient* m_allocatedClient = nullptr;
+    KSPIN_LOCK m_transferLock = 0;
+    ULONG m_slotCount = 0;
+    CyclicTransfer* m_inUse[kMaxTransfers] = {};
+    CyclicTransfer* m_free[kMaxTransfers] = {};
+    ULONG m_urbBytes = 0;
+    ULONG m_dataBytes = 0;
+    PKTHREAD m_workerThread = nullptr;
+    PCALLBACK_OBJECT m_cyclicCallbackObject = nullptr;
+    CDspLimiter* m_limiter = nullptr;
+};
