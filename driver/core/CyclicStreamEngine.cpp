@@ -4,12 +4,39 @@
 
 #include "driver/core/AudioHal.h"
 #include "driver/core/EngineInterfaces.h"
-#include "driver/core/EngineLimiter.h"
+#include "driver/effects/DspLimiter.h"
 #include "driver/host/usb/UsbdLib.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
+
+const ULONG kLimiterTag = 'SBSU';  // "USBS"
+
+// The engine's limiter: mode 0, maximum gain 1.0, threshold 1.0; kept without buffers it does nothing.
+CDspLimiter* CreateLimiter()
+{
+    void* memory = ExAllocatePoolWithTag(NonPagedPool, sizeof(CDspLimiter), kLimiterTag);
+    if (!memory)
+        return nullptr;
+    auto* limiter = new (memory) CDspLimiter();
+    if (limiter->Allocate()) {
+        limiter->SetMode(0);
+        limiter->SetMaxGain(1.0f);
+        limiter->SetThreshold(1.0f);
+    }
+    return limiter;
+}
+
+void DestroyLimiter(CDspLimiter* limiter)
+{
+    if (!limiter)
+        return;
+    limiter->Free();
+    limiter->~CDspLimiter();
+    ExFreePoolWithTag(limiter, kLimiterTag);
+}
 
 const UCHAR kAudioClass = 1;
 const UCHAR kAudioStreamingSubclass = 2;
@@ -99,7 +126,7 @@ CCyclicStreamEngine::~CCyclicStreamEngine()
         ObDereferenceObject(m_cyclicCallbackObject);
         m_cyclicCallbackObject = nullptr;
     }
-    enginelimiter::Destroy(m_limiter);
+    DestroyLimiter(m_limiter);
     m_limiter = nullptr;
 }
 
@@ -159,7 +186,7 @@ NTSTATUS CCyclicStreamEngine::Init(ULONG capture, PUNKNOWN hal)
     }
     // A missing limiter is tolerated.
     if (!m_limiter)
-        m_limiter = enginelimiter::Create();
+        m_limiter = CreateLimiter();
     return STATUS_SUCCESS;
 }
 
@@ -506,7 +533,8 @@ NTSTATUS CCyclicStreamEngine::Run(ULONG startFrame, ULONG startParameter)
     EngineLock lock(m_engineMutex);
     if (m_state != StateAcquired)
         return STATUS_UNSUCCESSFUL;
-    enginelimiter::SetFormat(m_limiter, &m_currentFormat);
+    if (m_limiter)
+        m_limiter->SetFormat(&m_currentFormat);
     m_startFrame = startFrame;
     m_startParameter = startParameter;
     InterlockedExchange(&m_pendingWork, WorkNone);
@@ -538,7 +566,8 @@ NTSTATUS CCyclicStreamEngine::Pause()
     while (m_processors && m_processors->GetNext(&position, &data))
         if (!NT_SUCCESS(static_cast<IDspProcessor*>(data)->Stop()))
             break;
-    enginelimiter::Reset(m_limiter);
+    if (m_limiter)
+        m_limiter->Reset();
     return STATUS_SUCCESS;
 }
 
