@@ -1,0 +1,787 @@
+// CUsbAudioDevice: requests, descriptors, configuration, bus interface, device strings and port recovery.
+#include "driver/core/UsbAudioDevice.h"
+
+#include "driver/core/IniImport.h"
+#include "driver/core/Settings.h"
+#include "driver/core/UsbAudioDeviceTables.h"
+#include "driver/host/usb/UsbdLib.h"
+
+namespace {
+
+const ULONG kManufacturerBufferTag = ' rts';
+const ULONG kTempTag = 'pmeT';
+const USHORT kEnglishUs = 0x0409;
+// String descriptors: 256 bytes asked into a 260-byte buffer.
+const ULONG kStringBufferBytes = 260;
+const ULONG kStringRequestBytes = 256;
+const ULONG kKeyInformationBytes = 512;
+const size_t kKeyPathChars = 400;
+const LONGLONG kPortRetryDelay = 100 * 10000;  // 100 ns units
+
+const GUID kComponentGuid = {0x8F1275F0, 0x26E9, 0x4264, {0xBA, 0x4D, 0x39, 0xFF, 0xF0, 0x1D, 0x94, 0xAA}};
+
+struct WaitContext
+{
+    KEVENT event;
+};
+
+// Stops the completion at this driver so that the sender keeps the IRP; runs at up to DISPATCH_LEVEL.
+NTSTATUS SignalCompletion(PDEVICE_OBJECT device, PIRP irp, PVOID context)
+{
+    (void)device;
+    (void)irp;
+    KeSetEvent(&static_cast<WaitContext*>(context)->event, IO_NO_INCREMENT, FALSE);
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
+PURB NewDescriptorUrb()
+{
+    auto* urb = static_cast<PURB>(
+        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), kUsbDeviceBufferTag));
+    if (urb)
+        RtlZeroMemory(urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST));
+    return urb;
+}
+
+}  // namespace
+
+LONG DeviceStringText(const UCHAR* descriptor, ULONG received, PWCHAR text, ULONG capacity)
+{
+    if (!capacity)
+        return -1;
+    text[0] = 0;
+    if (!descriptor || received < 2 || descriptor[0] < 2)
+        return -1;
+    // A device that claims more than it sent gets only what it sent.
+    ULONG bytes = descriptor[0] < received ? descriptor[0] : received;
+    ULONG chars = (bytes - 2) / 2;
+    while (chars > 0) {
+        USHORT last;
+        RtlCopyMemory(&last, descriptor + 2 + (chars - 1) * 2, sizeof(last));
+        if (last != L' ')
+            break;
+        --chars;
+    }
+    if (chars > capacity - 1)
+        chars = capacity - 1;
+    for (ULONG i = 0; i < chars; ++i) {
+        USHORT unit;
+        RtlCopyMemory(&unit, descriptor + 2 + i * 2, sizeof(unit));
+        text[i] = unit;
+    }
+    text[chars] = 0;
+    return static_cast<LONG>(chars);
+}
+
+NTSTATUS CreateUsbAudioDevice(PUNKNOWN* adapter)
+{
+    if (!adapter)
+        return STATUS_INVALID_PARAMETER;
+    *adapter = nullptr;
+    auto* device = new (NonPagedPoolNx, kUsbAudioDeviceTag) CUsbAudioDevice(nullptr);
+    if (!device)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    IAudioHal* face = device;
+    face->AddRef();
+    *adapter = face;
+    return STATUS_SUCCESS;
+}
+
+CUsbAudioDevice::CUsbAudioDevice(PUNKNOWN outer) : CAudioHal(outer)
+{
+    HoldTimerResolution(true);
+}
+
+// Stop, release, free: the HAL goes first, since it may still use the device data below.
+CUsbAudioDevice::~CUsbAudioDevice()
+{
+    PUNKNOWN hal = m_hal;
+    m_hal = nullptr;
+    m_halAudio = nullptr;
+    m_halPower = nullptr;
+    m_halStreaming = nullptr;
+    if (hal)
+        hal->Release();
+    FreeDeviceData();
+    if (m_asioChannels)
+        ExFreePoolWithTag(m_asioChannels, kUsbDeviceBufferTag);
+    if (m_busInterface.BusContext && m_busInterface.InterfaceDereference)
+        m_busInterface.InterfaceDereference(m_busInterface.BusContext);
+    // Balanced whatever the power state: a device destroyed in D3 dropped its request already.
+    HoldTimerResolution(false);
+}
+
+NTSTATUS CUsbAudioDevice::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IUsbDevice))
+        return AnswerQuery(static_cast<IUsbDevice*>(this), object);
+    if (IsEqualGUID(iid, IID_IUsbStreamingHal)) {
+        if (!m_halStreaming) {
+            *object = nullptr;
+            return STATUS_INVALID_PARAMETER;
+        }
+        return AnswerQuery(m_halStreaming, object);
+    }
+    return CAudioHal::NonDelegatingQueryInterface(iid, object);
+}
+
+// ---- requests
+
+NTSTATUS CUsbAudioDevice::SetDeviceReady(BOOLEAN ready)
+{
+    m_deviceReady = ready ? 1 : 0;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUsbAudioDevice::CallLowerDriver(PIRP irp)
+{
+    return IofCallDriver(m_lowerDeviceObject, irp);
+}
+
+NTSTATUS CUsbAudioDevice::SubmitUrb(PURB urb)
+{
+    PAGED_CODE();
+    if (!m_deviceReady)
+        return STATUS_UNSUCCESSFUL;
+    PIRP irp = IoAllocateIrp(m_irpStackSize, FALSE);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    // The first location is this driver's, the next one the lower driver's.
+    IoSetNextIrpStackLocation(irp);
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+    next->MajorFunction = IRP_MJ_INTERNAL_DEVICE_CONTROL;
+    next->Parameters.Others.Argument1 = urb;
+    next->Parameters.DeviceIoControl.IoControlCode = IOCTL_INTERNAL_USB_SUBMIT_URB;
+    WaitContext wait;
+    KeInitializeEvent(&wait.event, NotificationEvent, FALSE);
+    IoSetCompletionRoutine(irp, SignalCompletion, &wait, TRUE, TRUE, TRUE);
+
+    InterlockedIncrement(&m_busyCount);
+    NTSTATUS status = IofCallDriver(m_lowerDeviceObject, irp);
+    if (status == STATUS_PENDING) {
+        LARGE_INTEGER timeout;
+        timeout.QuadPart = -kUrbTimeout;
+        if (KeWaitForSingleObject(&wait.event, Executive, KernelMode, FALSE, &timeout) == STATUS_TIMEOUT) {
+            IoCancelIrp(irp);
+            KeWaitForSingleObject(&wait.event, Executive, KernelMode, FALSE, nullptr);
+        }
+    }
+    status = irp->IoStatus.Status;
+    if (status == STATUS_DEVICE_NOT_CONNECTED)
+        m_deviceReady = 0;
+    IoFreeIrp(irp);
+    InterlockedDecrement(&m_busyCount);
+    return status;
+}
+
+NTSTATUS CUsbAudioDevice::QueryBusTime(PULONG frameNumber)
+{
+    if (!frameNumber)
+        return STATUS_INVALID_PARAMETER;
+    *frameNumber = 0;
+    if (!m_busInterface.BusContext || !m_busInterface.QueryBusTime)
+        return STATUS_UNSUCCESSFUL;
+    NTSTATUS status = m_busInterface.QueryBusTime(m_busInterface.BusContext, frameNumber);
+    if (!NT_SUCCESS(status))
+        *frameNumber = 0;
+    return status;
+}
+
+PIRP CUsbAudioDevice::AllocateIrp()
+{
+    return IoAllocateIrp(m_irpStackSize, FALSE);
+}
+
+NTSTATUS CUsbAudioDevice::FreeIrp(PIRP irp)
+{
+    IoFreeIrp(irp);
+    return STATUS_SUCCESS;
+}
+
+LONG CUsbAudioDevice::IncrementIoCount()
+{
+    return InterlockedIncrement(&m_streamCount);
+}
+
+LONG CUsbAudioDevice::DecrementIoCount()
+{
+    return InterlockedDecrement(&m_streamCount);
+}
+
+// A port request that completes to its own event; the bus answers these at once.
+NTSTATUS CUsbAudioDevice::SendPortRequest(ULONG ioControlCode, PVOID argument)
+{
+    KEVENT event;
+    IO_STATUS_BLOCK ioStatus = {};
+    KeInitializeEvent(&event, NotificationEvent, FALSE);
+    PIRP irp = IoBuildDeviceIoControlRequest(ioControlCode, m_lowerDeviceObject, nullptr, 0, nullptr, 0, TRUE,
+                                             &event, &ioStatus);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = argument;
+    NTSTATUS status = IofCallDriver(m_lowerDeviceObject, irp);
+    if (status == STATUS_PENDING) {
+        KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, nullptr);
+        status = ioStatus.Status;
+    }
+    return status;
+}
+
+BOOLEAN CUsbAudioDevice::ResetPort()
+{
+    PAGED_CODE();
+    m_portMutex.Lock();
+    if (m_deviceReady) {
+        ULONG portStatus = 0;
+        NTSTATUS status = SendPortRequest(IOCTL_INTERNAL_USB_GET_PORT_STATUS, &portStatus);
+        if (NT_SUCCESS(status)) {
+            if (!(portStatus & USBD_PORT_CONNECTED))
+                m_deviceReady = 0;
+        } else if (status == STATUS_NO_SUCH_DEVICE) {
+            LARGE_INTEGER delay;
+            delay.QuadPart = -kPortRetryDelay;
+            KeDelayExecutionThread(KernelMode, FALSE, &delay);
+            portStatus = 0;
+            status = SendPortRequest(IOCTL_INTERNAL_USB_GET_PORT_STATUS, &portStatus);
+            if (!NT_SUCCESS(status)) {
+                CyclePort();
+            } else if ((portStatus & USBD_PORT_CONNECTED) &&
+                       SendPortRequest(IOCTL_INTERNAL_USB_RESET_PORT, nullptr) != STATUS_INSUFFICIENT_RESOURCES) {
+                // The HAL sets the device up again after the reset.
+                if (m_halPower) {
+                    POWER_STATE state;
+                    state.DeviceState = PowerDeviceD3;
+                    m_halPower->PowerChangeState(state);
+                    state.DeviceState = PowerDeviceD0;
+                    m_halPower->PowerChangeState(state);
+                }
+            } else {
+                m_deviceReady = 0;
+            }
+        } else {
+            m_deviceReady = 0;
+        }
+    }
+    BOOLEAN gone = m_deviceReady ? FALSE : TRUE;
+    m_portMutex.Unlock();
+    return gone;
+}
+
+BOOLEAN CUsbAudioDevice::CyclePort()
+{
+    PAGED_CODE();
+    if (InterlockedCompareExchange(&m_cyclePortDone, 1, 0) == 0) {
+        SendPortRequest(IOCTL_INTERNAL_USB_CYCLE_PORT, nullptr);
+        // The device comes back as a new device object.
+        m_deviceReady = 0;
+    }
+    return m_deviceReady ? FALSE : TRUE;
+}
+
+// ---- IAudioHal
+
+NTSTATUS CUsbAudioDevice::GetEndpointInfo(ULONG endpointIndex, EndpointRecord* record)
+{
+    return m_halAudio ? m_halAudio->GetEndpointInfo(endpointIndex, record)
+                      : CAudioHal::GetEndpointInfo(endpointIndex, record);
+}
+
+ULONG CUsbAudioDevice::GetStreamEngineCount()
+{
+    return m_halAudio ? m_halAudio->GetStreamEngineCount() : CAudioHal::GetStreamEngineCount();
+}
+
+NTSTATUS CUsbAudioDevice::GetStreamEngine(ULONG index, IStreamEngine** engine)
+{
+    return m_halAudio ? m_halAudio->GetStreamEngine(index, engine) : CAudioHal::GetStreamEngine(index, engine);
+}
+
+ULONG CUsbAudioDevice::GetAudioObjectCount()
+{
+    return m_halAudio ? m_halAudio->GetAudioObjectCount() : CAudioHal::GetAudioObjectCount();
+}
+
+NTSTATUS CUsbAudioDevice::GetAudioObject(ULONG index, IAudioObject** object)
+{
+    return m_halAudio ? m_halAudio->GetAudioObject(index, object) : CAudioHal::GetAudioObject(index, object);
+}
+
+NTSTATUS CUsbAudioDevice::Start()
+{
+    return m_halAudio ? m_halAudio->Start() : CAudioHal::Start();
+}
+
+NTSTATUS CUsbAudioDevice::Stop()
+{
+    return m_halAudio ? m_halAudio->Stop() : CAudioHal::Stop();
+}
+
+NTSTATUS CUsbAudioDevice::RegisterCallback(PCALLBACK_FUNCTION function, PVOID context, PVOID* registration)
+{
+    return m_halAudio ? m_halAudio->RegisterCallback(function, context, registration)
+                      : CAudioHal::RegisterCallback(function, context, registration);
+}
+
+NTSTATUS CUsbAudioDevice::UnregisterCallback(PVOID registration)
+{
+    return m_halAudio ? m_halAudio->UnregisterCallback(registration) : CAudioHal::UnregisterCallback(registration);
+}
+
+NTSTATUS CUsbAudioDevice::GetComponentId(PKSCOMPONENTID componentId)
+{
+    if (!componentId)
+        return STATUS_INVALID_PARAMETER;
+    RtlZeroMemory(componentId, sizeof(KSCOMPONENTID));
+    // The USB vendor and product GUIDs of the kernel-streaming headers.
+    componentId->Manufacturer = {0x4E1CECD2u + m_vendorId, 0x1679, 0x463B,
+                                 {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
+    componentId->Product = {0xABCC5A5Eu + m_productId, 0xC263, 0x463B,
+                            {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
+    componentId->Component = kComponentGuid;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUsbAudioDevice::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, PDEVICE_OBJECT lowerDeviceObject,
+                               PDEVICE_OBJECT physicalDeviceObject)
+{
+    PAGED_CODE();
+    m_deviceReady = 1;
+    IniImport(deviceObject);
+    NTSTATUS status = CAudioHal::Init(resources, deviceObject, lowerDeviceObject, physicalDeviceObject);
+    m_busyCount = 1;
+    return status;
+}
+
+void CUsbAudioDevice::PowerChangeState(POWER_STATE newState)
+{
+    PAGED_CODE();
+    DEVICE_POWER_STATE state = newState.DeviceState;
+    if (state == m_powerState || state < PowerDeviceD0 || state > PowerDeviceD3)
+        return;
+    m_deviceMutex.Lock();
+    if (state == PowerDeviceD0) {
+        if (m_halPower)
+            m_halPower->PowerChangeState(newState);
+        HoldTimerResolution(true);
+    } else {
+        if (!ResetPort() && m_halPower)
+            m_halPower->PowerChangeState(newState);
+        HoldTimerResolution(false);
+    }
+    m_powerState = state;
+    m_deviceMutex.Unlock();
+}
+
+// One set request at most is outstanding, so that every path (D3, D0, destruction) leaves the system's count
+// balanced.
+void CUsbAudioDevice::HoldTimerResolution(bool hold)
+{
+    if (hold == m_timerResolutionHeld)
+        return;
+    ExSetTimerResolution(hold ? 10000 : 0, hold ? TRUE : FALSE);
+    m_timerResolutionHeld = hold;
+}
+
+PUSBD_INTERFACE_INFORMATION CUsbAudioDevice::GetInterfaceInformation(ULONG index) const
+{
+    return m_interfaces && index < m_interfaceCount ? m_interfaces[index] : nullptr;
+}
+
+NTSTATUS CUsbAudioDevice::NewStreamingHal(const USB_INTERFACE_DESCRIPTOR* controlInterface, PUNKNOWN* hal)
+{
+    (void)controlInterface;
+    *hal = nullptr;
+    // No streaming HAL class is built into this driver yet.
+    return STATUS_NOT_SUPPORTED;
+}
+
+// ---- the device build
+
+NTSTATUS CUsbAudioDevice::BuildDevice()
+{
+    PAGED_CODE();
+    m_irpStackSize = static_cast<CCHAR>(m_deviceObject->StackSize + 1);
+    NTSTATUS status = ReadDescriptors();
+    if (NT_SUCCESS(status))
+        status = SelectConfiguration();
+    if (NT_SUCCESS(status))
+        status = QueryBusInterface();
+    if (NT_SUCCESS(status))
+        status = CreateHal();
+    if (NT_SUCCESS(status))
+        status = m_halAudio->Init(nullptr, m_deviceObject, m_lowerDeviceObject, m_physicalDeviceObject);
+    if (!NT_SUCCESS(status))
+        return status;
+    NameDevice();
+
+    ULONG engines = GetStreamEngineCount();
+    SIZE_T bytes = sizeof(AsioChannelEntry) * (engines ? engines : 1);
+    m_asioChannels = static_cast<AsioChannelEntry*>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, kUsbDeviceBufferTag));
+    if (!m_asioChannels)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(m_asioChannels, bytes);
+    ReadAsioSettings();
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUsbAudioDevice::ReadDescriptor(UCHAR type, UCHAR index, USHORT language, PVOID buffer, ULONG length,
+                                         PULONG received)
+{
+    *received = 0;
+    PURB urb = NewDescriptorUrb();
+    if (!urb)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    UsbBuildGetDescriptorRequest(urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), type, index, language, buffer,
+                                 nullptr, length, nullptr);
+    NTSTATUS status = SubmitUrb(urb);
+    if (NT_SUCCESS(status)) {
+        ULONG moved = urb->UrbControlDescriptorRequest.TransferBufferLength;
+        *received = moved < length ? moved : length;
+    }
+    ExFreePoolWithTag(urb, kUsbDeviceBufferTag);
+    return status;
+}
+
+// Only what the device returned counts: the stored configuration's wTotalLength is the transferred length,
+// and a configuration that does not even carry its own 9-byte header is refused.
+NTSTATUS CUsbAudioDevice::ReadDescriptors()
+{
+    USB_DEVICE_DESCRIPTOR device = {};
+    ULONG received = 0;
+    NTSTATUS status = ReadDescriptor(USB_DEVICE_DESCRIPTOR_TYPE, 0, 0, &device, sizeof(device), &received);
+    if (!NT_SUCCESS(status))
+        return status;
+    m_vendorId = device.idVendor;
+    m_productId = device.idProduct;
+    m_manufacturerIndex = device.iManufacturer;
+    m_productIndex = device.iProduct;
+
+    USB_CONFIGURATION_DESCRIPTOR header = {};
+    status = ReadDescriptor(USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, &header, sizeof(header), &received);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (received < sizeof(header) || header.bLength < sizeof(header) || header.wTotalLength < sizeof(header))
+        return STATUS_DEVICE_DATA_ERROR;
+
+    const ULONG total = header.wTotalLength;
+    auto* configuration =
+        static_cast<PUSB_CONFIGURATION_DESCRIPTOR>(ExAllocatePoolWithTag(NonPagedPoolNx, total, kUsbDeviceBufferTag));
+    if (!configuration)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(configuration, total);
+    status = ReadDescriptor(USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, configuration, total, &received);
+    if (NT_SUCCESS(status) && (received < sizeof(header) || configuration->bLength < sizeof(header)))
+        status = STATUS_DEVICE_DATA_ERROR;
+    if (!NT_SUCCESS(status)) {
+        ExFreePoolWithTag(configuration, kUsbDeviceBufferTag);
+        return status;
+    }
+    configuration->wTotalLength = static_cast<USHORT>(received);
+    m_configuration = configuration;
+    return STATUS_SUCCESS;
+}
+
+// Interface numbers need not be consecutive: alternate setting 0 of every number that exists is taken until
+// bNumInterfaces of them are found.
+NTSTATUS CUsbAudioDevice::SelectConfiguration()
+{
+    const ULONG wanted = m_configuration->bNumInterfaces;
+    if (!wanted)
+        return STATUS_DEVICE_DATA_ERROR;
+    SIZE_T listBytes = sizeof(USBD_INTERFACE_LIST_ENTRY) * (wanted + 1);
+    auto* list = static_cast<PUSBD_INTERFACE_LIST_ENTRY>(ExAllocatePoolWithTag(NonPagedPoolNx, listBytes, kTempTag));
+    if (!list)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(list, listBytes);
+    ULONG found = 0;
+    for (ULONG number = 0; number <= 255 && found < wanted; ++number) {
+        PUSB_INTERFACE_DESCRIPTOR descriptor = USBD_ParseConfigurationDescriptorEx(
+            m_configuration, m_configuration, static_cast<LONG>(number), 0, -1, -1, -1);
+        if (descriptor)
+            list[found++].InterfaceDescriptor = descriptor;
+    }
+
+    NTSTATUS status = STATUS_SUCCESS;
+    PURB urb = found ? USBD_CreateConfigurationRequestEx(m_configuration, list) : nullptr;
+    if (!found)
+        status = STATUS_DEVICE_DATA_ERROR;
+    else if (!urb)
+        status = STATUS_INSUFFICIENT_RESOURCES;
+    if (NT_SUCCESS(status)) {
+        PUSBD_INTERFACE_INFORMATION first = list[0].Interface;
+        for (ULONG p = 0; p < first->NumberOfPipes; ++p) {
+            first->Pipes[p].MaximumTransferSize = 0xFFFFFFFF;
+            first->Pipes[p].PipeFlags = 0;
+            first->Pipes[p].PipeHandle = nullptr;
+        }
+        status = SubmitUrb(urb);
+    }
+    if (NT_SUCCESS(status)) {
+        m_interfaces = static_cast<PUSBD_INTERFACE_INFORMATION*>(
+            ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(PUSBD_INTERFACE_INFORMATION) * found, kUsbDeviceBufferTag));
+        if (!m_interfaces)
+            status = STATUS_INSUFFICIENT_RESOURCES;
+        else
+            RtlZeroMemory(m_interfaces, sizeof(PUSBD_INTERFACE_INFORMATION) * found);
+    }
+    for (ULONG i = 0; NT_SUCCESS(status) && i < found; ++i) {
+        USHORT length = list[i].Interface->Length;
+        m_interfaces[i] = static_cast<PUSBD_INTERFACE_INFORMATION>(
+            ExAllocatePoolWithTag(NonPagedPoolNx, length, kUsbDeviceBufferTag));
+        if (!m_interfaces[i]) {
+            status = STATUS_INSUFFICIENT_RESOURCES;
+            break;
+        }
+        RtlCopyMemory(m_interfaces[i], list[i].Interface, length);
+        m_interfaceCount = i + 1;
+    }
+    if (NT_SUCCESS(status))
+        m_configurationHandle = urb->UrbSelectConfiguration.ConfigurationHandle;
+    if (urb)
+        ExFreePoolWithTag(urb, USBD_REQUEST_POOL_TAG);
+    ExFreePoolWithTag(list, kTempTag);
+    return status;
+}
+
+NTSTATUS CUsbAudioDevice::QueryBusInterface()
+{
+    PIRP irp = IoAllocateIrp(m_lowerDeviceObject->StackSize, FALSE);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+    next->MajorFunction = IRP_MJ_PNP;
+    next->MinorFunction = IRP_MN_QUERY_INTERFACE;
+    next->Parameters.QueryInterface.InterfaceType = &USB_BUS_INTERFACE_USBDI_GUID;
+    next->Parameters.QueryInterface.Size = sizeof(USB_BUS_INTERFACE_USBDI_V1);
+    next->Parameters.QueryInterface.Version = USB_BUSIF_USBDI_VERSION_1;
+    next->Parameters.QueryInterface.Interface = reinterpret_cast<PINTERFACE>(&m_busInterface);
+    next->Parameters.QueryInterface.InterfaceSpecificData = nullptr;
+    WaitContext wait;
+    KeInitializeEvent(&wait.event, NotificationEvent, FALSE);
+    IoSetCompletionRoutine(irp, SignalCompletion, &wait, TRUE, TRUE, TRUE);
+    if (IofCallDriver(m_lowerDeviceObject, irp) == STATUS_PENDING)
+        KeWaitForSingleObject(&wait.event, Executive, KernelMode, FALSE, nullptr);
+    NTSTATUS status = irp->IoStatus.Status;
+    IoFreeIrp(irp);
+
+    if (NT_SUCCESS(status) && m_busInterface.BusContext) {
+        m_highSpeed = m_busInterface.IsDeviceHighSpeed && m_busInterface.IsDeviceHighSpeed(m_busInterface.BusContext)
+                          ? TRUE
+                          : FALSE;
+        return STATUS_SUCCESS;
+    }
+    m_busInterface.BusContext = nullptr;
+    return STATUS_UNSUCCESSFUL;
+}
+
+NTSTATUS CUsbAudioDevice::CreateHal()
+{
+    PAGED_CODE();
+    if (!m_configuration)
+        return STATUS_UNSUCCESSFUL;
+    const USB_INTERFACE_DESCRIPTOR* control = USBD_ParseConfigurationDescriptorEx(
+        m_configuration, m_configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 1, -1);
+    if (!control)
+        return STATUS_UNSUCCESSFUL;
+    m_controlInterface = control->bInterfaceNumber;
+
+    PUNKNOWN hal = nullptr;
+    NTSTATUS status = NewStreamingHal(control, &hal);
+    if (!NT_SUCCESS(status))
+        return status;
+    m_hal = hal;
+    // The HAL is aggregated: each face it hands out holds a reference on this object, which the stored
+    // (borrowed) pointers give back.
+    PUNKNOWN outer = GetOuterUnknown();
+    status = hal->QueryInterface(IID_IAudioHal, reinterpret_cast<PVOID*>(&m_halAudio));
+    if (!NT_SUCCESS(status))
+        return status;
+    outer->Release();
+    if (NT_SUCCESS(hal->QueryInterface(IID_IUsbStreamingHal, reinterpret_cast<PVOID*>(&m_halStreaming))))
+        outer->Release();
+    else
+        m_halStreaming = nullptr;
+    status = hal->QueryInterface(IID_IAdapterPowerManagement, reinterpret_cast<PVOID*>(&m_halPower));
+    if (NT_SUCCESS(status))
+        outer->Release();
+    else
+        m_halPower = nullptr;
+    return status;
+}
+
+// ---- device strings
+
+void CUsbAudioDevice::NameDevice()
+{
+    PAGED_CODE();
+    WCHAR text[kDeviceStringChars + 1];
+    if (m_productIndex && ReadDeviceString(m_productIndex, kUsbDeviceBufferTag, text, ARRAYSIZE(text)))
+        WriteDeviceString(L"FriendlyName", text);
+    // Index 0 is the language table, never a name.
+    const bool manufacturer =
+        m_manufacturerIndex && (m_vendorId != ChipVendorId || StoresChipManufacturerString(m_productId));
+    if (manufacturer && ReadDeviceString(m_manufacturerIndex, kManufacturerBufferTag, text, ARRAYSIZE(text)))
+        WriteDeviceString(L"Mfg", text);
+}
+
+bool CUsbAudioDevice::ReadDeviceString(UCHAR index, ULONG bufferTag, PWCHAR text, ULONG capacity)
+{
+    auto* buffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kStringBufferBytes, bufferTag));
+    if (!buffer)
+        return false;
+    RtlZeroMemory(buffer, kStringBufferBytes);
+    ULONG received = 0;
+    bool ok = NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, index, kEnglishUs, buffer, kStringRequestBytes,
+                                        &received)) &&
+              DeviceStringText(buffer, received, text, capacity) >= 0;
+    ExFreePoolWithTag(buffer, bufferTag);
+    return ok;
+}
+
+// Sets the value on the device's hardware key under every hardware id; the status of the last attempt.
+NTSTATUS CUsbAudioDevice::WriteDeviceString(PCWSTR valueName, PCWSTR text)
+{
+    PAGED_CODE();
+    ULONG idBytes = 0;
+    IoGetDeviceProperty(m_physicalDeviceObject, DevicePropertyHardwareID, 0, nullptr, &idBytes);
+    if (!idBytes)
+        return STATUS_UNSUCCESSFUL;
+    // Two more terminators behind the list, whatever the bus put there.
+    const ULONG allocated = idBytes + 2 * sizeof(WCHAR);
+    auto* ids = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, allocated, kTempTag));
+    auto* info = static_cast<PKEY_BASIC_INFORMATION>(ExAllocatePoolWithTag(PagedPool, kKeyInformationBytes, kTempTag));
+    auto* path = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, kKeyPathChars * sizeof(WCHAR), kTempTag));
+    auto* keyName = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, kKeyInformationBytes, kTempTag));
+    NTSTATUS status = ids && info && path && keyName ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
+    if (NT_SUCCESS(status)) {
+        RtlZeroMemory(ids, allocated);
+        status = IoGetDeviceProperty(m_physicalDeviceObject, DevicePropertyHardwareID, idBytes, ids, &idBytes);
+    }
+    if (NT_SUCCESS(status)) {
+        HANDLE key = nullptr;
+        status = IoOpenDeviceRegistryKey(m_physicalDeviceObject,
+                                         PLUGPLAY_REGKEY_DEVICE | PLUGPLAY_REGKEY_CURRENT_HWPROFILE, KEY_READ, &key);
+        if (NT_SUCCESS(status)) {
+            ULONG length = 0;
+            status = ZwQueryKey(key, KeyBasicInformation, info, kKeyInformationBytes, &length);
+            ZwClose(key);
+        }
+        if (NT_SUCCESS(status)) {
+            ULONG chars = info->NameLength / sizeof(WCHAR);
+            ULONG room = (kKeyInformationBytes - FIELD_OFFSET(KEY_BASIC_INFORMATION, Name)) / sizeof(WCHAR);
+            if (chars >= room)
+                chars = room - 1;
+            RtlCopyMemory(keyName, info->Name, chars * sizeof(WCHAR));
+            keyName[chars] = 0;
+        }
+    }
+    if (NT_SUCCESS(status)) {
+        const ULONG idChars = allocated / sizeof(WCHAR);
+        // The first id ends at its first comma; the walk still steps over the whole of it.
+        ULONG firstEnd = 0;
+        while (firstEnd < idChars && ids[firstEnd])
+            ++firstEnd;
+        for (ULONG i = 0; i < firstEnd; ++i) {
+            if (ids[i] == L',') {
+                ids[i] = 0;
+                break;
+            }
+        }
+        UNICODE_STRING name;
+        RtlInitUnicodeString(&name, valueName);
+        ULONG textBytes = 0;
+        while (text[textBytes / sizeof(WCHAR)])
+            textBytes += sizeof(WCHAR);
+        textBytes += sizeof(WCHAR);
+        for (ULONG start = 0; start < idChars && ids[start];) {
+            PCWSTR id = ids + start;
+            HANDLE key = nullptr;
+            status = STATUS_OBJECT_NAME_NOT_FOUND;
+            PCWSTR formats[] = {L"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\%s\\%s",
+                                L"\\Registry\\Machine\\Enum\\%s\\%s"};
+            for (PCWSTR format : formats) {
+                if (RtlStringCchPrintfW(path, kKeyPathChars, format, id, keyName) != STATUS_SUCCESS)
+                    continue;
+                UNICODE_STRING keyPath;
+                RtlInitUnicodeString(&keyPath, path);
+                OBJECT_ATTRIBUTES attributes;
+                InitializeObjectAttributes(&attributes, &keyPath, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr,
+                                           nullptr);
+                status = ZwOpenKey(&key, KEY_WRITE, &attributes);
+                if (NT_SUCCESS(status))
+                    break;
+            }
+            if (NT_SUCCESS(status)) {
+                status = ZwSetValueKey(key, &name, 0, REG_SZ, const_cast<PWSTR>(text), textBytes);
+                ZwClose(key);
+            }
+            if (start == 0) {
+                start = firstEnd + 1;
+            } else {
+                while (start < idChars && ids[start])
+                    ++start;
+                ++start;
+            }
+        }
+    }
+    if (ids)
+        ExFreePoolWithTag(ids, kTempTag);
+    if (info)
+        ExFreePoolWithTag(info, kTempTag);
+    if (path)
+        ExFreePoolWithTag(path, kTempTag);
+    if (keyName)
+        ExFreePoolWithTag(keyName, kTempTag);
+    return status;
+}
+
+// ---- ASIO values
+
+void CUsbAudioDevice::ReadAsioSettings()
+{
+    m_asio = {AsioSampleInt16Lsb, AsioSampleInt16Lsb, 4, 48000};
+    ULONG value = 0;
+    if (NT_SUCCESS(AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLDataBitDepth"))) {
+        m_asio.deviceSampleType = value;
+        m_asio.clientSampleType = value;
+    }
+    if (NT_SUCCESS(AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLDataLatency")))
+        m_asio.latencyIndex = value;
+    if (NT_SUCCESS(AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLSampleRate")))
+        m_asio.sampleRate = value;
+
+    ULONG engines = GetStreamEngineCount();
+    for (ULONG i = 0; i < engines; ++i) {
+        EndpointRecord record = {};
+        GetEndpointInfo(i, &record);
+        if (!(record.Flags & EndpointRecordFlagAsio))
+            continue;
+        if (AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLDataBitDepth") !=
+            STATUS_OBJECT_NAME_NOT_FOUND)
+            continue;
+        ULONG sampleType = AsioSampleInt16Lsb;
+        bool quirk = FindAsioSampleTypeQuirk(m_vendorId, m_productId, &sampleType);
+        m_asio.deviceSampleType = sampleType;
+        m_asio.clientSampleType = sampleType;
+        if (quirk)
+            AccessBinarySetting(m_deviceObject, SettingWrite, &sampleType, sizeof(sampleType), L"ASIOMLDataBitDepth");
+        break;
+    }
+}
+
+void CUsbAudioDevice::FreeDeviceData()
+{
+    if (m_interfaces) {
+        for (ULONG i = 0; i < m_interfaceCount; ++i)
+            ExFreePoolWithTag(m_interfaces[i], kUsbDeviceBufferTag);
+        ExFreePoolWithTag(m_interfaces, kUsbDeviceBufferTag);
+        m_interfaces = nullptr;
+    }
+    m_interfaceCount = 0;
+    if (m_configuration)
+        ExFreePoolWithTag(m_configuration, kUsbDeviceBufferTag);
+    m_configuration = nullptr;
+}
