@@ -1,0 +1,787 @@
+// CStreamEngine: formats, controls, processors, the wave subdevice, and block processing in 512-frame chunks.
+#include "driver/core/StreamEngine.h"
+
+#include "driver/core/AudioHal.h"
+#include "driver/core/EngineInterfaces.h"
+#include "driver/kit/Kit.h"
+
+#include <cstring>
+#include <xmmintrin.h>
+
+namespace {
+
+// 51 and 49 characters (102 and 98 bytes where a character is 2 bytes).
+const ULONG kNameBufferBytes = (kEngineNameChars + 1) * sizeof(WCHAR);
+const size_t kCallbackNameBytes = 49 * sizeof(WCHAR);
+const ULONG kScratchBytes = kEngineChunkFrames * kEngineMaxChannels * sizeof(float);
+const ULONG kChannelBufferBytes = kEngineChunkFrames * sizeof(float);
+const ULONG kWavePin = 1;
+
+// Flush-to-zero on and rounding to nearest for the scope; the caller's control word comes back on every exit.
+class FloatModeScope
+{
+public:
+    FloatModeScope() : m_saved(_mm_getcsr())
+    {
+        const unsigned kRoundingMask = 0x6000;
+        const unsigned kFlushToZero = 0x8000;
+        _mm_setcsr((m_saved & ~kRoundingMask) | kFlushToZero);
+    }
+    ~FloatModeScope() { _mm_setcsr(m_saved); }
+    FloatModeScope(const FloatModeScope&) = delete;
+    FloatModeScope& operator=(const FloatModeScope&) = delete;
+
+private:
+    unsigned m_saved;
+};
+
+// Characters before the terminator, at most limit (the C library's wide routines assume 4-byte characters).
+size_t BoundedLength(PCWSTR text, size_t limit)
+{
+    size_t length = 0;
+    while (length < limit && text[length] != L'\0')
+        ++length;
+    return length;
+}
+
+CObjectList* NewList()
+{
+    auto* list = static_cast<CObjectList*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(CObjectList), kStreamEngineTag));
+    return list ? list->Init() : nullptr;
+}
+
+template <typename T>
+T* Query(IUnknown* object, REFIID iid)
+{
+    PVOID face = nullptr;
+    if (!object || !NT_SUCCESS(object->QueryInterface(iid, &face)))
+        return nullptr;
+    return static_cast<T*>(face);
+}
+
+// The pin kind of a terminal, 0 when it has none or is no terminal.
+bool TerminalPinKind(IAudioObject* object, ULONG* kind, ITerminalInfo** infoOut = nullptr)
+{
+    auto* info = Query<ITerminalInfo>(object, IID_ITerminalInfo);
+    if (!info)
+        return false;
+    *kind = 0;
+    NTSTATUS status = info->GetPinKind(kind);
+    if (!NT_SUCCESS(status))
+        *kind = 0;
+    if (infoOut)
+        *infoOut = info;
+    else
+        info->Release();
+    return true;
+}
+
+}  // namespace
+
+CStreamEngine::CStreamEngine(PUNKNOWN outer, ULONG interfaceNumber)
+    : CUnknown(outer), m_interfaceNumber(interfaceNumber)
+{
+}
+
+CStreamEngine::~CStreamEngine()
+{
+    EmptyAndFree(m_processors, true);
+    if (m_channelBuffers) {
+        for (ULONG i = 0; i < kEngineMaxChannels; ++i)
+            if (m_channelBuffers[i])
+                ExFreePoolWithTag(m_channelBuffers[i], kStreamEngineTag);
+        ExFreePoolWithTag(m_channelBuffers, kStreamEngineTag);
+        m_channelBuffers = nullptr;
+    }
+    if (m_floatScratch) {
+        ExFreePoolWithTag(m_floatScratch, kStreamEngineTag);
+        m_floatScratch = nullptr;
+    }
+    EmptyAndFree(m_controls, true);
+    for (CObjectList** formats : {&m_formats, &m_stereoFormats}) {
+        PVOID data;
+        while (*formats && (*formats)->RemoveHead(&data))
+            ExFreePoolWithTag(data, kStreamEngineTag);
+        EmptyAndFree(*formats, false);
+    }
+    // The cyclic engine empties its client lists before this runs; wait for it as a stream may still close.
+    for (CObjectList** clients : {&m_clients, &m_allocatedClients, &m_runningClients}) {
+        while (*clients && !(*clients)->IsEmpty()) {
+            LARGE_INTEGER interval;
+            interval.QuadPart = -50 * 10000LL;
+            KeDelayExecutionThread(KernelMode, FALSE, &interval);
+        }
+        EmptyAndFree(*clients, false);
+    }
+    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_processingLock);
+    CObjectList* listB = m_listB;
+    CObjectList* listC = m_listC;
+    m_listB = nullptr;
+    m_listC = nullptr;
+    KeReleaseSpinLock(&m_processingLock, irql);
+    EmptyAndFree(listB, true);
+    EmptyAndFree(listC, true);
+    if (m_name) {
+        ExFreePoolWithTag(m_name, kStreamEngineTag);
+        m_name = nullptr;
+    }
+    if (m_callbackObject) {
+        ObDereferenceObject(m_callbackObject);
+        m_callbackObject = nullptr;
+    }
+    if (m_wavePort) {
+        m_wavePort->Release();
+        m_wavePort = nullptr;
+    }
+    if (m_topologyPort) {
+        m_topologyPort->Release();
+        m_topologyPort = nullptr;
+    }
+}
+
+void CStreamEngine::EmptyAndFree(CObjectList*& list, bool release)
+{
+    if (!list)
+        return;
+    PVOID data;
+    while (list->RemoveHead(&data))
+        if (release && data)
+            static_cast<IUnknown*>(data)->Release();
+    ExFreePoolWithTag(list, kStreamEngineTag);
+    list = nullptr;
+}
+
+NTSTATUS CStreamEngine::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IStreamEngine))
+        return AnswerQuery(static_cast<IStreamEngine*>(this), object);
+    *object = nullptr;
+    return STATUS_INVALID_PARAMETER;
+}
+
+NTSTATUS CStreamEngine::CreateCallbackObject(PCWSTR format, PCALLBACK_OBJECT* object)
+{
+    auto* name = static_cast<PWSTR>(ExAllocatePoolWithTag(PagedPool, kNameBufferBytes, kStreamEngineTag));
+    if (!name)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlStringCbPrintfW(name, kCallbackNameBytes, format, static_cast<PVOID>(this));
+    UNICODE_STRING text;
+    RtlInitUnicodeString(&text, name);
+    OBJECT_ATTRIBUTES attributes;
+    // Temporary: the name goes with the engine's reference, so a replugged device leaves nothing behind.
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    NTSTATUS status = ExCreateCallback(object, &attributes, TRUE, TRUE);
+    ExFreePoolWithTag(name, kStreamEngineTag);
+    return status;
+}
+
+NTSTATUS CStreamEngine::Init(ULONG capture)
+{
+    m_capture = capture;
+    CObjectList** lists[] = {&m_processors, &m_controls, &m_formats, &m_stereoFormats, &m_clients,
+                             &m_allocatedClients, &m_runningClients, &m_listB, &m_listC};
+    NTSTATUS status = STATUS_SUCCESS;
+    for (CObjectList** list : lists) {
+        if (!*list)
+            *list = NewList();
+        if (!*list)
+            status = STATUS_INSUFFICIENT_RESOURCES;
+    }
+    if (NT_SUCCESS(status) && !m_name) {
+        m_name = static_cast<PWSTR>(ExAllocatePoolWithTag(PagedPool, kNameBufferBytes, kStreamEngineTag));
+        if (m_name)
+            m_name[0] = L'\0';
+        else
+            status = STATUS_INSUFFICIENT_RESOURCES;
+    }
+    if (NT_SUCCESS(status) && !m_callbackObject)
+        status = CreateCallbackObject(L"\\Callback\\StreamEngineAddr%p", &m_callbackObject);
+    KeInitializeSpinLock(&m_processingLock);
+    if (!NT_SUCCESS(status)) {
+        for (CObjectList** list : lists)
+            EmptyAndFree(*list, false);
+        if (m_name) {
+            ExFreePoolWithTag(m_name, kStreamEngineTag);
+            m_name = nullptr;
+        }
+    }
+    return status;
+}
+
+ULONG CStreamEngine::GetEndpointType()
+{
+    if (!m_controls)
+        return 0;
+    ULONG result = 0;
+    ULONG terminals = 0;
+    CObjectListNode* position = m_controls->GetHeadPosition();
+    PVOID data;
+    while (m_controls->GetNext(&position, &data)) {
+        auto* object = static_cast<IAudioObject*>(data);
+        ULONG kind = object->GetKind();
+        ULONG pinKind = 0;
+        if (!m_capture) {
+            if (kind == AudioObjectKindTerminalType) {
+                if (auto* select = Query<ITerminalTypeSelect>(object, IID_ITerminalTypeSelect)) {
+                    ULONG type = 0;
+                    select->GetCurrentType(&type);
+                    select->Release();
+                    return type;
+                }
+            } else if (kind == AudioObjectKindOutputTerminal && TerminalPinKind(object, &pinKind)) {
+                result = pinKind;
+            }
+        } else if (kind == AudioObjectKindInputTerminal && TerminalPinKind(object, &pinKind) && pinKind != 0) {
+            ++terminals;
+            if (terminals == 1 || (result == EndpointTypeSpdif && pinKind != EndpointTypeSpdif))
+                result = pinKind;
+        }
+    }
+    if (terminals > 1)
+        result = EndpointTypeMultipleInputs;
+    return result;
+}
+
+NTSTATUS CStreamEngine::SetName(PCWSTR name)
+{
+    size_t length = name ? BoundedLength(name, kEngineNameChars + 1) : 0;
+    if (!name || length > kEngineNameChars)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_name)
+        return STATUS_UNSUCCESSFUL;
+    memcpy(m_name, name, length * sizeof(WCHAR));
+    m_name[length] = L'\0';
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::GetName(PWSTR buffer)
+{
+    if (!buffer)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_name)
+        return STATUS_UNSUCCESSFUL;
+    size_t length = BoundedLength(m_name, kEngineNameChars);
+    memcpy(buffer, m_name, length * sizeof(WCHAR));
+    buffer[length] = L'\0';
+    return STATUS_SUCCESS;
+}
+
+CObjectList* CStreamEngine::OfferedFormats()
+{
+    if (!m_capture) {
+        ULONG type = GetEndpointType();
+        if (type == EndpointTypeHeadphones || type == EndpointTypeSpdif || type == EndpointTypeHeadset ||
+            type == EndpointTypeFrontHeadphones)
+            return m_stereoFormats;
+    }
+    return m_formats;
+}
+
+ULONG CStreamEngine::GetFormatCount()
+{
+    CObjectList* list = OfferedFormats();
+    return list ? static_cast<ULONG>(list->GetCount()) : 0;
+}
+
+NTSTATUS CStreamEngine::GetFormat(ULONG index, PWAVEFORMATEXTENSIBLE format)
+{
+    CObjectList* list = OfferedFormats();
+    if (!list)
+        return STATUS_UNSUCCESSFUL;
+    PVOID data;
+    if (!format || !list->GetAt(index, &data))
+        return STATUS_INVALID_PARAMETER;
+    memcpy(format, data, sizeof(WAVEFORMATEXTENSIBLE));
+    return STATUS_SUCCESS;
+}
+
+ULONG CStreamEngine::GetTerminalCount()
+{
+    return m_controls ? static_cast<ULONG>(m_controls->GetCount()) : 0;
+}
+
+NTSTATUS CStreamEngine::GetTerminal(ULONG index, IAudioObject** terminal)
+{
+    if (!m_controls)
+        return STATUS_UNSUCCESSFUL;
+    PVOID data;
+    if (!terminal || !m_controls->GetAt(index, &data))
+        return STATUS_INVALID_PARAMETER;
+    *terminal = static_cast<IAudioObject*>(data);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::SetMiniportFactory(PMINIPORTFACTORY factory, REFCLSID classId)
+{
+    if (!factory)
+        return STATUS_NO_SUCH_DEVICE;
+    m_miniportFactory = factory;
+    m_miniportClassId = classId;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::SetTopology(PUNKNOWN topologyPort, PUNKNOWN topologyMiniport)
+{
+    PAGED_CODE();
+    if (!topologyPort || !topologyMiniport)
+        return STATUS_NO_SUCH_DEVICE;
+    topologyPort->AddRef();
+    if (m_topologyPort)
+        m_topologyPort->Release();
+    m_topologyPort = topologyPort;
+    PVOID info = nullptr;
+    NTSTATUS status = topologyMiniport->QueryInterface(IID_ISubdeviceInfo, &info);
+    m_topologyInfo = NT_SUCCESS(status) ? static_cast<ISubdeviceInfo*>(info) : nullptr;
+    // Borrowed: the topology port keeps its miniport alive.
+    if (m_topologyInfo)
+        m_topologyInfo->Release();
+    return status;
+}
+
+NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN adapter)
+{
+    PAGED_CODE();
+    if (!m_miniportFactory)
+        return STATUS_UNSUCCESSFUL;
+
+    bool present = false;
+    ULONG wantedKind = m_capture ? AudioObjectKindInputTerminal : AudioObjectKindOutputTerminal;
+    for (ULONG i = 0; i < GetTerminalCount(); ++i) {
+        IAudioObject* object;
+        ULONG pinKind = 0;
+        ITerminalInfo* info = nullptr;
+        if (!NT_SUCCESS(GetTerminal(i, &object)) || object->GetKind() != wantedKind ||
+            !TerminalPinKind(object, &pinKind, &info))
+            continue;
+        if (pinKind != 0) {
+            ULONG jacks = 0;
+            JackRecord first = {};
+            if (!NT_SUCCESS(info->GetJackCount(&jacks, 0)) || jacks == 0)
+                present = true;
+            else if (NT_SUCCESS(info->GetJackDescriptions(sizeof(first), &first, 0)))
+                present = present || first.Connected != 0;
+        }
+        info->Release();
+    }
+
+    if (!present)
+        return m_wavePort ? RemoveMiniport(deviceObject, irp, adapter) : STATUS_SUCCESS;
+    if (m_wavePort)
+        return STATUS_SUCCESS;
+
+    auto* hal = Query<IAudioHal>(adapter, IID_IAudioHal);
+    if (!hal)
+        return STATUS_UNSUCCESSFUL;
+    ULONG index = 0;
+    bool found = false;
+    for (ULONG count = hal->GetStreamEngineCount(); index < count; ++index) {
+        IStreamEngine* engine = nullptr;
+        if (!NT_SUCCESS(hal->GetStreamEngine(index, &engine)))
+            break;
+        if (engine == static_cast<IStreamEngine*>(this)) {
+            found = true;
+            break;
+        }
+    }
+    hal->Release();
+    if (!found)
+        return STATUS_UNSUCCESSFUL;
+
+    PPORT port = nullptr;
+    NTSTATUS status = PcNewPort(&port, m_miniportClassId);
+    if (!NT_SUCCESS(status))
+        return status;
+    PUNKNOWN miniport = nullptr;
+    status = m_miniportFactory(&miniport, m_miniportClassId, nullptr, NonPagedPool, index);
+    if (NT_SUCCESS(status))
+        status = port->Init(deviceObject, irp, miniport, adapter, nullptr);
+    ISubdeviceInfo* info = nullptr;
+    if (NT_SUCCESS(status)) {
+        info = Query<ISubdeviceInfo>(miniport, IID_ISubdeviceInfo);
+        if (!info)
+            status = STATUS_UNSUCCESSFUL;
+    }
+    PCWSTR subdeviceName = nullptr;
+    ULONG pin = 0;
+    if (NT_SUCCESS(status))
+        status = info->GetSubdeviceName(&subdeviceName);
+    if (NT_SUCCESS(status))
+        status = info->LookupNodeIndex(&pin);
+    if (NT_SUCCESS(status))
+        status = m_topologyInfo ? m_topologyInfo->LookupNodeIndex(&pin) : STATUS_UNSUCCESSFUL;
+    if (NT_SUCCESS(status))
+        status = PcRegisterSubdevice(deviceObject, subdeviceName, port);
+    if (NT_SUCCESS(status)) {
+        m_wavePort = port;
+        port = nullptr;
+        m_topologyPin = pin;
+        if (m_capture)
+            status = PcRegisterPhysicalConnection(deviceObject, m_topologyPort, pin, m_wavePort, kWavePin);
+        else
+            status = PcRegisterPhysicalConnection(deviceObject, m_wavePort, kWavePin, m_topologyPort, pin);
+    }
+    if (info)
+        info->Release();
+    if (miniport)
+        miniport->Release();
+    if (port)
+        port->Release();
+    return status;
+}
+
+NTSTATUS CStreamEngine::RemoveMiniport(PDEVICE_OBJECT deviceObject, PIRP, PUNKNOWN)
+{
+    PAGED_CODE();
+    if (!m_wavePort)
+        return STATUS_SUCCESS;
+    PUNKNOWN source = m_capture ? m_topologyPort : m_wavePort;
+    auto* connection = Query<IUnregisterPhysicalConnection>(source, IID_IUnregisterPhysicalConnection);
+    auto* subdevice = Query<IUnregisterSubdevice>(m_wavePort, IID_IUnregisterSubdevice);
+    NTSTATUS status = connection && subdevice ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+    if (NT_SUCCESS(status)) {
+        if (m_capture)
+            status = connection->UnregisterPhysicalConnection(deviceObject, m_topologyPort, m_topologyPin, m_wavePort,
+                                                              kWavePin);
+        else
+            status = connection->UnregisterPhysicalConnection(deviceObject, m_wavePort, kWavePin, m_topologyPort,
+                                                              m_topologyPin);
+    }
+    if (NT_SUCCESS(status))
+        status = subdevice->UnregisterSubdevice(deviceObject, m_wavePort);
+    if (connection)
+        connection->Release();
+    if (subdevice)
+        subdevice->Release();
+    if (NT_SUCCESS(status)) {
+        m_wavePort->Release();
+        m_wavePort = nullptr;
+    }
+    return status;
+}
+
+USHORT CStreamEngine::SampleTag(const WAVEFORMATEXTENSIBLE& format)
+{
+    return format.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? static_cast<USHORT>(format.SubFormat.Data1 & 0xFFFF)
+                                                              : format.Format.wFormatTag;
+}
+
+NTSTATUS CStreamEngine::IsFormatSupported(PWAVEFORMATEXTENSIBLE format)
+{
+    if (!m_formats || !format)
+        return STATUS_NO_MATCH;
+    const size_t kExtensibleExtra = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+    bool extensible = format->Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE;
+    // An extensible request is exactly 40 bytes; anything else claiming that tag matches nothing.
+    if (extensible && format->Format.cbSize != kExtensibleExtra)
+        return STATUS_NO_MATCH;
+    CObjectListNode* position = m_formats->GetHeadPosition();
+    PVOID data;
+    while (m_formats->GetNext(&position, &data)) {
+        const auto* listed = static_cast<const WAVEFORMATEXTENSIBLE*>(data);
+        if (extensible) {
+            if (memcmp(listed, format, sizeof(WAVEFORMATEXTENSIBLE)) == 0)
+                return STATUS_SUCCESS;
+            continue;
+        }
+        if (listed->Format.nChannels == format->Format.nChannels &&
+            listed->Format.nSamplesPerSec == format->Format.nSamplesPerSec &&
+            listed->Format.wBitsPerSample == format->Format.wBitsPerSample &&
+            (listed->SubFormat.Data1 & 0xFFFF) == format->Format.wFormatTag) {
+            USHORT tag = format->Format.wFormatTag;
+            memcpy(&format->Format, &listed->Format, 16);
+            format->Format.wFormatTag = tag;
+            format->Format.cbSize = 0;
+            return STATUS_SUCCESS;
+        }
+    }
+    return STATUS_NO_MATCH;
+}
+
+NTSTATUS CStreamEngine::RegisterCallback(PCALLBACK_FUNCTION function, PVOID context, PVOID* registration)
+{
+    if (!registration)
+        return STATUS_INVALID_PARAMETER;
+    *registration = nullptr;
+    if (!m_callbackObject)
+        return STATUS_UNSUCCESSFUL;
+    *registration = ExRegisterCallback(m_callbackObject, function, context);
+    return *registration ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+}
+
+NTSTATUS CStreamEngine::UnregisterCallback(PVOID registration)
+{
+    if (registration)
+        ExUnregisterCallback(registration);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::AddFormat(const WAVEFORMATEXTENSIBLE* format)
+{
+    // A block align of 0 would make every buffer length a division by zero.
+    if (!format || format->Format.nBlockAlign == 0)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_formats || !m_stereoFormats)
+        return STATUS_UNSUCCESSFUL;
+    auto copyOf = [format]() {
+        auto* copy = static_cast<PWAVEFORMATEXTENSIBLE>(
+            ExAllocatePoolWithTag(NonPagedPool, sizeof(WAVEFORMATEXTENSIBLE), kStreamEngineTag));
+        if (copy)
+            memcpy(copy, format, sizeof(WAVEFORMATEXTENSIBLE));
+        return copy;
+    };
+    PWAVEFORMATEXTENSIBLE copy = copyOf();
+    if (!copy)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    if (!m_formats->AddTail(copy)) {
+        ExFreePoolWithTag(copy, kStreamEngineTag);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    if (format->Format.nChannels == 2) {
+        PWAVEFORMATEXTENSIBLE stereo = copyOf();
+        if (!stereo)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        if (!m_stereoFormats->AddTail(stereo)) {
+            ExFreePoolWithTag(stereo, kStreamEngineTag);
+            return STATUS_INSUFFICIENT_RESOURCES;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::AddControl(IAudioObject* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_controls)
+        return STATUS_UNSUCCESSFUL;
+    CObjectListNode* position = m_controls->GetHeadPosition();
+    PVOID data;
+    while (m_controls->GetNext(&position, &data))
+        if (static_cast<IAudioObject*>(data)->GetId() == object->GetId())
+            return STATUS_SUCCESS;
+    object->AddRef();
+    if (!m_controls->AddTail(object)) {
+        object->Release();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    if (auto* processor = Query<IDspProcessor>(object, IID_IDspProcessor)) {
+        NTSTATUS status = AddProcessor(processor);
+        processor->Release();
+        return status;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::AddProcessor(IUnknown* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_processors)
+        return STATUS_UNSUCCESSFUL;
+    // The list keeps the processor face: every call goes through it.
+    auto* processor = Query<IDspProcessor>(object, IID_IDspProcessor);
+    if (!processor)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_processors->AddTail(processor)) {
+        processor->Release();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::AllocateScratch()
+{
+    if (!m_floatScratch)
+        m_floatScratch = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, kScratchBytes, kStreamEngineTag));
+    if (!m_channelBuffers) {
+        m_channelBuffers = static_cast<float**>(
+            ExAllocatePoolWithTag(NonPagedPool, kEngineMaxChannels * sizeof(float*), kStreamEngineTag));
+        if (m_channelBuffers)
+            memset(m_channelBuffers, 0, kEngineMaxChannels * sizeof(float*));
+    }
+    if (!m_floatScratch || !m_channelBuffers)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    NTSTATUS status = STATUS_SUCCESS;
+    for (ULONG i = 0; i < kEngineMaxChannels; ++i) {
+        if (!m_channelBuffers[i])
+            m_channelBuffers[i] =
+                static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, kChannelBufferBytes, kStreamEngineTag));
+        if (!m_channelBuffers[i])
+            status = STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return status;
+}
+
+bool CStreamEngine::FramesOf(ULONG bytes, ULONG* frames) const
+{
+    ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
+    if (blockAlign == 0 || bytes % blockAlign != 0) {
+        DbgPrint("0 != lBufSize(%d) Div m_CurrentWaveFormat.Format.nBlockAlign(%d) \n", bytes, blockAlign);
+        return false;
+    }
+    *frames = bytes / blockAlign;
+    return true;
+}
+
+bool CStreamEngine::CanConvert() const
+{
+    const WAVEFORMATEX& format = m_currentFormat.Format;
+    ULONG sampleBytes = format.wBitsPerSample / 8;
+    // More than 8 channels, or a block align that is not channels x sample size, would overrun the buffers.
+    return m_floatScratch && m_channelBuffers && m_channelBuffers[kEngineMaxChannels - 1] && format.nChannels >= 1 &&
+           format.nChannels <= kEngineMaxChannels && (sampleBytes == 2 || sampleBytes == 3 || sampleBytes == 4) &&
+           format.wBitsPerSample % 8 == 0 && format.nBlockAlign == format.nChannels * sampleBytes;
+}
+
+void CStreamEngine::PcmToPlanarFloat(const UCHAR* pcm, ULONG frames)
+{
+    int channels = m_currentFormat.Format.nChannels;
+    int samples = static_cast<int>(frames) * channels;
+    switch (m_currentFormat.Format.wBitsPerSample) {
+    case 16:
+        kitConvert_16s32f_Sfs(reinterpret_cast<const Kit16s*>(pcm), m_floatScratch, samples, 15);
+        break;
+    case 24:
+        kitConvert_24s32f(pcm, m_floatScratch, samples);
+        kitDivC_32f_I(8388608.0f, m_floatScratch, samples);
+        break;
+    case 32:
+        kitConvert_32s32f_Sfs(reinterpret_cast<const Kit32s*>(pcm), m_floatScratch, samples, 31);
+        break;
+    default:
+        return;
+    }
+    kitDeinterleave_32f(m_floatScratch, channels, static_cast<int>(frames), m_channelBuffers);
+}
+
+void CStreamEngine::PlanarFloatToPcm(PUCHAR pcm, ULONG frames)
+{
+    int channels = m_currentFormat.Format.nChannels;
+    int samples = static_cast<int>(frames) * channels;
+    kitInterleave_32f(m_channelBuffers, channels, static_cast<int>(frames), m_floatScratch);
+    switch (m_currentFormat.Format.wBitsPerSample) {
+    case 16:
+        kitConvert_32f16s_Sfs(m_floatScratch, reinterpret_cast<Kit16s*>(pcm), samples, kitRndZero, -15);
+        break;
+    case 24:
+        kitConvert_32f24s_Sfs(m_floatScratch, pcm, samples, -23);
+        break;
+    case 32:
+        kitConvert_32f32s_Sfs(m_floatScratch, reinterpret_cast<Kit32s*>(pcm), samples, kitRndZero, -31);
+        break;
+    default:
+        break;
+    }
+}
+
+NTSTATUS CStreamEngine::ProcessChunks(PUCHAR buffer, ULONG frames, bool withAttached)
+{
+    USHORT tag = SampleTag(m_currentFormat);
+    ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
+    bool pcm = tag == WAVE_FORMAT_PCM;
+    // PCM the buffers cannot hold passes through unprocessed.
+    if (pcm && !CanConvert())
+        return STATUS_SUCCESS;
+    for (ULONG done = 0; done < frames;) {
+        ULONG chunk = frames - done < kEngineChunkFrames ? frames - done : kEngineChunkFrames;
+        PUCHAR data = buffer + static_cast<size_t>(done) * blockAlign;
+        NTSTATUS status;
+        if (pcm) {
+            PcmToPlanarFloat(data, chunk);
+            status = RunProcessors(data, chunk, WAVE_FORMAT_PCM);
+            if (NT_SUCCESS(status) && withAttached && m_listB && !m_listB->IsEmpty())
+                status = RunListBChunk(chunk);
+            if (NT_SUCCESS(status) && withAttached && m_listC && !m_listC->IsEmpty())
+                status = RunListCChunk(chunk);
+            if (NT_SUCCESS(status))
+                PlanarFloatToPcm(data, chunk);
+        } else {
+            status = RunProcessors(data, chunk, tag);
+        }
+        if (!NT_SUCCESS(status))
+            return status;
+        done += chunk;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::ProcessBuffer(PVOID buffer, ULONG bytes)
+{
+    ULONG frames;
+    if (!FramesOf(bytes, &frames))
+        return STATUS_UNSUCCESSFUL;
+    FloatModeScope floatMode;
+    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_processingLock);
+    NTSTATUS status = STATUS_SUCCESS;
+    bool idle = (!m_processors || m_processors->IsEmpty()) && (!m_listB || m_listB->IsEmpty()) &&
+                (!m_listC || m_listC->IsEmpty());
+    if (!idle && buffer)
+        status = ProcessChunks(static_cast<PUCHAR>(buffer), frames, true);
+    KeReleaseSpinLock(&m_processingLock, irql);
+    return status;
+}
+
+NTSTATUS CStreamEngine::ProcessBufferUnlocked(PVOID buffer, ULONG bytes)
+{
+    ULONG frames;
+    if (!FramesOf(bytes, &frames))
+        return STATUS_UNSUCCESSFUL;
+    FloatModeScope floatMode;
+    if (!m_processors || m_processors->IsEmpty() || !buffer)
+        return STATUS_SUCCESS;
+    return ProcessChunks(static_cast<PUCHAR>(buffer), frames, false);
+}
+
+NTSTATUS CStreamEngine::RunProcessors(PVOID buffer, ULONG frames, USHORT formatTag)
+{
+    PVOID data = formatTag == WAVE_FORMAT_PCM ? static_cast<PVOID>(m_channelBuffers) : buffer;
+    return RunAttached(m_processors, data, frames);
+}
+
+NTSTATUS CStreamEngine::RunAttached(CObjectList* list, PVOID data, ULONG frames)
+{
+    if (!list)
+        return STATUS_SUCCESS;
+    CObjectListNode* position = list->GetHeadPosition();
+    PVOID entry;
+    while (list->GetNext(&position, &entry)) {
+        NTSTATUS status = static_cast<IDspProcessor*>(entry)->Process(&m_currentFormat, data, frames);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CStreamEngine::RunListBChunk(ULONG frames)
+{
+    return RunAttached(m_listB, m_channelBuffers, frames);
+}
+
+NTSTATUS CStreamEngine::RunListCChunk(ULONG frames)
+{
+    return RunAttached(m_listC, m_channelBuffers, frames);
+}
+
+NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
+{
+    ULONG frames;
+    if (!FramesOf(bytes, &frames))
+        return STATUS_UNSUCCESSFUL;
+    FloatModeScope floatMode;
+    if (SampleTag(m_currentFormat) != WAVE_FORMAT_PCM)
+        return STATUS_SUCCESS;
+    return RunAttached(m_listB, buffer, frames);
+}
+
+NTSTATUS CStreamEngine::RunListC(PVOID buffer, ULONG bytes)
+{
+    ULONG frames;
+    if (!FramesOf(bytes, &frames))
+        return STATUS_UNSUCCESSFUL;
+    FloatModeScope floatMode;
+    if (SampleTag(m_currentFormat) != WAVE_FORMAT_PCM)
+        return STATUS_SUCCESS;
+    return RunAttached(m_listC, buffer, frames);
+}
