@@ -1,0 +1,1 @@
+#include "driver/audioclass/tests/UacTestHost.h"
