@@ -74,6 +74,9 @@ public:
 
     DECLARE_STD_UNKNOWN()
 
+    // The tests parse descriptors themselves after Init.
+    NTSTATUS BuildDevice() override { return STATUS_SUCCESS; }
+
     // IUacHost.
     IAudioHal* GetAudioHal() override { return this; }
     NTSTATUS RegisterControl(IAudioObject* control) override { return AddAudioObject(control); }
