@@ -3,6 +3,8 @@
 
 #include "driver/audioclass/UacEntity.h"
 #include "driver/core/Settings.h"
+#include "driver/effects/DspSupport.h"
+#include "driver/kit/Kit.h"
 
 namespace {
 
@@ -696,5 +698,121 @@ NTSTATUS CUacTerminalTypeControl::SaveState()
         SelectType(current);
     }
     m_currentType = current;
+    return STATUS_SUCCESS;
+}
+
+// ---- linked controls ----
+
+NTSTATUS CUacMuteControlEx::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IControlLink))
+        return AnswerQuery(static_cast<IControlLink*>(this), object);
+    return CUacMuteControl::NonDelegatingQueryInterface(iid, object);
+}
+
+CUacVolumeControlEx::~CUacVolumeControlEx()
+{
+    if (m_gains)
+        ExFreePoolWithTag(m_gains, kGainTag);
+}
+
+NTSTATUS CUacVolumeControlEx::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IDspProcessor))
+        return AnswerQuery(static_cast<IDspProcessor*>(this), object);
+    if (IsEqualGUID(iid, IID_IControlLink))
+        return AnswerQuery(static_cast<IControlLink*>(this), object);
+    return CUacVolumeControl::NonDelegatingQueryInterface(iid, object);
+}
+
+void CUacVolumeControlEx::UpdateGain(ULONG channel, LONG value)
+{
+    if (!m_gains || channel >= m_channelCount)
+        return;
+    const LONG level = value == kMinusInfinity ? value : Clamp(value);
+    m_gains[channel] = DspPowf(10.0f, (static_cast<float>(level) / 65536.0f) / 20.0f);
+}
+
+NTSTATUS CUacVolumeControlEx::AttachFeatureUnitWithGains(IUnknown* unit, ULONG selector,
+                                                         PDEVICE_OBJECT settingsDevice)
+{
+    NTSTATUS status = AttachFeatureUnit(unit, selector, settingsDevice);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (m_channelCount) {
+        m_gains = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPoolNx, m_channelCount * sizeof(float), kGainTag));
+        if (!m_gains)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        for (ULONG i = 0; i < m_channelCount; ++i)
+            UpdateGain(i, m_values[i]);
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacVolumeControlEx::Set(ULONG channel, LONG value)
+{
+    const NTSTATUS status = CUacVolumeControl::Set(channel, value);
+    if (channel < m_channelCount)
+        UpdateGain(channel, value);
+    return status;
+}
+
+NTSTATUS CUacVolumeControlEx::SetOutputType(ULONG outputType, PVOID callbackObject)
+{
+    CUacLevelControl::SetOutputType(outputType, callbackObject);
+    for (ULONG i = 0; i < m_channelCount; ++i) {
+        LONG value = m_values[i];
+        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
+            m_values[i] = value;
+        Set(i, m_values[i]);
+    }
+    NotifyControlChange(callbackObject, m_id);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacVolumeControlEx::SaveState()
+{
+    CRef<IFeatureUnitLevel> feature;
+    NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitLevel, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+    for (ULONG i = 0; i < m_channelCount; ++i) {
+        LONG value = 0;
+        status = feature->GetValue(m_selector, i, &value);
+        if (NT_SUCCESS(status))
+            status = Set(i, value);
+        if (!NT_SUCCESS(status))
+            return status;
+        m_values[i] = value;
+        AccessChannel(SettingWrite, i, &value);
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacVolumeControlEx::Process(PWAVEFORMATEXTENSIBLE format, PVOID data, ULONG frames)
+{
+    if (!format || !data)
+        return STATUS_INVALID_PARAMETER;
+    if (m_linkMode != m_linkTarget || !m_gains)
+        return STATUS_SUCCESS;
+    USHORT code = format->Format.wFormatTag;
+    if (code == WAVE_FORMAT_EXTENSIBLE)
+        code = static_cast<USHORT>(format->SubFormat.Data1 & 0xFFFF);
+    if (code != WAVE_FORMAT_PCM)
+        return STATUS_SUCCESS;
+    // The gains cover the control's channels, the pointers the format's: the smaller, and at most eight.
+    ULONG channels = format->Format.nChannels;
+    if (channels > m_channelCount)
+        channels = m_channelCount;
+    if (channels > 8)
+        channels = 8;
+    auto** planes = static_cast<Kit32f**>(data);
+    for (ULONG c = 0; c < channels; ++c)
+        if (planes[c])
+            kitMulC_32f_I(m_gains[c], planes[c], static_cast<int>(frames));
     return STATUS_SUCCESS;
 }

@@ -204,3 +204,72 @@ protected:
     IAudioHal* m_hal = nullptr;
     IUnknown* m_owner = nullptr;
 };
+
+// A mute on one input path of a selector.
+class CUacMuteControlEx : public CUacMuteControl, public IControlLink
+{
+public:
+    CUacMuteControlEx(PUNKNOWN outer, ULONG id) : CUacMuteControl(outer, id) {}
+    DECLARE_STD_UNKNOWN()
+
+    NTSTATUS SelectionChanging(ULONG, ULONG) override { return STATUS_SUCCESS; }
+    NTSTATUS SetLinkMode(ULONG input) override
+    {
+        m_linkMode = input;
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS SetLinkTarget(ULONG input) override
+    {
+        m_linkTarget = input;
+        return STATUS_SUCCESS;
+    }
+
+protected:
+    ULONG m_linkTarget = 0;
+    ULONG m_linkMode = 0;
+};
+
+inline constexpr ULONG kGainTag = 'niaG';  // "Gain"
+
+// A volume that the device applies and the stream applies again as a software gain per channel, while its
+// selector input is the selected one.
+class CUacVolumeControlEx : public CUacVolumeControl, public IDspProcessor, public IControlLink
+{
+public:
+    CUacVolumeControlEx(PUNKNOWN outer, ULONG id) : CUacVolumeControl(outer, id) {}
+    ~CUacVolumeControlEx() override;
+    DECLARE_STD_UNKNOWN()
+
+    // The volume attach, then one gain per channel from the cached values.
+    NTSTATUS AttachFeatureUnitWithGains(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice);
+    NTSTATUS Set(ULONG channel, LONG value) override;
+    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
+    NTSTATUS SaveState() override;
+
+    NTSTATUS Reserved1() override { return STATUS_SUCCESS; }
+    NTSTATUS Reserved2() override { return STATUS_SUCCESS; }
+    NTSTATUS SetFormat(PWAVEFORMATEXTENSIBLE) override { return STATUS_SUCCESS; }
+    NTSTATUS Reset() override { return STATUS_SUCCESS; }
+    NTSTATUS Process(PWAVEFORMATEXTENSIBLE format, PVOID data, ULONG frames) override;
+    NTSTATUS Stop() override { return STATUS_SUCCESS; }
+
+    NTSTATUS SelectionChanging(ULONG, ULONG) override { return STATUS_SUCCESS; }
+    NTSTATUS SetLinkMode(ULONG input) override
+    {
+        m_linkMode = input;
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS SetLinkTarget(ULONG input) override
+    {
+        m_linkTarget = input;
+        return STATUS_SUCCESS;
+    }
+    float Gain(ULONG channel) const { return m_gains && channel < m_channelCount ? m_gains[channel] : 0.0f; }
+
+protected:
+    void UpdateGain(ULONG channel, LONG value);
+
+    ULONG m_linkTarget = 0;
+    ULONG m_linkMode = 0;
+    float* m_gains = nullptr;  // one per channel, non-paged: read in the stream
+};

@@ -480,3 +480,42 @@ TEST_F(Uac1Test, HeadsetControlInterfaceParses)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Uac1Test, LinkedVolumeAppliesItsGainOverTheChannelsBothSidesHave)
+{
+    KeepMuteVolume(*this, *device, 2, 2);
+    ASSERT_EQ(Parse({InputTerminal(1, 0x0101), FeatureUnit(2, 1, 1, {0x01, 0x02, 0x02})}), STATUS_SUCCESS);
+    auto* volume = new (NonPagedPoolNx, kTestTag) CUacVolumeControlEx(nullptr, 40);
+    volume->AddRef();
+    ASSERT_EQ(volume->AttachFeatureUnitWithGains(static_cast<IAudioObject*>(hal->Entity(2)), 2, nullptr),
+              STATUS_SUCCESS);
+    EXPECT_NEAR(volume->Gain(0), 0.3162f, 1e-3);  // the device's -10 dB
+    EXPECT_EQ(volume->Set(1, -20 * kDb), STATUS_SUCCESS);
+    EXPECT_NEAR(volume->Gain(1), 0.1f, 1e-4);
+    EXPECT_EQ(volume->Set(0, LONG(0x80000000)), STATUS_SUCCESS);
+    EXPECT_GE(volume->Gain(0), 0.0f);
+    EXPECT_LT(volume->Gain(0), 1e-6f);
+
+    // Six channels in the stream, two in the control: only two are scaled.
+    std::vector<std::vector<float>> planes(6, std::vector<float>(4, 1.0f));
+    float* pointers[6];
+    for (int c = 0; c < 6; ++c)
+        pointers[c] = planes[c].data();
+    WAVEFORMATEXTENSIBLE format = {};
+    format.Format.wFormatTag = WAVE_FORMAT_PCM;
+    format.Format.nChannels = 6;
+    EXPECT_EQ(volume->Process(&format, nullptr, 4), STATUS_INVALID_PARAMETER);
+    ASSERT_EQ(volume->Process(&format, pointers, 4), STATUS_SUCCESS);
+    EXPECT_NEAR(planes[1][3], 0.1f, 1e-4);
+    EXPECT_EQ(planes[2][0], 1.0f);
+    // Off the selected input: untouched.
+    volume->SetLinkTarget(2);
+    volume->SetLinkMode(1);
+    volume->Process(&format, pointers, 4);
+    EXPECT_NEAR(planes[1][3], 0.1f, 1e-4);
+    volume->Release();
+}
+
+}  // namespace
