@@ -498,6 +498,73 @@ NTSTATUS CSelectorControl::SetInputIds(ULONG count, const ULONG* ids)
     return CAudioObject::SetSourceIds(count, ids);
 }
 
+// ---- CClockControl ----
+
+CClockControl::~CClockControl()
+{
+    if (m_rates)
+        ExFreePoolWithTag(m_rates, kClockTag);
+}
+
+NTSTATUS CClockControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IClockSource))
+        return AnswerQuery(static_cast<IClockSource*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CClockControl::GetRates(PULONG count, PULONG rates)
+{
+    if (!count || !rates || *count < m_rateCount)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_rateCount;
+    if (m_rateCount)
+        RtlCopyMemory(rates, m_rates, m_rateCount * sizeof(ULONG));
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CClockControl::GetRateCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_rateCount;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CClockControl::GetSampleRate(PULONG rate)
+{
+    if (!rate)
+        return STATUS_INVALID_PARAMETER;
+    *rate = m_rate;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CClockControl::GetClockValid(PUCHAR valid)
+{
+    if (!valid)
+        return STATUS_INVALID_PARAMETER;
+    *valid = 1;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CClockControl::InitRates(ULONG count, PULONG rates)
+{
+    if (!rates || count == 0 || count > kMaxClockRates)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    auto* array = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kClockTag));
+    if (!array)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    CAudioObject::SetSourceIds(0, nullptr);
+    RtlCopyMemory(array, rates, count * sizeof(ULONG));
+    if (m_rates)
+        ExFreePoolWithTag(m_rates, kClockTag);
+    m_rates = array;
+    m_rateCount = count;
+    return STATUS_SUCCESS;
+}
+
 // ---- CTerminalTypeControl ----
 
 CTerminalTypeControl::~CTerminalTypeControl()

@@ -187,6 +187,34 @@ protected:
     CObjectList* m_listeners = nullptr;  // IControlLink, one reference each
 };
 
+inline constexpr ULONG kClockTag = 'colc';  // "cloc"
+inline constexpr ULONG kMaxClockRates = 30;
+
+class CClockControl : public CAudioObject, public IClockSource
+{
+public:
+    CClockControl(PUNKNOWN outer, ULONG id) : CAudioObject(outer, id, ControlKindClock) {}
+    ~CClockControl() override;
+
+    DECLARE_STD_UNKNOWN()
+
+    NTSTATUS GetRates(PULONG count, PULONG rates) override;
+    NTSTATUS GetRateCount(PULONG count) override;
+    NTSTATUS SetSampleRate(ULONG rate) override
+    {
+        m_rate = rate;
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS GetSampleRate(PULONG rate) override;
+    NTSTATUS GetClockValid(PUCHAR valid) override;
+    NTSTATUS InitRates(ULONG count, PULONG rates) override;
+
+protected:
+    ULONG m_rateCount = 0;
+    PULONG m_rates = nullptr;
+    ULONG m_rate = 0;
+};
+
 class CTerminalTypeControl : public CAudioObject, public ITerminalTypeSelect
 {
 public:

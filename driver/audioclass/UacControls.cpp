@@ -587,6 +587,52 @@ NTSTATUS CUacSelectorControl::SaveState()
     return status;
 }
 
+// ---- clock ----
+
+NTSTATUS CUacClockControl::AttachClockSource(IUnknown* clockSource)
+{
+    m_clockSource = clockSource;
+    CRef<IClockSource> clock;
+    NTSTATUS status = QueryFace(clockSource, IID_IClockSource, clock);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG count = 0;
+    if (!NT_SUCCESS(clock->GetRateCount(&count)) || count == 0)
+        return STATUS_UNSUCCESSFUL;
+    if (count > kMaxClockRates)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    auto* rates = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kClockTag));
+    if (!rates)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    ULONG got = count;
+    status = clock->GetRates(&got, rates);
+    if (NT_SUCCESS(status))
+        status = InitRates(got <= count ? got : count, rates);
+    ExFreePoolWithTag(rates, kClockTag);
+    return status;
+}
+
+NTSTATUS CUacClockControl::SetSampleRate(ULONG rate)
+{
+    CRef<IClockSource> clock;
+    NTSTATUS status = QueryFace(m_clockSource, IID_IClockSource, clock);
+    if (!NT_SUCCESS(status))
+        return status;
+    status = clock->SetSampleRate(rate);
+    if (NT_SUCCESS(status))
+        m_rate = rate;
+    return status;
+}
+
+NTSTATUS CUacClockControl::GetClockValid(PUCHAR valid)
+{
+    CRef<IClockSource> clock;
+    const NTSTATUS status = QueryFace(m_clockSource, IID_IClockSource, clock);
+    if (!NT_SUCCESS(status))
+        return status;
+    return clock->GetClockValid(valid);
+}
+
 // ---- output-type control ----
 
 void CUacTerminalTypeControl::PersistType(ULONG type)

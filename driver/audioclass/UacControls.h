@@ -186,6 +186,19 @@ protected:
     IUnknown* m_unit = nullptr;
 };
 
+class CUacClockControl : public CClockControl
+{
+public:
+    CUacClockControl(PUNKNOWN outer, ULONG id) : CClockControl(outer, id) {}
+    // Takes the clock source's rate list; a source without rates is refused.
+    NTSTATUS AttachClockSource(IUnknown* clockSource);
+    NTSTATUS SetSampleRate(ULONG rate) override;
+    NTSTATUS GetClockValid(PUCHAR valid) override;
+
+protected:
+    IUnknown* m_clockSource = nullptr;  // no reference
+};
+
 class CUacTerminalTypeControl : public CTerminalTypeControl
 {
 public:

@@ -133,6 +133,22 @@ protected:
     ~ILevelControl() = default;
 };
 
+// The sample rates of a clock. InitRates belongs to the clock control only.
+class IClockSource : public IUnknown
+{
+public:
+    // count is in/out: at least the rate count on entry, the rate count on return.
+    virtual NTSTATUS GetRates(PULONG count, PULONG rates) = 0;
+    virtual NTSTATUS GetRateCount(PULONG count) = 0;
+    virtual NTSTATUS SetSampleRate(ULONG rate) = 0;
+    virtual NTSTATUS GetSampleRate(PULONG rate) = 0;
+    virtual NTSTATUS GetClockValid(PUCHAR valid) = 0;
+    virtual NTSTATUS InitRates(ULONG count, PULONG rates) = 0;
+
+protected:
+    ~IClockSource() = default;
+};
+
 class ISumControl : public IUnknown
 {
 public:

@@ -242,6 +242,21 @@ TEST_F(ControlsTest, SoftMuteClearsPlanarChannelsUpToEightAndInterleavedBlocks)
     mute->Release();
 }
 
+TEST_F(ControlsTest, ClockRatesAreBoundedAndCopiedOnlyIntoLargeEnoughLists)
+{
+    auto* clock = Make<CClockControl>(6u);
+    std::vector<ULONG> rates(31, 48000);
+    EXPECT_EQ(clock->InitRates(31, rates.data()), STATUS_INSUFFICIENT_RESOURCES);
+    EXPECT_EQ(clock->InitRates(2, rates.data()), STATUS_SUCCESS);
+    ULONG count = 1;
+    ULONG out[2] = {};
+    EXPECT_EQ(clock->GetRates(&count, out), STATUS_INVALID_PARAMETER);
+    count = 2;
+    EXPECT_EQ(clock->GetRates(&count, out), STATUS_SUCCESS);
+    EXPECT_EQ(out[1], 48000u);
+    clock->Release();
+}
+
 // An entity standing alone, for the chaining rules.
 class CBareEntity : public CUacEntity
 {
