@@ -1,6 +1,8 @@
 // The Audio Class 1.0 entities and their class requests.
 #include "driver/audioclass/Uac1Entities.h"
 
+#include "driver/audioclass/Uac1Tables.h"
+
 #include "driver/core/Settings.h"
 #include "driver/host/usb/UsbdLib.h"
 
@@ -106,9 +108,7 @@ void FeatureLevelToWire(ULONG selector, LONG value, PUCHAR bytes)
 
 ULONG JackColour(ULONG code)
 {
-    static const ULONG kColours[16] = {0x000000, 0x000000, 0x808080, 0x0000FF, 0x00FF00, 0xFF0000, 0xFF8000, 0xFFFF00,
-                                       0x800080, 0xFF0080, 0x000000, 0x000000, 0x000000, 0x000000, 0xFFFFFF, 0x000000};
-    return kColours[code & 0xF];
+    return kJackColours[code & 0xF];
 }
 
 ULONG ExchangeSurroundChannel(ULONG channel)
@@ -122,50 +122,33 @@ ULONG ExchangeSurroundChannel(ULONG channel)
     }
 }
 
+namespace {
+
+const TerminalTypeRow* FindTerminalRow(const TerminalTypeRow* rows, size_t count, USHORT type)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (type >= rows[i].first && type <= rows[i].last)
+            return &rows[i];
+    return nullptr;
+}
+
+}  // namespace
+
 ULONG InputTerminalPinKind(USHORT type)
 {
-    if (type == 0x0101)
-        return PinKindStream;
-    if (type >= 0x0201 && type <= 0x0206)
-        return PinKindMic;
-    if (type == 0x0401)
-        return 13;
-    if (type == 0x0402)
-        return 14;
-    if (type >= 0x0403 && type <= 0x0405)
-        return 15;
-    if (type == 0x0603)
-        return PinKindLine;
-    if (type == 0x0605)
-        return PinKindSpdif;
-    return PinKindAux;
+    return FindTerminalRow(kInputPinKinds, kInputPinKindCount, type)->value;
 }
 
 ULONG InputTerminalEndpointType(USHORT type)
 {
-    switch (type) {
-    case 0x0201: return 7;
-    case 0x0202: return 11;
-    case 0x0302: return 2;
-    case 0x0401: return 13;
-    case 0x0402: return 14;
-    case 0x0605: return 3;
-    default: return 6;
-    }
+    return FindTerminalRow(kInputEndpointTypes, kInputEndpointTypeCount, type)->value;
 }
 
 ULONG OutputTypeOfTerminal(USHORT type, bool streamingRow)
 {
-    switch (type) {
-    case 0x0101: return streamingRow ? PinKindStream : PinKindSpeakers;
-    case 0x0302: return PinKindHeadphones;
-    case 0x0401: return 13;
-    case 0x0402: return 14;
-    case 0x0601:
-    case 0x0603: return PinKindLine;
-    case 0x0605: return PinKindSpdif;
-    default: return PinKindSpeakers;
-    }
+    if (streamingRow)
+        return FindTerminalRow(kOutputTypes, kOutputTypeCount, type)->value;
+    return FindTerminalRow(kOutputTypes + 1, kOutputTypeCount - 1, type)->value;
 }
 
 // ---- CUac1Entity ----
@@ -330,9 +313,7 @@ NTSTATUS CUac1InputTerminal::GetJackCount(PULONG count, ULONG)
 {
     if (!count)
         return STATUS_INVALID_PARAMETER;
-    const USHORT type = TerminalType();
-    const bool jacked = (type >= 0x0201 && type <= 0x0206) || (type >= 0x0401 && type <= 0x0405) ||
-                        type == 0x0601 || type == 0x0603 || type == 0x0605;
+    const bool jacked = FindTerminalRow(kJackedInputTypes, kJackedInputTypeCount, TerminalType()) != nullptr;
     *count = jacked ? m_jackCount : 0;
     return STATUS_SUCCESS;
 }

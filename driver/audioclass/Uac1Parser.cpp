@@ -1,6 +1,7 @@
 // The Audio Class 1.0 AudioControl descriptor parser.
 #include "driver/audioclass/Uac1Entities.h"
 
+#include "driver/audioclass/Uac1Tables.h"
 #include "driver/host/usb/DescriptorWalker.h"
 
 namespace {
@@ -12,49 +13,32 @@ ULONG Uac1MinimumLength(const USB_COMMON_DESCRIPTOR* descriptor)
 {
     if (descriptor->bDescriptorType != kClassInterface)
         return 2;
-    const auto* bytes = reinterpret_cast<const UCHAR*>(descriptor);
     if (descriptor->bLength < 3)
         return 3;
-    switch (bytes[2]) {
-    case EntityKindInputTerminal: return 6;
-    case EntityKindOutputTerminal: return 8;
-    case EntityKindMixerUnit:
-    case EntityKindSelectorUnit: return descriptor->bLength < 5 ? 5 : 5u + bytes[4];
-    case EntityKindFeatureUnit: return 7;
-    default: return 3;
+    const auto* bytes = reinterpret_cast<const UCHAR*>(descriptor);
+    for (size_t i = 0; i < kUac1LengthRuleCount; ++i) {
+        const DescriptorLengthRule& rule = kUac1LengthRules[i];
+        if (rule.subtype != bytes[2])
+            continue;
+        if (rule.countOffset == 0)
+            return rule.minimum;
+        if (descriptor->bLength <= rule.countOffset)
+            return rule.countOffset + 1u;
+        return rule.minimum + static_cast<ULONG>(bytes[rule.countOffset]);
     }
+    return 3;  // other subtypes are refused by the parser itself
 }
 
-// Terminal types some devices report wrongly, by vendor and terminal id.
-struct TerminalTypeQuirk
-{
-    USHORT idVendor;
-    UCHAR terminalId;
-    USHORT reported;
-    USHORT actual;
-};
-const TerminalTypeQuirk kTerminalTypeQuirks[] = {
-    {0x1B1C, 16, 0x0301, 0x0302},  // headphones reported as a speaker
-};
-
-// Devices whose output terminals must all be present.
-struct RequiredTerminals
-{
-    USHORT idVendor;
-    USHORT idProduct;
-    UCHAR terminals[2];
-};
-const RequiredTerminals kRequiredTerminals[] = {
-    {0x1B1C, 0x0A04, {16, 64}},
-};
-
-void ApplyTerminalTypeQuirks(USHORT idVendor, PUCHAR descriptor)
+void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descriptor)
 {
     const USHORT type = static_cast<USHORT>(descriptor[4] | descriptor[5] << 8);
-    for (const TerminalTypeQuirk& quirk : kTerminalTypeQuirks) {
-        if (quirk.idVendor == idVendor && quirk.terminalId == descriptor[3] && quirk.reported == type) {
+    for (size_t i = 0; i < kTerminalTypeQuirkCount; ++i) {
+        const TerminalTypeQuirk& quirk = kTerminalTypeQuirks[i];
+        if (quirk.idVendor == idVendor && (quirk.idProduct == 0 || quirk.idProduct == idProduct) &&
+            quirk.terminalId == descriptor[3] && quirk.reported == type) {
             descriptor[4] = static_cast<UCHAR>(quirk.actual);
             descriptor[5] = static_cast<UCHAR>(quirk.actual >> 8);
+            return;
         }
     }
 }
@@ -98,7 +82,7 @@ NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length
             status = BuildEntity<CUac1InputTerminal>(host, descriptor);
             break;
         case EntityKindOutputTerminal:
-            ApplyTerminalTypeQuirks(host->GetVendorId(), descriptor);
+            ApplyTerminalTypeQuirks(host->GetVendorId(), host->GetProductId(), descriptor);
             status = BuildEntity<CUac1OutputTerminal>(host, descriptor);
             break;
         case EntityKindMixerUnit:
@@ -123,7 +107,8 @@ NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length
     if (!NT_SUCCESS(status))
         return status;
 
-    for (const RequiredTerminals& required : kRequiredTerminals) {
+    for (size_t i = 0; i < kRequiredTerminalsQuirkCount; ++i) {
+        const RequiredTerminalsQuirk& required = kRequiredTerminalsQuirks[i];
         if (required.idVendor != host->GetVendorId() || required.idProduct != host->GetProductId())
             continue;
         for (UCHAR id : required.terminals) {
