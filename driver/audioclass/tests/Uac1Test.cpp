@@ -519,3 +519,81 @@ TEST_F(Uac1Test, LinkedVolumeAppliesItsGainOverTheChannelsBothSidesHave)
 }
 
 }  // namespace
+
+namespace {
+
+UsbBytes TypeList(std::initializer_list<USHORT> types)
+{
+    UsbBytes list = {static_cast<UCHAR>(types.size()), 0};
+    for (USHORT type : types) {
+        list.push_back(static_cast<UCHAR>(type));
+        list.push_back(static_cast<UCHAR>(type >> 8));
+        list.insert(list.end(), 4, 0);
+    }
+    return list;
+}
+
+TEST_F(Uac1Test, DeviceReportedTypeChangeIsFollowedAndUndrivenJacksFollowTheSetting)
+{
+    Reply(3, 0x86, 0x0800, TypeList({0x0301, 0x0302}));
+    Keep(3, 0x81, 0x81, 0x0800, {0x02, 0x03}, true);        // the device drives the headphones
+    Reply(3, 0x81, 0x02FF, UsbBytes{1, 0x03, 0, 0, 0, 0, 0x50, 0, 0});  // one red stereo jack per type
+    Reply(3, 0x81, 0x0200, {0, 0x03, 0, 0, 0, 0});
+    WriteSetting(u"INITOTTYPEBYSEL", 1);
+    WriteSetting(u"SetJackConnect", 1);
+    ASSERT_EQ(Parse({InputTerminal(1, 0x0101), OutputTerminal(3, 0x0301, 1)}), STATUS_SUCCESS);
+    auto* terminal = Query<ITerminalInfo>(static_cast<IAudioObject*>(hal->Entity(3)), IID_ITerminalInfo);
+    ULONG kind = 0;
+    terminal->GetPinKind(&kind);
+    EXPECT_EQ(kind, PinKindHeadphones);  // the device's type, as the setting asks
+
+    // The speaker type is not driven: its jack reports what the setting says, without a request.
+    JackRecord jack = {};
+    device->ClearControlLog();
+    ASSERT_EQ(terminal->GetJackDescriptions(sizeof(jack), &jack, 0), STATUS_SUCCESS);
+    EXPECT_EQ(jack.Connected, 1u);
+    EXPECT_TRUE(device->ControlLog().empty());
+
+    // The device switches to the speaker and reports a change.
+    Reply(3, 0x81, 0x0800, {0x01, 0x03}, 1);
+    ULONG unused = 77;
+    EXPECT_EQ(hal->Entity(3)->GetPinControlId(0, 0, &unused), STATUS_SUCCESS);
+    EXPECT_EQ(unused, 77u);
+    terminal->GetPinKind(&kind);
+    EXPECT_EQ(kind, PinKindSpeakers);
+    EXPECT_EQ(Setting(u"UACUnit03"), (std::vector<UCHAR>{1, 0, 0, 0}));
+    ULONG current = 0;
+    auto* types = Query<ITerminalTypeSelect>(hal->Control(3), IID_ITerminalTypeSelect);
+    types->GetCurrentType(&current);
+    EXPECT_EQ(current, PinKindSpeakers);
+    EXPECT_EQ(hal->reinstalled, std::vector<ULONG>{3});
+}
+
+TEST_F(Uac1Test, PoolExhaustionAtAnyPointFailsCleanly)
+{
+    device = host::CreateVelmaroProHeadset();
+    const host::UsbDescriptorSet set = host::MakeUac1Descriptors(host::VelmaroProHeadsetOptions());
+    const UsbBytes& configuration = set.configurations.at(0);
+    size_t start = 0, end = 0;
+    for (size_t at = 0; at + 1 < configuration.size(); at += configuration[at]) {
+        if (configuration[at + 1] == 4 && configuration[at + 5] == 1 && configuration[at + 6] == 1)
+            start = at;
+        else if (start && !end && configuration[at + 1] == 4)
+            end = at;
+    }
+    const UsbBytes control(configuration.begin() + start, configuration.begin() + (end ? end : configuration.size()));
+    bool succeeded = false;
+    for (size_t budget = 0; budget < 400 && !succeeded; ++budget) {
+        SCOPED_TRACE(budget);
+        Restart();
+        MakeHal();
+        buffer = control;
+        host::PoolFailAfter(budget);
+        const NTSTATUS status = ParseUac1ControlDescriptors(hal, buffer.data(), static_cast<ULONG>(buffer.size()));
+        host::PoolFailAfter(SIZE_MAX);
+        succeeded = NT_SUCCESS(status);
+    }
+    EXPECT_TRUE(succeeded);
+}
+
+}  // namespace
