@@ -1,0 +1,719 @@
+// The generic controls.
+#include "driver/audioclass/Controls.h"
+
+#include "driver/kit/Kit.h"
+
+namespace {
+
+// The planar path runs over at most this many channel pointers.
+constexpr ULONG kMaxPlanarChannels = 8;
+
+void ReleaseListeners(CObjectList*& list, ULONG tag)
+{
+    if (!list)
+        return;
+    PVOID data = nullptr;
+    while (list->RemoveHead(&data))
+        static_cast<IUnknown*>(data)->Release();
+    ExFreePoolWithTag(list, tag);
+    list = nullptr;
+}
+
+CObjectList* NewList(ULONG tag)
+{
+    auto* list = static_cast<CObjectList*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CObjectList), tag));
+    return list ? list->Init() : nullptr;
+}
+
+}  // namespace
+
+ULONG LimitChannelsForOutputType(ULONG channels, ULONG outputType)
+{
+    if (outputType == 0 || outputType == 1 || outputType == 4 || outputType == 6)
+        return channels;
+    return channels < 2 ? channels : 2;
+}
+
+// ---- CBooleanControl ----
+
+CBooleanControl::~CBooleanControl()
+{
+    if (m_values)
+        ExFreePoolWithTag(m_values, m_valuesTag);
+}
+
+NTSTATUS CBooleanControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IBooleanControl))
+        return AnswerQuery(static_cast<IBooleanControl*>(this), object);
+    if (IsEqualGUID(iid, IID_IChannelControl))
+        return AnswerQuery(static_cast<IChannelControl*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CBooleanControl::Get(ULONG channel, PUCHAR value)
+{
+    if (channel >= m_channelCount || !value || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    *value = m_values[channel];
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CBooleanControl::Set(ULONG channel, UCHAR value)
+{
+    if (channel >= m_channelCount || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    m_values[channel] = value;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CBooleanControl::GetChannelCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = LimitChannelsForOutputType(m_channelCount, m_outputType);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CBooleanControl::InitChannels(ULONG sourceId, ULONG channelCount)
+{
+    if (channelCount >= 0xFFFF)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    auto* values = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, channelCount + 1, m_valuesTag));
+    if (!values)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(values, channelCount + 1);
+    const NTSTATUS status = CAudioObject::SetSourceIds(1, &sourceId);
+    if (!NT_SUCCESS(status)) {
+        ExFreePoolWithTag(values, m_valuesTag);
+        return status;
+    }
+    if (m_values)
+        ExFreePoolWithTag(m_values, m_valuesTag);
+    m_values = values;
+    m_channelCount = channelCount;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CBooleanControl::SetOutputType(ULONG outputType, PVOID)
+{
+    m_outputType = outputType;
+    return STATUS_SUCCESS;
+}
+
+// ---- CSoftMuteControl ----
+
+NTSTATUS CSoftMuteControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IDspProcessor))
+        return AnswerQuery(static_cast<IDspProcessor*>(this), object);
+    return CBooleanControl::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CSoftMuteControl::InitChannels(ULONG sourceId, ULONG channelCount)
+{
+    if (channelCount != 1)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    return CBooleanControl::InitChannels(sourceId, channelCount);
+}
+
+NTSTATUS CSoftMuteControl::Process(PWAVEFORMATEXTENSIBLE format, PVOID data, ULONG frames)
+{
+    if (!m_values || m_values[0] == 0 || !format || !data)
+        return STATUS_SUCCESS;
+    USHORT code = format->Format.wFormatTag;
+    if (code == WAVE_FORMAT_EXTENSIBLE)
+        code = static_cast<USHORT>(format->SubFormat.Data1 & 0xFFFF);
+    if (code == WAVE_FORMAT_PCM) {
+        auto** channels = static_cast<Kit32f**>(data);
+        ULONG count = format->Format.nChannels;
+        if (count > kMaxPlanarChannels)
+            count = kMaxPlanarChannels;
+        for (ULONG c = 0; c < count; ++c)
+            if (channels[c])
+                kitZero_32f(channels[c], static_cast<int>(frames));
+    } else {
+        RtlZeroMemory(data, static_cast<SIZE_T>(frames) * format->Format.nBlockAlign);
+    }
+    return STATUS_SUCCESS;
+}
+
+// ---- CLevelControl ----
+
+CLevelControl::~CLevelControl()
+{
+    if (m_values)
+        ExFreePoolWithTag(m_values, kLevelTag);
+}
+
+NTSTATUS CLevelControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_ILevelControl))
+        return AnswerQuery(static_cast<ILevelControl*>(this), object);
+    if (IsEqualGUID(iid, IID_IChannelControl))
+        return AnswerQuery(static_cast<IChannelControl*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CLevelControl::Get(ULONG channel, PLONG value)
+{
+    if (channel > m_channelCount || !value || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    *value = m_values[channel];
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CLevelControl::Set(ULONG channel, LONG value)
+{
+    if (channel > m_channelCount || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    m_values[channel] = value;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CLevelControl::GetRange(PLONG maximum, PLONG minimum, PLONG resolution)
+{
+    if (!maximum || !minimum || !resolution)
+        return STATUS_INVALID_PARAMETER;
+    *maximum = m_maximum;
+    *minimum = m_minimum;
+    *resolution = m_resolution;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CLevelControl::GetChannelCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = LimitChannelsForOutputType(m_channelCount, m_outputType);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CLevelControl::InitChannels(ULONG sourceId, ULONG channelCount, LONG maximum, LONG minimum,
+                                     LONG resolution)
+{
+    if (channelCount >= 0xFFFF)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    const SIZE_T bytes = (static_cast<SIZE_T>(channelCount) + 1) * sizeof(LONG);
+    auto* values = static_cast<PLONG>(ExAllocatePoolWithTag(PagedPool, bytes, kLevelTag));
+    if (!values)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(values, bytes);
+    const NTSTATUS status = CAudioObject::SetSourceIds(1, &sourceId);
+    if (!NT_SUCCESS(status)) {
+        ExFreePoolWithTag(values, kLevelTag);
+        return status;
+    }
+    if (m_values)
+        ExFreePoolWithTag(m_values, kLevelTag);
+    m_values = values;
+    m_channelCount = channelCount;
+    m_maximum = maximum;
+    m_minimum = minimum;
+    m_resolution = resolution;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CLevelControl::SetOutputType(ULONG outputType, PVOID)
+{
+    m_outputType = outputType;
+    return STATUS_SUCCESS;
+}
+
+// ---- CTerminalControl ----
+
+CTerminalControl::~CTerminalControl()
+{
+    FreeArrays();
+}
+
+void CTerminalControl::FreeArrays()
+{
+    if (m_pinKinds)
+        ExFreePoolWithTag(m_pinKinds, kTerminalTag);
+    m_pinKinds = nullptr;
+    m_pinKindCount = 0;
+    if (m_jacks)
+        ExFreePoolWithTag(m_jacks, kTerminalTag);
+    m_jacks = nullptr;
+    m_jackCount = 0;
+}
+
+NTSTATUS CTerminalControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_ITerminalInfo))
+        return AnswerQuery(static_cast<ITerminalInfo*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CTerminalControl::GetPinKind(PULONG kind)
+{
+    if (!kind)
+        return STATUS_INVALID_PARAMETER;
+    *kind = m_pinKind;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalControl::GetPinKindCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_pinKindCount;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalControl::GetPinKinds(PULONG kinds)
+{
+    if (!kinds)
+        return STATUS_INVALID_PARAMETER;
+    if (m_pinKindCount)
+        RtlCopyMemory(kinds, m_pinKinds, m_pinKindCount * sizeof(ULONG));
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalControl::SetPinKind(ULONG kind)
+{
+    for (ULONG i = 0; i < m_pinKindCount; ++i) {
+        if (m_pinKinds[i] == kind) {
+            m_pinKind = kind;
+            return STATUS_SUCCESS;
+        }
+    }
+    return STATUS_INVALID_PARAMETER;
+}
+
+NTSTATUS CTerminalControl::GetJackCount(PULONG count, ULONG)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_jackCount;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalControl::GetJackDescriptions(ULONG size, JackRecord* records, ULONG)
+{
+    if (!records || size == 0)
+        return STATUS_INVALID_PARAMETER;
+    m_jackLock.Lock();
+    NTSTATUS status = STATUS_INVALID_PARAMETER;
+    if (m_jacks && m_jackCount) {
+        const ULONGLONG have = static_cast<ULONGLONG>(m_jackCount) * kJackRecordSize;
+        RtlCopyMemory(records, m_jacks, static_cast<SIZE_T>(size < have ? size : have));
+        status = STATUS_SUCCESS;
+    }
+    m_jackLock.Unlock();
+    return status;
+}
+
+NTSTATUS CTerminalControl::GetPinInfo(EndpointRecord* record)
+{
+    if (!record)
+        return STATUS_INVALID_PARAMETER;
+    *record = m_pinInfo;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalControl::InitKindsAndJacks(ULONG kindCount, const ULONG* kinds, ULONG jackCount,
+                                             const JackRecord* jacks)
+{
+    if (kindCount < 1 || kindCount > 5 || !kinds || (jackCount && !jacks))
+        return STATUS_INVALID_PARAMETER;
+    auto* kindArray = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, kindCount * sizeof(ULONG), kTerminalTag));
+    if (!kindArray)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    JackRecord* jackArray = nullptr;
+    if (jackCount) {
+        jackArray = static_cast<JackRecord*>(
+            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(jackCount) * kJackRecordSize, kTerminalTag));
+        if (!jackArray) {
+            ExFreePoolWithTag(kindArray, kTerminalTag);
+            return STATUS_INSUFFICIENT_RESOURCES;
+        }
+        RtlCopyMemory(jackArray, jacks, static_cast<SIZE_T>(jackCount) * kJackRecordSize);
+    }
+    RtlCopyMemory(kindArray, kinds, kindCount * sizeof(ULONG));
+    m_jackLock.Lock();
+    FreeArrays();
+    m_pinKinds = kindArray;
+    m_pinKindCount = kindCount;
+    m_pinKind = kinds[0];
+    m_jacks = jackArray;
+    m_jackCount = jackCount;
+    m_jackLock.Unlock();
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CInputTerminalControl::InitTerminal(ULONG kindCount, const ULONG* kinds, ULONG jackCount,
+                                             const JackRecord* jacks)
+{
+    const NTSTATUS status = InitKindsAndJacks(kindCount, kinds, jackCount, jacks);
+    if (!NT_SUCCESS(status))
+        return status;
+    return CAudioObject::SetSourceIds(0, nullptr);
+}
+
+NTSTATUS COutputTerminalControl::InitTerminal(ULONG sourceId, ULONG kindCount, const ULONG* kinds,
+                                              ULONG jackCount, const JackRecord* jacks)
+{
+    const NTSTATUS status = InitKindsAndJacks(kindCount, kinds, jackCount, jacks);
+    if (!NT_SUCCESS(status))
+        return status;
+    return CAudioObject::SetSourceIds(1, &sourceId);
+}
+
+// ---- CSumControl ----
+
+NTSTATUS CSumControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_ISumControl))
+        return AnswerQuery(static_cast<ISumControl*>(this), object);
+    if (IsEqualGUID(iid, IID_ITerminalInfo) && !m_bypassed) {
+        *object = nullptr;
+        return STATUS_INVALID_PARAMETER;
+    }
+    return CTerminalControl::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CSumControl::SetSourceIds(ULONG count, const ULONG* ids)
+{
+    // A possible stereo-mix pin: one pin kind and one jack.
+    const ULONG kind = PinKindStereoMix;
+    JackRecord jack = {};
+    jack.ChannelMapping = 3;
+    jack.ConnectionType = 7;
+    jack.GeoLocation = 14;
+    jack.GenLocation = 1;
+    jack.PortConnection = 1;
+    jack.Connected = 1;
+    InitKindsAndJacks(1, &kind, 1, &jack);
+    const NTSTATUS status = CAudioObject::SetSourceIds(count, ids);
+    if (NT_SUCCESS(status))
+        m_inputCount = count;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CSumControl::SetBypass(BOOLEAN bypass)
+{
+    m_bypassed = bypass;
+    m_kind = bypass ? ControlKindInputTerminal : ControlKindSum;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CSumControl::SetInputIds(ULONG count, const ULONG* ids)
+{
+    if (!ids || count != CAudioObject::GetSourceCount())
+        return STATUS_INVALID_PARAMETER;
+    return CAudioObject::SetSourceIds(count, ids);
+}
+
+// ---- CSelectorControl ----
+
+CSelectorControl::~CSelectorControl()
+{
+    ReleaseListeners(m_listeners, kSelectorTag);
+}
+
+NTSTATUS CSelectorControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_ISelector))
+        return AnswerQuery(static_cast<ISelector*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CSelectorControl::GetSelected(PULONG input)
+{
+    if (!input)
+        return STATUS_INVALID_PARAMETER;
+    *input = m_selected;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CSelectorControl::Select(ULONG input)
+{
+    if (input == 0 || input > GetSourceCount())
+        return STATUS_INVALID_PARAMETER;
+    const ULONG old = m_selected;
+    PVOID data = nullptr;
+    if (m_listeners) {
+        CObjectListNode* position = m_listeners->GetHeadPosition();
+        while (m_listeners->GetNext(&position, &data))
+            if (!NT_SUCCESS(static_cast<IControlLink*>(data)->SelectionChanging(input, old)))
+                break;
+    }
+    m_selected = input;
+    if (m_listeners) {
+        CObjectListNode* position = m_listeners->GetHeadPosition();
+        while (m_listeners->GetNext(&position, &data))
+            if (!NT_SUCCESS(static_cast<IControlLink*>(data)->SetLinkMode(input)))
+                break;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CSelectorControl::GetInputCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = GetSourceCount();
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CSelectorControl::AddListener(IControlLink* listener)
+{
+    if (!listener)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_listeners && !(m_listeners = NewList(kSelectorTag)))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    listener->AddRef();
+    if (!m_listeners->AddTail(listener)) {
+        listener->Release();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CSelectorControl::SetSourceIds(ULONG count, const ULONG* ids)
+{
+    if (!m_listeners && !(m_listeners = NewList(kSelectorTag)))
+        return STATUS_UNSUCCESSFUL;
+    return CAudioObject::SetSourceIds(count, ids);
+}
+
+NTSTATUS CSelectorControl::SetInputIds(ULONG count, const ULONG* ids)
+{
+    if (!ids || count != GetSourceCount())
+        return STATUS_INVALID_PARAMETER;
+    return CAudioObject::SetSourceIds(count, ids);
+}
+
+// ---- CClockControl ----
+
+CClockControl::~CClockControl()
+{
+    if (m_rates)
+        ExFreePoolWithTag(m_rates, kClockTag);
+}
+
+NTSTATUS CClockControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IClockSource))
+        return AnswerQuery(static_cast<IClockSource*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CClockControl::GetRates(PULONG count, PULONG rates)
+{
+    if (!count || !rates || *count < m_rateCount)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_rateCount;
+    if (m_rateCount)
+        RtlCopyMemory(rates, m_rates, m_rateCount * sizeof(ULONG));
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CClockControl::GetRateCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_rateCount;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CClockControl::GetSampleRate(PULONG rate)
+{
+    if (!rate)
+        return STATUS_INVALID_PARAMETER;
+    *rate = m_rate;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CClockControl::GetClockValid(PUCHAR valid)
+{
+    if (!valid)
+        return STATUS_INVALID_PARAMETER;
+    *valid = 1;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CClockControl::InitRates(ULONG count, PULONG rates)
+{
+    if (!rates || count == 0 || count > kMaxClockRates)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    auto* array = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kClockTag));
+    if (!array)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    CAudioObject::SetSourceIds(0, nullptr);
+    RtlCopyMemory(array, rates, count * sizeof(ULONG));
+    if (m_rates)
+        ExFreePoolWithTag(m_rates, kClockTag);
+    m_rates = array;
+    m_rateCount = count;
+    return STATUS_SUCCESS;
+}
+
+// ---- CTerminalTypeControl ----
+
+CTerminalTypeControl::~CTerminalTypeControl()
+{
+    if (m_types)
+        ExFreePoolWithTag(m_types, kTerminalTag);
+    ReleaseListeners(m_listeners, kTerminalTag);
+}
+
+NTSTATUS CTerminalTypeControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_ITerminalTypeSelect))
+        return AnswerQuery(static_cast<ITerminalTypeSelect*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CTerminalTypeControl::GetCurrentType(PULONG type)
+{
+    if (!type)
+        return STATUS_INVALID_PARAMETER;
+    *type = m_currentType;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalTypeControl::GetTypeCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_typeCount;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalTypeControl::GetTypes(PULONG types)
+{
+    if (!types)
+        return STATUS_INVALID_PARAMETER;
+    if (m_typeCount)
+        RtlCopyMemory(types, m_types, m_typeCount * sizeof(ULONG));
+    return STATUS_SUCCESS;
+}
+
+bool CTerminalTypeControl::HoldsType(ULONG type) const
+{
+    for (ULONG i = 0; i < m_typeCount; ++i)
+        if (m_types[i] == type)
+            return true;
+    return false;
+}
+
+NTSTATUS CTerminalTypeControl::TellListeners(ULONG type, PVOID callbackObject)
+{
+    if (!m_listeners)
+        return STATUS_SUCCESS;
+    CObjectListNode* position = m_listeners->GetHeadPosition();
+    PVOID data = nullptr;
+    while (m_listeners->GetNext(&position, &data)) {
+        const NTSTATUS status = static_cast<IChannelControl*>(data)->SetOutputType(type, callbackObject);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalTypeControl::SelectType(ULONG type)
+{
+    if (!HoldsType(type))
+        return STATUS_INVALID_PARAMETER;
+    if (type != m_currentType) {
+        m_currentType = type;
+        m_changed = 1;
+        TellListeners(type, nullptr);
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalTypeControl::AddListener(IChannelControl* listener)
+{
+    if (!listener)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_listeners && !(m_listeners = NewList(kTerminalTag)))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    listener->AddRef();
+    if (!m_listeners->AddTail(listener)) {
+        listener->Release();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CTerminalTypeControl::InitTypes(ULONG sourceId, ULONG count, PULONG types)
+{
+    if (count < 1 || count > 5 || !types)
+        return STATUS_INVALID_PARAMETER;
+    auto* array = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kTerminalTag));
+    if (!array)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    if (!m_listeners && !(m_listeners = NewList(kTerminalTag))) {
+        ExFreePoolWithTag(array, kTerminalTag);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    CAudioObject::SetSourceIds(1, &sourceId);
+    RtlCopyMemory(array, types, count * sizeof(ULONG));
+    if (m_types)
+        ExFreePoolWithTag(m_types, kTerminalTag);
+    m_types = array;
+    m_typeCount = count;
+    m_currentType = types[0];
+    return STATUS_SUCCESS;
+}
+
+// ---- CVendorControl ----
+
+NTSTATUS CVendorControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IVendorControl))
+        return AnswerQuery(static_cast<IVendorControl*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CVendorControl::GetNodeGuid(GUID* identifier)
+{
+    if (!identifier)
+        return STATUS_INVALID_PARAMETER;
+    *identifier = m_identifier;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CVendorControl::SetValue(UCHAR value)
+{
+    m_value = value;
+    return STATUS_UNSUCCESSFUL;
+}
+
+NTSTATUS CVendorControl::GetValue(PUCHAR value)
+{
+    if (!value)
+        return STATUS_UNSUCCESSFUL;
+    *value = m_value;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CVendorControl::GetValueCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_valueCount;
+    return STATUS_SUCCESS;
+}

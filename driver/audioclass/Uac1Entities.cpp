@@ -1,0 +1,1128 @@
+// The Audio Class 1.0 entities and their class requests.
+#include "driver/audioclass/Uac1Entities.h"
+
+#include "driver/audioclass/Uac1Tables.h"
+
+#include "driver/core/Settings.h"
+#include "driver/host/usb/UsbdLib.h"
+
+namespace {
+
+DspControlFactory g_dspControlFactory = nullptr;
+
+constexpr UCHAR kGetCur = 0x81;
+constexpr UCHAR kSetCur = 0x01;
+constexpr UCHAR kGetMin = 0x82;
+constexpr UCHAR kGetMax = 0x83;
+constexpr UCHAR kGetRes = 0x84;
+constexpr UCHAR kGetMem = 0x85;
+constexpr UCHAR kGetTypeList = 0x86;
+constexpr USHORT kJackRecordsValue = 0x02FF;
+constexpr USHORT kJackConnectionValue = 0x0200;
+constexpr USHORT kOutputTypeValue = 0x0800;
+constexpr USHORT kUsbStreaming = 0x0101;
+constexpr ULONG kDeviceJackSize = 8;
+// A pin takes at most this many kinds, so an output terminal keeps at most this many output types.
+constexpr ULONG kMaxOutputTypes = 5;
+
+USHORT Word(const UCHAR* bytes)
+{
+    return static_cast<USHORT>(bytes[0] | bytes[1] << 8);
+}
+
+ULONG Dword(const UCHAR* bytes)
+{
+    return static_cast<ULONG>(bytes[0]) | static_cast<ULONG>(bytes[1]) << 8 | static_cast<ULONG>(bytes[2]) << 16 |
+           static_cast<ULONG>(bytes[3]) << 24;
+}
+
+JackRecord MakeJack(const UCHAR* device)
+{
+    const ULONG configuration = Dword(device + 4);
+    JackRecord jack = {};
+    jack.ChannelMapping = Dword(device);
+    jack.Color = JackColour((configuration >> 12) & 0xF);
+    jack.ConnectionType = (configuration >> 16) & 0xFF;
+    jack.GeoLocation = (configuration >> 24) & 0xF;
+    jack.GenLocation = (configuration >> 28) & 0xF;
+    jack.PortConnection = 0;
+    if (configuration & 0xF00) {
+        jack.Connected = 1;
+        jack.PresenceDetected = 0;
+    } else {
+        jack.Connected = 0;
+        jack.PresenceDetected = 1;
+    }
+    return jack;
+}
+
+PDEVICE_OBJECT SettingsDevice(IAudioHal* hal)
+{
+    return hal ? hal->GetDevice() : nullptr;
+}
+
+NTSTATUS ReadSettingValue(IAudioHal* hal, PCWSTR name, PULONG value)
+{
+    PDEVICE_OBJECT device = SettingsDevice(hal);
+    if (!device)
+        return STATUS_UNSUCCESSFUL;
+    return AccessBinarySetting(device, SettingRead, value, sizeof(ULONG), name);
+}
+
+}  // namespace
+
+void SetDspControlFactory(DspControlFactory factory)
+{
+    g_dspControlFactory = factory;
+}
+
+// ---- tables and wire conversions ----
+
+bool IsToneSelector(ULONG selector)
+{
+    return selector >= 3 && selector <= 5;
+}
+
+ULONG FeatureWireLength(ULONG selector)
+{
+    return IsToneSelector(selector) ? 1 : 2;
+}
+
+LONG FeatureWireToLevel(ULONG selector, const UCHAR* bytes)
+{
+    if (IsToneSelector(selector))
+        return static_cast<LONG>(static_cast<signed char>(bytes[0])) * 16384;
+    return static_cast<LONG>(static_cast<SHORT>(Word(bytes))) * 256;
+}
+
+void FeatureLevelToWire(ULONG selector, LONG value, PUCHAR bytes)
+{
+    if (IsToneSelector(selector)) {
+        bytes[0] = static_cast<UCHAR>(value >> 14);
+        return;
+    }
+    const USHORT word = value == static_cast<LONG>(0x80000000) ? 0x8000 : static_cast<USHORT>((value >> 8) & 0xFFFF);
+    bytes[0] = static_cast<UCHAR>(word);
+    bytes[1] = static_cast<UCHAR>(word >> 8);
+}
+
+ULONG JackColour(ULONG code)
+{
+    return kJackColours[code & 0xF];
+}
+
+ULONG ExchangeSurroundChannel(ULONG channel)
+{
+    switch (channel) {
+    case 5: return 7;
+    case 6: return 8;
+    case 7: return 5;
+    case 8: return 6;
+    default: return channel;
+    }
+}
+
+namespace {
+
+const TerminalTypeRow* FindTerminalRow(const TerminalTypeRow* rows, size_t count, USHORT type)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (type >= rows[i].first && type <= rows[i].last)
+            return &rows[i];
+    return nullptr;
+}
+
+}  // namespace
+
+ULONG InputTerminalPinKind(USHORT type)
+{
+    return FindTerminalRow(kInputPinKinds, kInputPinKindCount, type)->value;
+}
+
+ULONG InputTerminalEndpointType(USHORT type)
+{
+    return FindTerminalRow(kInputEndpointTypes, kInputEndpointTypeCount, type)->value;
+}
+
+ULONG OutputTypeOfTerminal(USHORT type, bool streamingRow)
+{
+    if (streamingRow)
+        return FindTerminalRow(kOutputTypes, kOutputTypeCount, type)->value;
+    return FindTerminalRow(kOutputTypes + 1, kOutputTypeCount - 1, type)->value;
+}
+
+// ---- CUac1Entity ----
+
+NTSTATUS CUac1Entity::Init(const UCHAR* descriptor, IAudioHal* device, IUacHost* host)
+{
+    if (!descriptor || !device || !host || descriptor[1] != 0x24 || descriptor[2] != m_subtype)
+        return STATUS_INVALID_PARAMETER;
+    NTSTATUS status = SetDescriptor(descriptor, device);
+    if (!NT_SUCCESS(status))
+        return status;
+    AfterDescriptor();
+    status = CreateControls(host);
+    if (NT_SUCCESS(status))
+        ChainControls();
+    return status;
+}
+
+NTSTATUS CUac1Entity::AdoptControl(IUacHost* host, IAudioObject* control, PULONG nextId)
+{
+    NTSTATUS status = host->RegisterControl(control);
+    if (NT_SUCCESS(status)) {
+        ++*nextId;
+        status = AddControl(control);
+    }
+    control->Release();
+    return status;
+}
+
+NTSTATUS CUac1Entity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer,
+                              ULONG length, PULONG received)
+{
+    if (received)
+        *received = 0;
+    URB urb;
+    RtlZeroMemory(&urb, sizeof(urb));
+    const USHORT index = static_cast<USHORT>(EntityId() << 8 | usb->GetControlInterfaceNumber());
+    UsbBuildVendorRequest(&urb, vendor ? URB_FUNCTION_VENDOR_INTERFACE : URB_FUNCTION_CLASS_INTERFACE,
+                          sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST),
+                          in ? USBD_TRANSFER_DIRECTION_IN : 0, 0, request, value, index, buffer, nullptr, length,
+                          nullptr);
+    const NTSTATUS status = usb->SubmitUrb(&urb);
+    if (NT_SUCCESS(status) && received) {
+        const ULONG got = urb.UrbControlVendorClassRequest.TransferBufferLength;
+        *received = got < length ? got : length;
+    }
+    return status;
+}
+
+NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, JackRecord** records)
+{
+    *count = 0;
+    *records = nullptr;
+    UCHAR head[9] = {};
+    ULONG received = 0;
+    if (!NT_SUCCESS(Request(usb, true, true, kGetCur, kJackRecordsValue, head, sizeof(head), &received)) ||
+        received < 1 || head[0] == 0)
+        return STATUS_SUCCESS;
+    const ULONG jacks = head[0];
+    const ULONG replyLength = jacks * kDeviceJackSize + 1;
+    auto* reply = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, replyLength, kUac1Tag));
+    auto* out = static_cast<JackRecord*>(ExAllocatePoolWithTag(NonPagedPoolNx, jacks * kJackRecordSize, kUac1Tag));
+    if (!reply || !out) {
+        if (reply)
+            ExFreePoolWithTag(reply, kUac1Tag);
+        if (out)
+            ExFreePoolWithTag(out, kUac1Tag);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    RtlZeroMemory(reply, replyLength);
+    RtlZeroMemory(out, jacks * kJackRecordSize);
+    NTSTATUS status = Request(usb, true, true, kGetCur, kJackRecordsValue, reply, replyLength, &received);
+    if (NT_SUCCESS(status)) {
+        // Only the records that arrived whole, and no more than the count the device gave first.
+        ULONG complete = received > 1 ? (received - 1) / kDeviceJackSize : 0;
+        if (complete > jacks)
+            complete = jacks;
+        for (ULONG j = 0; j < complete; ++j)
+            out[j] = MakeJack(reply + 1 + kDeviceJackSize * j);
+        *count = complete;
+    }
+    ExFreePoolWithTag(reply, kUac1Tag);
+    if (!NT_SUCCESS(status) || *count == 0) {
+        ExFreePoolWithTag(out, kUac1Tag);
+        *count = 0;
+        return status;
+    }
+    *records = out;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1Entity::ReportJacks(IUsbDevice* usb, JackRecord* stored, ULONG count, ULONG size, JackRecord* out)
+{
+    UCHAR reply[6] = {};
+    ULONG received = 0;
+    NTSTATUS status = Request(usb, true, true, kGetCur, kJackConnectionValue, reply, sizeof(reply), &received);
+    ULONG mask = 0;
+    if (NT_SUCCESS(status) && received >= 5)
+        mask = Dword(reply + 1);
+    else if (NT_SUCCESS(status))
+        status = STATUS_UNSUCCESSFUL;
+    const ULONGLONG bytes = static_cast<ULONGLONG>(count) * kJackRecordSize;
+    RtlCopyMemory(out, stored, static_cast<SIZE_T>(bytes <= size ? bytes : size));
+    for (ULONG j = 0; j < count; ++j) {
+        ULONG connected = 0;
+        if (stored[j].ChannelMapping & mask) {
+            connected = 1;
+        } else if (stored[j].PresenceDetected == 0) {
+            connected = 1;
+            status = STATUS_SUCCESS;
+        }
+        stored[j].Connected = connected;
+        out[j].Connected = connected;
+    }
+    return status;
+}
+
+// ---- CUac1InputTerminal ----
+
+CUac1InputTerminal::~CUac1InputTerminal()
+{
+    if (m_jacks)
+        ExFreePoolWithTag(m_jacks, kUac1Tag);
+}
+
+NTSTATUS CUac1InputTerminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_ITerminalInfo))
+        return AnswerQuery(static_cast<ITerminalInfo*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)
+{
+    if (!kind)
+        return STATUS_INVALID_PARAMETER;
+    *kind = InputTerminalPinKind(TerminalType());
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1InputTerminal::GetPinKindCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = 1;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1InputTerminal::GetPinKinds(PULONG kinds)
+{
+    return GetPinKind(kinds);
+}
+
+NTSTATUS CUac1InputTerminal::SetPinKind(ULONG kind)
+{
+    return kind == InputTerminalPinKind(TerminalType()) ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
+}
+
+NTSTATUS CUac1InputTerminal::GetJackCount(PULONG count, ULONG)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    const bool jacked = FindTerminalRow(kJackedInputTypes, kJackedInputTypeCount, TerminalType()) != nullptr;
+    *count = jacked ? m_jackCount : 0;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG)
+{
+    if (!records || size == 0 || TerminalType() == kUsbStreaming || !m_jacks || m_jackCount == 0 ||
+        size < static_cast<ULONGLONG>(m_jackCount) * kJackRecordSize)
+        return STATUS_INVALID_PARAMETER;
+    CRef<IUsbDevice> usb;
+    const NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    return ReportJacks(usb.Get(), m_jacks, m_jackCount, size, records);
+}
+
+NTSTATUS CUac1InputTerminal::GetPinControlId(ULONG, ULONG, PULONG controlId)
+{
+    ULONG count = 0;
+    GetControlCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        IAudioObject* control = nullptr;
+        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == ControlKindInputTerminal) {
+            if (controlId)
+                *controlId = control->GetId();
+            control->SaveState();
+            return STATUS_SUCCESS;
+        }
+    }
+    return STATUS_UNSUCCESSFUL;
+}
+
+NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
+{
+    m_kind = EntityKindInputTerminal;
+    m_id = m_descriptor[3];
+    SetSourceIds(0, nullptr);
+    const USHORT type = TerminalType();
+    if (type != kUsbStreaming) {
+        CRef<IUsbDevice> usb;
+        NTSTATUS status = QueryUsbDevice(usb.Out());
+        if (!NT_SUCCESS(status))
+            return status;
+        status = ReadJacks(usb.Get(), &m_jackCount, &m_jacks);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    IAudioHal* hal = host->GetAudioHal();
+    ULONG id = hal->GetAudioObjectCount();
+    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacInputTerminalControl(nullptr, id);
+    if (!control)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    control->AddRef();
+    EndpointRecord record = {};
+    hal->GetDeviceInfo(1, InputTerminalEndpointType(type), &record);
+    const NTSTATUS status = control->AttachInputTerminal(static_cast<ITerminalInfo*>(this), &record);
+    if (!NT_SUCCESS(status)) {
+        control->Release();
+        return status;
+    }
+    return AdoptControl(host, control, &id);
+}
+
+// ---- CUac1OutputTerminal ----
+
+CUac1OutputTerminal::~CUac1OutputTerminal()
+{
+    FreeTypes();
+}
+
+void CUac1OutputTerminal::FreeTypes()
+{
+    if (m_jackRecords) {
+        for (ULONG i = 0; i < m_typeCount; ++i)
+            if (m_jackRecords[i])
+                ExFreePoolWithTag(m_jackRecords[i], kUac1Tag);
+        ExFreePoolWithTag(m_jackRecords, kUac1Tag);
+    }
+    if (m_pinKinds)
+        ExFreePoolWithTag(m_pinKinds, kUac1Tag);
+    if (m_terminalTypes)
+        ExFreePoolWithTag(m_terminalTypes, kUac1Tag);
+    if (m_jackCounts)
+        ExFreePoolWithTag(m_jackCounts, kUac1Tag);
+    m_jackRecords = nullptr;
+    m_pinKinds = nullptr;
+    m_terminalTypes = nullptr;
+    m_jackCounts = nullptr;
+    m_typeCount = 0;
+}
+
+NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
+{
+    FreeTypes();
+    m_pinKinds = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kUac1Tag));
+    m_terminalTypes = static_cast<PUSHORT>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(USHORT), kUac1Tag));
+    m_jackCounts = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kUac1Tag));
+    m_jackRecords =
+        static_cast<JackRecord**>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(JackRecord*), kUac1Tag));
+    if (!m_pinKinds || !m_terminalTypes || !m_jackCounts || !m_jackRecords) {
+        FreeTypes();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    RtlZeroMemory(m_pinKinds, count * sizeof(ULONG));
+    RtlZeroMemory(m_terminalTypes, count * sizeof(USHORT));
+    RtlZeroMemory(m_jackCounts, count * sizeof(ULONG));
+    RtlZeroMemory(m_jackRecords, count * sizeof(JackRecord*));
+    m_typeCount = count;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1OutputTerminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_ITerminalInfo))
+        return AnswerQuery(static_cast<ITerminalInfo*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
+{
+    if (!kind)
+        return STATUS_INVALID_PARAMETER;
+    *kind = m_pinKind;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1OutputTerminal::GetPinKindCount(PULONG count)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_typeCount;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1OutputTerminal::GetPinKinds(PULONG kinds)
+{
+    if (!kinds)
+        return STATUS_INVALID_PARAMETER;
+    if (m_typeCount)
+        RtlCopyMemory(kinds, m_pinKinds, m_typeCount * sizeof(ULONG));
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType)
+{
+    UCHAR reply[2] = {};
+    ULONG received = 0;
+    const NTSTATUS status = Request(usb, true, true, kGetCur, kOutputTypeValue, reply, sizeof(reply), &received);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (received < sizeof(reply))
+        return STATUS_UNSUCCESSFUL;
+    *terminalType = Word(reply);
+    return STATUS_SUCCESS;
+}
+
+void CUac1OutputTerminal::SelectOnDevice(IUsbDevice* usb, USHORT terminalType)
+{
+    UCHAR value[2] = {static_cast<UCHAR>(terminalType), static_cast<UCHAR>(terminalType >> 8)};
+    Request(usb, true, false, kGetCur, kOutputTypeValue, value, sizeof(value), nullptr);
+}
+
+void CUac1OutputTerminal::PersistCurrentKind()
+{
+    PDEVICE_OBJECT device = SettingsDevice(m_device);
+    if (!device)
+        return;
+    WCHAR name[kValueNameChars];
+    TerminalTypeValueName(name, m_id);
+    ULONG kind = m_pinKind;
+    AccessBinarySetting(device, SettingWrite, &kind, sizeof(kind), name);
+}
+
+void CUac1OutputTerminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
+{
+    ULONG count = 0;
+    GetControlCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        IAudioObject* control = nullptr;
+        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
+            control->SaveState();
+            if (firstOnly)
+                return;
+        }
+    }
+}
+
+NTSTATUS CUac1OutputTerminal::SetPinKind(ULONG kind)
+{
+    if (kind == m_pinKind)
+        return STATUS_SUCCESS;
+    CRef<IUsbDevice> usb;
+    NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    for (ULONG i = 0; i < m_typeCount; ++i) {
+        if (m_pinKinds[i] == kind) {
+            SelectOnDevice(usb.Get(), m_terminalTypes[i]);
+            m_pinKind = kind;
+            PersistCurrentKind();
+            SaveControlsOfKind(ControlKindOutputTerminal, false);
+            return STATUS_SUCCESS;
+        }
+    }
+    return STATUS_UNSUCCESSFUL;
+}
+
+NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
+{
+    if (!count)
+        return STATUS_INVALID_PARAMETER;
+    if (TerminalType() == kUsbStreaming) {
+        *count = 0;
+        return STATUS_SUCCESS;
+    }
+    if (typeIndex >= m_typeCount)
+        return STATUS_INVALID_PARAMETER;
+    *count = m_jackCounts[typeIndex];
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1OutputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex)
+{
+    if (!records || size == 0 || typeIndex >= m_typeCount || TerminalType() == kUsbStreaming ||
+        !m_jackRecords[typeIndex] || m_jackCounts[typeIndex] == 0 ||
+        size < static_cast<ULONGLONG>(m_jackCounts[typeIndex]) * kJackRecordSize)
+        return STATUS_INVALID_PARAMETER;
+    CRef<IUsbDevice> usb;
+    NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    JackRecord* stored = m_jackRecords[typeIndex];
+    const ULONG count = m_jackCounts[typeIndex];
+    if (m_pinKinds[typeIndex] == m_pinKind)
+        return ReportJacks(usb.Get(), stored, count, size, records);
+    // A type that is not driven: the device cannot tell, the setting decides.
+    ULONG connect = 0;
+    ReadSettingValue(m_device, L"SetJackConnect", &connect);
+    RtlCopyMemory(records, stored, count * kJackRecordSize);
+    for (ULONG j = 0; j < count; ++j)
+        records[j].Connected = connect ? 1 : 0;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
+{
+    UCHAR head[2] = {};
+    ULONG received = 0;
+    ULONG count = 0;
+    PUCHAR list = nullptr;
+    NTSTATUS status = Request(usb, true, true, kGetTypeList, kOutputTypeValue, head, sizeof(head), &received);
+    if (NT_SUCCESS(status) && received == sizeof(head) && Word(head) >= 2) {
+        const ULONG listLength = Word(head) * 6u + 2;
+        if (listLength <= 0xFFFF) {
+            list = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, listLength, kUac1Tag));
+            if (!list)
+                return STATUS_INSUFFICIENT_RESOURCES;
+            RtlZeroMemory(list, listLength);
+            status = Request(usb, true, true, kGetTypeList, kOutputTypeValue, list, listLength, &received);
+            if (!NT_SUCCESS(status)) {
+                ExFreePoolWithTag(list, kUac1Tag);
+                return status;
+            }
+            // Only the records that arrived, no more than the count announced.
+            count = received >= 2 ? (received - 2) / 6 : 0;
+            if (count > Word(head))
+                count = Word(head);
+            if (count > kMaxOutputTypes)
+                count = kMaxOutputTypes;
+        }
+    }
+    const ULONG types = count ? count : 1;
+    status = AllocateTypes(types);
+    if (!NT_SUCCESS(status)) {
+        if (list)
+            ExFreePoolWithTag(list, kUac1Tag);
+        return status;
+    }
+    for (ULONG i = 0; i < types; ++i) {
+        const USHORT type = count ? Word(list + 2 + 6 * i) : TerminalType();
+        m_terminalTypes[i] = type;
+        m_pinKinds[i] = OutputTypeOfTerminal(type);
+        if (types > 1)
+            SelectOnDevice(usb, type);
+        status = ReadJacks(usb, &m_jackCounts[i], &m_jackRecords[i]);
+        if (!NT_SUCCESS(status))
+            break;
+    }
+    if (list)
+        ExFreePoolWithTag(list, kUac1Tag);
+    return status;
+}
+
+NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
+{
+    m_kind = EntityKindOutputTerminal;
+    m_id = m_descriptor[3];
+    const ULONG source = m_descriptor[7];
+    SetSourceIds(1, &source);
+    IAudioHal* hal = host->GetAudioHal();
+
+    ULONG stored = OutputTypeOfTerminal(TerminalType());
+    WCHAR name[kValueNameChars];
+    TerminalTypeValueName(name, m_id);
+    ReadSettingValue(hal, name, &stored);
+    ULONG bySelection = 0;
+    ReadSettingValue(hal, L"INITOTTYPEBYSEL", &bySelection);
+
+    NTSTATUS status = STATUS_SUCCESS;
+    if (TerminalType() == kUsbStreaming) {
+        status = AllocateTypes(1);
+        if (!NT_SUCCESS(status))
+            return status;
+        m_pinKinds[0] = stored;
+        m_terminalTypes[0] = kUsbStreaming;
+        m_pinKind = stored;
+    } else {
+        CRef<IUsbDevice> usb;
+        status = QueryUsbDevice(usb.Out());
+        if (!NT_SUCCESS(status))
+            return status;
+        USHORT deviceType = 0;
+        if (NT_SUCCESS(QueryCurrentType(usb.Get(), &deviceType)) && bySelection)
+            m_pinKind = OutputTypeOfTerminal(deviceType);
+        else
+            m_pinKind = stored;
+        status = ReadTypes(usb.Get());
+        if (!NT_SUCCESS(status))
+            return status;
+        if (m_typeCount > 1) {
+            for (ULONG i = 0; i < m_typeCount; ++i) {
+                if (m_pinKinds[i] == m_pinKind) {
+                    SelectOnDevice(usb.Get(), m_terminalTypes[i]);
+                    break;
+                }
+            }
+        }
+    }
+
+    ULONG id = hal->GetAudioObjectCount();
+    ULONG made = 0;
+    for (ULONG i = 0; i < m_typeCount; ++i) {
+        auto* control = new (NonPagedPoolNx, kUac1Tag) CUacOutputTerminalControl(nullptr, id, i);
+        if (!control)
+            break;
+        control->AddRef();
+        EndpointRecord record = {};
+        hal->GetDeviceInfo(0, m_pinKinds[i], &record);
+        status = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
+        if (!NT_SUCCESS(status)) {
+            control->Release();
+            return status;
+        }
+        status = AdoptControl(host, control, &id);
+        if (!NT_SUCCESS(status))
+            return status;
+        ++made;
+    }
+    if (made == m_typeCount && m_typeCount >= 2) {
+        auto* control = new (NonPagedPoolNx, kUac1Tag) CUacTerminalTypeControl(nullptr, id);
+        if (control) {
+            control->AddRef();
+            status = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), SettingsDevice(hal), hal);
+            if (!NT_SUCCESS(status)) {
+                control->Release();
+                return status;
+            }
+            status = AdoptControl(host, control, &id);
+        }
+    }
+    return status;
+}
+
+NTSTATUS CUac1OutputTerminal::GetPinControlId(ULONG, ULONG, PULONG)
+{
+    CRef<IUsbDevice> usb;
+    NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    USHORT type = 0;
+    status = QueryCurrentType(usb.Get(), &type);
+    if (!NT_SUCCESS(status))
+        return status;
+    const ULONG kind = OutputTypeOfTerminal(type, false);
+    if (kind == m_pinKind)
+        return STATUS_SUCCESS;
+    m_pinKind = kind;
+    PersistCurrentKind();
+    SaveControlsOfKind(ControlKindTerminalType, true);
+    SaveControlsOfKind(ControlKindOutputTerminal, false);
+    return STATUS_SUCCESS;
+}
+
+// ---- CUac1MixerUnit ----
+
+NTSTATUS CUac1MixerUnit::CreateControls(IUacHost* host)
+{
+    m_kind = EntityKindMixerUnit;
+    m_id = m_descriptor[3];
+    const ULONG inputs = m_descriptor[4];
+    if (inputs) {
+        auto* ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, inputs * sizeof(ULONG), kUac1Tag));
+        if (!ids)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        for (ULONG i = 0; i < inputs; ++i)
+            ids[i] = m_descriptor[5 + i];
+        SetSourceIds(inputs, ids);
+        ExFreePoolWithTag(ids, kUac1Tag);
+    }
+    ULONG id = host->GetAudioHal()->GetAudioObjectCount();
+    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacSumControl(nullptr, id);
+    if (!control)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    control->AddRef();
+    const NTSTATUS status = control->AttachUnit(static_cast<IAudioObject*>(this));
+    if (!NT_SUCCESS(status)) {
+        control->Release();
+        return status;
+    }
+    return AdoptControl(host, control, &id);
+}
+
+// ---- CUac1SelectorUnit ----
+
+NTSTATUS CUac1SelectorUnit::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_ISelector))
+        return AnswerQuery(static_cast<ISelector*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+NTSTATUS CUac1SelectorUnit::GetSelected(PULONG input)
+{
+    if (!input || !DescriptorIs(5))
+        return STATUS_INVALID_PARAMETER;
+    CRef<IUsbDevice> usb;
+    NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    UCHAR value = 0;
+    ULONG received = 0;
+    status = Request(usb.Get(), false, true, kGetCur, 0, &value, 1, &received);
+    if (NT_SUCCESS(status) && received < 1)
+        status = STATUS_UNSUCCESSFUL;
+    if (NT_SUCCESS(status))
+        *input = value;
+    return status;
+}
+
+NTSTATUS CUac1SelectorUnit::Select(ULONG input)
+{
+    if (!DescriptorIs(5) || input < 1 || input > m_descriptor[4])
+        return STATUS_INVALID_PARAMETER;
+    CRef<IUsbDevice> usb;
+    const NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    UCHAR value = static_cast<UCHAR>(input);
+    return Request(usb.Get(), false, false, kSetCur, 0, &value, 1, nullptr);
+}
+
+NTSTATUS CUac1SelectorUnit::GetInputCount(PULONG count)
+{
+    if (!count || !DescriptorIs(5))
+        return STATUS_INVALID_PARAMETER;
+    *count = m_descriptor[4];
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1SelectorUnit::CreateControls(IUacHost* host)
+{
+    m_kind = EntityKindSelectorUnit;
+    m_id = m_descriptor[3];
+    const ULONG inputs = m_descriptor[4];
+    ULONG ids[255];
+    for (ULONG i = 0; i < inputs; ++i)
+        ids[i] = m_descriptor[5 + i];
+    SetSourceIds(inputs, ids);
+    IAudioHal* hal = host->GetAudioHal();
+    ULONG id = hal->GetAudioObjectCount();
+    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacSelectorControl(nullptr, id);
+    if (!control)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    control->AddRef();
+    const NTSTATUS status = control->AttachSelectorUnit(static_cast<ISelector*>(this), SettingsDevice(hal));
+    if (!NT_SUCCESS(status)) {
+        control->Release();
+        return status;
+    }
+    return AdoptControl(host, control, &id);
+}
+
+// ---- CUac1FeatureUnit ----
+
+CUac1FeatureUnit::~CUac1FeatureUnit()
+{
+    if (m_memory)
+        ExFreePoolWithTag(m_memory, kUac1Tag);
+}
+
+NTSTATUS CUac1FeatureUnit::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IFeatureUnitBoolean))
+        return AnswerQuery(static_cast<IFeatureUnitBoolean*>(this), object);
+    if (IsEqualGUID(iid, IID_IFeatureUnitLevel))
+        return AnswerQuery(static_cast<IFeatureUnitLevel*>(this), object);
+    return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+ULONG CUac1FeatureUnit::DescriptorEntryCount() const
+{
+    const ULONG size = m_descriptor[5];
+    if (size == 0 || m_descriptorLength < 7)
+        return 0;
+    return (m_descriptorLength - 7) / size;
+}
+
+ULONG CUac1FeatureUnit::DescriptorEntry(ULONG index) const
+{
+    const ULONG size = m_descriptor[5];
+    const UCHAR* entry = m_descriptor + 6 + index * size;
+    return size == 1 ? entry[0] : Word(entry);
+}
+
+bool CUac1FeatureUnit::MemoryUsable() const
+{
+    return m_memory && m_memoryLength >= 21 && m_memory[18] == 2;
+}
+
+ULONG CUac1FeatureUnit::MemoryEntryCount() const
+{
+    if (!MemoryUsable())
+        return 0;
+    ULONG length = Word(m_memory + 16);
+    if (length > m_memoryLength)
+        length = m_memoryLength;
+    return length > 19 ? (length - 19) / 2 : 0;
+}
+
+ULONG CUac1FeatureUnit::MemoryEntry(ULONG index) const
+{
+    return Word(m_memory + 19 + 2 * index);
+}
+
+bool CUac1FeatureUnit::EntryCarries(ULONG selector, ULONG index) const
+{
+    if (selector & 0x80) {
+        const ULONG bit = (selector & 0x7F) - 1;
+        return index < MemoryEntryCount() && bit < 16 && (MemoryEntry(index) >> bit & 1);
+    }
+    if (selector == 0 || selector > 16)
+        return false;
+    return index < DescriptorEntryCount() && (DescriptorEntry(index) >> (selector - 1) & 1);
+}
+
+ULONG CUac1FeatureUnit::EntryCount(ULONG selector) const
+{
+    return (selector & 0x80) ? MemoryEntryCount() : DescriptorEntryCount();
+}
+
+BOOLEAN CUac1FeatureUnit::FeatureUnitHasControl(ULONG selector)
+{
+    if ((selector & 0x80) && !MemoryUsable())
+        return FALSE;
+    const ULONG entries = EntryCount(selector);
+    for (ULONG i = 0; i < entries; ++i)
+        if (EntryCarries(selector, i))
+            return TRUE;
+    return FALSE;
+}
+
+NTSTATUS CUac1FeatureUnit::GetChannelCount(ULONG selector, PULONG count)
+{
+    if (!count || !DescriptorIs(6))
+        return STATUS_INVALID_PARAMETER;
+    if (selector & 0x80) {
+        if (!m_memory)
+            return STATUS_INVALID_PARAMETER;
+        if (!MemoryUsable()) {
+            *count = 0;
+            return STATUS_UNSUCCESSFUL;
+        }
+    }
+    const ULONG entries = EntryCount(selector);
+    ULONG logical = 0;
+    for (ULONG i = 1; i < entries; ++i)
+        if (EntryCarries(selector, i))
+            ++logical;
+    if (logical) {
+        *count = logical;
+        return STATUS_SUCCESS;
+    }
+    if (EntryCarries(selector, 0)) {
+        *count = 1;
+        return STATUS_SUCCESS;
+    }
+    *count = 0;
+    return STATUS_UNSUCCESSFUL;
+}
+
+NTSTATUS CUac1FeatureUnit::DeviceChannel(ULONG selector, ULONG index, PULONG channel)
+{
+    ULONG count = 0;
+    const NTSTATUS status = GetChannelCount(selector, &count);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (index >= count)
+        return STATUS_INVALID_PARAMETER;
+    ULONG device = count > 1 ? index + 1 : index;
+    if (!EntryCarries(selector, device)) {
+        if (count == 1 && EntryCarries(selector, 1))
+            device = 1;
+        else
+            return STATUS_INVALID_PARAMETER;
+    }
+    *channel = ExchangeSurroundChannel(device);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes,
+                                    ULONG length)
+{
+    CRef<IUsbDevice> usb;
+    NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG received = 0;
+    const USHORT value = static_cast<USHORT>((selector & 0xFF) << 8 | (channel & 0xFF));
+    status = Request(usb.Get(), (selector & 0x80) != 0, in, request, value, bytes, length, &received);
+    if (NT_SUCCESS(status) && in && received < length)
+        status = STATUS_UNSUCCESSFUL;
+    return status;
+}
+
+NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PUCHAR value)
+{
+    ULONG channel = 0;
+    NTSTATUS status = DeviceChannel(selector, index, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (!value)
+        return STATUS_INVALID_PARAMETER;
+    UCHAR byte = 0;
+    status = Transfer(true, kGetCur, selector, channel, &byte, 1);
+    if (NT_SUCCESS(status))
+        *value = byte;
+    return status;
+}
+
+NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, UCHAR value)
+{
+    ULONG channel = 0;
+    const NTSTATUS status = DeviceChannel(selector, index, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    return Transfer(false, kSetCur, selector, channel, &value, 1);
+}
+
+NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PLONG value)
+{
+    ULONG channel = 0;
+    NTSTATUS status = DeviceChannel(selector, index, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (!value)
+        return STATUS_INVALID_PARAMETER;
+    UCHAR bytes[2] = {};
+    status = Transfer(true, kGetCur, selector, channel, bytes, FeatureWireLength(selector));
+    if (NT_SUCCESS(status))
+        *value = FeatureWireToLevel(selector, bytes);
+    return status;
+}
+
+NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, LONG value)
+{
+    ULONG channel = 0;
+    const NTSTATUS status = DeviceChannel(selector, index, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    UCHAR bytes[2] = {};
+    FeatureLevelToWire(selector, value, bytes);
+    return Transfer(false, kSetCur, selector, channel, bytes, FeatureWireLength(selector));
+}
+
+NTSTATUS CUac1FeatureUnit::GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution)
+{
+    if (!maximum || !minimum || !resolution || !DescriptorIs(6))
+        return STATUS_INVALID_PARAMETER;
+    ULONG count = 0;
+    NTSTATUS status = GetChannelCount(selector, &count);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG channel = 0;
+    for (ULONG c = 1; c <= count; ++c) {
+        if (EntryCarries(selector, c)) {
+            channel = c;
+            break;
+        }
+    }
+    const ULONG length = FeatureWireLength(selector);
+    UCHAR bytes[3][2] = {};
+    const UCHAR requests[3] = {kGetMax, kGetMin, kGetRes};
+    for (int r = 0; r < 3; ++r) {
+        status = Transfer(true, requests[r], selector, channel, bytes[r], length);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    *maximum = FeatureWireToLevel(selector, bytes[0]);
+    *minimum = FeatureWireToLevel(selector, bytes[1]);
+    *resolution = FeatureWireToLevel(selector, bytes[2]);
+    return STATUS_SUCCESS;
+}
+
+void CUac1FeatureUnit::AfterDescriptor()
+{
+    CRef<IUsbDevice> usb;
+    if (!NT_SUCCESS(QueryUsbDevice(usb.Out())))
+        return;
+    UCHAR head[2] = {};
+    ULONG received = 0;
+    if (!NT_SUCCESS(Request(usb.Get(), false, true, kGetMem, 0x0010, head, sizeof(head), &received)) ||
+        received < sizeof(head))
+        return;
+    const ULONG length = Word(head);
+    if (length == 0)
+        return;
+    m_memory = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, length, kUac1Tag));
+    if (!m_memory)
+        return;
+    RtlZeroMemory(m_memory, length);
+    if (!NT_SUCCESS(Request(usb.Get(), false, true, kGetMem, 0x0000, m_memory, length, &received))) {
+        ExFreePoolWithTag(m_memory, kUac1Tag);
+        m_memory = nullptr;
+        return;
+    }
+    m_memoryLength = received;
+}
+
+NTSTATUS CUac1FeatureUnit::CreateControls(IUacHost* host)
+{
+    m_kind = EntityKindFeatureUnit;
+    m_id = m_descriptor[3];
+    const ULONG source = m_descriptor[4];
+    SetSourceIds(1, &source);
+    if (!FeatureUnitHasControl(1))
+        return STATUS_INSUFFICIENT_RESOURCES;
+
+    IAudioHal* hal = host->GetAudioHal();
+    PDEVICE_OBJECT settings = SettingsDevice(hal);
+    IUnknown* unit = static_cast<IFeatureUnitBoolean*>(this);
+    ULONG id = hal->GetAudioObjectCount();
+    static const ULONG kSelectors[] = {1, 2, 3, 4, 5, 7, 10, 0x8B, 0x8C};
+    for (ULONG selector : kSelectors) {
+        if (!FeatureUnitHasControl(selector))
+            continue;
+        IAudioObject* made = nullptr;
+        NTSTATUS status = STATUS_SUCCESS;
+        if (selector == 1 || selector == 7 || selector == 10) {
+            CUacBooleanControl* control = nullptr;
+            if (selector == 1)
+                control = new (NonPagedPoolNx, kUac1Tag) CUacMuteControl(nullptr, id);
+            else if (selector == 7)
+                control = new (NonPagedPoolNx, kUac1Tag) CUacAgcControl(nullptr, id);
+            else
+                control = new (NonPagedPoolNx, kUac1Tag) CUacLoudnessControl(nullptr, id);
+            if (!control) {
+                if (selector == 1)
+                    return STATUS_INSUFFICIENT_RESOURCES;
+                continue;
+            }
+            control->AddRef();
+            status = control->AttachFeatureUnit(unit, selector, settings);
+            made = control;
+        } else if (selector <= 5) {
+            CUacLevelControl* control = nullptr;
+            if (selector == 2)
+                control = new (NonPagedPoolNx, kUac1Tag) CUacVolumeControl(nullptr, id);
+            else if (selector == 3)
+                control = new (NonPagedPoolNx, kUac1Tag) CUacBassControl(nullptr, id);
+            else if (selector == 4)
+                control = new (NonPagedPoolNx, kUac1Tag) CUacMidControl(nullptr, id);
+            else
+                control = new (NonPagedPoolNx, kUac1Tag) CUacTrebleControl(nullptr, id);
+            if (!control)
+                continue;
+            control->AddRef();
+            status = control->AttachFeatureUnit(unit, selector, settings);
+            made = control;
+        } else {
+            if (!g_dspControlFactory)
+                continue;
+            status = g_dspControlFactory(unit, selector, id, hal, &made);
+            if (status == STATUS_INSUFFICIENT_RESOURCES && !made)
+                continue;
+        }
+        if (!NT_SUCCESS(status)) {
+            if (made)
+                made->Release();
+            return status;
+        }
+        status = AdoptControl(host, made, &id);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    return STATUS_SUCCESS;
+}

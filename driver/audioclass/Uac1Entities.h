@@ -1,0 +1,181 @@
+// The Audio Class 1.0 entities (input and output terminals, mixer, selector and feature units), their class
+// requests, and the parser that builds them from the AudioControl descriptors and links them.
+#pragma once
+
+#include "driver/audioclass/UacControls.h"
+#include "driver/audioclass/UacEntity.h"
+
+inline constexpr ULONG kUac1EntityTag = '1CAU';  // "UAC1"
+inline constexpr ULONG kUac1Tag = '01AU';        // "UA10"
+
+// Builds the entities of the AudioControl interface: buffer starts with the 9-byte standard interface descriptor,
+// followed by the class-specific descriptors. A device quirk may rewrite a terminal type in the buffer.
+NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length);
+
+// Creates the effect control of a vendor feature-unit selector (0x8B, 0x8C); null until the effects layer fills it.
+// On success the control has one reference for the caller and has not been registered.
+typedef NTSTATUS (*DspControlFactory)(IUnknown* unit, ULONG selector, ULONG id, IAudioHal* hal,
+                                      IAudioObject** control);
+void SetDspControlFactory(DspControlFactory factory);
+
+// Wire conversions of feature-unit values (driver values in 1/65536 dB).
+bool IsToneSelector(ULONG selector);
+LONG FeatureWireToLevel(ULONG selector, const UCHAR* bytes);
+void FeatureLevelToWire(ULONG selector, LONG value, PUCHAR bytes);  // 1 byte for tone selectors, else 2
+ULONG FeatureWireLength(ULONG selector);
+// The 0x00RRGGBB colour of a jack colour code.
+ULONG JackColour(ULONG code);
+// Device channels 5 and 6 are wired as 7 and 8 and the other way round.
+ULONG ExchangeSurroundChannel(ULONG channel);
+// Pin kinds of terminal types.
+ULONG InputTerminalPinKind(USHORT terminalType);
+ULONG InputTerminalEndpointType(USHORT terminalType);
+ULONG OutputTypeOfTerminal(USHORT terminalType, bool streamingRow = true);
+
+// Common Init of the entities: checks, descriptor copy, control creation and chaining.
+class CUac1Entity : public CUacEntity
+{
+public:
+    CUac1Entity(PUNKNOWN outer, ULONG provisionalId, UCHAR subtype) : CUacEntity(outer, provisionalId), m_subtype(subtype) {}
+    NTSTATUS Init(const UCHAR* descriptor, IAudioHal* device, IUacHost* host);
+
+protected:
+    virtual void AfterDescriptor() {}
+    virtual NTSTATUS CreateControls(IUacHost* host) = 0;
+    // Registers a control that has one reference and appends it; the reference is given up either way.
+    NTSTATUS AdoptControl(IUacHost* host, IAudioObject* control, PULONG nextId);
+    // Sends one class or vendor request of this entity.
+    NTSTATUS Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer, ULONG length,
+                     PULONG received);
+    UCHAR EntityId() const { return m_descriptor ? m_descriptor[3] : 0; }
+    bool DescriptorIs(UCHAR subtype) const
+    {
+        return m_descriptor && m_descriptorLength >= 3 && m_descriptor[1] == 0x24 && m_descriptor[2] == subtype;
+    }
+    // Reads the jack records of the device into a record array (non-paged pool, "UA10").
+    NTSTATUS ReadJacks(IUsbDevice* usb, PULONG count, JackRecord** records);
+    // The jack records with the device's connection state.
+    NTSTATUS ReportJacks(IUsbDevice* usb, JackRecord* stored, ULONG count, ULONG size, JackRecord* out);
+
+    UCHAR m_subtype;
+};
+
+class CUac1InputTerminal : public CUac1Entity, public ITerminalInfo
+{
+public:
+    CUac1InputTerminal(PUNKNOWN outer, ULONG id) : CUac1Entity(outer, id, 2) {}
+    ~CUac1InputTerminal() override;
+    DECLARE_STD_UNKNOWN()
+
+    NTSTATUS GetPinKind(PULONG kind) override;
+    NTSTATUS GetPinKindCount(PULONG count) override;
+    NTSTATUS GetPinKinds(PULONG kinds) override;
+    NTSTATUS SetPinKind(ULONG kind) override;
+    NTSTATUS GetJackCount(PULONG count, ULONG typeIndex) override;
+    NTSTATUS GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex) override;
+    NTSTATUS GetPinInfo(EndpointRecord*) override { return STATUS_NOT_IMPLEMENTED; }
+    NTSTATUS GetPinControlId(ULONG selector, ULONG channel, PULONG controlId) override;
+
+protected:
+    NTSTATUS CreateControls(IUacHost* host) override;
+    USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
+
+    ULONG m_jackCount = 0;
+    JackRecord* m_jacks = nullptr;
+};
+
+class CUac1OutputTerminal : public CUac1Entity, public ITerminalInfo
+{
+public:
+    CUac1OutputTerminal(PUNKNOWN outer, ULONG id) : CUac1Entity(outer, id, 3) {}
+    ~CUac1OutputTerminal() override;
+    DECLARE_STD_UNKNOWN()
+
+    NTSTATUS GetPinKind(PULONG kind) override;
+    NTSTATUS GetPinKindCount(PULONG count) override;
+    NTSTATUS GetPinKinds(PULONG kinds) override;
+    NTSTATUS SetPinKind(ULONG kind) override;
+    NTSTATUS GetJackCount(PULONG count, ULONG typeIndex) override;
+    NTSTATUS GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex) override;
+    NTSTATUS GetPinInfo(EndpointRecord*) override { return STATUS_NOT_IMPLEMENTED; }
+    NTSTATUS GetPinControlId(ULONG selector, ULONG channel, PULONG controlId) override;
+
+protected:
+    NTSTATUS CreateControls(IUacHost* host) override;
+    USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
+    NTSTATUS QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType);
+    void SelectOnDevice(IUsbDevice* usb, USHORT terminalType);
+    NTSTATUS ReadTypes(IUsbDevice* usb);
+    NTSTATUS AllocateTypes(ULONG count);
+    void FreeTypes();
+    void PersistCurrentKind();
+    void SaveControlsOfKind(ULONG kind, bool firstOnly);
+
+    ULONG m_pinKind = 0;
+    ULONG m_typeCount = 0;
+    PULONG m_pinKinds = nullptr;
+    PUSHORT m_terminalTypes = nullptr;
+    PULONG m_jackCounts = nullptr;
+    JackRecord** m_jackRecords = nullptr;
+};
+
+class CUac1MixerUnit : public CUac1Entity
+{
+public:
+    CUac1MixerUnit(PUNKNOWN outer, ULONG id) : CUac1Entity(outer, id, 4) {}
+
+protected:
+    NTSTATUS CreateControls(IUacHost* host) override;
+};
+
+class CUac1SelectorUnit : public CUac1Entity, public ISelector
+{
+public:
+    CUac1SelectorUnit(PUNKNOWN outer, ULONG id) : CUac1Entity(outer, id, 5) {}
+    DECLARE_STD_UNKNOWN()
+
+    NTSTATUS GetSelected(PULONG input) override;
+    NTSTATUS Select(ULONG input) override;
+    NTSTATUS GetInputCount(PULONG count) override;
+    NTSTATUS AddListener(IControlLink*) override { return STATUS_NOT_IMPLEMENTED; }
+
+protected:
+    NTSTATUS CreateControls(IUacHost* host) override;
+};
+
+class CUac1FeatureUnit : public CUac1Entity, public IFeatureUnitBoolean, public IFeatureUnitLevel
+{
+public:
+    CUac1FeatureUnit(PUNKNOWN outer, ULONG id) : CUac1Entity(outer, id, 6) {}
+    ~CUac1FeatureUnit() override;
+    DECLARE_STD_UNKNOWN()
+
+    NTSTATUS GetValue(ULONG selector, ULONG channel, PUCHAR value) override;
+    NTSTATUS SetValue(ULONG selector, ULONG channel, UCHAR value) override;
+    NTSTATUS GetValue(ULONG selector, ULONG channel, PLONG value) override;
+    NTSTATUS SetValue(ULONG selector, ULONG channel, LONG value) override;
+    NTSTATUS GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution) override;
+    NTSTATUS GetChannelCount(ULONG selector, PULONG count) override;
+    NTSTATUS GetPinControlId(ULONG, ULONG, PULONG) override { return STATUS_SUCCESS; }
+
+    BOOLEAN FeatureUnitHasControl(ULONG selector);
+
+protected:
+    void AfterDescriptor() override;
+    NTSTATUS CreateControls(IUacHost* host) override;
+
+    // Descriptor entries (master first) and unit-memory entries for vendor selectors.
+    ULONG DescriptorEntryCount() const;
+    ULONG DescriptorEntry(ULONG index) const;
+    bool MemoryUsable() const;
+    ULONG MemoryEntryCount() const;
+    ULONG MemoryEntry(ULONG index) const;
+    bool EntryCarries(ULONG selector, ULONG index) const;
+    ULONG EntryCount(ULONG selector) const;
+    // Channel index to the device channel; STATUS_INVALID_PARAMETER when no entry carries the selector.
+    NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
+    NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
+
+    PUCHAR m_memory = nullptr;  // non-paged pool, "UA10"
+    ULONG m_memoryLength = 0;   // bytes the device delivered
+};

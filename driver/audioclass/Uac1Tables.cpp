@@ -1,0 +1,70 @@
+// The Audio Class 1.0 tables.
+#include "driver/audioclass/Uac1Tables.h"
+
+const DescriptorLengthRule kUac1LengthRules[] = {
+    {0x0100, 1, 3, 0},  // header: only its subtype is read
+    {0x0100, 2, 6, 0},  // input terminal: up to wTerminalType
+    {0x0100, 3, 8, 0},  // output terminal: up to bSourceID
+    {0x0100, 4, 5, 4},  // mixer unit: baSourceID[bNrInPins]
+    {0x0100, 5, 5, 4},  // selector unit: baSourceID[bNrInPins]
+    {0x0100, 6, 7, 0},  // feature unit: bControlSize and one byte beyond
+};
+const size_t kUac1LengthRuleCount = sizeof(kUac1LengthRules) / sizeof(kUac1LengthRules[0]);
+
+const TerminalTypeRow kInputPinKinds[] = {
+    {0x0101, 0x0101, 0},   // USB streaming
+    {0x0201, 0x0206, 7},   // microphones
+    {0x0401, 0x0401, 13},  // handset
+    {0x0402, 0x0402, 14},  // headset
+    {0x0403, 0x0405, 15},  // speakerphones
+    {0x0603, 0x0603, 6},   // line connector
+    {0x0605, 0x0605, 3},   // S/PDIF
+    {0x0000, 0xFFFF, 8},   // any other: auxiliary
+};
+const size_t kInputPinKindCount = sizeof(kInputPinKinds) / sizeof(kInputPinKinds[0]);
+
+const TerminalTypeRow kInputEndpointTypes[] = {
+    {0x0201, 0x0201, 7},
+    {0x0202, 0x0202, 11},
+    {0x0302, 0x0302, 2},
+    {0x0401, 0x0401, 13},
+    {0x0402, 0x0402, 14},
+    {0x0605, 0x0605, 3},
+    {0x0000, 0xFFFF, 6},
+};
+const size_t kInputEndpointTypeCount = sizeof(kInputEndpointTypes) / sizeof(kInputEndpointTypes[0]);
+
+// The first row is left out where the streaming type does not count (a device's change report).
+const TerminalTypeRow kOutputTypes[] = {
+    {0x0101, 0x0101, 0},  // USB streaming
+    {0x0302, 0x0302, 2},  // headphones
+    {0x0401, 0x0401, 13},
+    {0x0402, 0x0402, 14},
+    {0x0601, 0x0601, 6},  // analog connector
+    {0x0603, 0x0603, 6},  // line connector
+    {0x0605, 0x0605, 3},  // S/PDIF
+    {0x0000, 0xFFFF, 1},  // any other: speakers
+};
+const size_t kOutputTypeCount = sizeof(kOutputTypes) / sizeof(kOutputTypes[0]);
+
+const TerminalTypeRow kJackedInputTypes[] = {
+    {0x0201, 0x0206, 1},
+    {0x0401, 0x0405, 1},
+    {0x0601, 0x0601, 1},
+    {0x0603, 0x0603, 1},
+    {0x0605, 0x0605, 1},
+};
+const size_t kJackedInputTypeCount = sizeof(kJackedInputTypes) / sizeof(kJackedInputTypes[0]);
+
+const ULONG kJackColours[16] = {0x000000, 0x000000, 0x808080, 0x0000FF, 0x00FF00, 0xFF0000, 0xFF8000, 0xFFFF00,
+                                0x800080, 0xFF0080, 0x000000, 0x000000, 0x000000, 0x000000, 0xFFFFFF, 0x000000};
+
+const TerminalTypeQuirk kTerminalTypeQuirks[] = {
+    {0x1B1C, 0, 16, 0x0301, 0x0302},  // headphones reported as a speaker
+};
+const size_t kTerminalTypeQuirkCount = sizeof(kTerminalTypeQuirks) / sizeof(kTerminalTypeQuirks[0]);
+
+const RequiredTerminalsQuirk kRequiredTerminalsQuirks[] = {
+    {0x1B1C, 0x0A04, {16, 64}},  // two output terminals, both needed
+};
+const size_t kRequiredTerminalsQuirkCount = sizeof(kRequiredTerminalsQuirks) / sizeof(kRequiredTerminalsQuirks[0]);

@@ -1,0 +1,864 @@
+// The request-bound controls.
+#include "driver/audioclass/UacControls.h"
+
+#include "driver/audioclass/UacEntity.h"
+#include "driver/core/Settings.h"
+#include "driver/effects/DspSupport.h"
+#include "driver/kit/Kit.h"
+
+namespace {
+
+constexpr LONG kMinusInfinity = static_cast<LONG>(0x80000000);
+constexpr ULONG kAllChannels = 0xFFFFFFFF;
+
+NTSTATUS AccessChannelValue(PDEVICE_OBJECT device, ULONG operation, ULONG controlId, ULONG outputType,
+                            ULONG channel, PVOID value, ULONG length)
+{
+    if (!device)
+        return STATUS_UNSUCCESSFUL;
+    WCHAR name[kValueNameChars];
+    ChannelValueBaseName(name, controlId, outputType);
+    return AccessIndexedBinarySetting(device, operation, value, length, name, channel);
+}
+
+NTSTATUS AccessControlValue(PDEVICE_OBJECT device, ULONG operation, ULONG controlId, PVOID value, ULONG length)
+{
+    if (!device)
+        return STATUS_UNSUCCESSFUL;
+    WCHAR name[kValueNameChars];
+    ControlValueName(name, controlId);
+    return AccessBinarySetting(device, operation, value, length, name);
+}
+
+template <class Face>
+NTSTATUS QueryFace(IUnknown* unit, REFIID iid, CRef<Face>& face)
+{
+    if (!unit)
+        return STATUS_UNSUCCESSFUL;
+    return unit->QueryInterface(iid, face.OutVoid());
+}
+
+}  // namespace
+
+// ---- boolean controls ----
+
+NTSTATUS CUacBooleanControl::AccessChannel(ULONG operation, ULONG channel, PUCHAR value)
+{
+    return AccessChannelValue(m_settingsDevice, operation, m_id, m_outputType, channel, value, 1);
+}
+
+NTSTATUS CUacBooleanControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice)
+{
+    m_unit = unit;
+    CRef<IFeatureUnitBoolean> feature;
+    NTSTATUS status = QueryFace(unit, IID_IFeatureUnitBoolean, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG count = 0;
+    status = feature->GetChannelCount(selector, &count);
+    if (!NT_SUCCESS(status))
+        return status;
+    m_selector = selector;
+    status = InitChannels(0, count);
+    if (!NT_SUCCESS(status))
+        return status;
+    m_settingsDevice = settingsDevice;
+    for (ULONG i = 0; i < count; ++i) {
+        UCHAR value = 0;
+        if (NT_SUCCESS(feature->GetValue(selector, i, &value)))
+            m_values[i] = value;
+        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
+            m_values[i] = value;
+    }
+    return status;
+}
+
+NTSTATUS CUacBooleanControl::AttachStoredValue(IUnknown* unit, PDEVICE_OBJECT settingsDevice)
+{
+    m_unit = unit;
+    m_settingsDevice = settingsDevice;
+    const NTSTATUS status = InitChannels(0, 1);
+    if (!NT_SUCCESS(status))
+        return status;
+    UCHAR value = 0;
+    if (NT_SUCCESS(AccessChannel(SettingRead, 0, &value)))
+        m_values[0] = value;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacBooleanControl::Set(ULONG channel, UCHAR value)
+{
+    if (channel >= m_channelCount || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    if (m_flavour != BooleanFlavour::VendorToggle) {
+        CRef<IFeatureUnitBoolean> feature;
+        const NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitBoolean, feature);
+        if (!NT_SUCCESS(status))
+            return m_flavour == BooleanFlavour::VendorSwitch ? STATUS_SUCCESS : status;
+        const NTSTATUS sent = feature->SetValue(m_selector, channel, value);
+        if (m_flavour == BooleanFlavour::VendorSwitch && !NT_SUCCESS(sent))
+            return STATUS_SUCCESS;
+    }
+    m_values[channel] = value;
+    AccessChannel(SettingWrite, channel, &value);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacBooleanControl::SetOutputType(ULONG outputType, PVOID callbackObject)
+{
+    m_outputType = outputType;
+    ULONG count = 0;
+    GetChannelCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        UCHAR value = m_values[i];
+        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
+            m_values[i] = value;
+        Set(i, m_values[i]);
+    }
+    NotifyControlChange(callbackObject, m_id);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacBooleanControl::RestoreState()
+{
+    if (m_channelCount == 0 || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    for (ULONG i = 0; i < m_channelCount; ++i) {
+        const NTSTATUS status = Set(i, m_values[i]);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacBooleanControl::SaveState()
+{
+    if (m_flavour == BooleanFlavour::VendorToggle)
+        return STATUS_SUCCESS;
+    CRef<IFeatureUnitBoolean> feature;
+    NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitBoolean, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+    for (ULONG i = 0; i < m_channelCount; ++i) {
+        UCHAR value = 0;
+        status = feature->GetValue(m_selector, i, &value);
+        if (!NT_SUCCESS(status))
+            return status;
+        m_values[i] = value;
+        AccessChannel(SettingWrite, i, &value);
+    }
+    return STATUS_SUCCESS;
+}
+
+// ---- level controls ----
+
+NTSTATUS CUacLevelControl::AccessChannel(ULONG operation, ULONG channel, PLONG value)
+{
+    return AccessChannelValue(m_settingsDevice, operation, m_id, m_outputType, channel, value, sizeof(LONG));
+}
+
+NTSTATUS CUacLevelControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice)
+{
+    m_unit = unit;
+    CRef<IFeatureUnitLevel> feature;
+    NTSTATUS status = QueryFace(unit, IID_IFeatureUnitLevel, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG count = 0;
+    status = feature->GetChannelCount(selector, &count);
+    if (!NT_SUCCESS(status))
+        return status;
+    m_selector = selector;
+    LONG maximum = 0, minimum = 0, resolution = 0;
+    status = feature->GetRange(selector, &maximum, &minimum, &resolution);
+    if (!NT_SUCCESS(status))
+        return status;
+    status = InitChannels(0, count, maximum, minimum, resolution);
+    if (!NT_SUCCESS(status))
+        return status;
+    m_settingsDevice = settingsDevice;
+    for (ULONG i = 0; i < count; ++i) {
+        LONG value = 0;
+        if (NT_SUCCESS(feature->GetValue(selector, i, &value)))
+            m_values[i] = value;
+        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
+            m_values[i] = value;
+    }
+    return status;
+}
+
+NTSTATUS CUacLevelControl::Get(ULONG channel, PLONG value)
+{
+    if (m_flavour == LevelFlavour::VendorLevel && channel == kAllChannels)
+        channel = 0;
+    if (channel >= m_channelCount || !value || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    *value = m_values[channel];
+    return STATUS_SUCCESS;
+}
+
+LONG CUacLevelControl::Clamp(LONG value) const
+{
+    if (value > m_maximum)
+        return m_maximum;
+    if (value < m_minimum)
+        return m_minimum;
+    return value;
+}
+
+LONG CUacLevelControl::Quantise(LONG clamped) const
+{
+    // A device that reports no resolution is taken as stepping by one unit.
+    const LONG resolution = m_resolution > 0 ? m_resolution : 1;
+    return static_cast<LONG>((static_cast<LONGLONG>(clamped) / resolution) * resolution);
+}
+
+NTSTATUS CUacLevelControl::Set(ULONG channel, LONG value)
+{
+    const bool all = m_flavour == LevelFlavour::VendorLevel && channel == kAllChannels;
+    const ULONG checked = all ? 0 : channel;
+    if (checked >= m_channelCount || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    CRef<IFeatureUnitLevel> feature;
+    const NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitLevel, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+
+    LONG sent = 0;
+    LONG cached = 0;
+    switch (m_flavour) {
+    case LevelFlavour::Volume:
+        cached = value == kMinusInfinity ? value : Clamp(value);
+        sent = value == kMinusInfinity ? value : Quantise(cached);
+        break;
+    case LevelFlavour::Tone:
+        cached = value == kMinusInfinity ? value : Clamp(value);
+        sent = Quantise(value == kMinusInfinity ? m_minimum : cached);
+        break;
+    case LevelFlavour::VendorLevel:
+        cached = value == kMinusInfinity ? m_minimum : Clamp(value);
+        sent = Quantise(cached);
+        break;
+    }
+
+    if (all) {
+        bool any = false;
+        for (ULONG i = 0; i < m_channelCount; ++i) {
+            if (!NT_SUCCESS(feature->SetValue(m_selector, i, sent)))
+                break;
+            any = true;
+            m_values[i] = cached;
+            AccessChannel(SettingWrite, i, &cached);
+        }
+        (void)any;
+        return STATUS_SUCCESS;
+    }
+    if (NT_SUCCESS(feature->SetValue(m_selector, channel, sent))) {
+        m_values[channel] = cached;
+        AccessChannel(SettingWrite, channel, &cached);
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacLevelControl::SetOutputType(ULONG outputType, PVOID callbackObject)
+{
+    m_outputType = outputType;
+    ULONG count = 0;
+    GetChannelCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        LONG value = m_values[i];
+        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
+            m_values[i] = value;
+        Set(i, m_values[i]);
+    }
+    NotifyControlChange(callbackObject, m_id);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacLevelControl::RestoreState()
+{
+    if (m_channelCount == 0 || !m_values)
+        return STATUS_INVALID_PARAMETER;
+    for (ULONG i = 0; i < m_channelCount; ++i) {
+        const NTSTATUS status = Set(i, m_values[i]);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacLevelControl::SaveState()
+{
+    CRef<IFeatureUnitLevel> feature;
+    NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitLevel, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+    for (ULONG i = 0; i < m_channelCount; ++i) {
+        LONG value = 0;
+        status = feature->GetValue(m_selector, i, &value);
+        if (!NT_SUCCESS(status))
+            return status;
+        m_values[i] = value;
+        AccessChannel(SettingWrite, i, &value);
+    }
+    return STATUS_SUCCESS;
+}
+
+// ---- terminal controls ----
+
+NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, JackRecord** jacks)
+{
+    *jacks = nullptr;
+    *jackCount = 0;
+    ULONG count = 0;
+    if (!NT_SUCCESS(terminal->GetJackCount(&count, typeIndex)))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    if (count == 0)
+        return STATUS_SUCCESS;
+    const ULONGLONG bytes = static_cast<ULONGLONG>(count) * kJackRecordSize;
+    if (bytes > 0xFFFFFFFFull)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    auto* records = static_cast<JackRecord*>(ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(bytes), kTerminalTempTag));
+    if (!records)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(records, static_cast<SIZE_T>(bytes));
+    const NTSTATUS status = terminal->GetJackDescriptions(static_cast<ULONG>(bytes), records, typeIndex);
+    if (!NT_SUCCESS(status)) {
+        ExFreePoolWithTag(records, kTerminalTempTag);
+        return status;
+    }
+    *jacks = records;
+    *jackCount = count;
+    return STATUS_SUCCESS;
+}
+
+namespace {
+
+// The terminal's pin kinds (1 to 5) into a temporary array.
+NTSTATUS ReadPinKinds(ITerminalInfo* terminal, PULONG count, PULONG* kinds)
+{
+    *kinds = nullptr;
+    if (!NT_SUCCESS(terminal->GetPinKindCount(count)) || *count < 1 || *count > 5)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    *kinds = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, *count * sizeof(ULONG), kTerminalTempTag));
+    if (!*kinds)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    if (!NT_SUCCESS(terminal->GetPinKinds(*kinds))) {
+        ExFreePoolWithTag(*kinds, kTerminalTempTag);
+        *kinds = nullptr;
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return STATUS_SUCCESS;
+}
+
+void FreeTemp(PVOID block)
+{
+    if (block)
+        ExFreePoolWithTag(block, kTerminalTempTag);
+}
+
+}  // namespace
+
+NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const EndpointRecord* record)
+{
+    m_owner = terminal;
+    CRef<ITerminalInfo> info;
+    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG kindCount = 0;
+    PULONG kinds = nullptr;
+    status = ReadPinKinds(info.Get(), &kindCount, &kinds);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG jackCount = 0;
+    JackRecord* jacks = nullptr;
+    status = ReadTerminalJacks(info.Get(), 0, &jackCount, &jacks);
+    ULONG current = 0;
+    if (NT_SUCCESS(status))
+        status = info->GetPinKind(&current);
+    if (NT_SUCCESS(status)) {
+        // The current kind leads the list.
+        for (ULONG i = 1; i < kindCount; ++i)
+            if (kinds[i] == current) {
+                kinds[i] = kinds[0];
+                kinds[0] = current;
+            }
+        status = InitTerminal(kindCount, kinds, jackCount, jacks);
+        if (NT_SUCCESS(status) && record)
+            m_pinInfo = *record;
+    }
+    FreeTemp(kinds);
+    FreeTemp(jacks);
+    return status;
+}
+
+NTSTATUS CUacInputTerminalControl::RereadJacks(ITerminalInfo* terminal, ULONG typeIndex)
+{
+    ULONG count = 0;
+    JackRecord* fresh = nullptr;
+    const NTSTATUS status = ReadTerminalJacks(terminal, typeIndex, &count, &fresh);
+    if (status == STATUS_INSUFFICIENT_RESOURCES) {
+        m_jackLock.Lock();
+        if (m_jacks)
+            ExFreePoolWithTag(m_jacks, kTerminalTag);
+        m_jacks = nullptr;
+        m_jackCount = 0;
+        m_jackLock.Unlock();
+        return status;
+    }
+    if (!NT_SUCCESS(status))
+        return status;
+    JackRecord* copy = nullptr;
+    if (count) {
+        copy = static_cast<JackRecord*>(
+            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
+        if (copy)
+            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
+    }
+    FreeTemp(fresh);
+    m_jackLock.Lock();
+    if (m_jacks)
+        ExFreePoolWithTag(m_jacks, kTerminalTag);
+    m_jacks = copy;
+    m_jackCount = copy ? count : 0;
+    m_jackLock.Unlock();
+    return count && !copy ? STATUS_INSUFFICIENT_RESOURCES : STATUS_SUCCESS;
+}
+
+NTSTATUS CUacInputTerminalControl::SaveState()
+{
+    CRef<ITerminalInfo> info;
+    NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG current = 0;
+    if (NT_SUCCESS(info->GetPinKind(&current)))
+        m_pinKind = current;
+    return RereadJacks(info.Get(), 0);
+}
+
+NTSTATUS CUacOutputTerminalControl::AttachOutputTerminal(IUnknown* terminal, const EndpointRecord* record)
+{
+    m_owner = terminal;
+    CRef<ITerminalInfo> info;
+    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG kindCount = 0;
+    PULONG kinds = nullptr;
+    status = ReadPinKinds(info.Get(), &kindCount, &kinds);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (m_typeIndex >= kindCount) {
+        FreeTemp(kinds);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    ULONG jackCount = 0;
+    JackRecord* jacks = nullptr;
+    status = ReadTerminalJacks(info.Get(), m_typeIndex, &jackCount, &jacks);
+    if (NT_SUCCESS(status)) {
+        if (record)
+            m_pinInfo = *record;
+        status = InitTerminal(0, 1, &kinds[m_typeIndex], jackCount, jacks);
+        if (!NT_SUCCESS(status))
+            status = STATUS_INSUFFICIENT_RESOURCES;
+    }
+    FreeTemp(kinds);
+    FreeTemp(jacks);
+    return status;
+}
+
+NTSTATUS CUacOutputTerminalControl::SaveState()
+{
+    CRef<ITerminalInfo> info;
+    NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG count = 0;
+    JackRecord* fresh = nullptr;
+    status = ReadTerminalJacks(info.Get(), m_typeIndex, &count, &fresh);
+    if (!NT_SUCCESS(status) && status != STATUS_INSUFFICIENT_RESOURCES)
+        return status;
+    JackRecord* copy = nullptr;
+    if (count) {
+        copy = static_cast<JackRecord*>(
+            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
+        if (copy)
+            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
+    }
+    FreeTemp(fresh);
+    m_jackLock.Lock();
+    if (m_jacks)
+        ExFreePoolWithTag(m_jacks, kTerminalTag);
+    m_jacks = copy;
+    m_jackCount = copy ? count : 0;
+    m_jackLock.Unlock();
+    if (!NT_SUCCESS(status) || (count && !copy))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    return STATUS_SUCCESS;
+}
+
+// ---- sum and selector ----
+
+NTSTATUS CUacSumControl::AttachUnit(IUnknown* unit)
+{
+    m_unit = unit;
+    CRef<IAudioObject> object;
+    NTSTATUS status = QueryFace(unit, IID_IAudioObject, object);
+    if (!NT_SUCCESS(status))
+        return status;
+    const ULONG count = object->GetSourceCount();
+    PULONG ids = nullptr;
+    if (count) {
+        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kMixTag));
+        if (!ids)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        RtlZeroMemory(ids, count * sizeof(ULONG));
+    }
+    status = SetSourceIds(count, ids);
+    if (ids)
+        ExFreePoolWithTag(ids, kMixTag);
+    return status;
+}
+
+NTSTATUS CUacSelectorControl::AttachSelectorUnit(IUnknown* unit, PDEVICE_OBJECT settingsDevice)
+{
+    m_unit = unit;
+    CRef<ISelector> selector;
+    NTSTATUS status = QueryFace(unit, IID_ISelector, selector);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG count = 0;
+    status = selector->GetInputCount(&count);
+    if (!NT_SUCCESS(status))
+        return status;
+    PULONG ids = nullptr;
+    if (count) {
+        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kSelectorTag));
+        if (!ids)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        RtlZeroMemory(ids, count * sizeof(ULONG));
+    }
+    status = SetSourceIds(count, ids);
+    if (ids)
+        ExFreePoolWithTag(ids, kSelectorTag);
+    if (!NT_SUCCESS(status))
+        return status;
+    m_settingsDevice = settingsDevice;
+    ULONG selected = m_selected;
+    if (NT_SUCCESS(selector->GetSelected(&selected)))
+        m_selected = selected;
+    if (NT_SUCCESS(AccessControlValue(m_settingsDevice, SettingRead, m_id, &selected, sizeof(selected))))
+        m_selected = selected;
+    if (m_selected > count)
+        m_selected = count;
+    if (m_selected == 0)
+        m_selected = 1;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacSelectorControl::Select(ULONG input)
+{
+    if (input == 0 || input > GetSourceCount())
+        return STATUS_INVALID_PARAMETER;
+    CRef<ISelector> selector;
+    NTSTATUS status = QueryFace(m_unit, IID_ISelector, selector);
+    if (!NT_SUCCESS(status))
+        return status;
+    status = selector->Select(input);
+    if (NT_SUCCESS(status)) {
+        CSelectorControl::Select(input);
+        AccessControlValue(m_settingsDevice, SettingWrite, m_id, &input, sizeof(input));
+    }
+    return status;
+}
+
+NTSTATUS CUacSelectorControl::SaveState()
+{
+    CRef<ISelector> selector;
+    NTSTATUS status = QueryFace(m_unit, IID_ISelector, selector);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG selected = 0;
+    status = selector->GetSelected(&selected);
+    if (NT_SUCCESS(status) && selected >= 1 && selected <= GetSourceCount())
+        m_selected = selected;
+    return status;
+}
+
+// ---- clock ----
+
+NTSTATUS CUacClockControl::AttachClockSource(IUnknown* clockSource)
+{
+    m_clockSource = clockSource;
+    CRef<IClockSource> clock;
+    NTSTATUS status = QueryFace(clockSource, IID_IClockSource, clock);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG count = 0;
+    if (!NT_SUCCESS(clock->GetRateCount(&count)) || count == 0)
+        return STATUS_UNSUCCESSFUL;
+    if (count > kMaxClockRates)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    auto* rates = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kClockTag));
+    if (!rates)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    ULONG got = count;
+    status = clock->GetRates(&got, rates);
+    if (NT_SUCCESS(status))
+        status = InitRates(got <= count ? got : count, rates);
+    ExFreePoolWithTag(rates, kClockTag);
+    return status;
+}
+
+NTSTATUS CUacClockControl::SetSampleRate(ULONG rate)
+{
+    CRef<IClockSource> clock;
+    NTSTATUS status = QueryFace(m_clockSource, IID_IClockSource, clock);
+    if (!NT_SUCCESS(status))
+        return status;
+    status = clock->SetSampleRate(rate);
+    if (NT_SUCCESS(status))
+        m_rate = rate;
+    return status;
+}
+
+NTSTATUS CUacClockControl::GetClockValid(PUCHAR valid)
+{
+    CRef<IClockSource> clock;
+    const NTSTATUS status = QueryFace(m_clockSource, IID_IClockSource, clock);
+    if (!NT_SUCCESS(status))
+        return status;
+    return clock->GetClockValid(valid);
+}
+
+// ---- output-type control ----
+
+void CUacTerminalTypeControl::PersistType(ULONG type)
+{
+    AccessControlValue(m_settingsDevice, SettingWrite, m_id, &type, sizeof(type));
+}
+
+NTSTATUS CUacTerminalTypeControl::AttachOutputTerminal(IUnknown* terminal, PDEVICE_OBJECT settingsDevice,
+                                                       IAudioHal* hal)
+{
+    m_owner = terminal;
+    CRef<ITerminalInfo> info;
+    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG count = 0;
+    PULONG kinds = nullptr;
+    status = ReadPinKinds(info.Get(), &count, &kinds);
+    if (!NT_SUCCESS(status))
+        return status;
+    status = InitTypes(0, count, kinds);
+    FreeTemp(kinds);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG current = 0;
+    if (NT_SUCCESS(info->GetPinKind(&current)))
+        m_currentType = current;
+    m_settingsDevice = settingsDevice;
+    m_hal = hal;
+    ULONG stored = 0;
+    if (NT_SUCCESS(AccessControlValue(m_settingsDevice, SettingRead, m_id, &stored, sizeof(stored))))
+        m_currentType = stored;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacTerminalTypeControl::GetCurrentType(PULONG type)
+{
+    if (!type)
+        return STATUS_INVALID_PARAMETER;
+    CRef<ITerminalInfo> info;
+    NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG current = 0;
+    status = info->GetPinKind(&current);
+    if (NT_SUCCESS(status)) {
+        m_currentType = current;
+        *type = current;
+    }
+    return status;
+}
+
+NTSTATUS CUacTerminalTypeControl::SelectType(ULONG type)
+{
+    CRef<ITerminalInfo> info;
+    NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (type == m_currentType)
+        return STATUS_SUCCESS;
+    if (!HoldsType(type))
+        return STATUS_INVALID_PARAMETER;
+    const ULONG previous = m_currentType;
+    status = info->SetPinKind(type);
+    if (NT_SUCCESS(status)) {
+        m_currentType = type;
+        CRef<IAudioObject> terminal;
+        status = QueryFace(m_owner, IID_IAudioObject, terminal);
+        CRef<IEndpointReinstall> reinstall;
+        if (NT_SUCCESS(status))
+            status = QueryFace(m_hal, IID_IEndpointReinstall, reinstall);
+        if (NT_SUCCESS(status)) {
+            m_changed = 1;
+            status = reinstall->ReinstallChangedEndpoints(terminal->GetId());
+        }
+        if (NT_SUCCESS(status)) {
+            status = TellListeners(type, reinstall->GetCallbackObject());
+            PersistType(type);
+        }
+    }
+    if (!NT_SUCCESS(status)) {
+        m_currentType = previous;
+        info->SetPinKind(previous);
+    }
+    return status;
+}
+
+NTSTATUS CUacTerminalTypeControl::RestoreState()
+{
+    CRef<ITerminalInfo> info;
+    const NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    return info->SetPinKind(m_currentType);
+}
+
+NTSTATUS CUacTerminalTypeControl::SaveState()
+{
+    CRef<ITerminalInfo> info;
+    NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG current = 0;
+    status = info->GetPinKind(&current);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (current != m_currentType) {
+        PersistType(current);
+        SelectType(current);
+    }
+    m_currentType = current;
+    return STATUS_SUCCESS;
+}
+
+// ---- linked controls ----
+
+NTSTATUS CUacMuteControlEx::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IControlLink))
+        return AnswerQuery(static_cast<IControlLink*>(this), object);
+    return CUacMuteControl::NonDelegatingQueryInterface(iid, object);
+}
+
+CUacVolumeControlEx::~CUacVolumeControlEx()
+{
+    if (m_gains)
+        ExFreePoolWithTag(m_gains, kGainTag);
+}
+
+NTSTATUS CUacVolumeControlEx::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IDspProcessor))
+        return AnswerQuery(static_cast<IDspProcessor*>(this), object);
+    if (IsEqualGUID(iid, IID_IControlLink))
+        return AnswerQuery(static_cast<IControlLink*>(this), object);
+    return CUacVolumeControl::NonDelegatingQueryInterface(iid, object);
+}
+
+void CUacVolumeControlEx::UpdateGain(ULONG channel, LONG value)
+{
+    if (!m_gains || channel >= m_channelCount)
+        return;
+    const LONG level = value == kMinusInfinity ? value : Clamp(value);
+    m_gains[channel] = DspPowf(10.0f, (static_cast<float>(level) / 65536.0f) / 20.0f);
+}
+
+NTSTATUS CUacVolumeControlEx::AttachFeatureUnitWithGains(IUnknown* unit, ULONG selector,
+                                                         PDEVICE_OBJECT settingsDevice)
+{
+    NTSTATUS status = AttachFeatureUnit(unit, selector, settingsDevice);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (m_channelCount) {
+        m_gains = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPoolNx, m_channelCount * sizeof(float), kGainTag));
+        if (!m_gains)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        for (ULONG i = 0; i < m_channelCount; ++i)
+            UpdateGain(i, m_values[i]);
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacVolumeControlEx::Set(ULONG channel, LONG value)
+{
+    const NTSTATUS status = CUacVolumeControl::Set(channel, value);
+    if (channel < m_channelCount)
+        UpdateGain(channel, value);
+    return status;
+}
+
+NTSTATUS CUacVolumeControlEx::SetOutputType(ULONG outputType, PVOID callbackObject)
+{
+    CUacLevelControl::SetOutputType(outputType, callbackObject);
+    for (ULONG i = 0; i < m_channelCount; ++i) {
+        LONG value = m_values[i];
+        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
+            m_values[i] = value;
+        Set(i, m_values[i]);
+    }
+    NotifyControlChange(callbackObject, m_id);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacVolumeControlEx::SaveState()
+{
+    CRef<IFeatureUnitLevel> feature;
+    NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitLevel, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+    for (ULONG i = 0; i < m_channelCount; ++i) {
+        LONG value = 0;
+        status = feature->GetValue(m_selector, i, &value);
+        if (NT_SUCCESS(status))
+            status = Set(i, value);
+        if (!NT_SUCCESS(status))
+            return status;
+        m_values[i] = value;
+        AccessChannel(SettingWrite, i, &value);
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacVolumeControlEx::Process(PWAVEFORMATEXTENSIBLE format, PVOID data, ULONG frames)
+{
+    if (!format || !data)
+        return STATUS_INVALID_PARAMETER;
+    if (m_linkMode != m_linkTarget || !m_gains)
+        return STATUS_SUCCESS;
+    USHORT code = format->Format.wFormatTag;
+    if (code == WAVE_FORMAT_EXTENSIBLE)
+        code = static_cast<USHORT>(format->SubFormat.Data1 & 0xFFFF);
+    if (code != WAVE_FORMAT_PCM)
+        return STATUS_SUCCESS;
+    // The gains cover the control's channels, the pointers the format's: the smaller, and at most eight.
+    ULONG channels = format->Format.nChannels;
+    if (channels > m_channelCount)
+        channels = m_channelCount;
+    if (channels > 8)
+        channels = 8;
+    auto** planes = static_cast<Kit32f**>(data);
+    for (ULONG c = 0; c < channels; ++c)
+        if (planes[c])
+            kitMulC_32f_I(m_gains[c], planes[c], static_cast<int>(frames));
+    return STATUS_SUCCESS;
+}

@@ -1,0 +1,288 @@
+// The request-bound controls: generic controls that mirror a unit of the device through the entity's unit
+// interface, persist their values in the driver's settings (per output type for per-channel values), write them
+// back on restore and re-read them when the device reports a change.
+#pragma once
+
+#include "driver/audioclass/Controls.h"
+
+inline constexpr ULONG kTerminalTempTag = 'mreT';  // "Term"
+inline constexpr ULONG kMixTag = 'xiMT';           // "TMix"
+
+enum class BooleanFlavour { Standard, VendorSwitch, VendorToggle };
+
+class CUacBooleanControl : public CBooleanControl
+{
+public:
+    CUacBooleanControl(PUNKNOWN outer, ULONG id, ULONG kind, BooleanFlavour flavour)
+        : CBooleanControl(outer, id, kind), m_flavour(flavour)
+    {
+    }
+
+    // Channel count from the unit, device values, then persisted values over them.
+    NTSTATUS AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice);
+    // One channel without a device value: 0, or the persisted value.
+    NTSTATUS AttachStoredValue(IUnknown* unit, PDEVICE_OBJECT settingsDevice);
+
+    NTSTATUS Set(ULONG channel, UCHAR value) override;
+    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
+    NTSTATUS RestoreState() override;
+    NTSTATUS SaveState() override;
+
+protected:
+    NTSTATUS AccessChannel(ULONG operation, ULONG channel, PUCHAR value);
+
+    BooleanFlavour m_flavour;
+    PDEVICE_OBJECT m_settingsDevice = nullptr;
+    IUnknown* m_unit = nullptr;  // no reference
+    ULONG m_selector = 0;
+};
+
+class CUacMuteControl : public CUacBooleanControl
+{
+public:
+    CUacMuteControl(PUNKNOWN outer, ULONG id)
+        : CUacBooleanControl(outer, id, ControlKindMute, BooleanFlavour::Standard) {}
+};
+class CUacAgcControl : public CUacBooleanControl
+{
+public:
+    CUacAgcControl(PUNKNOWN outer, ULONG id)
+        : CUacBooleanControl(outer, id, ControlKindAgc, BooleanFlavour::Standard) {}
+};
+class CUacLoudnessControl : public CUacBooleanControl
+{
+public:
+    CUacLoudnessControl(PUNKNOWN outer, ULONG id)
+        : CUacBooleanControl(outer, id, ControlKindLoudness, BooleanFlavour::Standard) {}
+};
+class CUacVendorSwitchControl : public CUacBooleanControl
+{
+public:
+    CUacVendorSwitchControl(PUNKNOWN outer, ULONG id)
+        : CUacBooleanControl(outer, id, ControlKindVendorSwitch, BooleanFlavour::VendorSwitch) {}
+};
+class CUacVendorToggleControl : public CUacBooleanControl
+{
+public:
+    CUacVendorToggleControl(PUNKNOWN outer, ULONG id)
+        : CUacBooleanControl(outer, id, ControlKindVendorToggle, BooleanFlavour::VendorToggle) {}
+};
+
+enum class LevelFlavour { Volume, Tone, VendorLevel };
+
+class CUacLevelControl : public CLevelControl
+{
+public:
+    CUacLevelControl(PUNKNOWN outer, ULONG id, ULONG kind, LevelFlavour flavour)
+        : CLevelControl(outer, id, kind), m_flavour(flavour)
+    {
+    }
+
+    NTSTATUS AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice);
+
+    NTSTATUS Get(ULONG channel, PLONG value) override;
+    // Clamped to the range and quantised to the resolution; cached and persisted when the device took it.
+    NTSTATUS Set(ULONG channel, LONG value) override;
+    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
+    NTSTATUS RestoreState() override;
+    NTSTATUS SaveState() override;
+
+protected:
+    NTSTATUS AccessChannel(ULONG operation, ULONG channel, PLONG value);
+    LONG Clamp(LONG value) const;
+    LONG Quantise(LONG clamped) const;
+
+    LevelFlavour m_flavour;
+    PDEVICE_OBJECT m_settingsDevice = nullptr;
+    IUnknown* m_unit = nullptr;  // no reference
+    ULONG m_selector = 0;
+};
+
+class CUacVolumeControl : public CUacLevelControl
+{
+public:
+    CUacVolumeControl(PUNKNOWN outer, ULONG id)
+        : CUacLevelControl(outer, id, ControlKindVolume, LevelFlavour::Volume) {}
+};
+class CUacBassControl : public CUacLevelControl
+{
+public:
+    CUacBassControl(PUNKNOWN outer, ULONG id)
+        : CUacLevelControl(outer, id, ControlKindBass, LevelFlavour::Tone) {}
+};
+class CUacMidControl : public CUacLevelControl
+{
+public:
+    CUacMidControl(PUNKNOWN outer, ULONG id)
+        : CUacLevelControl(outer, id, ControlKindMid, LevelFlavour::Tone) {}
+};
+class CUacTrebleControl : public CUacLevelControl
+{
+public:
+    CUacTrebleControl(PUNKNOWN outer, ULONG id)
+        : CUacLevelControl(outer, id, ControlKindTreble, LevelFlavour::Tone) {}
+};
+class CUacVendorLevelControl : public CUacLevelControl
+{
+public:
+    CUacVendorLevelControl(PUNKNOWN outer, ULONG id)
+        : CUacLevelControl(outer, id, ControlKindVendorLevel, LevelFlavour::VendorLevel) {}
+};
+
+// Jack and pin-kind reads shared by the terminal controls.
+NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, JackRecord** jacks);
+
+class CUacInputTerminalControl : public CInputTerminalControl
+{
+public:
+    CUacInputTerminalControl(PUNKNOWN outer, ULONG id) : CInputTerminalControl(outer, id) {}
+    NTSTATUS AttachInputTerminal(IUnknown* terminal, const EndpointRecord* record);
+    NTSTATUS RestoreState() override { return STATUS_SUCCESS; }
+    NTSTATUS SaveState() override;
+
+protected:
+    // Reads the jacks of the type again and replaces the array under the lock.
+    NTSTATUS RereadJacks(ITerminalInfo* terminal, ULONG typeIndex);
+    friend class CUacOutputTerminalControl;
+};
+
+class CUacOutputTerminalControl : public COutputTerminalControl
+{
+public:
+    CUacOutputTerminalControl(PUNKNOWN outer, ULONG id, ULONG typeIndex)
+        : COutputTerminalControl(outer, id), m_typeIndex(typeIndex)
+    {
+    }
+    NTSTATUS AttachOutputTerminal(IUnknown* terminal, const EndpointRecord* record);
+    NTSTATUS RestoreState() override { return STATUS_SUCCESS; }
+    NTSTATUS SaveState() override;
+    ULONG TypeIndex() const { return m_typeIndex; }
+
+protected:
+    ULONG m_typeIndex;
+};
+
+class CUacSumControl : public CSumControl
+{
+public:
+    CUacSumControl(PUNKNOWN outer, ULONG id) : CSumControl(outer, id) {}
+    NTSTATUS AttachUnit(IUnknown* unit);
+
+protected:
+    IUnknown* m_unit = nullptr;
+};
+
+class CUacSelectorControl : public CSelectorControl
+{
+public:
+    CUacSelectorControl(PUNKNOWN outer, ULONG id) : CSelectorControl(outer, id) {}
+    NTSTATUS AttachSelectorUnit(IUnknown* unit, PDEVICE_OBJECT settingsDevice);
+    NTSTATUS Select(ULONG input) override;
+    NTSTATUS RestoreState() override { return Select(m_selected); }
+    NTSTATUS SaveState() override;
+
+protected:
+    PDEVICE_OBJECT m_settingsDevice = nullptr;
+    IUnknown* m_unit = nullptr;
+};
+
+class CUacClockControl : public CClockControl
+{
+public:
+    CUacClockControl(PUNKNOWN outer, ULONG id) : CClockControl(outer, id) {}
+    // Takes the clock source's rate list; a source without rates is refused.
+    NTSTATUS AttachClockSource(IUnknown* clockSource);
+    NTSTATUS SetSampleRate(ULONG rate) override;
+    NTSTATUS GetClockValid(PUCHAR valid) override;
+
+protected:
+    IUnknown* m_clockSource = nullptr;  // no reference
+};
+
+class CUacTerminalTypeControl : public CTerminalTypeControl
+{
+public:
+    CUacTerminalTypeControl(PUNKNOWN outer, ULONG id) : CTerminalTypeControl(outer, id) {}
+    NTSTATUS AttachOutputTerminal(IUnknown* terminal, PDEVICE_OBJECT settingsDevice, IAudioHal* hal);
+    NTSTATUS GetCurrentType(PULONG type) override;
+    // Switches the terminal, re-installs its endpoints and tells the listeners; undone when a step fails.
+    NTSTATUS SelectType(ULONG type) override;
+    NTSTATUS RestoreState() override;
+    NTSTATUS SaveState() override;
+
+protected:
+    void PersistType(ULONG type);
+
+    PDEVICE_OBJECT m_settingsDevice = nullptr;
+    IAudioHal* m_hal = nullptr;
+    IUnknown* m_owner = nullptr;
+};
+
+// A mute on one input path of a selector.
+class CUacMuteControlEx : public CUacMuteControl, public IControlLink
+{
+public:
+    CUacMuteControlEx(PUNKNOWN outer, ULONG id) : CUacMuteControl(outer, id) {}
+    DECLARE_STD_UNKNOWN()
+
+    NTSTATUS SelectionChanging(ULONG, ULONG) override { return STATUS_SUCCESS; }
+    NTSTATUS SetLinkMode(ULONG input) override
+    {
+        m_linkMode = input;
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS SetLinkTarget(ULONG input) override
+    {
+        m_linkTarget = input;
+        return STATUS_SUCCESS;
+    }
+
+protected:
+    ULONG m_linkTarget = 0;
+    ULONG m_linkMode = 0;
+};
+
+inline constexpr ULONG kGainTag = 'niaG';  // "Gain"
+
+// A volume that the device applies and the stream applies again as a software gain per channel, while its
+// selector input is the selected one.
+class CUacVolumeControlEx : public CUacVolumeControl, public IDspProcessor, public IControlLink
+{
+public:
+    CUacVolumeControlEx(PUNKNOWN outer, ULONG id) : CUacVolumeControl(outer, id) {}
+    ~CUacVolumeControlEx() override;
+    DECLARE_STD_UNKNOWN()
+
+    // The volume attach, then one gain per channel from the cached values.
+    NTSTATUS AttachFeatureUnitWithGains(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice);
+    NTSTATUS Set(ULONG channel, LONG value) override;
+    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
+    NTSTATUS SaveState() override;
+
+    NTSTATUS Reserved1() override { return STATUS_SUCCESS; }
+    NTSTATUS Reserved2() override { return STATUS_SUCCESS; }
+    NTSTATUS SetFormat(PWAVEFORMATEXTENSIBLE) override { return STATUS_SUCCESS; }
+    NTSTATUS Reset() override { return STATUS_SUCCESS; }
+    NTSTATUS Process(PWAVEFORMATEXTENSIBLE format, PVOID data, ULONG frames) override;
+    NTSTATUS Stop() override { return STATUS_SUCCESS; }
+
+    NTSTATUS SelectionChanging(ULONG, ULONG) override { return STATUS_SUCCESS; }
+    NTSTATUS SetLinkMode(ULONG input) override
+    {
+        m_linkMode = input;
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS SetLinkTarget(ULONG input) override
+    {
+        m_linkTarget = input;
+        return STATUS_SUCCESS;
+    }
+    float Gain(ULONG channel) const { return m_gains && channel < m_channelCount ? m_gains[channel] : 0.0f; }
+
+protected:
+    void UpdateGain(ULONG channel, LONG value);
+
+    ULONG m_linkTarget = 0;
+    ULONG m_linkMode = 0;
+    float* m_gains = nullptr;  // one per channel, non-paged: read in the stream
+};
