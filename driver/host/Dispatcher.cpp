@@ -12,6 +12,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -419,6 +420,10 @@ NTSTATUS WaitObjects(ULONG count, PVOID objects[], WAIT_TYPE type, PLARGE_INTEGE
     return w.status;
 }
 
+// Threads the host started whose main has not yet returned; the fixture waits for them before its leak check,
+// since a thread drops its own references after the waiters it wakes may have gone on.
+std::atomic<int> g_threadsFinishing{0};
+
 void SystemThreadMain(PKTHREAD thread)
 {
     t_thread.hostThread = true;
@@ -438,6 +443,7 @@ void SystemThreadMain(PKTHREAD thread)
     }
     t_thread.object = nullptr;
     ObDereferenceObject(thread);
+    g_threadsFinishing.fetch_sub(1);
 }
 
 void DestroyThreadObject(PVOID object)
@@ -921,6 +927,7 @@ NTSTATUS PsCreateSystemThread(PHANDLE threadHandle, ULONG desiredAccess, POBJECT
         std::lock_guard<std::mutex> hold(d.lock);
         ++d.registered;
     }
+    g_threadsFinishing.fetch_add(1);
     std::thread(SystemThreadMain, thread).detach();
     return STATUS_SUCCESS;
 }
@@ -1048,16 +1055,31 @@ void StartHostThread(std::function<void()> body)
         std::lock_guard<std::mutex> hold(d.lock);
         ++d.registered;
     }
+    g_threadsFinishing.fetch_add(1);
     std::thread([body] {
         t_thread.hostThread = true;
         SetCurrentIrql(PASSIVE_LEVEL);
         body();
         if (KeGetCurrentIrql() != PASSIVE_LEVEL)
             ReportViolation("a host thread ended at IRQL " + std::to_string(KeGetCurrentIrql()));
-        Dispatcher& d = D();
-        std::lock_guard<std::mutex> hold(d.lock);
-        EndHostThreadLocked(d);
+        {
+            Dispatcher& d = D();
+            std::lock_guard<std::mutex> hold(d.lock);
+            EndHostThreadLocked(d);
+        }
+        g_threadsFinishing.fetch_sub(1);
     }).detach();
+}
+
+bool WaitForHostThreadsToEnd(unsigned milliseconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (g_threadsFinishing.load() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 bool WaitUntil(const std::function<bool()>& predicate, LONGLONG deadline)

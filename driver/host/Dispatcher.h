@@ -217,6 +217,10 @@ public:
 // before it starts); for work items and the simulated device.
 void StartHostThread(std::function<void()> body);
 
+// Waits (in real time, at most the given span) until every system thread and host thread the host started
+// has returned from its main; answers whether they all did.
+bool WaitForHostThreadsToEnd(unsigned milliseconds);
+
 // Waits inside the host (blocked for virtual time) until the predicate holds or the deadline (interrupt time,
 // -1 for none) passes; the predicate is evaluated under the dispatcher lock, so it reads only state that its
 // writers change inside host::Notify. Returns whether the predicate held.

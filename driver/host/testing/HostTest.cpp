@@ -34,6 +34,7 @@ void HostTest::TearDown()
     EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL) << "the test ends above PASSIVE_LEVEL";
     SetCurrentIrql(PASSIVE_LEVEL);
     m_scope.reset();
+    EXPECT_TRUE(WaitForHostThreadsToEnd(5000)) << "host thread(s) still running at the end of the test";
     std::string leaks = PoolLeaksSince(m_blocksAtStart);
     EXPECT_TRUE(leaks.empty()) << leaks;
 }
