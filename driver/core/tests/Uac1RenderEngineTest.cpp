@@ -267,6 +267,8 @@ TEST_F(Uac1EngineTest, RenderedSineArrivesIntactAtTheOutEndpoint)
     ASSERT_EQ(STATUS_SUCCESS, Start(10, 4));
     EXPECT_EQ(1, m_usb->ioCount);
     Run(200);
+    // Every completion queued one transfer: the queue depth is still in flight.
+    EXPECT_EQ(4u, m_device->PendingRequests());
     host::SimOutRecord record = m_device->OutRecord(host::fixture::kRenderEndpoint);
     ASSERT_GE(record.bytes.size(), 150u * 192);
     ASSERT_EQ(0u, record.bytes.size() % 4);
@@ -323,6 +325,7 @@ TEST_F(Uac1EngineTest, FailedRenderPacketLeadsToTheWorkersReset)
     host::SimOutRecord record = m_device->OutRecord(host::fixture::kRenderEndpoint);
     EXPECT_GE(record.packetSizes.size(), 40u);
     EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+    EXPECT_EQ(4u, m_device->PendingRequests());
 }
 
 TEST_F(Uac1EngineTest, CaptureDeliversTheDeviceSignal)
