@@ -1,0 +1,176 @@
+// CUac1CaptureEngine: IN transfers of fixed packet slots; empty packets become silence.
+#include "driver/core/Uac1CaptureEngine.h"
+
+#include <cstring>
+
+CUac1CaptureEngine::CUac1CaptureEngine(PUNKNOWN outer, ULONG interfaceNumber, ULONG terminalId)
+    : CUac1RenderEngine(outer, interfaceNumber, terminalId)
+{
+    KeInitializeSpinLock(&m_copyLock);
+}
+
+NTSTATUS CUac1CaptureEngine::SelectAlternateSetting(UCHAR setting, CyclicClient* client)
+{
+    IUsbDevice* usb = UsbDevice();
+    NTSTATUS rateStatus = STATUS_SUCCESS;
+    NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, true,
+                                                   client ? client->Format.Format.nSamplesPerSec : 0,
+                                                   &m_interfaceCopy, &m_dataPipeIndex, &rateStatus);
+    if (setting == 0) {
+        ReleaseIo();
+    } else if (NT_SUCCESS(status) && !m_holdsIo && usb) {
+        usb->IncrementIoCount();
+        m_holdsIo = true;
+    }
+    return NT_SUCCESS(status) ? rateStatus : status;
+}
+
+NTSTATUS CUac1CaptureEngine::SizeTransfers(CyclicClient* client, UCHAR setting, ULONG packetsPerMs, ULONG* depth,
+                                           ULONG* framesPerPacket, ULONG* dataBytes)
+{
+    const WAVEFORMATEX& format = client->Format.Format;
+    const ULONG milliseconds = client->TransferLength;
+    // At least 10 ms in flight.
+    if (milliseconds * *depth < 10) {
+        *depth = (10 + milliseconds - 1) / milliseconds;
+        if (*depth > kMaxTransfers)
+            *depth = kMaxTransfers;
+        client->QueueDepth = *depth;
+    }
+    IUsbDevice* usb = UsbDevice();
+    if (usb)
+        *framesPerPacket = uac1::FirstEndpointPacketSize(usb, static_cast<UCHAR>(m_interfaceNumber), setting) /
+                           format.nBlockAlign;
+    else
+        *framesPerPacket = format.nSamplesPerSec / (packetsPerMs * 1000) + 6;
+    if (*framesPerPacket == 0)
+        return STATUS_INVALID_PARAMETER;
+    *dataBytes = format.nBlockAlign * milliseconds * packetsPerMs * *framesPerPacket;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1CaptureEngine::StartTransfers()
+{
+    InterlockedExchange(&m_requeueRequests, 0);
+    return CCyclicStreamEngine::StartTransfers();
+}
+
+NTSTATUS CUac1CaptureEngine::QueuePacket()
+{
+    IUsbDevice* usb = UsbDevice();
+    if (!usb || m_deviceGone || m_state != StateRunning || !m_interfaceCopy ||
+        m_dataPipeIndex >= m_interfaceCopy->NumberOfPipes)
+        return usb && !m_deviceGone ? STATUS_UNSUCCESSFUL : STATUS_DEVICE_NOT_CONNECTED;
+    CyclicTransfer* transfer = GetFreeTransfer();
+    if (!transfer)
+        return STATUS_BUFFER_TOO_SMALL;
+
+    const ULONG slot = m_framesPerPacket * m_currentFormat.Format.nBlockAlign;
+    const ULONG packets = m_packetsPerMs * m_transferLength;
+    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_queueLock);
+    PURB urb = transfer->Urb;
+    memset(urb, 0, GET_ISO_URB_SIZE(packets));
+    struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
+    iso.Hdr.Length = static_cast<USHORT>(GET_ISO_URB_SIZE(packets));
+    iso.Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
+    iso.PipeHandle = m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle;
+    iso.TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK |
+                        (m_startParameter == 0 ? USBD_START_ISO_TRANSFER_ASAP : 0);
+    for (ULONG i = 0; i < packets; ++i) {
+        iso.IsoPacket[i].Offset = i * slot;
+        iso.IsoPacket[i].Length = 0;
+    }
+    iso.TransferBuffer = transfer->Data;
+    iso.TransferBufferLength = packets * slot;
+    iso.NumberOfPackets = packets;
+    if (m_startParameter) {
+        iso.StartFrame = m_startFrame;
+        m_startFrame += m_transferLength;
+    }
+    KeReleaseSpinLock(&m_queueLock, irql);
+
+    uac1::PrepareSubmission(transfer);
+    if (InterlockedIncrement(&m_outstanding) == 1)
+        KeClearEvent(&m_idleEvent);
+    return usb->CallLowerDriver(transfer->Irp);
+}
+
+void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
+{
+    if (!m_ring || m_ringBytes == 0 || !data)
+        return;
+    const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
+    const ULONG slot = m_framesPerPacket * blockAlign;
+    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_copyLock);
+    auto* ring = static_cast<PUCHAR>(m_ring);
+    struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
+    for (ULONG i = 0; i < iso.NumberOfPackets; ++i) {
+        USBD_ISO_PACKET_DESCRIPTOR& packet = iso.IsoPacket[i];
+        if (packet.Length == 0 && USBD_SUCCESS(packet.Status)) {
+            // A packet the device left empty stands for a millisecond of silence, as much as its slot holds.
+            ULONG silence = (m_currentFormat.Format.nSamplesPerSec / 1000 + 1) * blockAlign;
+            packet.Length = silence < slot ? silence : slot;
+            memset(data + packet.Offset, 0, packet.Length);
+        }
+        // Never more than the packet's slot.
+        ULONG length = packet.Length < slot ? packet.Length : slot;
+        if (length > m_ringBytes)
+            length = m_ringBytes;
+        const PUCHAR source = data + packet.Offset;
+        ULONG first = m_ringBytes - m_writePosition;
+        if (first > length)
+            first = length;
+        memcpy(ring + m_writePosition, source, first);
+        memcpy(ring, source + first, length - first);
+        m_writePosition = (m_writePosition + length) % m_ringBytes;
+    }
+    ULONG available = (m_writePosition + m_ringBytes - m_readPosition) % m_ringBytes;
+    available -= available % blockAlign;
+    if (available >= blockAlign) {
+        ULONG tail = m_ringBytes - m_readPosition;
+        ULONG pieces[2] = {available <= tail ? available : tail, available <= tail ? 0 : available - tail};
+        ULONG starts[2] = {m_readPosition, 0};
+        for (int part = 0; part < 2; ++part) {
+            if (pieces[part] == 0)
+                continue;
+            ProcessBuffer(ring + starts[part], pieces[part]);
+            CyclicNotice notice = {m_runningClient, 4, reinterpret_cast<ULONG_PTR>(ring + starts[part]), pieces[part]};
+            if (m_runningClient)
+                ExNotifyCallback(m_cyclicCallbackObject, &notice, nullptr);
+        }
+        CyclicNotice tick = {m_runningClient, 1, available, 0};
+        if (m_runningClient)
+            ExNotifyCallback(m_cyclicCallbackObject, &tick, nullptr);
+        m_readPosition = (m_readPosition + available) % m_ringBytes;
+    }
+    KeReleaseSpinLock(&m_copyLock, irql);
+}
+
+NTSTATUS CUac1CaptureEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicTransfer* transfer)
+{
+    PURB urb = transfer->Urb;
+    NTSTATUS irpStatus = irp->IoStatus.Status;
+    if (NT_SUCCESS(irpStatus))
+        CopyCaptureData(urb, static_cast<PUCHAR>(transfer->Data));
+    if (m_state != StateRunning || irpStatus == STATUS_CANCELLED) {
+        ReturnTransfer(transfer);
+    } else {
+        if (irpStatus == STATUS_DEVICE_NOT_CONNECTED || irpStatus == STATUS_NO_SUCH_DEVICE)
+            m_deviceGone = TRUE;
+        const ULONG packets = urb->UrbIsochronousTransfer.NumberOfPackets;
+        for (ULONG i = 0; i < packets && USBD_SUCCESS(urb->UrbHeader.Status); ++i)
+            if (USBD_ERROR(urb->UrbIsochronousTransfer.IsoPacket[i].Status))
+                urb->UrbHeader.Status = urb->UrbIsochronousTransfer.IsoPacket[i].Status;
+        bool failed = !NT_SUCCESS(irpStatus) || !USBD_SUCCESS(urb->UrbHeader.Status);
+        ReturnTransfer(transfer);
+        if (failed) {
+            if (InterlockedExchange(&m_pendingWork, WorkError) != WorkError)
+                KeSetEvent(&m_workEvent, IO_SOUND_INCREMENT, FALSE);
+        } else {
+            RequestRequeue();
+        }
+    }
+    if (InterlockedDecrement(&m_outstanding) == 0)
+        KeSetEvent(&m_idleEvent, IO_SOUND_INCREMENT, FALSE);
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}

@@ -1,0 +1,25 @@
+// CUac1CaptureEngine: isochronous IN transfers of an Audio Class 1.0 endpoint; what arrives goes through a
+// 40 ms ring to the client's data-delivered notice.
+#pragma once
+
+#include "driver/core/Uac1RenderEngine.h"
+
+class CUac1CaptureEngine : public CUac1RenderEngine
+{
+public:
+    CUac1CaptureEngine(PUNKNOWN outer, ULONG interfaceNumber, ULONG terminalId);
+
+    NTSTATUS SelectAlternateSetting(UCHAR setting, CyclicClient* client) override;
+    NTSTATUS StartTransfers() override;
+    NTSTATUS QueuePacket() override;
+    NTSTATUS OnTransferComplete(PDEVICE_OBJECT deviceObject, PIRP irp, CyclicTransfer* transfer) override;
+
+    // Moves the packets of a completed transfer into the ring and hands whole frames to the client.
+    void CopyCaptureData(PURB urb, PUCHAR data);
+
+protected:
+    NTSTATUS SizeTransfers(CyclicClient* client, UCHAR setting, ULONG packetsPerMs, ULONG* depth,
+                           ULONG* framesPerPacket, ULONG* dataBytes) override;
+
+    KSPIN_LOCK m_copyLock = 0;
+};

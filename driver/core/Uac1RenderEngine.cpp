@@ -1,0 +1,401 @@
+// CUac1RenderEngine: isochronous OUT transfers whose packet sizes follow the sampling rate through an integer
+// accumulator, filled by the client's data-wanted notice.
+#include "driver/core/Uac1RenderEngine.h"
+
+#include "driver/host/usb/UsbdLib.h"
+
+#include <cstring>
+
+namespace {
+
+const UCHAR kAudioClass = 1;
+const UCHAR kAudioStreamingSubclass = 2;
+const UCHAR kSetCur = 0x01;
+const USHORT kSamplingFrequencyControl = 0x0100;
+
+NTSTATUS TransferComplete(PDEVICE_OBJECT deviceObject, PIRP irp, PVOID context)
+{
+    auto* transfer = static_cast<CyclicTransfer*>(context);
+    return transfer->Engine->OnTransferComplete(deviceObject, irp, transfer);
+}
+
+PUSB_INTERFACE_DESCRIPTOR FindStreamingInterface(PUSB_CONFIGURATION_DESCRIPTOR configuration, UCHAR number,
+                                                 UCHAR setting)
+{
+    if (!configuration)
+        return nullptr;
+    return USBD_ParseConfigurationDescriptorEx(configuration, configuration, number, setting, kAudioClass,
+                                               kAudioStreamingSubclass, -1);
+}
+
+}  // namespace
+
+namespace uac1 {
+
+NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting, bool in, ULONG rate,
+                                PUSBD_INTERFACE_INFORMATION* copy, PUCHAR pipeIndex, NTSTATUS* rateStatus)
+{
+    if (rateStatus)
+        *rateStatus = STATUS_SUCCESS;
+    if (*copy) {
+        ExFreePoolWithTag(*copy, kCyclicTag);
+        *copy = nullptr;
+    }
+    if (!usb)
+        return STATUS_DEVICE_NOT_CONNECTED;
+    PUSB_INTERFACE_DESCRIPTOR interface =
+        FindStreamingInterface(usb->GetConfigurationDescriptor(), interfaceNumber, setting);
+    if (!interface)
+        return STATUS_INVALID_PARAMETER;
+    ULONG pipes = interface->bNumEndpoints ? interface->bNumEndpoints : 1;
+    auto size = static_cast<USHORT>(GET_SELECT_INTERFACE_REQUEST_SIZE(pipes));
+    auto* urb = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, size, kUac1UrbTag));
+    if (!urb)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    memset(urb, 0, size);
+    UsbBuildSelectInterfaceRequest(urb, size, usb->GetConfigurationHandle(), interfaceNumber, setting);
+    NTSTATUS status = usb->SubmitUrb(urb);
+    PUSBD_INTERFACE_INFORMATION info = &urb->UrbSelectInterface.Interface;
+    const ULONG capacity = size - offsetof(struct _URB_SELECT_INTERFACE, Interface);
+    if (NT_SUCCESS(status) && (info->Length < sizeof(USBD_INTERFACE_INFORMATION) - sizeof(USBD_PIPE_INFORMATION) ||
+                               info->Length > capacity || info->NumberOfPipes > pipes))
+        status = STATUS_UNSUCCESSFUL;
+    if (!NT_SUCCESS(status)) {
+        ExFreePoolWithTag(urb, kUac1UrbTag);
+        return status;
+    }
+    *copy = static_cast<PUSBD_INTERFACE_INFORMATION>(ExAllocatePoolWithTag(NonPagedPool, capacity, kCyclicTag));
+    if (!*copy) {
+        ExFreePoolWithTag(urb, kUac1UrbTag);
+        PUSBD_INTERFACE_INFORMATION none = nullptr;
+        if (setting != 0)
+            SelectStreamingSetting(usb, interfaceNumber, 0, in, 0, &none, pipeIndex, nullptr);
+        if (none)
+            ExFreePoolWithTag(none, kCyclicTag);
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    memcpy(*copy, info, capacity);
+    ExFreePoolWithTag(urb, kUac1UrbTag);
+
+    UCHAR found = 0;
+    bool any = false;
+    for (ULONG i = 0; i < (*copy)->NumberOfPipes; ++i) {
+        const USBD_PIPE_INFORMATION& pipe = (*copy)->Pipes[i];
+        if (pipe.PipeType == UsbdPipeTypeIsochronous && ((pipe.EndpointAddress & 0x80) != 0) == in) {
+            found = static_cast<UCHAR>(i);
+            any = true;
+        }
+    }
+    *pipeIndex = found;
+    if (rate && any) {
+        UCHAR bytes[3] = {static_cast<UCHAR>(rate), static_cast<UCHAR>(rate >> 8), static_cast<UCHAR>(rate >> 16)};
+        URB request = {};
+        UsbBuildVendorRequest(&request, URB_FUNCTION_CLASS_ENDPOINT,
+                              sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), USBD_TRANSFER_DIRECTION_OUT, 0,
+                              kSetCur, kSamplingFrequencyControl, (*copy)->Pipes[found].EndpointAddress, bytes,
+                              nullptr, sizeof(bytes), nullptr);
+        NTSTATUS result = usb->SubmitUrb(&request);
+        if (rateStatus)
+            *rateStatus = result;
+    }
+    return STATUS_SUCCESS;
+}
+
+ULONG FirstEndpointPacketSize(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting)
+{
+    PUSB_CONFIGURATION_DESCRIPTOR configuration = usb ? usb->GetConfigurationDescriptor() : nullptr;
+    PUSB_INTERFACE_DESCRIPTOR interface = FindStreamingInterface(configuration, interfaceNumber, setting);
+    if (!interface)
+        return 0;
+    PUCHAR end = reinterpret_cast<PUCHAR>(configuration) + configuration->wTotalLength;
+    PUCHAR position = reinterpret_cast<PUCHAR>(interface) + interface->bLength;
+    while (position + 2 <= end) {
+        auto* common = reinterpret_cast<PUSB_COMMON_DESCRIPTOR>(position);
+        if (common->bLength < 2 || position + common->bLength > end ||
+            common->bDescriptorType == USB_INTERFACE_DESCRIPTOR_TYPE)
+            return 0;
+        if (common->bDescriptorType == USB_ENDPOINT_DESCRIPTOR_TYPE &&
+            common->bLength >= sizeof(USB_ENDPOINT_DESCRIPTOR))
+            return reinterpret_cast<PUSB_ENDPOINT_DESCRIPTOR>(position)->wMaxPacketSize & 0x7FF;
+        position += common->bLength;
+    }
+    return 0;
+}
+
+NTSTATUS CheckClientTiming(ULONG milliseconds, ULONG* depth)
+{
+    if (milliseconds == 0 || milliseconds > kUac1MaxTransferMs || *depth == 0)
+        return STATUS_INVALID_PARAMETER;
+    if (*depth > kMaxTransfers)
+        *depth = kMaxTransfers;
+    return STATUS_SUCCESS;
+}
+
+void PrepareSubmission(CyclicTransfer* transfer)
+{
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(transfer->Irp);
+    next->MajorFunction = IRP_MJ_INTERNAL_DEVICE_CONTROL;
+    next->Parameters.DeviceIoControl.IoControlCode = IOCTL_INTERNAL_USB_SUBMIT_URB;
+    next->Parameters.Others.Argument1 = transfer->Urb;
+    IoSetCompletionRoutine(transfer->Irp, TransferComplete, transfer, TRUE, TRUE, TRUE);
+}
+
+}  // namespace uac1
+
+CUac1RenderEngine::CUac1RenderEngine(PUNKNOWN outer, ULONG interfaceNumber, ULONG terminalId)
+    : CCyclicStreamEngine(outer, interfaceNumber, terminalId)
+{
+    KeInitializeSpinLock(&m_queueLock);
+    m_transferLength = 10;
+}
+
+CUac1RenderEngine::~CUac1RenderEngine()
+{
+    // The worker calls this class's operations: it ends before this part of the object goes.
+    if (m_workerThread) {
+        KeSetEvent(&m_exitEvent, IO_NO_INCREMENT, FALSE);
+        KeWaitForSingleObject(&m_exitedEvent, Executive, KernelMode, FALSE, nullptr);
+        KeWaitForSingleObject(m_workerThread, Executive, KernelMode, FALSE, nullptr);
+        ObDereferenceObject(m_workerThread);
+        m_workerThread = nullptr;
+    }
+    if (State() == StateRunning)
+        Pause();
+    if (State() == StateAcquired)
+        Free();
+    if (m_ring) {
+        ExFreePoolWithTag(m_ring, kUac1RingTag);
+        m_ring = nullptr;
+    }
+}
+
+void CUac1RenderEngine::ReleaseIo()
+{
+    if (!m_holdsIo)
+        return;
+    if (IUsbDevice* usb = UsbDevice())
+        usb->DecrementIoCount();
+    m_holdsIo = false;
+}
+
+NTSTATUS CUac1RenderEngine::SelectAlternateSetting(UCHAR setting, CyclicClient* client)
+{
+    IUsbDevice* usb = UsbDevice();
+    NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, false,
+                                                   client ? client->Format.Format.nSamplesPerSec : 0,
+                                                   &m_interfaceCopy, &m_dataPipeIndex, nullptr);
+    // The I/O count is held once while a non-zero setting is in use.
+    if (setting == 0) {
+        ReleaseIo();
+    } else if (NT_SUCCESS(status) && !m_holdsIo && usb) {
+        usb->IncrementIoCount();
+        m_holdsIo = true;
+    }
+    return status;
+}
+
+NTSTATUS CUac1RenderEngine::AllocateTransfers(CyclicClient* client, PULONG startFrame)
+{
+    if (!client || !startFrame)
+        return STATUS_INVALID_PARAMETER;
+    m_engineMutex.Lock();
+    NTSTATUS status = IsFormatSupported(&client->Format);
+    UCHAR setting = 0;
+    if (NT_SUCCESS(status))
+        status = FindAlternateSetting(&client->Format, &setting);
+    ULONG milliseconds = client->TransferLength;
+    ULONG depth = client->QueueDepth;
+    if (NT_SUCCESS(status))
+        status = uac1::CheckClientTiming(milliseconds, &depth);
+    const WAVEFORMATEX& format = client->Format.Format;
+    if (NT_SUCCESS(status) && (format.nBlockAlign == 0 || format.nSamplesPerSec == 0))
+        status = STATUS_INVALID_PARAMETER;
+    ULONG packetsPerMs = 1;
+    ULONG framesPerPacket = 0;
+    ULONG dataBytes = 0;
+    if (NT_SUCCESS(status)) {
+        packetsPerMs = PacketsPerFrame(setting);
+        if (packetsPerMs == 0)
+            packetsPerMs = 1;
+        status = SizeTransfers(client, setting, packetsPerMs, &depth, &framesPerPacket, &dataBytes);
+    }
+    if (!NT_SUCCESS(status)) {
+        m_engineMutex.Unlock();
+        return status;
+    }
+    if (InterlockedCompareExchange(&m_state, StateAcquired, StateFree) != StateFree) {
+        m_engineMutex.Unlock();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    m_transferLength = milliseconds;
+    m_packetsToQueue = depth;
+    m_packetsPerMs = packetsPerMs;
+    m_framesPerPacket = framesPerPacket;
+    m_rate = format.nSamplesPerSec;
+    m_accumulator = 0;
+    m_ringBytes = (format.nAvgBytesPerSec / 25 + format.nBlockAlign - 1) / format.nBlockAlign * format.nBlockAlign;
+    // A transfer never outgrows the ring.
+    if (m_ringBytes < dataBytes + format.nBlockAlign)
+        m_ringBytes = dataBytes + format.nBlockAlign;
+    const ULONG packets = packetsPerMs * milliseconds;
+    status = SetUpTransferPool(kMaxTransfers, GET_ISO_URB_SIZE(packets), dataBytes);
+    if (NT_SUCCESS(status) && m_ringBytes) {
+        m_ring = ExAllocatePoolWithTag(NonPagedPool, m_ringBytes, kUac1RingTag);
+        if (!m_ring)
+            status = STATUS_INSUFFICIENT_RESOURCES;
+    }
+    if (NT_SUCCESS(status))
+        status = SelectAlternateSetting(setting, client);
+    if (!NT_SUCCESS(status)) {
+        FreeTransfers();
+        if (m_ring) {
+            ExFreePoolWithTag(m_ring, kUac1RingTag);
+            m_ring = nullptr;
+        }
+        InterlockedExchange(&m_state, StateFree);
+        m_engineMutex.Unlock();
+        return status;
+    }
+    m_readPosition = 0;
+    m_writePosition = 0;
+    InterlockedExchange(&m_outstanding, 0);
+    InterlockedExchange(&m_requeueRequests, 0);
+    *startFrame = GetCurrentFrame();
+    m_engineMutex.Unlock();
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1RenderEngine::SizeTransfers(CyclicClient* client, UCHAR, ULONG packetsPerMs, ULONG*,
+                                          ULONG* framesPerPacket, ULONG* dataBytes)
+{
+    const WAVEFORMATEX& format = client->Format.Format;
+    *framesPerPacket = format.nSamplesPerSec / (packetsPerMs * 1000);
+    if (*framesPerPacket == 0)
+        return STATUS_INVALID_PARAMETER;
+    // A packet carries at most one frame more than the whole frames per packet.
+    *dataBytes = (format.nSamplesPerSec / 1000 / packetsPerMs + 1) * format.nBlockAlign * packetsPerMs *
+                 client->TransferLength;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1RenderEngine::Free()
+{
+    m_engineMutex.Lock();
+    NTSTATUS status = CCyclicStreamEngine::Free();
+    if (State() == StateFree && m_ring) {
+        ExFreePoolWithTag(m_ring, kUac1RingTag);
+        m_ring = nullptr;
+    }
+    m_engineMutex.Unlock();
+    return status;
+}
+
+NTSTATUS CUac1RenderEngine::StartTransfers()
+{
+    m_accumulator = 0;
+    InterlockedExchange(&m_requeueRequests, 0);
+    return CCyclicStreamEngine::StartTransfers();
+}
+
+NTSTATUS CUac1RenderEngine::QueuePacket()
+{
+    IUsbDevice* usb = UsbDevice();
+    if (!usb || m_deviceGone || m_state != StateRunning || !m_interfaceCopy ||
+        m_dataPipeIndex >= m_interfaceCopy->NumberOfPipes)
+        return usb && !m_deviceGone ? STATUS_UNSUCCESSFUL : STATUS_DEVICE_NOT_CONNECTED;
+    CyclicTransfer* transfer = GetFreeTransfer();
+    if (!transfer)
+        return STATUS_BUFFER_TOO_SMALL;
+
+    const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
+    const ULONG packets = m_packetsPerMs * m_transferLength;
+    const ULONG packetsPerSecond = m_packetsPerMs * 1000;
+    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_queueLock);
+    PURB urb = transfer->Urb;
+    memset(urb, 0, GET_ISO_URB_SIZE(packets));
+    struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
+    iso.Hdr.Length = static_cast<USHORT>(GET_ISO_URB_SIZE(packets));
+    iso.Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
+    iso.PipeHandle = m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle;
+    iso.TransferFlags = USBD_TRANSFER_DIRECTION_OUT | (m_startParameter == 0 ? USBD_START_ISO_TRANSFER_ASAP : 0);
+    ULONG offset = 0;
+    for (ULONG i = 0; i < packets; ++i) {
+        m_accumulator += m_rate - m_framesPerPacket * packetsPerSecond;
+        ULONG extra = m_accumulator / packetsPerSecond;
+        m_accumulator %= packetsPerSecond;
+        iso.IsoPacket[i].Offset = offset;
+        iso.IsoPacket[i].Length = (m_framesPerPacket + extra) * blockAlign;
+        offset += iso.IsoPacket[i].Length;
+    }
+    iso.TransferBuffer = transfer->Data;
+    iso.TransferBufferLength = offset;
+    iso.NumberOfPackets = packets;
+    if (m_startParameter) {
+        iso.StartFrame = m_startFrame;
+        m_startFrame += m_transferLength;
+    }
+    KeReleaseSpinLock(&m_queueLock, irql);
+
+    memset(transfer->Data, 0, offset);
+    CyclicNotice notice = {m_runningClient, 3, reinterpret_cast<ULONG_PTR>(transfer->Data), offset};
+    if (m_runningClient)
+        ExNotifyCallback(m_cyclicCallbackObject, &notice, nullptr);
+    if (notice.Value1 && notice.Value2)
+        ProcessBuffer(reinterpret_cast<PVOID>(notice.Value1), static_cast<ULONG>(notice.Value2));
+
+    uac1::PrepareSubmission(transfer);
+    if (InterlockedIncrement(&m_outstanding) == 1)
+        KeClearEvent(&m_idleEvent);
+    return usb->CallLowerDriver(transfer->Irp);
+}
+
+void CUac1RenderEngine::RequestRequeue()
+{
+    InterlockedIncrement(&m_requeueRequests);
+    while (InterlockedCompareExchange(&m_pendingWork, WorkMorePackets, WorkNone) == WorkNone) {
+        LONG requests = InterlockedExchange(&m_requeueRequests, 0);
+        for (LONG i = 0; i < requests; ++i)
+            if (!NT_SUCCESS(QueuePacket()))
+                break;
+        InterlockedCompareExchange(&m_pendingWork, WorkNone, WorkMorePackets);
+        if (InterlockedCompareExchange(&m_requeueRequests, 0, 0) == 0)
+            break;
+    }
+}
+
+NTSTATUS CUac1RenderEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicTransfer* transfer)
+{
+    PURB urb = transfer->Urb;
+    const ULONG length = urb->UrbIsochronousTransfer.TransferBufferLength;
+    CyclicNotice tick = {m_runningClient, 1, length, 0};
+    NTSTATUS irpStatus = irp->IoStatus.Status;
+    if (m_state != StateRunning) {
+        if (m_runningClient)
+            ExNotifyCallback(m_cyclicCallbackObject, &tick, nullptr);
+        ReturnTransfer(transfer);
+    } else {
+        if (irpStatus == STATUS_DEVICE_NOT_CONNECTED || irpStatus == STATUS_NO_SUCH_DEVICE)
+            m_deviceGone = TRUE;
+        if (m_runningClient)
+            ExNotifyCallback(m_cyclicCallbackObject, &tick, nullptr);
+        if (irpStatus == STATUS_CANCELLED) {
+            ReturnTransfer(transfer);
+        } else {
+            const ULONG packets = urb->UrbIsochronousTransfer.NumberOfPackets;
+            for (ULONG i = 0; i < packets && USBD_SUCCESS(urb->UrbHeader.Status); ++i)
+                if (USBD_ERROR(urb->UrbIsochronousTransfer.IsoPacket[i].Status))
+                    urb->UrbHeader.Status = urb->UrbIsochronousTransfer.IsoPacket[i].Status;
+            bool failed = !NT_SUCCESS(irpStatus) || !USBD_SUCCESS(urb->UrbHeader.Status);
+            ReturnTransfer(transfer);
+            if (failed) {
+                if (InterlockedExchange(&m_pendingWork, WorkError) != WorkError)
+                    KeSetEvent(&m_workEvent, IO_SOUND_INCREMENT, FALSE);
+            } else {
+                RequestRequeue();
+            }
+        }
+    }
+    if (InterlockedDecrement(&m_outstanding) == 0)
+        KeSetEvent(&m_idleEvent, IO_SOUND_INCREMENT, FALSE);
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}

@@ -1,0 +1,67 @@
+// CUac1RenderEngine: the USB side of a cyclic stream engine for an Audio Class 1.0 isochronous OUT endpoint,
+// and the pieces it shares with CUac1CaptureEngine (alternate-setting selection, transfer sizing).
+#pragma once
+
+#include "driver/core/CyclicStreamEngine.h"
+
+inline constexpr ULONG kUac1UrbTag = ' BRU';     // "URB "
+inline constexpr ULONG kUac1RingTag = '01SU';    // "US10"
+// Bounds of the client's transfer length (ms) and queue depth.
+inline constexpr ULONG kUac1MaxTransferMs = 32;
+
+namespace uac1 {
+
+// Selects (interface, setting) and keeps a copy of the returned interface information in *copy (the previous
+// copy is freed first; non-paged, tag "USBS"). The data pipe is the last isochronous pipe of the direction.
+// With rate non-zero, SET_CUR of the sampling frequency goes to the data endpoint; its status goes to *rateStatus.
+NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting, bool in, ULONG rate,
+                                PUSBD_INTERFACE_INFORMATION* copy, PUCHAR pipeIndex, NTSTATUS* rateStatus);
+
+// wMaxPacketSize (bits 0-10) of the first endpoint of (interface, setting); 0 when not found.
+ULONG FirstEndpointPacketSize(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting);
+
+// Validates the client's transfer length and queue depth; the depth is capped at kMaxTransfers.
+NTSTATUS CheckClientTiming(ULONG milliseconds, ULONG* depth);
+
+// The IRP of a transfer, set up for the bus with the completion routine calling OnTransferComplete.
+void PrepareSubmission(CyclicTransfer* transfer);
+
+}  // namespace uac1
+
+class CUac1RenderEngine : public CCyclicStreamEngine
+{
+public:
+    CUac1RenderEngine(PUNKNOWN outer, ULONG interfaceNumber, ULONG terminalId);
+    ~CUac1RenderEngine() override;
+
+    NTSTATUS SelectAlternateSetting(UCHAR setting, CyclicClient* client) override;
+    NTSTATUS StartTransfers() override;
+    NTSTATUS QueuePacket() override;
+    NTSTATUS OnTransferComplete(PDEVICE_OBJECT deviceObject, PIRP irp, CyclicTransfer* transfer) override;
+    NTSTATUS AllocateTransfers(CyclicClient* client, PULONG startFrame) override;
+    NTSTATUS Free() override;
+
+    ULONG PacketsPerMillisecond() const { return m_packetsPerMs; }
+    ULONG FramesPerPacket() const { return m_framesPerPacket; }
+
+protected:
+    // Frames per packet and the data-buffer size of one transfer; may adjust the client's queue depth.
+    virtual NTSTATUS SizeTransfers(CyclicClient* client, UCHAR setting, ULONG packetsPerMs, ULONG* depth,
+                                   ULONG* framesPerPacket, ULONG* dataBytes);
+    // One completion asks for one new transfer; whoever holds the re-queue turn (pending work 1) queues them all,
+    // so no request is dropped while another completion is queueing.
+    void RequestRequeue();
+    void ReleaseIo();
+
+    ULONG m_packetsPerMs = 1;
+    ULONG m_framesPerPacket = 0;
+    ULONG m_rate = 0;
+    ULONG m_accumulator = 0;
+    PVOID m_ring = nullptr;  // 40 ms, tag "US10"
+    ULONG m_ringBytes = 0;
+    ULONG m_readPosition = 0;  // capture
+    ULONG m_writePosition = 0;
+    LONG volatile m_requeueRequests = 0;
+    bool m_holdsIo = false;
+    KSPIN_LOCK m_queueLock = 0;
+};

@@ -1,0 +1,380 @@
+// The Audio Class 1.0 render and capture engines against the simulated headset on the host's device stack:
+// packet sizes per rate and bus speed, the rendered stream at the OUT endpoint, the captured signal, empty
+// capture packets and the worker's reset after a failed packet.
+#include "driver/core/Uac1CaptureEngine.h"
+#include "driver/core/Uac1RenderEngine.h"
+#include "driver/core/tests/EngineFakes.h"
+#include "driver/host/testing/HostTest.h"
+#include "driver/host/usb/AudioFixtures.h"
+#include "driver/host/usb/SimUsbStack.h"
+#include "driver/host/usb/UsbdLib.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+using namespace enginetest;
+
+namespace {
+
+// The device object over the simulated bus: the stack's physical device object takes the transfers.
+class CSimUsb : public IUsbDevice, public CUnknown
+{
+public:
+    CSimUsb(host::CSimUsbDevice& device, host::CSimUsbStack& stack) : CUnknown(nullptr), m_device(device), m_stack(stack)
+    {
+        std::vector<USBD_INTERFACE_LIST_ENTRY> list;
+        auto* configuration = GetConfigurationDescriptor();
+        for (LONG number = 0;; ++number) {
+            PUSB_INTERFACE_DESCRIPTOR interface =
+                USBD_ParseConfigurationDescriptorEx(configuration, configuration, number, 0, -1, -1, -1);
+            if (!interface)
+                break;
+            list.push_back({interface, nullptr});
+        }
+        list.push_back({nullptr, nullptr});
+        PURB urb = USBD_CreateConfigurationRequestEx(configuration, list.data());
+        if (urb && NT_SUCCESS(m_device.SubmitUrb(urb, nullptr)))
+            m_handle = urb->UrbSelectConfiguration.ConfigurationHandle;
+        if (urb)
+            ExFreePool(urb);
+    }
+    DECLARE_STD_UNKNOWN()
+
+    PUSB_CONFIGURATION_DESCRIPTOR GetConfigurationDescriptor() override
+    {
+        return reinterpret_cast<PUSB_CONFIGURATION_DESCRIPTOR>(
+            const_cast<UCHAR*>(m_device.Descriptors().configurations[0].data()));
+    }
+    USBD_CONFIGURATION_HANDLE GetConfigurationHandle() override { return m_handle; }
+    UCHAR GetControlInterfaceNumber() override { return 0; }
+    NTSTATUS SetDeviceReady(BOOLEAN) override { return STATUS_SUCCESS; }
+    NTSTATUS CallLowerDriver(PIRP irp) override { return IoCallDriver(m_stack.PhysicalDeviceObject(), irp); }
+    NTSTATUS SubmitUrb(PURB urb) override { return m_device.SubmitUrb(urb, nullptr); }
+    NTSTATUS QueryBusTime(PULONG frameNumber) override
+    {
+        *frameNumber = m_device.CurrentFrame();
+        return STATUS_SUCCESS;
+    }
+    PIRP AllocateIrp() override { return IoAllocateIrp(m_stack.PhysicalDeviceObject()->StackSize + 1, FALSE); }
+    NTSTATUS FreeIrp(PIRP irp) override
+    {
+        IoFreeIrp(irp);
+        return STATUS_SUCCESS;
+    }
+    BOOLEAN IsHighSpeed() override { return m_device.IsHighSpeed(); }
+    BOOLEAN ResetPort() override
+    {
+        host::Notify([this] { ++resets; });
+        return FALSE;
+    }
+    BOOLEAN CyclePort() override { return FALSE; }
+    PDEVICE_OBJECT GetLowerDeviceObject() override { return m_stack.PhysicalDeviceObject(); }
+    LONG IncrementIoCount() override { return ++ioCount; }
+    LONG DecrementIoCount() override { return --ioCount; }
+    NTSTATUS CreateHal() override { return STATUS_SUCCESS; }
+
+    int resets = 0;
+    LONG ioCount = 0;
+
+private:
+    host::CSimUsbDevice& m_device;
+    host::CSimUsbStack& m_stack;
+    USBD_CONFIGURATION_HANDLE m_handle = nullptr;
+};
+
+NTSTATUS CSimUsb::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (IsEqualGUID(iid, IID_IUsbDevice))
+        return AnswerQuery(static_cast<IUsbDevice*>(this), object);
+    return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+// The client: fills render transfers with a 1 kHz sine and keeps what capture delivers.
+struct Client
+{
+    std::mutex lock;
+    ULONG rate = 48000;
+    USHORT channels = 2;
+    ULONGLONG framesWritten = 0;
+    std::vector<UCHAR> captured;
+    ULONGLONG ticks = 0;
+    CyclicClient* self = nullptr;
+};
+
+SHORT Sine(ULONG rate, ULONGLONG frame)
+{
+    return static_cast<SHORT>(std::lround(16000.0 * std::sin(2.0 * 3.14159265358979 * 1000.0 * frame / rate)));
+}
+
+VOID OnNotice(PVOID context, PVOID argument1, PVOID)
+{
+    auto* client = static_cast<Client*>(context);
+    auto* notice = static_cast<CyclicNotice*>(argument1);
+    if (notice->Client != client->self)
+        return;
+    std::lock_guard<std::mutex> guard(client->lock);
+    auto* data = reinterpret_cast<PUCHAR>(notice->Value1);
+    if (notice->Kind == 3) {
+        auto* samples = reinterpret_cast<SHORT*>(data);
+        ULONG frames = static_cast<ULONG>(notice->Value2) / (2 * client->channels);
+        for (ULONG f = 0; f < frames; ++f, ++client->framesWritten)
+            for (USHORT c = 0; c < client->channels; ++c)
+                samples[f * client->channels + c] = Sine(client->rate, client->framesWritten);
+    } else if (notice->Kind == 4) {
+        client->captured.insert(client->captured.end(), data, data + notice->Value2);
+    } else if (notice->Kind == 1) {
+        ++client->ticks;
+    }
+}
+
+class Uac1EngineTest : public host::HostTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_engine) {
+            if (m_client.self)
+                m_engine->CloseClient(m_client.self->Registration);
+            m_engine->Release();
+        }
+        if (m_stack)
+            m_stack->FollowClock(false);
+        if (m_usb)
+            m_usb->Release();
+        m_stack.reset();
+        m_device.reset();
+        host::HostTest::TearDown();
+    }
+
+    // The device, its stack and one engine for interface 1 (render) or 2 (capture) with one format.
+    void Build(host::UsbDescriptorSet descriptors, const host::AudioFixtureOptions& options, bool capture,
+               WAVEFORMATEXTENSIBLE format)
+    {
+        m_device = std::make_unique<host::CSimUsbDevice>(std::move(descriptors));
+        host::InstallUac1Model(*m_device, options);
+        m_stack = std::make_unique<host::CSimUsbStack>(*m_device);
+        m_stack->FollowClock(true);
+        m_usb = Make<CSimUsb>(*m_device, *m_stack);
+        ASSERT_NE(nullptr, m_usb->GetConfigurationHandle());
+        if (capture)
+            m_engine = Make<CUac1CaptureEngine>(nullptr, host::fixture::kCaptureInterface,
+                                                host::fixture::kCaptureOutputTerminal);
+        else
+            m_engine = Make<CUac1RenderEngine>(nullptr, host::fixture::kRenderInterface,
+                                               host::fixture::kRenderInputTerminal);
+        ASSERT_EQ(STATUS_SUCCESS, m_engine->Init(capture ? 1 : 0, m_usb->NonDelegatingUnknown()));
+        ASSERT_EQ(STATUS_SUCCESS, m_engine->AddFormatWithAltSetting(&format, 1));
+        m_format = format;
+        m_client.rate = format.Format.nSamplesPerSec;
+        m_client.channels = format.Format.nChannels;
+    }
+    void Build(const host::AudioFixtureOptions& options, bool capture, WAVEFORMATEXTENSIBLE format)
+    {
+        Build(host::MakeUac1Descriptors(options), options, capture, format);
+    }
+
+    // Opens, allocates and attaches the client: the stream runs from explicit start frames.
+    NTSTATUS Start(ULONG milliseconds, ULONG depth)
+    {
+        NTSTATUS status = m_engine->OpenClient(CyclicClientWave, &m_format, milliseconds, depth, OnNotice, &m_client,
+                                               &m_client.self);
+        if (!NT_SUCCESS(status))
+            return status;
+        ULONG length = 0;
+        ULONG start = 0;
+        status = m_engine->AllocateClient(m_client.self->Registration, &length, &start);
+        if (NT_SUCCESS(status))
+            status = m_engine->AttachBuffer(m_client.self->Registration, start + 5, &length, nullptr);
+        return status;
+    }
+    // The bus runs one frame per millisecond of host time from the build on, so that stopping finds its
+    // transfers completing.
+    void Run(ULONG ms) { host::AdvanceTimeMs(ms); }
+
+    std::unique_ptr<host::CSimUsbDevice> m_device;
+    std::unique_ptr<host::CSimUsbStack> m_stack;
+    CSimUsb* m_usb = nullptr;
+    CUac1RenderEngine* m_engine = nullptr;
+    WAVEFORMATEXTENSIBLE m_format = {};
+    Client m_client;
+};
+
+// The render data endpoint's bInterval, patched into every render alternate setting.
+host::UsbDescriptorSet WithRenderInterval(host::UsbDescriptorSet set, UCHAR interval)
+{
+    host::UsbBytes& configuration = set.configurations[0];
+    for (size_t i = 0; i + 7 <= configuration.size() && configuration[i] >= 2; i += configuration[i])
+        if (configuration[i + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE && configuration[i + 2] == host::fixture::kRenderEndpoint)
+            configuration[i + 6] = interval;
+    return set;
+}
+
+TEST_F(Uac1EngineTest, RenderPacketSizesFollowTheRateAndBusSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        ULONG rate;
+        bool highSpeed;
+        UCHAR interval;
+        ULONG packetsPerMs;
+        std::vector<ULONG> pattern;  // bytes of consecutive packets, repeating
+    };
+    const Case cases[] = {
+        {"48 kHz full speed", 48000, false, 1, 1, {192}},
+        {"44.1 kHz full speed", 44100, false, 1, 1, {176, 176, 176, 176, 176, 176, 176, 176, 176, 180}},
+        {"48 kHz high speed, bInterval 1", 48000, true, 1, 8, {24}},
+        {"48 kHz high speed, bInterval 4", 48000, true, 4, 1, {192}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        host::HostTest::SetUp();
+        m_engine = nullptr;
+        m_usb = nullptr;
+        m_client.self = nullptr;
+        m_client.framesWritten = 0;
+        host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+        options.rates = {c.rate};
+        options.highSpeed = c.highSpeed;
+        Build(WithRenderInterval(host::MakeUac1Descriptors(options), c.interval), options, false,
+              Format(2, c.rate, 16));
+        ASSERT_EQ(STATUS_SUCCESS, Start(5, 4));
+        EXPECT_EQ(c.packetsPerMs, m_engine->PacketsPerMillisecond());
+        Run(100);
+        host::SimOutRecord record = m_device->OutRecord(host::fixture::kRenderEndpoint);
+        ASSERT_GE(record.packetSizes.size(), 40u * c.packetsPerMs);
+        for (size_t i = 0; i < record.packetSizes.size(); ++i)
+            ASSERT_EQ(c.pattern[i % c.pattern.size()], record.packetSizes[i]) << "packet " << i;
+        // No drift: every 10 ms carry exactly rate / 100 frames.
+        const size_t tenMs = 10 * c.packetsPerMs;
+        ULONG bytes = 0;
+        for (size_t i = 0; i < tenMs; ++i)
+            bytes += record.packetSizes[i];
+        EXPECT_EQ(c.rate / 100 * 4, bytes);
+        // The transfers are five milliseconds each.
+        EXPECT_EQ(record.packetSizes.size(), record.transfers * 5 * c.packetsPerMs);
+    }
+}
+
+TEST_F(Uac1EngineTest, RenderedSineArrivesIntactAtTheOutEndpoint)
+{
+    host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+    Build(options, false, Format(2, 48000, 16));
+    ASSERT_EQ(STATUS_SUCCESS, Start(10, 4));
+    EXPECT_EQ(1, m_usb->ioCount);
+    Run(200);
+    // Every completion queued one transfer: the queue depth is still in flight.
+    EXPECT_EQ(4u, m_device->PendingRequests());
+    host::SimOutRecord record = m_device->OutRecord(host::fixture::kRenderEndpoint);
+    ASSERT_GE(record.bytes.size(), 150u * 192);
+    ASSERT_EQ(0u, record.bytes.size() % 4);
+    const auto* samples = reinterpret_cast<const SHORT*>(record.bytes.data());
+    for (size_t frame = 0; frame < record.bytes.size() / 4; ++frame) {
+        ASSERT_EQ(Sine(48000, frame), samples[2 * frame]) << "frame " << frame;
+        ASSERT_EQ(Sine(48000, frame), samples[2 * frame + 1]) << "frame " << frame;
+    }
+    // The rate went to the data endpoint and the headset plays alternate setting 1; stopping gives it back.
+    EXPECT_EQ(1, m_device->AlternateSetting(host::fixture::kRenderInterface));
+    ASSERT_EQ(STATUS_SUCCESS, m_engine->CloseClient(m_client.self->Registration));
+    m_client.self = nullptr;
+    EXPECT_EQ(0, m_device->AlternateSetting(host::fixture::kRenderInterface));
+    EXPECT_EQ(0, m_usb->ioCount);
+}
+
+TEST_F(Uac1EngineTest, ClientTimingIsChecked)
+{
+    host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+    Build(options, false, Format(2, 48000, 16));
+    struct Case
+    {
+        ULONG milliseconds;
+        ULONG depth;
+        NTSTATUS status;
+    };
+    for (const Case& c : {Case{0, 4, STATUS_INVALID_PARAMETER}, Case{10, 0, STATUS_INVALID_PARAMETER},
+                          Case{kUac1MaxTransferMs + 1, 4, STATUS_INVALID_PARAMETER}}) {
+        SCOPED_TRACE(testing::Message() << c.milliseconds << " ms x " << c.depth);
+        CyclicClient* client = nullptr;
+        ASSERT_EQ(STATUS_SUCCESS,
+                  m_engine->OpenClient(CyclicClientWave, &m_format, c.milliseconds, c.depth, OnNotice, &m_client, &client));
+        ULONG length = 0;
+        ULONG start = 0;
+        EXPECT_EQ(c.status, m_engine->AllocateClient(client->Registration, &length, &start));
+        EXPECT_EQ(CCyclicStreamEngine::StateFree, m_engine->State());
+        EXPECT_EQ(STATUS_SUCCESS, m_engine->CloseClient(client->Registration));
+    }
+}
+
+TEST_F(Uac1EngineTest, FailedRenderPacketLeadsToTheWorkersReset)
+{
+    host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+    Build(options, false, Format(2, 48000, 16));
+    ASSERT_EQ(STATUS_SUCCESS, Start(5, 4));
+    Run(20);
+    EXPECT_EQ(0, m_usb->resets);
+    m_device->QueueIsoFault(host::fixture::kRenderEndpoint, {2, USBD_STATUS_ISO_NOT_ACCESSED_BY_HW, false});
+    Run(400);
+    EXPECT_EQ(1, m_usb->resets);
+    // The stream runs again after the reset.
+    m_device->ClearOutRecord(host::fixture::kRenderEndpoint);
+    Run(50);
+    host::SimOutRecord record = m_device->OutRecord(host::fixture::kRenderEndpoint);
+    EXPECT_GE(record.packetSizes.size(), 40u);
+    EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+    EXPECT_EQ(4u, m_device->PendingRequests());
+}
+
+TEST_F(Uac1EngineTest, CaptureDeliversTheDeviceSignal)
+{
+    host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+    Build(options, true, Format(1, 48000, 16));
+    host::SimSignal signal;
+    signal.sampleRate = 48000;
+    signal.channels = 1;
+    m_device->SetSignal(host::fixture::kCaptureEndpoint, signal);
+    // 2 ms x 2 transfers is raised to 10 ms in flight.
+    ASSERT_EQ(STATUS_SUCCESS, Start(2, 2));
+    EXPECT_EQ(5u, m_client.self->QueueDepth);
+    Run(100);
+    std::lock_guard<std::mutex> guard(m_client.lock);
+    ASSERT_GE(m_client.captured.size(), 80u * 96);
+    const auto* samples = reinterpret_cast<const SHORT*>(m_client.captured.data());
+    for (size_t frame = 0; frame < m_client.captured.size() / 2; ++frame)
+        ASSERT_EQ(host::SimSignalSample(signal, frame, 0), samples[frame]) << "frame " << frame;
+}
+
+TEST_F(Uac1EngineTest, EmptyCapturePacketBecomesSilenceWithinItsSlot)
+{
+    host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+    Build(options, true, Format(1, 48000, 16));
+    host::SimSignal signal;
+    signal.channels = 1;
+    signal.amplitude = 0.9;
+    m_device->SetSignal(host::fixture::kCaptureEndpoint, signal);
+    ASSERT_EQ(STATUS_SUCCESS, Start(10, 2));
+    Run(30);
+    size_t before;
+    {
+        std::lock_guard<std::mutex> guard(m_client.lock);
+        before = m_client.captured.size();
+    }
+    m_device->QueueIsoFault(host::fixture::kCaptureEndpoint, {3, USBD_STATUS_SUCCESS, true});
+    Run(30);
+    std::lock_guard<std::mutex> guard(m_client.lock);
+    const auto* samples = reinterpret_cast<const SHORT*>(m_client.captured.data());
+    // Packets of 48 frames, the empty one 49 frames of silence (its slot holds 49).
+    size_t zeros = 0;
+    size_t run = 0;
+    for (size_t i = before / 2; i < m_client.captured.size() / 2; ++i) {
+        run = samples[i] == 0 ? run + 1 : 0;
+        zeros = std::max(zeros, run);
+    }
+    EXPECT_GE(zeros, 49u);
+    EXPECT_LE(zeros, 50u);
+}
+
+}  // namespace
