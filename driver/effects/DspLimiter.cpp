@@ -147,17 +147,19 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
 {
     const Ramp& r = m_ramps[channel];
     Extremes& e = m_extremes[channel];
-    const CFloat4 g = Splat4(r.g), d = Splat4(r.d), T = Splat4(r.T), zero = {};
+    const CFloat4 g = Splat4(r.g), d = Splat4(r.d), T = Splat4(r.T);
     CFloat4 index = {(float)first, (float)(first + 1), (float)(first + 2), (float)(first + 3)};
     CFloat4 hi = Load4<CFloat4>(e.hi), lo = Load4<CFloat4>(e.lo);
     CMask4 bad = Load4<CMask4>(e.bad);
     int j = 0;
+#pragma GCC unroll 2
     for (; j + 4 <= k; j += 4) {
-        const CFloat4 x = Load4<CFloat4>(io + j), y = Load4<CFloat4>(cells + j);
+        CFloat4 x = Load4<CFloat4>(io + j);
+        const CFloat4 y = Load4<CFloat4>(cells + j);
         Store4(cells + j, x);
-        hi = x > hi ? x : hi;
-        lo = x < lo ? x : lo;
-        bad |= (x - x) != zero;  // set for infinities and NaN
+        // A non-finite x leaves hi or lo wrong for a while, but also marks bad, which then decides the peak.
+        hi = hi > x ? hi : x;
+        lo = lo < x ? lo : x;
         CFloat4 gi = g;
         if (kKind == kRise) {
             gi = g + index * d;
@@ -165,16 +167,25 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
         } else if (kKind == kFall) {
             gi = g - index * d;
             gi = gi > T ? gi : T;
+        } else if (kKind == kShared) {
+            gi = Load4<CFloat4>(m_curve + first + j);
         }
         Store4(io + j, gi * y);
+        // x - x is a zero (either sign) for finite x, a NaN for infinities and NaN: its bits beyond the sign mark
+        // the lane.
+        x -= x;
+        bad |= (CMask4)x;
         index += 4.0f;
     }
     for (; j < k; ++j) {
         const float x = io[j], y = cells[j];
         cells[j] = x;
-        hi[0] = x > hi[0] ? x : hi[0];
-        lo[0] = x < lo[0] ? x : lo[0];
-        bad[0] |= (x - x) != 0.0f ? -1 : 0;
+        hi[0] = hi[0] > x ? hi[0] : x;
+        lo[0] = lo[0] < x ? lo[0] : x;
+        const float finite = x - x;
+        int bits;
+        memcpy(&bits, &finite, sizeof(bits));
+        bad[0] |= bits;
         float gi = r.g;
         if (kKind == kRise) {
             gi = r.g + (float)(first + j) * r.d;
@@ -182,6 +193,8 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
         } else if (kKind == kFall) {
             gi = r.g - (float)(first + j) * r.d;
             gi = gi > r.T ? gi : r.T;
+        } else if (kKind == kShared) {
+            gi = m_curve[first + j];
         }
         io[j] = gi * y;
     }
@@ -202,7 +215,7 @@ float CDspLimiter::TakePeak(int channel)
     ClearExtremes(channel);
     float peak = m[0];
     for (int j = 1; j < 4; ++j) peak = m[j] > peak ? m[j] : peak;
-    return (bad[0] | bad[1] | bad[2] | bad[3]) == 0 ? peak : 1.0f;
+    return ((bad[0] | bad[1] | bad[2] | bad[3]) & 0x7FFFFFFF) == 0 ? peak : 1.0f;
 }
 
 // Stored as whole vectors, as the stream loop loads them.
@@ -261,6 +274,7 @@ void CDspLimiter::Process(float* const* channels, ULONG frames)
             switch (m_ramps[c].kind) {
             case kRise: Stream<kRise>(io, cells, (int)m_position, (int)k, c); break;
             case kFall: Stream<kFall>(io, cells, (int)m_position, (int)k, c); break;
+            case kShared: Stream<kShared>(io, cells, (int)m_position, (int)k, c); break;
             default: Stream<kFlat>(io, cells, (int)m_position, (int)k, c); break;
             }
         }
@@ -281,26 +295,52 @@ void CDspLimiter::DecideGains()
 {
     const int count = Channels();
     const ULONG p = m_historyPosition;
+    // The targets of four channels at a time (lanes past the format's channels are worked out on stand-ins
+    // and dropped); the division rounds each lane as the single-value form would.
+    float held[kMaxChannels], ceilings[kMaxChannels];
+    for (int c = 0; c < kMaxChannels; ++c) {
+        held[c] = 1.0f;
+        ceilings[c] = 1.0f;
+    }
     for (int c = 0; c < count; ++c) {
         const float peak = TakePeak(c);
         m_history[c][p] = peak;
-        const float held = HeldPeak(m_history[c], (int)p);
-        m_heldPeaks[c] = held;
-        float target = m_threshold >= m_ceilings[c] * held ? m_ceilings[c] : m_threshold / held;
-        m_targets[c] = target < 0.0f ? 0.0f : target;
+        held[c] = HeldPeak(m_history[c], (int)p);
+        ceilings[c] = m_ceilings[c];
+        m_heldPeaks[c] = held[c];
     }
     m_historyPosition = (p + 1) % kHistory;
     if (count == 0) {
         return;
     }
+    float targets[kMaxChannels];
+    const CFloat4 threshold = Splat4(m_threshold), zero = {};
+    for (int c = 0; c < kMaxChannels; c += 4) {
+        const CFloat4 h = Load4<CFloat4>(held + c), ceiling = Load4<CFloat4>(ceilings + c);
+        CFloat4 target = threshold >= ceiling * h ? ceiling : threshold / h;
+        target = target < zero ? zero : target;
+        Store4(targets + c, target);
+    }
+    float T = targets[0];
+    for (int c = 0; c < count; ++c) {
+        m_targets[c] = targets[c];
+        T = targets[c] < T ? targets[c] : T;
+    }
 
-    float T = m_targets[0];
-    for (int c = 1; c < count; ++c) T = m_targets[c] < T ? m_targets[c] : T;
     // Frame i uses g + i x d clamped at the target, the same ramp as stepping g by d each frame, without a
-    // loop-carried dependency.
+    // loop-carried dependency. A channel with the gain and rise speed of the one before it gets its ramp.
+    float previousGain = 0.0f;
     for (int c = 0; c < count; ++c) {
         const float g = m_gains[c];
         Ramp& r = m_ramps[c];
+        if (c > 0 && memcmp(&g, &previousGain, sizeof(g)) == 0 && m_fastRise[c] == m_fastRise[c - 1]) {
+            r = m_ramps[c - 1];
+            m_gains[c] = m_gains[c - 1];
+            m_fastRise[c - 1] = 0;
+            continue;
+        }
+        if (c > 0) m_fastRise[c - 1] = 0;
+        previousGain = g;
         r.g = g;
         r.T = T;
         r.d = 0.0f;
@@ -322,6 +362,40 @@ void CDspLimiter::DecideGains()
             end = end > T ? end : T;
         }
         m_gains[c] = end;
-        m_fastRise[c] = 0;
+    }
+    m_fastRise[count - 1] = 0;
+    ShareRamps();
+}
+
+// Writes channel 0's rise or fall into m_curve, the same values its stream loop computes, and points every
+// channel with the very same ramp (all four values, bit for bit) at it.
+void CDspLimiter::ShareRamps()
+{
+    const Ramp r = m_ramps[0];
+    if (r.kind != kRise && r.kind != kFall) {
+        return;
+    }
+    const CFloat4 g = Splat4(r.g), d = Splat4(r.d), T = Splat4(r.T);
+    CFloat4 index = {0.0f, 1.0f, 2.0f, 3.0f};
+    static_assert(kBlock % 4 == 0, "the curve is whole vectors");
+    for (int j = 0; j < kBlock; j += 4) {
+        CFloat4 gi;
+        if (r.kind == kRise) {
+            gi = g + index * d;
+            gi = gi < T ? gi : T;
+        } else {
+            gi = g - index * d;
+            gi = gi > T ? gi : T;
+        }
+        Store4(m_curve + j, gi);
+        index += 4.0f;
+    }
+    const int count = Channels();
+    for (int c = 0; c < count; ++c) {
+        const Ramp& o = m_ramps[c];
+        if (o.kind == r.kind && memcmp(&o.g, &r.g, sizeof(float)) == 0 && memcmp(&o.d, &r.d, sizeof(float)) == 0 &&
+            memcmp(&o.T, &r.T, sizeof(float)) == 0) {
+            m_ramps[c].kind = kShared;
+        }
     }
 }

@@ -39,8 +39,8 @@ public:
 
 private:
     // How the block now leaving is gained: frame i gets min(g + i x d, T) on a rise, max(g - i x d, T) on a
-    // fall, g when flat.
-    enum RampKind { kFlat, kRise, kFall };
+    // fall, g when flat. kShared: the ramp of channel 0, its gains read from m_curve.
+    enum RampKind { kFlat, kRise, kFall, kShared };
     struct Ramp
     {
         RampKind kind;
@@ -60,12 +60,16 @@ private:
     float TakePeak(int channel);
     void ClearExtremes(int channel);
     void DecideGains();
+    void ShareRamps();
 
     WAVEFORMATEXTENSIBLE m_format;
     // The delay: per channel two halves of 128 frames. While a block arrives, each frame takes the cell of the
     // frame two blocks older, which leaves gained at the same time (so no output buffer is needed).
     float* m_input[kMaxChannels];
     Ramp m_ramps[kMaxChannels];     // of the block leaving now, decided when the block after it was complete
+    // Channel 0's rise or fall, frame by frame: the linked gain gives every channel the same ramp as a rule, so
+    // it is worked out once per block.
+    float m_curve[kBlock];
     Extremes m_extremes[kMaxChannels];
     ULONG m_half;                   // the half that does not take input now (the next block to leave)
     ULONG m_position;               // frames of the current block moved in and out
