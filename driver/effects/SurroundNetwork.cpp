@@ -125,6 +125,9 @@ void EvenTapFir(const float* __restrict u, const float* __restrict c, int N, flo
             const float ck = c[k - 1];
             const CFloat4 vk = {ck, ck, ck, ck};
             const float* src = u + j0 - 2 * k;
+            // Opaque to the optimiser: left alone, it carries the loads that the next taps repeat across
+            // iterations and spills them to the stack, which costs more than loading again.
+            __asm__("" : "+r"(src));
             a0 += vk * Load4(src);
             a1 += vk * Load4(src + 4);
             a2 += vk * Load4(src + 8);
