@@ -116,8 +116,25 @@ inline CFloat4 Load4(const float* p)
     return v;
 }
 
-void EvenTapFir(const float* __restrict u, const float* __restrict c, int N, float* __restrict G, int m)
+inline void Store4(float* p, CFloat4 v)
 {
+    memcpy(p, &v, sizeof(v));
+}
+
+inline void IntoSums(float* sumL, float* sumR, CFloat4 g, CFloat4 sL, CFloat4 sR)
+{
+    Store4(sumL, Load4(sumL) + g * sL);
+    Store4(sumR, Load4(sumR) + g * sR);
+}
+
+// sumL[j] += G[j] x sL and sumR[j] += G[j] x sR, G[j] = sum over k = 1..N of c[k - 1] x u[j - 2k] (u indexed
+// from the pass's first frame), each G summed in tap order. 32 outputs at a time are eight independent vector
+// sums (the compiler's vector type, four floats each), enough to keep the adders busy, and go into the sums
+// from registers. The rest of a pass goes one output at a time.
+void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, int N, float sL, float sR,
+                        float* __restrict sumL, float* __restrict sumR, int m)
+{
+    const CFloat4 vL = {sL, sL, sL, sL}, vR = {sR, sR, sR, sR};
     int j0 = 0;
     for (; j0 + 32 <= m; j0 += 32) {
         CFloat4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
@@ -137,13 +154,20 @@ void EvenTapFir(const float* __restrict u, const float* __restrict c, int N, flo
             a6 += vk * Load4(src + 24);
             a7 += vk * Load4(src + 28);
         }
-        const CFloat4 acc[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
-        memcpy(G + j0, acc, sizeof(acc));
+        IntoSums(sumL + j0, sumR + j0, a0, vL, vR);
+        IntoSums(sumL + j0 + 4, sumR + j0 + 4, a1, vL, vR);
+        IntoSums(sumL + j0 + 8, sumR + j0 + 8, a2, vL, vR);
+        IntoSums(sumL + j0 + 12, sumR + j0 + 12, a3, vL, vR);
+        IntoSums(sumL + j0 + 16, sumR + j0 + 16, a4, vL, vR);
+        IntoSums(sumL + j0 + 20, sumR + j0 + 20, a5, vL, vR);
+        IntoSums(sumL + j0 + 24, sumR + j0 + 24, a6, vL, vR);
+        IntoSums(sumL + j0 + 28, sumR + j0 + 28, a7, vL, vR);
     }
     for (; j0 < m; ++j0) {
         float acc = 0.0f;
         for (int k = 1; k <= N; ++k) acc += c[k - 1] * u[j0 - 2 * k];
-        G[j0] = acc;
+        sumL[j0] += acc * sL;
+        sumR[j0] += acc * sR;
     }
 }
 
@@ -384,9 +408,7 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     kitZero_32f(sumL, m);
     kitZero_32f(sumR, m);
     for (int i = 0; i < 7; ++i) {
-        EvenTapFir(m_u[i] + H, p.c[i], p.N[i], m_group, m);
-        kitAddProductC_32f(m_group, p.sL[i], sumL, m);
-        kitAddProductC_32f(m_group, p.sR[i], sumR, m);
+        EvenTapFirIntoSums(m_u[i] + H, p.c[i], p.N[i], p.sL[i], p.sR[i], sumL, sumR, m);
     }
 
     // Output stages: five 3-tap filters per ear, then 16-bit precision.
