@@ -171,6 +171,59 @@ void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, in
     }
 }
 
+// line[j] = sum over t of damping[t] x taps[t][j], in tap order from 0 (as the ring's add-products give it),
+// for taps that do not wrap within the pass.
+const int kMaxDampingTaps = 4;
+
+void LineFromRing(const float* const* taps, const float* damping, int K, float* __restrict line, int m)
+{
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+        CFloat4 acc = {};
+        for (int t = 0; t < K; ++t) {
+            const float d = damping[t];
+            const CFloat4 vd = {d, d, d, d};
+            acc += Load4(taps[t] + j) * vd;
+        }
+        Store4(line + j, acc);
+    }
+    for (; j < m; ++j) {
+        float acc = 0.0f;
+        for (int t = 0; t < K; ++t) acc += taps[t][j] * damping[t];
+        line[j] = acc;
+    }
+}
+
+// v_k = sum over l of M_kl x S_l, S_l = line_l + y_l, straight into the ring cells of the four lines (none
+// wrapping within the pass).
+void Feedback(const float (*M)[4], const float (*y)[2 + CSurroundNetwork::kChunk],
+              const float (*lines)[CSurroundNetwork::kChunk], float* const* cells, int m)
+{
+    const float* __restrict y0 = y[0] + 2;
+    const float* __restrict y1 = y[1] + 2;
+    const float* __restrict y2 = y[2] + 2;
+    const float* __restrict y3 = y[3] + 2;
+    const float* __restrict l0 = lines[0];
+    const float* __restrict l1 = lines[1];
+    const float* __restrict l2 = lines[2];
+    const float* __restrict l3 = lines[3];
+    float* __restrict v0 = cells[0];
+    float* __restrict v1 = cells[1];
+    float* __restrict v2 = cells[2];
+    float* __restrict v3 = cells[3];
+    const float m00 = M[0][0], m01 = M[0][1], m02 = M[0][2], m03 = M[0][3];
+    const float m10 = M[1][0], m11 = M[1][1], m12 = M[1][2], m13 = M[1][3];
+    const float m20 = M[2][0], m21 = M[2][1], m22 = M[2][2], m23 = M[2][3];
+    const float m30 = M[3][0], m31 = M[3][1], m32 = M[3][2], m33 = M[3][3];
+    for (int j = 0; j < m; ++j) {
+        const float s0 = l0[j] + y0[j], s1 = l1[j] + y1[j], s2 = l2[j] + y2[j], s3 = l3[j] + y3[j];
+        v0[j] = m00 * s0 + m01 * s1 + m02 * s2 + m03 * s3;
+        v1[j] = m10 * s0 + m11 * s1 + m12 * s2 + m13 * s3;
+        v2[j] = m20 * s0 + m21 * s1 + m22 * s2 + m23 * s3;
+        v3[j] = m30 * s0 + m31 * s1 + m32 * s2 + m33 * s3;
+    }
+}
+
 }  // namespace
 
 // Reads a record and checks it against the ring it has to fit in.
@@ -313,6 +366,17 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     // Delay-line outputs: line_k[j] = sum over t of damping_kt x v_k[n_j - D_k - t], frame j anchored at
     // w0 + 1 + j; line k's value at lag L sits at cell (anchor + top_k - L) mod length.
     for (int k = 0; k < 4; ++k) {
+        const float* taps[kMaxDampingTaps];
+        bool wraps = p.K > kMaxDampingTaps;
+        for (int t = 1; t <= p.K && !wraps; ++t) {
+            const ULONG start = (w0 + 1 + (ULONG)p.top[k] + length - (ULONG)(p.D[k] + t)) % length;
+            wraps = start + (ULONG)m > length;
+            taps[t - 1] = m_ringStart + start;
+        }
+        if (!wraps) {
+            LineFromRing(taps, p.damping[k], p.K, m_lines[k], m);
+            continue;
+        }
         kitZero_32f(m_lines[k], m);
         for (int t = 1; t <= p.K; ++t) {
             const ULONG start = (w0 + 1 + (ULONG)p.top[k] + length - (ULONG)(p.D[k] + t)) % length;
@@ -433,16 +497,27 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     }
 
     // Feedback: v_k = sum over l of M_kl x (y_l + line_l), stored at lag 0 of line k.
+    bool wraps = false;
+    float* cells[4];
     for (int k = 0; k < 4; ++k) {
-        kitAdd_32f_I(m_y[k] + 2, m_lines[k], m);  // m_lines[k] now holds S_k
+        const ULONG start = (w0 + 1 + (ULONG)p.top[k]) % length;
+        wraps = wraps || start + (ULONG)m > length;
+        cells[k] = m_ringStart + start;
     }
-    for (int k = 0; k < 4; ++k) {
-        float* v = m_group;
-        for (int j = 0; j < m; ++j) {
-            v[j] = p.M[k][0] * m_lines[0][j] + p.M[k][1] * m_lines[1][j] + p.M[k][2] * m_lines[2][j] +
-                   p.M[k][3] * m_lines[3][j];
+    if (!wraps) {
+        Feedback(p.M, m_y, m_lines, cells, m);
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            kitAdd_32f_I(m_y[k] + 2, m_lines[k], m);  // m_lines[k] now holds S_k
         }
-        RingStore(m_ringStart, length, (w0 + 1 + (ULONG)p.top[k]) % length, m, v);
+        for (int k = 0; k < 4; ++k) {
+            float* v = m_group;
+            for (int j = 0; j < m; ++j) {
+                v[j] = p.M[k][0] * m_lines[0][j] + p.M[k][1] * m_lines[1][j] + p.M[k][2] * m_lines[2][j] +
+                       p.M[k][3] * m_lines[3][j];
+            }
+            RingStore(m_ringStart, length, (w0 + 1 + (ULONG)p.top[k]) % length, m, v);
+        }
     }
 
     // Keep the histories for the next pass.
