@@ -229,27 +229,30 @@ void CDspLimiter::ClearExtremes(int channel)
 
 namespace {
 
-// The largest of history[p - 19 .. p] (mod 200). Peaks are finite and not negative, so any order of the
-// comparisons gives the same value.
-float HeldPeak(const float* history, int p)
+// The largest of peak (the block's own, not yet read back from history[p]: a vector load over a cell just
+// written would wait for the store) and history[p - 19 .. p - 1] (mod 200). Peaks are finite and not negative,
+// so any order of the comparisons gives the same value.
+float HeldPeak(const float* history, int p, float peak)
 {
+    float held = peak;
     const int first = p - (CDspLimiter::kHoldWindow - 1);
     if (first < 0) {
-        float held = history[0];
-        for (int i = 1; i <= p; ++i) held = history[i] > held ? history[i] : held;
+        for (int i = 0; i < p; ++i) held = history[i] > held ? history[i] : held;
         for (int i = CDspLimiter::kHistory + first; i < CDspLimiter::kHistory; ++i) {
             held = history[i] > held ? history[i] : held;
         }
         return held;
     }
-    static_assert(CDspLimiter::kHoldWindow % 4 == 0, "the window is whole vectors");
+    static_assert(CDspLimiter::kHoldWindow % 4 == 0, "the window is whole vectors and the current cell");
     CFloat4 m = Load4<CFloat4>(history + first);
-    for (int i = 4; i < CDspLimiter::kHoldWindow; i += 4) {
+    for (int i = 4; i + 4 < CDspLimiter::kHoldWindow; i += 4) {
         const CFloat4 x = Load4<CFloat4>(history + first + i);
         m = x > m ? x : m;
     }
-    float held = m[0];
-    for (int j = 1; j < 4; ++j) held = m[j] > held ? m[j] : held;
+    for (int i = CDspLimiter::kHoldWindow - 4; i < CDspLimiter::kHoldWindow - 1; ++i) {
+        held = history[first + i] > held ? history[first + i] : held;
+    }
+    for (int j = 0; j < 4; ++j) held = m[j] > held ? m[j] : held;
     return held;
 }
 
@@ -304,8 +307,8 @@ void CDspLimiter::DecideGains()
     }
     for (int c = 0; c < count; ++c) {
         const float peak = TakePeak(c);
+        held[c] = HeldPeak(m_history[c], (int)p, peak);
         m_history[c][p] = peak;
-        held[c] = HeldPeak(m_history[c], (int)p);
         ceilings[c] = m_ceilings[c];
         m_heldPeaks[c] = held[c];
     }
