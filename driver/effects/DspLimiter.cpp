@@ -203,19 +203,34 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
     Store4(e.bad, bad);
 }
 
-// The larger of |largest| and |smallest| sample of the block just completed, full scale (1.0) when it held a
-// non-finite sample; clears the extremes for the next block.
-float CDspLimiter::TakePeak(int channel)
+// For channels first .. first + 3: the larger of |largest| and |smallest| sample of the block just completed,
+// full scale (1.0) for a channel whose block held a non-finite sample; clears their extremes for the next block.
+// Each channel's four lanes fold into one lane of the result (max and or are exact in any order).
+CFloat4 CDspLimiter::TakePeaks(int first)
 {
-    Extremes& e = m_extremes[channel];
     const CMask4 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    const CFloat4 hi = (CFloat4)(Load4<CMask4>(e.hi) & magnitude), lo = (CFloat4)(Load4<CMask4>(e.lo) & magnitude);
-    const CFloat4 m = hi > lo ? hi : lo;
-    const CMask4 bad = Load4<CMask4>(e.bad);
-    ClearExtremes(channel);
-    float peak = m[0];
-    for (int j = 1; j < 4; ++j) peak = m[j] > peak ? m[j] : peak;
-    return ((bad[0] | bad[1] | bad[2] | bad[3]) & 0x7FFFFFFF) == 0 ? peak : 1.0f;
+    CFloat4 m[4];
+    CMask4 bad[4];
+    for (int i = 0; i < 4; ++i) {
+        const Extremes& e = m_extremes[first + i];
+        const CFloat4 hi = (CFloat4)(Load4<CMask4>(e.hi) & magnitude);
+        const CFloat4 lo = (CFloat4)(Load4<CMask4>(e.lo) & magnitude);
+        m[i] = hi > lo ? hi : lo;
+        bad[i] = Load4<CMask4>(e.bad) & magnitude;
+        ClearExtremes(first + i);
+    }
+    const CMask4 low = {0, 4, 1, 5}, high = {2, 6, 3, 7}, front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
+    // Lanes (a0 a2, b0 b2, a1 a3, b1 b3) folded, then the halves of two such pairs.
+    CFloat4 m01 = __builtin_shuffle(m[0], m[1], low), h01 = __builtin_shuffle(m[0], m[1], high);
+    CFloat4 m23 = __builtin_shuffle(m[2], m[3], low), h23 = __builtin_shuffle(m[2], m[3], high);
+    m01 = m01 > h01 ? m01 : h01;
+    m23 = m23 > h23 ? m23 : h23;
+    const CFloat4 f = __builtin_shuffle(m01, m23, front), g = __builtin_shuffle(m01, m23, back);
+    const CFloat4 peaks = f > g ? f : g;
+    const CMask4 b01 = __builtin_shuffle(bad[0], bad[1], low) | __builtin_shuffle(bad[0], bad[1], high);
+    const CMask4 b23 = __builtin_shuffle(bad[2], bad[3], low) | __builtin_shuffle(bad[2], bad[3], high);
+    const CMask4 anyBad = __builtin_shuffle(b01, b23, front) | __builtin_shuffle(b01, b23, back);
+    return anyBad == CMask4{} ? peaks : Splat4(1.0f);
 }
 
 // Stored as whole vectors, as the stream loop loads them.
@@ -226,37 +241,6 @@ void CDspLimiter::ClearExtremes(int channel)
     Store4(e.lo, Splat4(INFINITY));
     Store4(e.bad, CMask4{});
 }
-
-namespace {
-
-// The largest of peak (the block's own, not yet read back from history[p]: a vector load over a cell just
-// written would wait for the store) and history[p - 19 .. p - 1] (mod 200). Peaks are finite and not negative,
-// so any order of the comparisons gives the same value.
-float HeldPeak(const float* history, int p, float peak)
-{
-    float held = peak;
-    const int first = p - (CDspLimiter::kHoldWindow - 1);
-    if (first < 0) {
-        for (int i = 0; i < p; ++i) held = history[i] > held ? history[i] : held;
-        for (int i = CDspLimiter::kHistory + first; i < CDspLimiter::kHistory; ++i) {
-            held = history[i] > held ? history[i] : held;
-        }
-        return held;
-    }
-    static_assert(CDspLimiter::kHoldWindow % 4 == 0, "the window is whole vectors and the current cell");
-    CFloat4 m = Load4<CFloat4>(history + first);
-    for (int i = 4; i + 4 < CDspLimiter::kHoldWindow; i += 4) {
-        const CFloat4 x = Load4<CFloat4>(history + first + i);
-        m = x > m ? x : m;
-    }
-    for (int i = CDspLimiter::kHoldWindow - 4; i < CDspLimiter::kHoldWindow - 1; ++i) {
-        held = history[first + i] > held ? history[first + i] : held;
-    }
-    for (int j = 0; j < 4; ++j) held = m[j] > held ? m[j] : held;
-    return held;
-}
-
-}  // namespace
 
 void CDspLimiter::Process(float* const* channels, ULONG frames)
 {
@@ -298,32 +282,42 @@ void CDspLimiter::DecideGains()
 {
     const int count = Channels();
     const ULONG p = m_historyPosition;
-    // The targets of four channels at a time (lanes past the format's channels are worked out on stand-ins
-    // and dropped); the division rounds each lane as the single-value form would.
-    float held[kMaxChannels], ceilings[kMaxChannels];
-    for (int c = 0; c < kMaxChannels; ++c) {
-        held[c] = 1.0f;
-        ceilings[c] = 1.0f;
-    }
-    for (int c = 0; c < count; ++c) {
-        const float peak = TakePeak(c);
-        held[c] = HeldPeak(m_history[c], (int)p, peak);
-        m_history[c][p] = peak;
-        ceilings[c] = m_ceilings[c];
-        m_heldPeaks[c] = held[c];
-    }
-    m_historyPosition = (p + 1) % kHistory;
     if (count == 0) {
+        m_historyPosition = (p + 1) % kHistory;
         return;
     }
-    float targets[kMaxChannels];
-    const CFloat4 threshold = Splat4(m_threshold), zero = {};
-    for (int c = 0; c < kMaxChannels; c += 4) {
-        const CFloat4 h = Load4<CFloat4>(held + c), ceiling = Load4<CFloat4>(ceilings + c);
-        CFloat4 target = threshold >= ceiling * h ? ceiling : threshold / h;
-        target = target < zero ? zero : target;
-        Store4(targets + c, target);
+    // All eight channels at once, four to a vector; lanes past the format's channels are worked out on
+    // stand-ins and dropped (their history stays 0).
+    const CMask4 index = {0, 1, 2, 3};
+    const CFloat4 zero = {};
+    CFloat4 peaks[2], held[2];
+    for (int h = 0; h < 2; ++h) {
+        const CMask4 used = index + 4 * h < count;
+        peaks[h] = used ? TakePeaks(4 * h) : zero;
+        held[h] = peaks[h];
     }
+    // The hold: the new peaks (from registers, not read back from the row about to be written) and the
+    // previous 19 rows. Peaks are finite and not negative, so any order of the comparisons gives the same value.
+    for (int i = 1; i < kHoldWindow; ++i) {
+        const ULONG row = (p + kHistory - (ULONG)i) % kHistory;
+        for (int h = 0; h < 2; ++h) {
+            const CFloat4 x = Load4<CFloat4>(m_history[row] + 4 * h);
+            held[h] = x > held[h] ? x : held[h];
+        }
+    }
+    float targets[kMaxChannels], heldPeaks[kMaxChannels];
+    const CFloat4 threshold = Splat4(m_threshold);
+    for (int h = 0; h < 2; ++h) {
+        Store4(m_history[p] + 4 * h, peaks[h]);
+        Store4(heldPeaks + 4 * h, held[h]);
+        // The division rounds each lane as the single-value form would.
+        const CFloat4 ceiling = Load4<CFloat4>(m_ceilings + 4 * h);
+        CFloat4 target = threshold >= ceiling * held[h] ? ceiling : threshold / held[h];
+        target = target < zero ? zero : target;
+        Store4(targets + 4 * h, target);
+    }
+    m_historyPosition = (p + 1) % kHistory;
+    for (int c = 0; c < count; ++c) m_heldPeaks[c] = heldPeaks[c];
     float T = targets[0];
     for (int c = 0; c < count; ++c) {
         m_targets[c] = targets[c];

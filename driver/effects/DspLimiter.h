@@ -57,7 +57,8 @@ private:
     int Channels() const;
     template <int kKind>
     void Stream(float* io, float* cells, int first, int k, int channel);
-    float TakePeak(int channel);
+    typedef float Float4 __attribute__((vector_size(16)));
+    Float4 TakePeaks(int first);
     void ClearExtremes(int channel);
     void DecideGains();
     void ShareRamps();
@@ -77,7 +78,7 @@ private:
     float m_gains[kMaxChannels];
     float m_targets[kMaxChannels];
     float m_heldPeaks[kMaxChannels];
-    float m_history[kMaxChannels][kHistory];
+    float m_history[kHistory][kMaxChannels];  // a row of all channels' peaks per block
     float m_threshold;
     ULONG m_historyPosition;
     LONG m_mode;
