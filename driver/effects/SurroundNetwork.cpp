@@ -131,7 +131,8 @@ inline void IntoSums(float* sumL, float* sumR, CFloat4 g, CFloat4 sL, CFloat4 sR
 // from the pass's first frame), each G summed in tap order. 32 outputs at a time are eight independent vector
 // sums (the compiler's vector type, four floats each), enough to keep the adders busy, and go into the sums
 // from registers. The rest of a pass goes one output at a time.
-void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, int N, float sL, float sR,
+void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, const float (*__restrict vc)[4], int N,
+                        float sL, float sR,
                         float* __restrict sumL, float* __restrict sumR, int m)
 {
     const CFloat4 vL = {sL, sL, sL, sL}, vR = {sR, sR, sR, sR};
@@ -139,8 +140,7 @@ void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, in
     for (; j0 + 32 <= m; j0 += 32) {
         CFloat4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
         for (int k = 1; k <= N; ++k) {
-            const float ck = c[k - 1];
-            const CFloat4 vk = {ck, ck, ck, ck};
+            const CFloat4 vk = Load4(vc[k - 1]);
             const float* src = u + j0 - 2 * k;
             // Opaque to the optimiser: left alone, it carries the loads that the next taps repeat across
             // iterations and spills them to the stack, which costs more than loading again.
@@ -340,6 +340,12 @@ void CSurroundNetwork::Process(float* const* inputs, float* const* outputs, ULON
         DSP_ASSERT(!"surround record does not fit its ring");
         return;
     }
+    // The groups' taps as vectors of four equal values, so the tap loop loads them whole.
+    for (int i = 0; i < 7; ++i) {
+        for (int k = 0; k < p.N[i]; ++k) {
+            for (int lane = 0; lane < 4; ++lane) m_groupTaps[i][k][lane] = p.c[i][k];
+        }
+    }
     const int used = m_activeChannels == 7 ? 8 : (m_activeChannels == 5 ? 6 : 0);
     for (int c = 0; c < used; ++c) {
         if (inputs[c] == nullptr) {
@@ -472,7 +478,7 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     kitZero_32f(sumL, m);
     kitZero_32f(sumR, m);
     for (int i = 0; i < 7; ++i) {
-        EvenTapFirIntoSums(m_u[i] + H, p.c[i], p.N[i], p.sL[i], p.sR[i], sumL, sumR, m);
+        EvenTapFirIntoSums(m_u[i] + H, p.c[i], m_groupTaps[i], p.N[i], p.sL[i], p.sR[i], sumL, sumR, m);
     }
 
     // Output stages: five 3-tap filters per ear, then 16-bit precision.
