@@ -435,7 +435,7 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         y4[j] = (y4[j] + A1 * y4[j - 1]) + A2 * y4[j - 2];
     }
 
-    // Feeds.
+    // Feeds (kept: the output stages read them), and from them the filter-group inputs.
     float* __restrict Cf = m_feeds[0] + 2;
     float* __restrict FL = m_feeds[1] + 2;
     float* __restrict FR = m_feeds[2] + 2;
@@ -443,36 +443,50 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     float* __restrict SRf = m_feeds[4] + 2;
     float* __restrict BLf = m_feeds[5] + 2;
     float* __restrict BRf = m_feeds[6] + 2;
+    const int H = kGroupHistory;
     {
         // Coefficients in locals: the compiler cannot tell the record's floats from the stores below.
         const float fC = p.fC, fL = p.fL, f4 = p.f4, fR = p.fR, f1 = p.f1, fSL = p.fSL, fSR = p.fSR, fBL = p.fBL;
         const float f2 = p.f2, fBR = p.fBR, f3 = p.f3;
+        const float w0 = p.w[0], w1 = p.w[1], w2 = p.w[2], w3 = p.w[3], w4 = p.w[4], w5 = p.w[5];
+        const float w6 = p.w[6], w7 = p.w[7], w8 = p.w[8], w9 = p.w[9], w10 = p.w[10], w11 = p.w[11];
         const float* __restrict line1 = m_lines[0];
         const float* __restrict line2 = m_lines[1];
         const float* __restrict line3 = m_lines[2];
         const float* __restrict line4 = m_lines[3];
+        float* __restrict u0 = m_u[0] + H;
+        float* __restrict u1 = m_u[1] + H;
+        float* __restrict u2 = m_u[2] + H;
+        float* __restrict u3 = m_u[3] + H;
+        float* __restrict u4 = m_u[4] + H;
+        float* __restrict u5 = m_u[5] + H;
+        float* __restrict u6 = m_u[6] + H;
         for (int j = 0; j < m; ++j) {
-            Cf[j] = fC * C[j];
-            FL[j] = fL * Lp[j] + f4 * line4[j];
-            FR[j] = fR * Rp[j] + f1 * line1[j];
-            SLf[j] = fSL * SL[j];
-            SRf[j] = fSR * SR[j];
-            BLf[j] = fBL * BL[j] + f2 * line2[j];
-            BRf[j] = fBR * BR[j] + f3 * line3[j];
+            const float c = fC * C[j];
+            const float fl = fL * Lp[j] + f4 * line4[j];
+            const float fr = fR * Rp[j] + f1 * line1[j];
+            const float sl = fSL * SL[j];
+            const float sr = fSR * SR[j];
+            const float bl = fBL * BL[j] + f2 * line2[j];
+            const float br = fBR * BR[j] + f3 * line3[j];
+            Cf[j] = c;
+            FL[j] = fl;
+            FR[j] = fr;
+            SLf[j] = sl;
+            SRf[j] = sr;
+            BLf[j] = bl;
+            BRf[j] = br;
+            u0[j] = c;
+            u1[j] = w0 * fl + w1 * fr;
+            u2[j] = w2 * fl + w3 * fr;
+            u3[j] = w4 * sl + w5 * sr;
+            u4[j] = w6 * sl + w7 * sr;
+            u5[j] = w8 * bl + w9 * br;
+            u6[j] = w10 * bl + w11 * br;
         }
     }
 
-    // Filter-group inputs, then the groups: G_i[j] = sum over k of c_ik x u_i[j - 2k], into the two sums.
-    const int H = kGroupHistory;
-    for (int j = 0; j < m; ++j) {
-        m_u[0][H + j] = Cf[j];
-        m_u[1][H + j] = p.w[0] * FL[j] + p.w[1] * FR[j];
-        m_u[2][H + j] = p.w[2] * FL[j] + p.w[3] * FR[j];
-        m_u[3][H + j] = p.w[4] * SLf[j] + p.w[5] * SRf[j];
-        m_u[4][H + j] = p.w[6] * SLf[j] + p.w[7] * SRf[j];
-        m_u[5][H + j] = p.w[8] * BLf[j] + p.w[9] * BRf[j];
-        m_u[6][H + j] = p.w[10] * BLf[j] + p.w[11] * BRf[j];
-    }
+    // The groups: G_i[j] = sum over k of c_ik x u_i[j - 2k], into the two sums.
     float* __restrict sumL = m_sums[0] + 2;
     float* __restrict sumR = m_sums[1] + 2;
     kitZero_32f(sumL, m);
