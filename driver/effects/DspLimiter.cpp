@@ -147,17 +147,19 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
 {
     const Ramp& r = m_ramps[channel];
     Extremes& e = m_extremes[channel];
-    const CFloat4 g = Splat4(r.g), d = Splat4(r.d), T = Splat4(r.T), zero = {};
+    const CFloat4 g = Splat4(r.g), d = Splat4(r.d), T = Splat4(r.T);
     CFloat4 index = {(float)first, (float)(first + 1), (float)(first + 2), (float)(first + 3)};
     CFloat4 hi = Load4<CFloat4>(e.hi), lo = Load4<CFloat4>(e.lo);
     CMask4 bad = Load4<CMask4>(e.bad);
     int j = 0;
+#pragma GCC unroll 2
     for (; j + 4 <= k; j += 4) {
-        const CFloat4 x = Load4<CFloat4>(io + j), y = Load4<CFloat4>(cells + j);
+        CFloat4 x = Load4<CFloat4>(io + j);
+        const CFloat4 y = Load4<CFloat4>(cells + j);
         Store4(cells + j, x);
-        hi = x > hi ? x : hi;
-        lo = x < lo ? x : lo;
-        bad |= (x - x) != zero;  // set for infinities and NaN
+        // A non-finite x leaves hi or lo wrong for a while, but also marks bad, which then decides the peak.
+        hi = hi > x ? hi : x;
+        lo = lo < x ? lo : x;
         CFloat4 gi = g;
         if (kKind == kRise) {
             gi = g + index * d;
@@ -165,16 +167,25 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
         } else if (kKind == kFall) {
             gi = g - index * d;
             gi = gi > T ? gi : T;
+        } else if (kKind == kShared) {
+            gi = Load4<CFloat4>(m_curve + first + j);
         }
         Store4(io + j, gi * y);
+        // x - x is a zero (either sign) for finite x, a NaN for infinities and NaN: its bits beyond the sign mark
+        // the lane.
+        x -= x;
+        bad |= (CMask4)x;
         index += 4.0f;
     }
     for (; j < k; ++j) {
         const float x = io[j], y = cells[j];
         cells[j] = x;
-        hi[0] = x > hi[0] ? x : hi[0];
-        lo[0] = x < lo[0] ? x : lo[0];
-        bad[0] |= (x - x) != 0.0f ? -1 : 0;
+        hi[0] = hi[0] > x ? hi[0] : x;
+        lo[0] = lo[0] < x ? lo[0] : x;
+        const float finite = x - x;
+        int bits;
+        memcpy(&bits, &finite, sizeof(bits));
+        bad[0] |= bits;
         float gi = r.g;
         if (kKind == kRise) {
             gi = r.g + (float)(first + j) * r.d;
@@ -182,6 +193,8 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
         } else if (kKind == kFall) {
             gi = r.g - (float)(first + j) * r.d;
             gi = gi > r.T ? gi : r.T;
+        } else if (kKind == kShared) {
+            gi = m_curve[first + j];
         }
         io[j] = gi * y;
     }
@@ -190,19 +203,34 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
     Store4(e.bad, bad);
 }
 
-// The larger of |largest| and |smallest| sample of the block just completed, full scale (1.0) when it held a
-// non-finite sample; clears the extremes for the next block.
-float CDspLimiter::TakePeak(int channel)
+// For channels first .. first + 3: the larger of |largest| and |smallest| sample of the block just completed,
+// full scale (1.0) for a channel whose block held a non-finite sample; clears their extremes for the next block.
+// Each channel's four lanes fold into one lane of the result (max and or are exact in any order).
+CFloat4 CDspLimiter::TakePeaks(int first)
 {
-    Extremes& e = m_extremes[channel];
     const CMask4 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    const CFloat4 hi = (CFloat4)(Load4<CMask4>(e.hi) & magnitude), lo = (CFloat4)(Load4<CMask4>(e.lo) & magnitude);
-    const CFloat4 m = hi > lo ? hi : lo;
-    const CMask4 bad = Load4<CMask4>(e.bad);
-    ClearExtremes(channel);
-    float peak = m[0];
-    for (int j = 1; j < 4; ++j) peak = m[j] > peak ? m[j] : peak;
-    return (bad[0] | bad[1] | bad[2] | bad[3]) == 0 ? peak : 1.0f;
+    CFloat4 m[4];
+    CMask4 bad[4];
+    for (int i = 0; i < 4; ++i) {
+        const Extremes& e = m_extremes[first + i];
+        const CFloat4 hi = (CFloat4)(Load4<CMask4>(e.hi) & magnitude);
+        const CFloat4 lo = (CFloat4)(Load4<CMask4>(e.lo) & magnitude);
+        m[i] = hi > lo ? hi : lo;
+        bad[i] = Load4<CMask4>(e.bad) & magnitude;
+        ClearExtremes(first + i);
+    }
+    const CMask4 low = {0, 4, 1, 5}, high = {2, 6, 3, 7}, front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
+    // Lanes (a0 a2, b0 b2, a1 a3, b1 b3) folded, then the halves of two such pairs.
+    CFloat4 m01 = __builtin_shuffle(m[0], m[1], low), h01 = __builtin_shuffle(m[0], m[1], high);
+    CFloat4 m23 = __builtin_shuffle(m[2], m[3], low), h23 = __builtin_shuffle(m[2], m[3], high);
+    m01 = m01 > h01 ? m01 : h01;
+    m23 = m23 > h23 ? m23 : h23;
+    const CFloat4 f = __builtin_shuffle(m01, m23, front), g = __builtin_shuffle(m01, m23, back);
+    const CFloat4 peaks = f > g ? f : g;
+    const CMask4 b01 = __builtin_shuffle(bad[0], bad[1], low) | __builtin_shuffle(bad[0], bad[1], high);
+    const CMask4 b23 = __builtin_shuffle(bad[2], bad[3], low) | __builtin_shuffle(bad[2], bad[3], high);
+    const CMask4 anyBad = __builtin_shuffle(b01, b23, front) | __builtin_shuffle(b01, b23, back);
+    return anyBad == CMask4{} ? peaks : Splat4(1.0f);
 }
 
 // Stored as whole vectors, as the stream loop loads them.
@@ -213,34 +241,6 @@ void CDspLimiter::ClearExtremes(int channel)
     Store4(e.lo, Splat4(INFINITY));
     Store4(e.bad, CMask4{});
 }
-
-namespace {
-
-// The largest of history[p - 19 .. p] (mod 200). Peaks are finite and not negative, so any order of the
-// comparisons gives the same value.
-float HeldPeak(const float* history, int p)
-{
-    const int first = p - (CDspLimiter::kHoldWindow - 1);
-    if (first < 0) {
-        float held = history[0];
-        for (int i = 1; i <= p; ++i) held = history[i] > held ? history[i] : held;
-        for (int i = CDspLimiter::kHistory + first; i < CDspLimiter::kHistory; ++i) {
-            held = history[i] > held ? history[i] : held;
-        }
-        return held;
-    }
-    static_assert(CDspLimiter::kHoldWindow % 4 == 0, "the window is whole vectors");
-    CFloat4 m = Load4<CFloat4>(history + first);
-    for (int i = 4; i < CDspLimiter::kHoldWindow; i += 4) {
-        const CFloat4 x = Load4<CFloat4>(history + first + i);
-        m = x > m ? x : m;
-    }
-    float held = m[0];
-    for (int j = 1; j < 4; ++j) held = m[j] > held ? m[j] : held;
-    return held;
-}
-
-}  // namespace
 
 void CDspLimiter::Process(float* const* channels, ULONG frames)
 {
@@ -261,6 +261,7 @@ void CDspLimiter::Process(float* const* channels, ULONG frames)
             switch (m_ramps[c].kind) {
             case kRise: Stream<kRise>(io, cells, (int)m_position, (int)k, c); break;
             case kFall: Stream<kFall>(io, cells, (int)m_position, (int)k, c); break;
+            case kShared: Stream<kShared>(io, cells, (int)m_position, (int)k, c); break;
             default: Stream<kFlat>(io, cells, (int)m_position, (int)k, c); break;
             }
         }
@@ -281,26 +282,62 @@ void CDspLimiter::DecideGains()
 {
     const int count = Channels();
     const ULONG p = m_historyPosition;
-    for (int c = 0; c < count; ++c) {
-        const float peak = TakePeak(c);
-        m_history[c][p] = peak;
-        const float held = HeldPeak(m_history[c], (int)p);
-        m_heldPeaks[c] = held;
-        float target = m_threshold >= m_ceilings[c] * held ? m_ceilings[c] : m_threshold / held;
-        m_targets[c] = target < 0.0f ? 0.0f : target;
-    }
-    m_historyPosition = (p + 1) % kHistory;
     if (count == 0) {
+        m_historyPosition = (p + 1) % kHistory;
         return;
     }
+    // All eight channels at once, four to a vector; lanes past the format's channels are worked out on
+    // stand-ins and dropped (their history stays 0).
+    const CMask4 index = {0, 1, 2, 3};
+    const CFloat4 zero = {};
+    CFloat4 peaks[2], held[2];
+    for (int h = 0; h < 2; ++h) {
+        const CMask4 used = index + 4 * h < count;
+        peaks[h] = used ? TakePeaks(4 * h) : zero;
+        held[h] = peaks[h];
+    }
+    // The hold: the new peaks (from registers, not read back from the row about to be written) and the
+    // previous 19 rows. Peaks are finite and not negative, so any order of the comparisons gives the same value.
+    for (int i = 1; i < kHoldWindow; ++i) {
+        const ULONG row = (p + kHistory - (ULONG)i) % kHistory;
+        for (int h = 0; h < 2; ++h) {
+            const CFloat4 x = Load4<CFloat4>(m_history[row] + 4 * h);
+            held[h] = x > held[h] ? x : held[h];
+        }
+    }
+    float targets[kMaxChannels], heldPeaks[kMaxChannels];
+    const CFloat4 threshold = Splat4(m_threshold);
+    for (int h = 0; h < 2; ++h) {
+        Store4(m_history[p] + 4 * h, peaks[h]);
+        Store4(heldPeaks + 4 * h, held[h]);
+        // The division rounds each lane as the single-value form would.
+        const CFloat4 ceiling = Load4<CFloat4>(m_ceilings + 4 * h);
+        CFloat4 target = threshold >= ceiling * held[h] ? ceiling : threshold / held[h];
+        target = target < zero ? zero : target;
+        Store4(targets + 4 * h, target);
+    }
+    m_historyPosition = (p + 1) % kHistory;
+    for (int c = 0; c < count; ++c) m_heldPeaks[c] = heldPeaks[c];
+    float T = targets[0];
+    for (int c = 0; c < count; ++c) {
+        m_targets[c] = targets[c];
+        T = targets[c] < T ? targets[c] : T;
+    }
 
-    float T = m_targets[0];
-    for (int c = 1; c < count; ++c) T = m_targets[c] < T ? m_targets[c] : T;
     // Frame i uses g + i x d clamped at the target, the same ramp as stepping g by d each frame, without a
-    // loop-carried dependency.
+    // loop-carried dependency. A channel with the gain and rise speed of the one before it gets its ramp.
+    float previousGain = 0.0f;
     for (int c = 0; c < count; ++c) {
         const float g = m_gains[c];
         Ramp& r = m_ramps[c];
+        if (c > 0 && memcmp(&g, &previousGain, sizeof(g)) == 0 && m_fastRise[c] == m_fastRise[c - 1]) {
+            r = m_ramps[c - 1];
+            m_gains[c] = m_gains[c - 1];
+            m_fastRise[c - 1] = 0;
+            continue;
+        }
+        if (c > 0) m_fastRise[c - 1] = 0;
+        previousGain = g;
         r.g = g;
         r.T = T;
         r.d = 0.0f;
@@ -322,6 +359,40 @@ void CDspLimiter::DecideGains()
             end = end > T ? end : T;
         }
         m_gains[c] = end;
-        m_fastRise[c] = 0;
+    }
+    m_fastRise[count - 1] = 0;
+    ShareRamps();
+}
+
+// Writes channel 0's rise or fall into m_curve, the same values its stream loop computes, and points every
+// channel with the very same ramp (all four values, bit for bit) at it.
+void CDspLimiter::ShareRamps()
+{
+    const Ramp r = m_ramps[0];
+    if (r.kind != kRise && r.kind != kFall) {
+        return;
+    }
+    const CFloat4 g = Splat4(r.g), d = Splat4(r.d), T = Splat4(r.T);
+    CFloat4 index = {0.0f, 1.0f, 2.0f, 3.0f};
+    static_assert(kBlock % 4 == 0, "the curve is whole vectors");
+    for (int j = 0; j < kBlock; j += 4) {
+        CFloat4 gi;
+        if (r.kind == kRise) {
+            gi = g + index * d;
+            gi = gi < T ? gi : T;
+        } else {
+            gi = g - index * d;
+            gi = gi > T ? gi : T;
+        }
+        Store4(m_curve + j, gi);
+        index += 4.0f;
+    }
+    const int count = Channels();
+    for (int c = 0; c < count; ++c) {
+        const Ramp& o = m_ramps[c];
+        if (o.kind == r.kind && memcmp(&o.g, &r.g, sizeof(float)) == 0 && memcmp(&o.d, &r.d, sizeof(float)) == 0 &&
+            memcmp(&o.T, &r.T, sizeof(float)) == 0) {
+            m_ramps[c].kind = kShared;
+        }
     }
 }

@@ -39,8 +39,8 @@ public:
 
 private:
     // How the block now leaving is gained: frame i gets min(g + i x d, T) on a rise, max(g - i x d, T) on a
-    // fall, g when flat.
-    enum RampKind { kFlat, kRise, kFall };
+    // fall, g when flat. kShared: the ramp of channel 0, its gains read from m_curve.
+    enum RampKind { kFlat, kRise, kFall, kShared };
     struct Ramp
     {
         RampKind kind;
@@ -57,15 +57,20 @@ private:
     int Channels() const;
     template <int kKind>
     void Stream(float* io, float* cells, int first, int k, int channel);
-    float TakePeak(int channel);
+    typedef float Float4 __attribute__((vector_size(16)));
+    Float4 TakePeaks(int first);
     void ClearExtremes(int channel);
     void DecideGains();
+    void ShareRamps();
 
     WAVEFORMATEXTENSIBLE m_format;
     // The delay: per channel two halves of 128 frames. While a block arrives, each frame takes the cell of the
     // frame two blocks older, which leaves gained at the same time (so no output buffer is needed).
     float* m_input[kMaxChannels];
     Ramp m_ramps[kMaxChannels];     // of the block leaving now, decided when the block after it was complete
+    // Channel 0's rise or fall, frame by frame: the linked gain gives every channel the same ramp as a rule, so
+    // it is worked out once per block.
+    float m_curve[kBlock];
     Extremes m_extremes[kMaxChannels];
     ULONG m_half;                   // the half that does not take input now (the next block to leave)
     ULONG m_position;               // frames of the current block moved in and out
@@ -73,7 +78,7 @@ private:
     float m_gains[kMaxChannels];
     float m_targets[kMaxChannels];
     float m_heldPeaks[kMaxChannels];
-    float m_history[kMaxChannels][kHistory];
+    float m_history[kHistory][kMaxChannels];  // a row of all channels' peaks per block
     float m_threshold;
     ULONG m_historyPosition;
     LONG m_mode;

@@ -116,15 +116,35 @@ inline CFloat4 Load4(const float* p)
     return v;
 }
 
-void EvenTapFir(const float* __restrict u, const float* __restrict c, int N, float* __restrict G, int m)
+inline void Store4(float* p, CFloat4 v)
 {
+    memcpy(p, &v, sizeof(v));
+}
+
+inline void IntoSums(float* sumL, float* sumR, CFloat4 g, CFloat4 sL, CFloat4 sR)
+{
+    Store4(sumL, Load4(sumL) + g * sL);
+    Store4(sumR, Load4(sumR) + g * sR);
+}
+
+// sumL[j] += G[j] x sL and sumR[j] += G[j] x sR, G[j] = sum over k = 1..N of c[k - 1] x u[j - 2k] (u indexed
+// from the pass's first frame), each G summed in tap order. 32 outputs at a time are eight independent vector
+// sums (the compiler's vector type, four floats each), enough to keep the adders busy, and go into the sums
+// from registers. The rest of a pass goes one output at a time.
+void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, const float (*__restrict vc)[4], int N,
+                        float sL, float sR,
+                        float* __restrict sumL, float* __restrict sumR, int m)
+{
+    const CFloat4 vL = {sL, sL, sL, sL}, vR = {sR, sR, sR, sR};
     int j0 = 0;
     for (; j0 + 32 <= m; j0 += 32) {
         CFloat4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
         for (int k = 1; k <= N; ++k) {
-            const float ck = c[k - 1];
-            const CFloat4 vk = {ck, ck, ck, ck};
+            const CFloat4 vk = Load4(vc[k - 1]);
             const float* src = u + j0 - 2 * k;
+            // Opaque to the optimiser: left alone, it carries the loads that the next taps repeat across
+            // iterations and spills them to the stack, which costs more than loading again.
+            __asm__("" : "+r"(src));
             a0 += vk * Load4(src);
             a1 += vk * Load4(src + 4);
             a2 += vk * Load4(src + 8);
@@ -134,13 +154,73 @@ void EvenTapFir(const float* __restrict u, const float* __restrict c, int N, flo
             a6 += vk * Load4(src + 24);
             a7 += vk * Load4(src + 28);
         }
-        const CFloat4 acc[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
-        memcpy(G + j0, acc, sizeof(acc));
+        IntoSums(sumL + j0, sumR + j0, a0, vL, vR);
+        IntoSums(sumL + j0 + 4, sumR + j0 + 4, a1, vL, vR);
+        IntoSums(sumL + j0 + 8, sumR + j0 + 8, a2, vL, vR);
+        IntoSums(sumL + j0 + 12, sumR + j0 + 12, a3, vL, vR);
+        IntoSums(sumL + j0 + 16, sumR + j0 + 16, a4, vL, vR);
+        IntoSums(sumL + j0 + 20, sumR + j0 + 20, a5, vL, vR);
+        IntoSums(sumL + j0 + 24, sumR + j0 + 24, a6, vL, vR);
+        IntoSums(sumL + j0 + 28, sumR + j0 + 28, a7, vL, vR);
     }
     for (; j0 < m; ++j0) {
         float acc = 0.0f;
         for (int k = 1; k <= N; ++k) acc += c[k - 1] * u[j0 - 2 * k];
-        G[j0] = acc;
+        sumL[j0] += acc * sL;
+        sumR[j0] += acc * sR;
+    }
+}
+
+// line[j] = sum over t of damping[t] x taps[t][j], in tap order from 0 (as the ring's add-products give it),
+// for taps that do not wrap within the pass.
+const int kMaxDampingTaps = 4;
+
+void LineFromRing(const float* const* taps, const float* damping, int K, float* __restrict line, int m)
+{
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+        CFloat4 acc = {};
+        for (int t = 0; t < K; ++t) {
+            const float d = damping[t];
+            const CFloat4 vd = {d, d, d, d};
+            acc += Load4(taps[t] + j) * vd;
+        }
+        Store4(line + j, acc);
+    }
+    for (; j < m; ++j) {
+        float acc = 0.0f;
+        for (int t = 0; t < K; ++t) acc += taps[t][j] * damping[t];
+        line[j] = acc;
+    }
+}
+
+// v_k = sum over l of M_kl x S_l, S_l = line_l + y_l, straight into the ring cells of the four lines (none
+// wrapping within the pass).
+void Feedback(const float (*M)[4], const float (*y)[2 + CSurroundNetwork::kChunk],
+              const float (*lines)[CSurroundNetwork::kChunk], float* const* cells, int m)
+{
+    const float* __restrict y0 = y[0] + 2;
+    const float* __restrict y1 = y[1] + 2;
+    const float* __restrict y2 = y[2] + 2;
+    const float* __restrict y3 = y[3] + 2;
+    const float* __restrict l0 = lines[0];
+    const float* __restrict l1 = lines[1];
+    const float* __restrict l2 = lines[2];
+    const float* __restrict l3 = lines[3];
+    float* __restrict v0 = cells[0];
+    float* __restrict v1 = cells[1];
+    float* __restrict v2 = cells[2];
+    float* __restrict v3 = cells[3];
+    const float m00 = M[0][0], m01 = M[0][1], m02 = M[0][2], m03 = M[0][3];
+    const float m10 = M[1][0], m11 = M[1][1], m12 = M[1][2], m13 = M[1][3];
+    const float m20 = M[2][0], m21 = M[2][1], m22 = M[2][2], m23 = M[2][3];
+    const float m30 = M[3][0], m31 = M[3][1], m32 = M[3][2], m33 = M[3][3];
+    for (int j = 0; j < m; ++j) {
+        const float s0 = l0[j] + y0[j], s1 = l1[j] + y1[j], s2 = l2[j] + y2[j], s3 = l3[j] + y3[j];
+        v0[j] = m00 * s0 + m01 * s1 + m02 * s2 + m03 * s3;
+        v1[j] = m10 * s0 + m11 * s1 + m12 * s2 + m13 * s3;
+        v2[j] = m20 * s0 + m21 * s1 + m22 * s2 + m23 * s3;
+        v3[j] = m30 * s0 + m31 * s1 + m32 * s2 + m33 * s3;
     }
 }
 
@@ -260,6 +340,12 @@ void CSurroundNetwork::Process(float* const* inputs, float* const* outputs, ULON
         DSP_ASSERT(!"surround record does not fit its ring");
         return;
     }
+    // The groups' taps as vectors of four equal values, so the tap loop loads them whole.
+    for (int i = 0; i < 7; ++i) {
+        for (int k = 0; k < p.N[i]; ++k) {
+            for (int lane = 0; lane < 4; ++lane) m_groupTaps[i][k][lane] = p.c[i][k];
+        }
+    }
     const int used = m_activeChannels == 7 ? 8 : (m_activeChannels == 5 ? 6 : 0);
     for (int c = 0; c < used; ++c) {
         if (inputs[c] == nullptr) {
@@ -286,6 +372,17 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     // Delay-line outputs: line_k[j] = sum over t of damping_kt x v_k[n_j - D_k - t], frame j anchored at
     // w0 + 1 + j; line k's value at lag L sits at cell (anchor + top_k - L) mod length.
     for (int k = 0; k < 4; ++k) {
+        const float* taps[kMaxDampingTaps];
+        bool wraps = p.K > kMaxDampingTaps;
+        for (int t = 1; t <= p.K && !wraps; ++t) {
+            const ULONG start = (w0 + 1 + (ULONG)p.top[k] + length - (ULONG)(p.D[k] + t)) % length;
+            wraps = start + (ULONG)m > length;
+            taps[t - 1] = m_ringStart + start;
+        }
+        if (!wraps) {
+            LineFromRing(taps, p.damping[k], p.K, m_lines[k], m);
+            continue;
+        }
         kitZero_32f(m_lines[k], m);
         for (int t = 1; t <= p.K; ++t) {
             const ULONG start = (w0 + 1 + (ULONG)p.top[k] + length - (ULONG)(p.D[k] + t)) % length;
@@ -338,7 +435,7 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         y4[j] = (y4[j] + A1 * y4[j - 1]) + A2 * y4[j - 2];
     }
 
-    // Feeds.
+    // Feeds (kept: the output stages read them), and from them the filter-group inputs.
     float* __restrict Cf = m_feeds[0] + 2;
     float* __restrict FL = m_feeds[1] + 2;
     float* __restrict FR = m_feeds[2] + 2;
@@ -346,44 +443,56 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     float* __restrict SRf = m_feeds[4] + 2;
     float* __restrict BLf = m_feeds[5] + 2;
     float* __restrict BRf = m_feeds[6] + 2;
+    const int H = kGroupHistory;
     {
         // Coefficients in locals: the compiler cannot tell the record's floats from the stores below.
         const float fC = p.fC, fL = p.fL, f4 = p.f4, fR = p.fR, f1 = p.f1, fSL = p.fSL, fSR = p.fSR, fBL = p.fBL;
         const float f2 = p.f2, fBR = p.fBR, f3 = p.f3;
+        const float w0 = p.w[0], w1 = p.w[1], w2 = p.w[2], w3 = p.w[3], w4 = p.w[4], w5 = p.w[5];
+        const float w6 = p.w[6], w7 = p.w[7], w8 = p.w[8], w9 = p.w[9], w10 = p.w[10], w11 = p.w[11];
         const float* __restrict line1 = m_lines[0];
         const float* __restrict line2 = m_lines[1];
         const float* __restrict line3 = m_lines[2];
         const float* __restrict line4 = m_lines[3];
+        float* __restrict u0 = m_u[0] + H;
+        float* __restrict u1 = m_u[1] + H;
+        float* __restrict u2 = m_u[2] + H;
+        float* __restrict u3 = m_u[3] + H;
+        float* __restrict u4 = m_u[4] + H;
+        float* __restrict u5 = m_u[5] + H;
+        float* __restrict u6 = m_u[6] + H;
         for (int j = 0; j < m; ++j) {
-            Cf[j] = fC * C[j];
-            FL[j] = fL * Lp[j] + f4 * line4[j];
-            FR[j] = fR * Rp[j] + f1 * line1[j];
-            SLf[j] = fSL * SL[j];
-            SRf[j] = fSR * SR[j];
-            BLf[j] = fBL * BL[j] + f2 * line2[j];
-            BRf[j] = fBR * BR[j] + f3 * line3[j];
+            const float c = fC * C[j];
+            const float fl = fL * Lp[j] + f4 * line4[j];
+            const float fr = fR * Rp[j] + f1 * line1[j];
+            const float sl = fSL * SL[j];
+            const float sr = fSR * SR[j];
+            const float bl = fBL * BL[j] + f2 * line2[j];
+            const float br = fBR * BR[j] + f3 * line3[j];
+            Cf[j] = c;
+            FL[j] = fl;
+            FR[j] = fr;
+            SLf[j] = sl;
+            SRf[j] = sr;
+            BLf[j] = bl;
+            BRf[j] = br;
+            u0[j] = c;
+            u1[j] = w0 * fl + w1 * fr;
+            u2[j] = w2 * fl + w3 * fr;
+            u3[j] = w4 * sl + w5 * sr;
+            u4[j] = w6 * sl + w7 * sr;
+            u5[j] = w8 * bl + w9 * br;
+            u6[j] = w10 * bl + w11 * br;
         }
     }
 
-    // Filter-group inputs, then the groups: G_i[j] = sum over k of c_ik x u_i[j - 2k], into the two sums.
-    const int H = kGroupHistory;
-    for (int j = 0; j < m; ++j) {
-        m_u[0][H + j] = Cf[j];
-        m_u[1][H + j] = p.w[0] * FL[j] + p.w[1] * FR[j];
-        m_u[2][H + j] = p.w[2] * FL[j] + p.w[3] * FR[j];
-        m_u[3][H + j] = p.w[4] * SLf[j] + p.w[5] * SRf[j];
-        m_u[4][H + j] = p.w[6] * SLf[j] + p.w[7] * SRf[j];
-        m_u[5][H + j] = p.w[8] * BLf[j] + p.w[9] * BRf[j];
-        m_u[6][H + j] = p.w[10] * BLf[j] + p.w[11] * BRf[j];
-    }
+    // The groups: G_i[j] = sum over k of c_ik x u_i[j - 2k], into the two sums.
     float* __restrict sumL = m_sums[0] + 2;
     float* __restrict sumR = m_sums[1] + 2;
     kitZero_32f(sumL, m);
     kitZero_32f(sumR, m);
     for (int i = 0; i < 7; ++i) {
-        EvenTapFir(m_u[i] + H, p.c[i], p.N[i], m_group, m);
-        kitAddProductC_32f(m_group, p.sL[i], sumL, m);
-        kitAddProductC_32f(m_group, p.sR[i], sumR, m);
+        EvenTapFirIntoSums(m_u[i] + H, p.c[i], m_groupTaps[i], p.N[i], p.sL[i], p.sR[i], sumL, sumR, m);
     }
 
     // Output stages: five 3-tap filters per ear, then 16-bit precision.
@@ -408,16 +517,27 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     }
 
     // Feedback: v_k = sum over l of M_kl x (y_l + line_l), stored at lag 0 of line k.
+    bool wraps = false;
+    float* cells[4];
     for (int k = 0; k < 4; ++k) {
-        kitAdd_32f_I(m_y[k] + 2, m_lines[k], m);  // m_lines[k] now holds S_k
+        const ULONG start = (w0 + 1 + (ULONG)p.top[k]) % length;
+        wraps = wraps || start + (ULONG)m > length;
+        cells[k] = m_ringStart + start;
     }
-    for (int k = 0; k < 4; ++k) {
-        float* v = m_group;
-        for (int j = 0; j < m; ++j) {
-            v[j] = p.M[k][0] * m_lines[0][j] + p.M[k][1] * m_lines[1][j] + p.M[k][2] * m_lines[2][j] +
-                   p.M[k][3] * m_lines[3][j];
+    if (!wraps) {
+        Feedback(p.M, m_y, m_lines, cells, m);
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            kitAdd_32f_I(m_y[k] + 2, m_lines[k], m);  // m_lines[k] now holds S_k
         }
-        RingStore(m_ringStart, length, (w0 + 1 + (ULONG)p.top[k]) % length, m, v);
+        for (int k = 0; k < 4; ++k) {
+            float* v = m_group;
+            for (int j = 0; j < m; ++j) {
+                v[j] = p.M[k][0] * m_lines[0][j] + p.M[k][1] * m_lines[1][j] + p.M[k][2] * m_lines[2][j] +
+                       p.M[k][3] * m_lines[3][j];
+            }
+            RingStore(m_ringStart, length, (w0 + 1 + (ULONG)p.top[k]) % length, m, v);
+        }
     }
 
     // Keep the histories for the next pass.

@@ -64,4 +64,5 @@ private:
     float m_front[2][kChunk];      // L + LFE, R + LFE
     float m_group[kChunk];
     float m_zero[kChunk];
+    float m_groupTaps[7][kMaxGroupTaps][4];  // each tap four times, filled at each Process
 };
