@@ -153,6 +153,19 @@ Value* FindValue(Key& key, const std::u16string& name)
     return nullptr;
 }
 
+// Replaces the named value's type and data, adding the value when the key has none of that name.
+void StoreValue(Key& key, const std::u16string& name, ULONG type, const void* data, size_t size)
+{
+    Value* value = FindValue(key, name);
+    if (!value) {
+        key.values.push_back(Value{name, type, {}});
+        value = &key.values.back();
+    }
+    value->type = type;
+    auto* bytes = static_cast<const UCHAR*>(data);
+    value->data.assign(bytes, bytes + size);
+}
+
 // Writes one value information record; the status and the whole record's size as the kernel gives them.
 NTSTATUS FillValueRecord(const Value& value, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
                          PULONG resultLength)
@@ -343,15 +356,7 @@ NTSTATUS ZwSetValueKey(HANDLE handle, PUNICODE_STRING valueName, ULONG titleInde
     std::shared_ptr<Key> key = LiveKey(handle, &status);
     if (!key)
         return status;
-    std::u16string name = host::Text(valueName);
-    Value* value = FindValue(*key, name);
-    if (!value) {
-        key->values.push_back(Value{name, type, {}});
-        value = &key->values.back();
-    }
-    value->type = type;
-    auto* bytes = static_cast<const UCHAR*>(data);
-    value->data.assign(bytes, bytes + dataSize);
+    StoreValue(*key, host::Text(valueName), type, data, dataSize);
     return STATUS_SUCCESS;
 }
 
@@ -463,16 +468,8 @@ void WriteRegistryValue(const std::u16string& keyPath, const std::u16string& nam
 {
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     std::shared_ptr<Key> key = KeyAt(keyPath, true);
-    if (!key)
-        return;
-    Value* value = FindValue(*key, name);
-    if (!value) {
-        key->values.push_back(Value{name, type, {}});
-        value = &key->values.back();
-    }
-    value->type = type;
-    auto* bytes = static_cast<const UCHAR*>(data);
-    value->data.assign(bytes, bytes + size);
+    if (key)
+        StoreValue(*key, name, type, data, size);
 }
 
 void WriteRegistryString(const std::u16string& keyPath, const std::u16string& name, const std::u16string& text)
