@@ -524,30 +524,23 @@ NTSTATUS CStreamEngine::AddFormat(const WAVEFORMATEXTENSIBLE* format)
         return STATUS_INVALID_PARAMETER;
     if (!m_formats || !m_stereoFormats)
         return STATUS_UNSUCCESSFUL;
-    auto copyOf = [format]() {
+    // Each list owns its own copy of the format.
+    auto addCopy = [format](CObjectList* list) {
         auto* copy = static_cast<PWAVEFORMATEXTENSIBLE>(
             ExAllocatePoolWithTag(NonPagedPool, sizeof(WAVEFORMATEXTENSIBLE), kStreamEngineTag));
-        if (copy)
-            memcpy(copy, format, sizeof(WAVEFORMATEXTENSIBLE));
-        return copy;
-    };
-    PWAVEFORMATEXTENSIBLE copy = copyOf();
-    if (!copy)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    if (!m_formats->AddTail(copy)) {
-        ExFreePoolWithTag(copy, kStreamEngineTag);
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    if (format->Format.nChannels == 2) {
-        PWAVEFORMATEXTENSIBLE stereo = copyOf();
-        if (!stereo)
+        if (!copy)
             return STATUS_INSUFFICIENT_RESOURCES;
-        if (!m_stereoFormats->AddTail(stereo)) {
-            ExFreePoolWithTag(stereo, kStreamEngineTag);
+        memcpy(copy, format, sizeof(WAVEFORMATEXTENSIBLE));
+        if (!list->AddTail(copy)) {
+            ExFreePoolWithTag(copy, kStreamEngineTag);
             return STATUS_INSUFFICIENT_RESOURCES;
         }
-    }
-    return STATUS_SUCCESS;
+        return STATUS_SUCCESS;
+    };
+    NTSTATUS status = addCopy(m_formats);
+    if (NT_SUCCESS(status) && format->Format.nChannels == 2)
+        status = addCopy(m_stereoFormats);
+    return status;
 }
 
 NTSTATUS CStreamEngine::AddControl(IAudioObject* object)
