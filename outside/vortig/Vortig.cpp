@@ -25,13 +25,11 @@ Library& Lib()
     return library;
 }
 
-class CLock
+// Holds the library's lock for its scope.
+class CLock : public CSectionLock
 {
 public:
-    CLock() { EnterCriticalSection(&Lib().lock); }
-    ~CLock() { LeaveCriticalSection(&Lib().lock); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
+    CLock() : CSectionLock(Lib().lock) {}
 };
 
 // Called with the lock held. flags: 0x80 marks a release.
