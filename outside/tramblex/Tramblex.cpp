@@ -95,14 +95,12 @@ void DeliverInput()
 void RunCommands()
 {
     Library& lib = Lib();
-    bool changed = false;
-    lib.channel.TakeCommands([&](const std::string& line) {
+    bool changed = lib.channel.TakeCommands([&](const std::string& line) {
         std::vector<DeviceState> events;
         if (!lib.headset.Run(line, &events, &lib.pendingInput))
             return false;
         for (const DeviceState& state : events)
             Post(state);
-        changed = true;
         return true;
     });
     if (changed)

@@ -68,13 +68,11 @@ void Notify(const std::vector<ChangeNotice>& notices)
 void RunCommands()
 {
     Library& lib = Lib();
-    bool changed = false;
-    lib.channel.TakeCommands([&](const std::string& line) {
+    bool changed = lib.channel.TakeCommands([&](const std::string& line) {
         std::vector<ChangeNotice> notices;
         if (!lib.store.Run(line, &notices))
             return false;
         Notify(notices);
-        changed = true;
         return true;
     });
     if (changed)
