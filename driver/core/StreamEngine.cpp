@@ -757,7 +757,7 @@ NTSTATUS CStreamEngine::RunListCChunk(ULONG frames)
     return RunAttached(m_listC, m_channelBuffers, frames);
 }
 
-NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
+NTSTATUS CStreamEngine::RunListBuffer(CObjectList* list, PVOID buffer, ULONG bytes)
 {
     ULONG frames;
     if (!FramesOf(bytes, &frames))
@@ -765,16 +765,15 @@ NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
     FloatModeScope floatMode;
     if (SampleTag(m_currentFormat) != WAVE_FORMAT_PCM)
         return STATUS_SUCCESS;
-    return RunAttached(m_listB, buffer, frames);
+    return RunAttached(list, buffer, frames);
+}
+
+NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
+{
+    return RunListBuffer(m_listB, buffer, bytes);
 }
 
 NTSTATUS CStreamEngine::RunListC(PVOID buffer, ULONG bytes)
 {
-    ULONG frames;
-    if (!FramesOf(bytes, &frames))
-        return STATUS_UNSUCCESSFUL;
-    FloatModeScope floatMode;
-    if (SampleTag(m_currentFormat) != WAVE_FORMAT_PCM)
-        return STATUS_SUCCESS;
-    return RunAttached(m_listC, buffer, frames);
+    return RunListBuffer(m_listC, buffer, bytes);
 }
