@@ -10,19 +10,6 @@
 
 namespace standin {
 
-// Holds a critical section for its scope.
-class CSectionLock
-{
-public:
-    explicit CSectionLock(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
-    ~CSectionLock() { LeaveCriticalSection(&m_section); }
-    CSectionLock(const CSectionLock&) = delete;
-    CSectionLock& operator=(const CSectionLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
-
 class CStandInChannel
 {
 public:

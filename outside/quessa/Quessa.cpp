@@ -1,6 +1,7 @@
 // Quessa.dll stand-in: the USB access library's seven calls over one simulated device, every call
 // logged; input reports and the feature answer come from commands.
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 #include "outside/control/StandInChannel.h"
 #include "outside/control/StandInText.h"
 

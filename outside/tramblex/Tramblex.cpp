@@ -1,6 +1,7 @@
 // Tramblex.dll stand-in: the headset's HID interfaces, their arrival and removal as posted window
 // messages, and the report calls, all logged. Exported by ordinal only (Tramblex.def).
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 #include "outside/control/StandInChannel.h"
 #include "outside/control/StandInText.h"
 #include "outside/tramblex/SimulatedHeadset.h"

@@ -1,6 +1,7 @@
 // Vortig.dll stand-in: the keyboard hook library. While installed and enabled, every key event of a
 // low-level keyboard hook, and every "key" command, is posted to the window as WM_USER_HOOK_KEY.
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 #include "outside/control/StandInChannel.h"
 #include "outside/control/StandInText.h"
 

@@ -1,6 +1,7 @@
 // Zembrol.dll stand-in: the chip maker's configuration library over a simulated driver's named
 // properties, with the device list and the change callbacks, every call logged.
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 #include "outside/control/StandInChannel.h"
 #include "outside/control/StandInText.h"
 #include "outside/zembrol/PropertyStore.h"
