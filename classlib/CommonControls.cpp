@@ -2,6 +2,7 @@
 #include "classlib/CommonControls.h"
 
 #include "classlib/Dc.h"
+#include "classlib/DrawItemNotify.h"
 #include "classlib/Gdi.h"
 #include "classlib/ModuleState.h"
 
@@ -214,13 +215,7 @@ void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (CWnd::OnChildNotify(message, wParam, lParam, result))
-        return TRUE;
-    if (message != WM_DRAWITEM)
-        return FALSE;
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    *result = TRUE;
-    return TRUE;
+    return DrawItemChildNotify(this, message, wParam, lParam, result);
 }
 
 // ---- CListCtrl ----
@@ -365,11 +360,5 @@ void CListCtrl::DrawItem(LPDRAWITEMSTRUCT)
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (CWnd::OnChildNotify(message, wParam, lParam, result))
-        return TRUE;
-    if (message != WM_DRAWITEM)
-        return FALSE;
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    *result = TRUE;
-    return TRUE;
+    return DrawItemChildNotify(this, message, wParam, lParam, result);
 }

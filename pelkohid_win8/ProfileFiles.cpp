@@ -75,6 +75,19 @@ void ForEachListColour(Record& r, Visit visit)
         visit(Numbered(L"Led7Color%d", i + 1), r.Led7Color[i]);
 }
 
+// The equaliser bands as "EqSlider1".."EqSlider<n>"; a missing band reads as -1.
+void ReadBands(CIniFile& file, int (&bands)[SERVICE_EQ_BANDS])
+{
+    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
+        bands[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
+}
+
+void WriteBands(CIniFile& file, LPCWSTR section, const int (&bands)[SERVICE_EQ_BANDS])
+{
+    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
+        file.WriteInt(section, Numbered(L"EqSlider%d", i + 1), bands[i]);
+}
+
 }  // namespace
 
 CString GetConfigPath()
@@ -102,8 +115,7 @@ void ReadProfileFile(_ProfileInfo& p, LPCWSTR path)
     CopyText(p.CurrentProfileName, stem);
 
     CIniFile file(path);
-    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        p.EqSlider[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
+    ReadBands(file, p.EqSlider);
     p.OvraSurrendSW = ReadInt(file, kGroup, L"OvraSurrendSW", -1);
     p.NoiseConcellationSW = ReadInt(file, kGroup, L"NoiseConcellationSW", -1);
     p.MicInValue = ReadInt(file, kGroup, L"MicInValue", -1);
@@ -144,8 +156,7 @@ void WriteProfileFile(const _ProfileInfo& p, LPCWSTR path, int group)
         return;
     CIniFile file(path);
     const CString section = SectionOf(group);
-    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        file.WriteInt(section, Numbered(L"EqSlider%d", i + 1), p.EqSlider[i]);
+    WriteBands(file, section, p.EqSlider);
     file.WriteInt(section, L"OvraSurrendSW", p.OvraSurrendSW);
     file.WriteInt(section, L"NoiseConcellationSW", p.NoiseConcellationSW);
     file.WriteInt(section, L"MicInValue", p.MicInValue);
@@ -204,8 +215,7 @@ void GetEqListItem(int index, _EqListItem& item)
     CString path;
     GetEqualizerPath(item.EqualizerName, path);
     CIniFile file(path);
-    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        item.EqSlider[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
+    ReadBands(file, item.EqSlider);
 }
 
 void SetEqListItem(int index, const _EqListItem& item)
@@ -221,8 +231,7 @@ void SetEqListItem(int index, const _EqListItem& item)
     if (!FileExists(path))
         file.WriteString(kGroup, L"CurrentEqualizerName", item.EqualizerName);
     file.WriteInt(kGroup, L"EqualizerID", item.EqualizerID);
-    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        file.WriteInt(kGroup, Numbered(L"EqSlider%d", i + 1), item.EqSlider[i]);
+    WriteBands(file, kGroup, item.EqSlider);
 }
 
 void WriteEqBands(const _ProfileInfo& p, LPCWSTR path, int /*group*/)
@@ -230,13 +239,11 @@ void WriteEqBands(const _ProfileInfo& p, LPCWSTR path, int /*group*/)
     if (!path || !path[0])
         return;
     CIniFile file(path);
-    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        file.WriteInt(kGroup, Numbered(L"EqSlider%d", i + 1), p.EqSlider[i]);
+    WriteBands(file, kGroup, p.EqSlider);
 }
 
 void ReadEqBands(_ProfileInfo& p, LPCWSTR path)
 {
     CIniFile file(path);
-    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        p.EqSlider[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
+    ReadBands(file, p.EqSlider);
 }

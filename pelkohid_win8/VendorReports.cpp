@@ -25,24 +25,27 @@ int EventsInUse(const _KeyAssignInfo& key)
     return std::min<int>(key.count, SERVICE_MAX_EVENTS);
 }
 
-}  // namespace
-
-CommandReport ProfileCommandReport(BYTE command, int profile)
+// A report of either length holding only the report id, the command and the profile byte.
+template <class Report>
+Report CommandHeader(BYTE command, int profile)
 {
-    CommandReport report = {};
+    Report report = {};
     report[0] = HID_REPORT_ID;
     report[1] = command;
     report[2] = ProfileByte(profile);
     return report;
 }
 
+}  // namespace
+
+CommandReport ProfileCommandReport(BYTE command, int profile)
+{
+    return CommandHeader<CommandReport>(command, profile);
+}
+
 QueryReport QueryCommandReport(BYTE command, int profile)
 {
-    QueryReport report = {};
-    report[0] = HID_REPORT_ID;
-    report[1] = command;
-    report[2] = ProfileByte(profile);
-    return report;
+    return CommandHeader<QueryReport>(command, profile);
 }
 
 int ButtonTablePosition(int button)

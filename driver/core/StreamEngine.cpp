@@ -524,30 +524,23 @@ NTSTATUS CStreamEngine::AddFormat(const WAVEFORMATEXTENSIBLE* format)
         return STATUS_INVALID_PARAMETER;
     if (!m_formats || !m_stereoFormats)
         return STATUS_UNSUCCESSFUL;
-    auto copyOf = [format]() {
+    // Each list owns its own copy of the format.
+    auto addCopy = [format](CObjectList* list) {
         auto* copy = static_cast<PWAVEFORMATEXTENSIBLE>(
             ExAllocatePoolWithTag(NonPagedPool, sizeof(WAVEFORMATEXTENSIBLE), kStreamEngineTag));
-        if (copy)
-            memcpy(copy, format, sizeof(WAVEFORMATEXTENSIBLE));
-        return copy;
-    };
-    PWAVEFORMATEXTENSIBLE copy = copyOf();
-    if (!copy)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    if (!m_formats->AddTail(copy)) {
-        ExFreePoolWithTag(copy, kStreamEngineTag);
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    if (format->Format.nChannels == 2) {
-        PWAVEFORMATEXTENSIBLE stereo = copyOf();
-        if (!stereo)
+        if (!copy)
             return STATUS_INSUFFICIENT_RESOURCES;
-        if (!m_stereoFormats->AddTail(stereo)) {
-            ExFreePoolWithTag(stereo, kStreamEngineTag);
+        memcpy(copy, format, sizeof(WAVEFORMATEXTENSIBLE));
+        if (!list->AddTail(copy)) {
+            ExFreePoolWithTag(copy, kStreamEngineTag);
             return STATUS_INSUFFICIENT_RESOURCES;
         }
-    }
-    return STATUS_SUCCESS;
+        return STATUS_SUCCESS;
+    };
+    NTSTATUS status = addCopy(m_formats);
+    if (NT_SUCCESS(status) && format->Format.nChannels == 2)
+        status = addCopy(m_stereoFormats);
+    return status;
 }
 
 NTSTATUS CStreamEngine::AddControl(IAudioObject* object)
@@ -764,7 +757,7 @@ NTSTATUS CStreamEngine::RunListCChunk(ULONG frames)
     return RunAttached(m_listC, m_channelBuffers, frames);
 }
 
-NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
+NTSTATUS CStreamEngine::RunListBuffer(CObjectList* list, PVOID buffer, ULONG bytes)
 {
     ULONG frames;
     if (!FramesOf(bytes, &frames))
@@ -772,16 +765,15 @@ NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
     FloatModeScope floatMode;
     if (SampleTag(m_currentFormat) != WAVE_FORMAT_PCM)
         return STATUS_SUCCESS;
-    return RunAttached(m_listB, buffer, frames);
+    return RunAttached(list, buffer, frames);
+}
+
+NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
+{
+    return RunListBuffer(m_listB, buffer, bytes);
 }
 
 NTSTATUS CStreamEngine::RunListC(PVOID buffer, ULONG bytes)
 {
-    ULONG frames;
-    if (!FramesOf(bytes, &frames))
-        return STATUS_UNSUCCESSFUL;
-    FloatModeScope floatMode;
-    if (SampleTag(m_currentFormat) != WAVE_FORMAT_PCM)
-        return STATUS_SUCCESS;
-    return RunAttached(m_listC, buffer, frames);
+    return RunListBuffer(m_listC, buffer, bytes);
 }

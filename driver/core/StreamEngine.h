@@ -147,6 +147,8 @@ public:
 protected:
     // Lists B and C hold IDspProcessor faces: their entries are called only through that face.
     NTSTATUS RunAttached(CObjectList* list, PVOID data, ULONG frames);
+    // A whole PCM buffer of the current format through list; other sample formats pass untouched.
+    NTSTATUS RunListBuffer(CObjectList* list, PVOID buffer, ULONG bytes);
     // bytes -> frames of the current format; false (and a message) when it does not divide.
     bool FramesOf(ULONG bytes, ULONG* frames) const;
     NTSTATUS ProcessChunks(PUCHAR buffer, ULONG frames, bool withAttached);

@@ -153,6 +153,19 @@ Value* FindValue(Key& key, const std::u16string& name)
     return nullptr;
 }
 
+// Replaces the named value's type and data, adding the value when the key has none of that name.
+void StoreValue(Key& key, const std::u16string& name, ULONG type, const void* data, size_t size)
+{
+    Value* value = FindValue(key, name);
+    if (!value) {
+        key.values.push_back(Value{name, type, {}});
+        value = &key.values.back();
+    }
+    value->type = type;
+    auto* bytes = static_cast<const UCHAR*>(data);
+    value->data.assign(bytes, bytes + size);
+}
+
 // Writes one value information record; the status and the whole record's size as the kernel gives them.
 NTSTATUS FillValueRecord(const Value& value, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
                          PULONG resultLength)
@@ -283,6 +296,18 @@ std::shared_ptr<Key> LiveKey(HANDLE handle, NTSTATUS* status)
     return NT_SUCCESS(*status) ? key : nullptr;
 }
 
+// The common start of the Zw calls on an open key: the IRQL check, then body on the handle's live key under the
+// registry lock; the handle's status when it names none.
+template <class Body>
+NTSTATUS OnLiveKey(const char* routine, HANDLE handle, Body body)
+{
+    host::CheckPassive(routine);
+    std::lock_guard<std::recursive_mutex> hold(R().lock);
+    NTSTATUS status;
+    std::shared_ptr<Key> key = LiveKey(handle, &status);
+    return key ? body(key) : status;
+}
+
 }  // namespace
 
 NTSTATUS ZwCreateKey(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, ULONG titleIndex,
@@ -319,16 +344,12 @@ NTSTATUS ZwOpenKey(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attrib
 NTSTATUS ZwQueryValueKey(HANDLE handle, PUNICODE_STRING valueName, KEY_VALUE_INFORMATION_CLASS infoClass,
                          PVOID buffer, ULONG length, PULONG resultLength)
 {
-    host::CheckPassive("ZwQueryValueKey");
-    std::lock_guard<std::recursive_mutex> hold(R().lock);
-    NTSTATUS status;
-    std::shared_ptr<Key> key = LiveKey(handle, &status);
-    if (!key)
-        return status;
-    Value* value = FindValue(*key, host::Text(valueName));
-    if (!value)
-        return STATUS_OBJECT_NAME_NOT_FOUND;
-    return FillValueRecord(*value, infoClass, buffer, length, resultLength);
+    return OnLiveKey("ZwQueryValueKey", handle, [&](const std::shared_ptr<Key>& key) {
+        Value* value = FindValue(*key, host::Text(valueName));
+        if (!value)
+            return STATUS_OBJECT_NAME_NOT_FOUND;
+        return FillValueRecord(*value, infoClass, buffer, length, resultLength);
+    });
 }
 
 NTSTATUS ZwSetValueKey(HANDLE handle, PUNICODE_STRING valueName, ULONG titleIndex, ULONG type, PVOID data,
@@ -343,89 +364,61 @@ NTSTATUS ZwSetValueKey(HANDLE handle, PUNICODE_STRING valueName, ULONG titleInde
     std::shared_ptr<Key> key = LiveKey(handle, &status);
     if (!key)
         return status;
-    std::u16string name = host::Text(valueName);
-    Value* value = FindValue(*key, name);
-    if (!value) {
-        key->values.push_back(Value{name, type, {}});
-        value = &key->values.back();
-    }
-    value->type = type;
-    auto* bytes = static_cast<const UCHAR*>(data);
-    value->data.assign(bytes, bytes + dataSize);
+    StoreValue(*key, host::Text(valueName), type, data, dataSize);
     return STATUS_SUCCESS;
 }
 
 NTSTATUS ZwDeleteValueKey(HANDLE handle, PUNICODE_STRING valueName)
 {
-    host::CheckPassive("ZwDeleteValueKey");
-    std::lock_guard<std::recursive_mutex> hold(R().lock);
-    NTSTATUS status;
-    std::shared_ptr<Key> key = LiveKey(handle, &status);
-    if (!key)
-        return status;
-    std::u16string name = host::Text(valueName);
-    for (auto it = key->values.begin(); it != key->values.end(); ++it)
-        if (host::EqualNoCase(it->name, name)) {
-            key->values.erase(it);
-            return STATUS_SUCCESS;
-        }
-    return STATUS_OBJECT_NAME_NOT_FOUND;
+    return OnLiveKey("ZwDeleteValueKey", handle, [&](const std::shared_ptr<Key>& key) {
+        std::u16string name = host::Text(valueName);
+        for (auto it = key->values.begin(); it != key->values.end(); ++it)
+            if (host::EqualNoCase(it->name, name)) {
+                key->values.erase(it);
+                return STATUS_SUCCESS;
+            }
+        return STATUS_OBJECT_NAME_NOT_FOUND;
+    });
 }
 
 NTSTATUS ZwEnumerateKey(HANDLE handle, ULONG index, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
                         PULONG resultLength)
 {
-    host::CheckPassive("ZwEnumerateKey");
-    std::lock_guard<std::recursive_mutex> hold(R().lock);
-    NTSTATUS status;
-    std::shared_ptr<Key> key = LiveKey(handle, &status);
-    if (!key)
-        return status;
-    if (index >= key->children.size())
-        return STATUS_NO_MORE_ENTRIES;
-    return FillKeyRecord(*key->children[index], infoClass, buffer, length, resultLength);
+    return OnLiveKey("ZwEnumerateKey", handle, [&](const std::shared_ptr<Key>& key) {
+        if (index >= key->children.size())
+            return STATUS_NO_MORE_ENTRIES;
+        return FillKeyRecord(*key->children[index], infoClass, buffer, length, resultLength);
+    });
 }
 
 NTSTATUS ZwEnumerateValueKey(HANDLE handle, ULONG index, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer,
                              ULONG length, PULONG resultLength)
 {
-    host::CheckPassive("ZwEnumerateValueKey");
-    std::lock_guard<std::recursive_mutex> hold(R().lock);
-    NTSTATUS status;
-    std::shared_ptr<Key> key = LiveKey(handle, &status);
-    if (!key)
-        return status;
-    if (index >= key->values.size())
-        return STATUS_NO_MORE_ENTRIES;
-    return FillValueRecord(key->values[index], infoClass, buffer, length, resultLength);
+    return OnLiveKey("ZwEnumerateValueKey", handle, [&](const std::shared_ptr<Key>& key) {
+        if (index >= key->values.size())
+            return STATUS_NO_MORE_ENTRIES;
+        return FillValueRecord(key->values[index], infoClass, buffer, length, resultLength);
+    });
 }
 
 NTSTATUS ZwQueryKey(HANDLE handle, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length, PULONG resultLength)
 {
-    host::CheckPassive("ZwQueryKey");
-    std::lock_guard<std::recursive_mutex> hold(R().lock);
-    NTSTATUS status;
-    std::shared_ptr<Key> key = LiveKey(handle, &status);
-    if (!key)
-        return status;
-    return FillKeyRecord(*key, infoClass, buffer, length, resultLength);
+    return OnLiveKey("ZwQueryKey", handle, [&](const std::shared_ptr<Key>& key) {
+        return FillKeyRecord(*key, infoClass, buffer, length, resultLength);
+    });
 }
 
 NTSTATUS ZwDeleteKey(HANDLE handle)
 {
-    host::CheckPassive("ZwDeleteKey");
-    std::lock_guard<std::recursive_mutex> hold(R().lock);
-    NTSTATUS status;
-    std::shared_ptr<Key> key = LiveKey(handle, &status);
-    if (!key)
-        return status;
-    if (!key->children.empty() || !key->parent)
-        return STATUS_CANNOT_DELETE;
-    key->deleted = true;
-    auto& siblings = key->parent->children;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), key));
-    key->parent = nullptr;
-    return STATUS_SUCCESS;
+    return OnLiveKey("ZwDeleteKey", handle, [&](const std::shared_ptr<Key>& key) {
+        if (!key->children.empty() || !key->parent)
+            return STATUS_CANNOT_DELETE;
+        key->deleted = true;
+        auto& siblings = key->parent->children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), key));
+        key->parent = nullptr;
+        return STATUS_SUCCESS;
+    });
 }
 
 NTSTATUS ZwFlushKey(HANDLE handle)
@@ -463,16 +456,8 @@ void WriteRegistryValue(const std::u16string& keyPath, const std::u16string& nam
 {
     std::lock_guard<std::recursive_mutex> hold(R().lock);
     std::shared_ptr<Key> key = KeyAt(keyPath, true);
-    if (!key)
-        return;
-    Value* value = FindValue(*key, name);
-    if (!value) {
-        key->values.push_back(Value{name, type, {}});
-        value = &key->values.back();
-    }
-    value->type = type;
-    auto* bytes = static_cast<const UCHAR*>(data);
-    value->data.assign(bytes, bytes + size);
+    if (key)
+        StoreValue(*key, name, type, data, size);
 }
 
 void WriteRegistryString(const std::u16string& keyPath, const std::u16string& name, const std::u16string& text)

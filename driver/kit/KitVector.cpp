@@ -134,37 +134,38 @@ KitStatus kitAddProductC_32f(const Kit32f* src, Kit32f val, Kit32f* srcDst, int 
     return kitStsNoErr;
 }
 
+namespace {
+
 // Eight running extremes side by side so the loop vectorises without reordering float operations' results
-// (max and min are exact, so the grouping does not change the answer).
-KitStatus kitMax_32f(const Kit32f* src, int len, Kit32f* max)
+// (max and min are exact, so the grouping does not change the answer). first(a, b) is true when a wins over b.
+template <class First>
+Kit32f Extreme(const Kit32f* src, int len, First first)
 {
-    KIT_CHECK2(src, max, len);
     Kit32f lane[8];
     for (int j = 0; j < 8; ++j) lane[j] = src[0];
     int i = 0;
     for (; i + 8 <= len; i += 8) {
-        for (int j = 0; j < 8; ++j) lane[j] = src[i + j] > lane[j] ? src[i + j] : lane[j];
+        for (int j = 0; j < 8; ++j) lane[j] = first(src[i + j], lane[j]) ? src[i + j] : lane[j];
     }
     Kit32f m = lane[0];
-    for (int j = 1; j < 8; ++j) m = lane[j] > m ? lane[j] : m;
-    for (; i < len; ++i) m = src[i] > m ? src[i] : m;
-    *max = m;
+    for (int j = 1; j < 8; ++j) m = first(lane[j], m) ? lane[j] : m;
+    for (; i < len; ++i) m = first(src[i], m) ? src[i] : m;
+    return m;
+}
+
+}  // namespace
+
+KitStatus kitMax_32f(const Kit32f* src, int len, Kit32f* max)
+{
+    KIT_CHECK2(src, max, len);
+    *max = Extreme(src, len, [](Kit32f a, Kit32f b) { return a > b; });
     return kitStsNoErr;
 }
 
 KitStatus kitMin_32f(const Kit32f* src, int len, Kit32f* min)
 {
     KIT_CHECK2(src, min, len);
-    Kit32f lane[8];
-    for (int j = 0; j < 8; ++j) lane[j] = src[0];
-    int i = 0;
-    for (; i + 8 <= len; i += 8) {
-        for (int j = 0; j < 8; ++j) lane[j] = src[i + j] < lane[j] ? src[i + j] : lane[j];
-    }
-    Kit32f m = lane[0];
-    for (int j = 1; j < 8; ++j) m = lane[j] < m ? lane[j] : m;
-    for (; i < len; ++i) m = src[i] < m ? src[i] : m;
-    *min = m;
+    *min = Extreme(src, len, [](Kit32f a, Kit32f b) { return a < b; });
     return kitStsNoErr;
 }
 

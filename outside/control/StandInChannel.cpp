@@ -95,15 +95,15 @@ void CStandInChannel::Log(const std::string& line)
     LeaveCriticalSection(&m_logLock);
 }
 
-void CStandInChannel::TakeCommands(const std::function<bool(const std::string&)>& run)
+bool CStandInChannel::TakeCommands(const std::function<bool(const std::string&)>& run)
 {
     if (!HasFolder())
-        return;
+        return false;
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found = {};
     HANDLE search = FindFirstFileW(PathOf(Wide(m_component) + L"-*.cmd").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return;
+        return false;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             names.push_back(found.cFileName);
@@ -111,6 +111,7 @@ void CStandInChannel::TakeCommands(const std::function<bool(const std::string&)>
     FindClose(search);
     std::sort(names.begin(), names.end());
 
+    bool anyAccepted = false;
     for (const std::wstring& name : names) {
         if (m_taken.count(name))
             continue;
@@ -124,11 +125,13 @@ void CStandInChannel::TakeCommands(const std::function<bool(const std::string&)>
             if (SplitWords(line).empty() || line[0] == '#')
                 continue;
             bool accepted = run(line);
+            anyAccepted = anyAccepted || accepted;
             Log((accepted ? "command " : "error ") + line);
         }
         if (!DeleteFileW(PathOf(name).c_str()))
             m_taken.insert(name);
     }
+    return anyAccepted;
 }
 
 std::vector<std::string> CStandInChannel::LoadState() const

@@ -27,7 +27,8 @@ public:
 
     // Runs the lines of every pending command file, in the order of the file names, deleting each file.
     // run returns FALSE for a line it refuses; each line is logged as "command" or "error" after it ran.
-    void TakeCommands(const std::function<bool(const std::string&)>& run);
+    // TRUE when run accepted at least one line.
+    bool TakeCommands(const std::function<bool(const std::string&)>& run);
 
     // The lines of the state file (empty when there is none) and their replacement.
     std::vector<std::string> LoadState() const;

@@ -1,6 +1,7 @@
 // Quessa.dll stand-in: the USB access library's seven calls over one simulated device, every call
 // logged; input reports and the feature answer come from commands.
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 #include "outside/control/StandInChannel.h"
 #include "outside/control/StandInText.h"
 
@@ -36,13 +37,11 @@ Library& Lib()
     return library;
 }
 
-class CLock
+// Holds the library's lock for its scope.
+class CLock : public CSectionLock
 {
 public:
-    CLock() { EnterCriticalSection(&Lib().lock); }
-    ~CLock() { LeaveCriticalSection(&Lib().lock); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
+    CLock() : CSectionLock(Lib().lock) {}
 };
 
 bool RunCommand(const std::string& line)

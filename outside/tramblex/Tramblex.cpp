@@ -1,6 +1,7 @@
 // Tramblex.dll stand-in: the headset's HID interfaces, their arrival and removal as posted window
 // messages, and the report calls, all logged. Exported by ordinal only (Tramblex.def).
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 #include "outside/control/StandInChannel.h"
 #include "outside/control/StandInText.h"
 #include "outside/tramblex/SimulatedHeadset.h"
@@ -48,13 +49,11 @@ Library& Lib()
     return library;
 }
 
-class CLock
+// Holds the library's lock for its scope.
+class CLock : public CSectionLock
 {
 public:
-    CLock() { EnterCriticalSection(&Lib().lock); }
-    ~CLock() { LeaveCriticalSection(&Lib().lock); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
+    CLock() : CSectionLock(Lib().lock) {}
 };
 
 bool FilterMatches()
@@ -97,14 +96,12 @@ void DeliverInput()
 void RunCommands()
 {
     Library& lib = Lib();
-    bool changed = false;
-    lib.channel.TakeCommands([&](const std::string& line) {
+    bool changed = lib.channel.TakeCommands([&](const std::string& line) {
         std::vector<DeviceState> events;
         if (!lib.headset.Run(line, &events, &lib.pendingInput))
             return false;
         for (const DeviceState& state : events)
             Post(state);
-        changed = true;
         return true;
     });
     if (changed)

@@ -1,6 +1,7 @@
 // Vortig.dll stand-in: the keyboard hook library. While installed and enabled, every key event of a
 // low-level keyboard hook, and every "key" command, is posted to the window as WM_USER_HOOK_KEY.
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 #include "outside/control/StandInChannel.h"
 #include "outside/control/StandInText.h"
 
@@ -25,13 +26,11 @@ Library& Lib()
     return library;
 }
 
-class CLock
+// Holds the library's lock for its scope.
+class CLock : public CSectionLock
 {
 public:
-    CLock() { EnterCriticalSection(&Lib().lock); }
-    ~CLock() { LeaveCriticalSection(&Lib().lock); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
+    CLock() : CSectionLock(Lib().lock) {}
 };
 
 // Called with the lock held. flags: 0x80 marks a release.

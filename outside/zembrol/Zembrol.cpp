@@ -1,6 +1,7 @@
 // Zembrol.dll stand-in: the chip maker's configuration library over a simulated driver's named
 // properties, with the device list and the change callbacks, every call logged.
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 #include "outside/control/StandInChannel.h"
 #include "outside/control/StandInText.h"
 #include "outside/zembrol/PropertyStore.h"
@@ -47,13 +48,11 @@ Library& Lib()
     return library;
 }
 
-class CLock
+// Holds the library's lock for its scope.
+class CLock : public CSectionLock
 {
 public:
-    CLock() { EnterCriticalSection(&Lib().lock); }
-    ~CLock() { LeaveCriticalSection(&Lib().lock); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
+    CLock() : CSectionLock(Lib().lock) {}
 };
 
 // Called with the lock held.
@@ -70,13 +69,11 @@ void Notify(const std::vector<ChangeNotice>& notices)
 void RunCommands()
 {
     Library& lib = Lib();
-    bool changed = false;
-    lib.channel.TakeCommands([&](const std::string& line) {
+    bool changed = lib.channel.TakeCommands([&](const std::string& line) {
         std::vector<ChangeNotice> notices;
         if (!lib.store.Run(line, &notices))
             return false;
         Notify(notices);
-        changed = true;
         return true;
     });
     if (changed)

@@ -11,24 +11,26 @@ LRESULT Send(CWnd* wnd, UINT message, COleDropInfo* info)
     return target ? ::SendMessageW(target, message, reinterpret_cast<WPARAM>(info), 0) : 0;
 }
 
+// Enter and over carry the same information and differ only in their message.
+DROPEFFECT SendDrag(CWnd* wnd, UINT message, COleDataObject* data, DWORD keyState, CPoint point)
+{
+    COleDropInfo info;
+    info.m_pDataObject = data;
+    info.m_dwKeyState = keyState;
+    info.m_point = point;
+    return static_cast<DROPEFFECT>(Send(wnd, message, &info));
+}
+
 }  // namespace
 
 DROPEFFECT COleDropTargetEx::OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point)
 {
-    COleDropInfo info;
-    info.m_pDataObject = data;
-    info.m_dwKeyState = keyState;
-    info.m_point = point;
-    return static_cast<DROPEFFECT>(Send(wnd, WM_USER_OLE_DRAGENTER, &info));
+    return SendDrag(wnd, WM_USER_OLE_DRAGENTER, data, keyState, point);
 }
 
 DROPEFFECT COleDropTargetEx::OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point)
 {
-    COleDropInfo info;
-    info.m_pDataObject = data;
-    info.m_dwKeyState = keyState;
-    info.m_point = point;
-    return static_cast<DROPEFFECT>(Send(wnd, WM_USER_OLE_DRAGOVER, &info));
+    return SendDrag(wnd, WM_USER_OLE_DRAGOVER, data, keyState, point);
 }
 
 BOOL COleDropTargetEx::OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point)

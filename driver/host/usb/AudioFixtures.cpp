@@ -110,6 +110,22 @@ void AddUac2Path(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType
                                                 static_cast<UCHAR>(outputType >> 8), 0, unitId, kClockSource, 0, 0, 0});
 }
 
+typedef void (*AddPathFunction)(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType, UCHAR unitId,
+                                UCHAR outputId, USHORT outputType, UCHAR channels);
+
+// The render and capture paths the options ask for, each in the layout addPath writes.
+void AddPaths(CUsbDescriptorBuilder& builder, const AudioFixtureOptions& options, AddPathFunction addPath)
+{
+    if (!options.renderFormats.empty()) {
+        addPath(builder, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit,
+                kRenderOutputTerminal, options.renderTerminalType, options.renderFormats.front().channels);
+    }
+    if (!options.captureFormats.empty()) {
+        addPath(builder, kCaptureInputTerminal, options.captureTerminalType, kCaptureFeatureUnit,
+                kCaptureOutputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, options.captureFormats.front().channels);
+    }
+}
+
 }  // namespace
 
 UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
@@ -133,14 +149,7 @@ UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
         header.push_back(kCaptureInterface);
     }
     b.BeginTotal(USB_AUDIO_CS_INTERFACE, header, offsetof(USB_AUDIO_AC_HEADER_DESCRIPTOR, wTotalLength));
-    if (render) {
-        AddUac1Path(b, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit,
-                    kRenderOutputTerminal, options.renderTerminalType, options.renderFormats.front().channels);
-    }
-    if (capture) {
-        AddUac1Path(b, kCaptureInputTerminal, options.captureTerminalType, kCaptureFeatureUnit, kCaptureOutputTerminal,
-                    USB_AUDIO_TERMINAL_USB_STREAMING, options.captureFormats.front().channels);
-    }
+    AddPaths(b, options, AddUac1Path);
     b.EndTotal();
     if (options.interruptEndpoint) {
         b.AudioEndpoint(kInterruptEndpoint, USB_ENDPOINT_TYPE_INTERRUPT, sizeof(USB_AUDIO_STATUS_WORD),
@@ -203,14 +212,7 @@ UsbDescriptorSet MakeUac2Descriptors(const AudioFixtureOptions& options)
                  offsetof(USB_AUDIO2_AC_HEADER_DESCRIPTOR, wTotalLength));
     // Internal programmable clock; frequency read-write, validity read-only.
     b.Descriptor(USB_AUDIO_CS_INTERFACE, {USB_AUDIO2_AC_CLOCK_SOURCE, kClockSource, 0x03, 0x07, 0, 0});
-    if (render) {
-        AddUac2Path(b, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit,
-                    kRenderOutputTerminal, options.renderTerminalType, options.renderFormats.front().channels);
-    }
-    if (capture) {
-        AddUac2Path(b, kCaptureInputTerminal, options.captureTerminalType, kCaptureFeatureUnit, kCaptureOutputTerminal,
-                    USB_AUDIO_TERMINAL_USB_STREAMING, options.captureFormats.front().channels);
-    }
+    AddPaths(b, options, AddUac2Path);
     b.EndTotal();
     if (options.interruptEndpoint) {
         b.Endpoint(kInterruptEndpoint, USB_ENDPOINT_TYPE_INTERRUPT, sizeof(USB_AUDIO2_INTERRUPT_DATA),

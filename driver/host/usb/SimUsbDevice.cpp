@@ -69,12 +69,15 @@ CSimUsbDevice::~CSimUsbDevice()
 // ---- Completion plumbing ----
 
 NTSTATUS CSimUsbDevice::Finish(PURB urb, USBD_STATUS usbdStatus, NTSTATUS status, SimCompletion& completion,
-                               std::unique_lock<std::mutex>& lock)
+                               std::unique_lock<std::mutex>& lock, std::vector<Done>* done)
 {
     if (urb) {
         urb->UrbHeader.Status = usbdStatus;
     }
     lock.unlock();
+    if (done) {
+        RunDone(*done);
+    }
     if (completion) {
         completion(status);
     }
@@ -237,12 +240,7 @@ NTSTATUS CSimUsbDevice::InternalDeviceControl(ULONG ioControlCode, PVOID argumen
         status = STATUS_INVALID_DEVICE_REQUEST;
         break;
     }
-    lock.unlock();
-    RunDone(done);
-    if (completion) {
-        completion(status);
-    }
-    return status;
+    return Finish(nullptr, 0, status, completion, lock, &done);
 }
 
 NTSTATUS CSimUsbDevice::SubmitUrb(PURB urb, SimCompletion completion)
@@ -405,13 +403,7 @@ NTSTATUS CSimUsbDevice::Control(PURB urb, const USB_DEFAULT_PIPE_SETUP_PACKET& s
         m_connected = false;
         FailAllPending(USBD_STATUS_DEVICE_GONE, STATUS_DEVICE_NOT_CONNECTED, done);
         *transferLength = 0;
-        urb->UrbHeader.Status = USBD_STATUS_DEVICE_GONE;
-        lock.unlock();
-        RunDone(done);
-        if (completion) {
-            completion(STATUS_DEVICE_NOT_CONNECTED);
-        }
-        return STATUS_DEVICE_NOT_CONNECTED;
+        return Finish(urb, USBD_STATUS_DEVICE_GONE, STATUS_DEVICE_NOT_CONNECTED, completion, lock, &done);
     }
     case ControlReply::Kind::NoAnswer:
     case ControlReply::Kind::Data:
@@ -711,13 +703,7 @@ NTSTATUS CSimUsbDevice::SelectConfiguration(PURB urb, SimCompletion completion, 
     auto& select = urb->UrbSelectConfiguration;
     std::vector<Done> done;
     auto finish = [&](USBD_STATUS usbdStatus, NTSTATUS status) {
-        urb->UrbHeader.Status = usbdStatus;
-        lock.unlock();
-        RunDone(done);
-        if (completion) {
-            completion(status);
-        }
-        return status;
+        return Finish(urb, usbdStatus, status, completion, lock, &done);
     };
 
     int index = -1;
@@ -775,13 +761,7 @@ NTSTATUS CSimUsbDevice::SelectInterface(PURB urb, SimCompletion completion, std:
     auto& select = urb->UrbSelectInterface;
     std::vector<Done> done;
     auto finish = [&](USBD_STATUS usbdStatus, NTSTATUS status) {
-        urb->UrbHeader.Status = usbdStatus;
-        lock.unlock();
-        RunDone(done);
-        if (completion) {
-            completion(status);
-        }
-        return status;
+        return Finish(urb, usbdStatus, status, completion, lock, &done);
     };
     if (m_configurationIndex < 0 || select.ConfigurationHandle != &m_configurationToken) {
         return finish(USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER);
@@ -827,13 +807,7 @@ NTSTATUS CSimUsbDevice::PipeRequest(PURB urb, SimCompletion completion, std::uni
         endpoint.halted = false;
         pipe->nextFrame = 0;
     }
-    urb->UrbHeader.Status = USBD_STATUS_SUCCESS;
-    lock.unlock();
-    RunDone(done);
-    if (completion) {
-        completion(STATUS_SUCCESS);
-    }
-    return STATUS_SUCCESS;
+    return Finish(urb, USBD_STATUS_SUCCESS, STATUS_SUCCESS, completion, lock, &done);
 }
 
 NTSTATUS CSimUsbDevice::Transfer(PURB urb, SimCompletion completion, std::unique_lock<std::mutex>& lock)

@@ -249,8 +249,10 @@ private:
     };
     using Done = std::pair<SimCompletion, NTSTATUS>;
 
+    // Ends a request: its URB status, then the lock released, the completions of done (when given) and the
+    // request's own completion; returns status.
     static NTSTATUS Finish(PURB urb, USBD_STATUS usbdStatus, NTSTATUS status, SimCompletion& completion,
-                           std::unique_lock<std::mutex>& lock);
+                           std::unique_lock<std::mutex>& lock, std::vector<Done>* done = nullptr);
     NTSTATUS Queue(Pending&& pending, std::unique_lock<std::mutex>& lock);
     NTSTATUS Control(PURB urb, const USB_DEFAULT_PIPE_SETUP_PACKET& setup, PVOID buffer, PULONG transferLength, bool in,
                      SimCompletion completion, std::unique_lock<std::mutex>& lock);
