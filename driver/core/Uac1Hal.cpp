@@ -36,6 +36,18 @@ NTSTATUS ReadChipString(IUsbDevice* usb, PUCHAR buffer, PULONG received)
     return status;
 }
 
+const ULONG kEndpointNameBytes = 102;
+const ULONG kEndpointNameTag = 'pmeT';  // "Temp"
+
+PCWSTR EndpointNamePrefix(ULONG type)
+{
+    static const PCWSTR kPrefixes[] = {L"Stream", L"SPK",   L"HP",        L"SPDIF",   L"HDMI",     L"DisplayPort",
+                                       L"Line",   L"Mic",   L"Aux",       L"CD",      L"Video",    L"FMic",
+                                       L"Telephone", L"HandSet", L"HeadSet", L"Speakerphone", L"StereoMix", L"FHP",
+                                       L"Rec"};
+    return type < ARRAYSIZE(kPrefixes) ? kPrefixes[type] : kPrefixes[0];
+}
+
 NTSTATUS TransferDone(PDEVICE_OBJECT, PIRP, PVOID context)
 {
     KeSetEvent(static_cast<PKEVENT>(context), IO_NO_INCREMENT, FALSE);
@@ -161,8 +173,27 @@ NTSTATUS CUac1Hal::ReinstallChangedEndpoints(ULONG)
 
 NTSTATUS CUac1Hal::Reinstall(IStreamEngine* engine)
 {
+    PAGED_CODE();
+    auto* name = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, kEndpointNameBytes, kEndpointNameTag));
+    if (!name)
+        return STATUS_UNSUCCESSFUL;
     PUNKNOWN adapter = static_cast<IAudioHal*>(this);
     NTSTATUS status = engine->RemoveMiniport(m_deviceObject, nullptr, adapter);
+    if (NT_SUCCESS(status)) {
+        // The engine keeps the number it was installed with: the count of earlier engines of its kind.
+        const ULONG capture = engine->IsCapture();
+        const ULONG type = engine->GetEndpointType();
+        ULONG number = 0;
+        IStreamEngine* other = nullptr;
+        for (ULONG e = 0; NT_SUCCESS(GetStreamEngine(e, &other)) && other != engine; ++e) {
+            if (other->IsCapture() == capture && other->GetEndpointType() == type)
+                ++number;
+        }
+        RtlStringCbPrintfW(name, kEndpointNameBytes - 4, capture ? L"%sIn%02d" : L"%sOut%02d", EndpointNamePrefix(type),
+                           number);
+        engine->SetName(name);
+    }
+    ExFreePoolWithTag(name, kEndpointNameTag);
     if (NT_SUCCESS(status))
         status = engine->Install(m_deviceObject, nullptr, adapter);
     return status;

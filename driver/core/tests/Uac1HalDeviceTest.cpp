@@ -201,6 +201,24 @@ TEST_F(Uac1HalDeviceTest, StatusWordsReachTheCallbackObject)
     EXPECT_GE(m_device->PipeAbortCount(host::fixture::kInterruptEndpoint), 1u);
 }
 
+TEST_F(Uac1HalDeviceTest, ReinstallNeedsEnginesAndTouchesOnlyChangedTypes)
+{
+    PUNKNOWN bare = nullptr;
+    ASSERT_EQ(STATUS_SUCCESS, CreateUac1Hal(&bare, nullptr, 0x7A7A, 0x4210));
+    PVOID face = nullptr;
+    ASSERT_EQ(STATUS_SUCCESS, bare->QueryInterface(IID_IUsbStreamingHal, &face));
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, static_cast<IUsbStreamingHal*>(face)->ReinstallChangedEndpoints(0));
+    static_cast<IUsbStreamingHal*>(face)->Release();
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, bare->QueryInterface(IID_IUsbDevice, &face));
+    EXPECT_EQ(nullptr, face);
+    bare->Release();
+
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    ASSERT_NE(nullptr, Uac1());
+    EXPECT_EQ(STATUS_SUCCESS, Uac1()->ReinstallChangedEndpoints(0));
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, Hal()->GetEndpointInfo(0, nullptr));
+}
+
 TEST_F(Uac1HalDeviceTest, NoStatusThreadWithoutTheInterruptEndpoint)
 {
     host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
