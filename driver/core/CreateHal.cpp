@@ -1,5 +1,6 @@
 #include "driver/core/CreateHal.h"
 
+#include "driver/core/CreateHalTables.h"
 #include "driver/core/UsbDevice.h"
 
 namespace {
@@ -38,15 +39,14 @@ HalClass ChooseHalClass(UCHAR protocol, const UCHAR* string, ULONG received)
         return HalClass::None;
     if (!string || received < 2)
         return HalClass::Uac1;
-    if (ChipStringUnit(string, received, 1) == 0x000B && ChipStringUnit(string, received, 2) == 0x0005 &&
-        ChipStringUnit(string, received, 3) == 'P')
-        return HalClass::Uac1Hid;
-    if (ChipStringIs(string, received, 1, "7311"))
-        return HalClass::Uac1VariantA;
-    if (ChipStringIs(string, received, 1, "7326"))
-        return HalClass::Uac1VariantB;
-    if (ChipStringIs(string, received, 1, "RSA132"))
-        return HalClass::Uac1Dsp;
+    for (ULONG row = 0; row < kHalSignatureCount; ++row) {
+        const char16_t* units = kHalSignatures[row].units;
+        ULONG i = 0;
+        while (units[i] && ChipStringUnit(string, received, i + 1) == units[i])
+            ++i;
+        if (!units[i])
+            return kHalSignatures[row].halClass;
+    }
     return HalClass::Uac1;
 }
 
@@ -70,14 +70,11 @@ namespace chip {
 bool IdentifyWithoutString(USHORT vendorId, USHORT productId, ChipInfo* info)
 {
     *info = {};
-    if (vendorId == 0x1B1C && productId == 0x0A04) {
-        info->featureMask = 0x24;
-        return true;
-    }
-    if (vendorId == 0x047F && productId == 0xD957) {
-        info->featureMask = 0x3C0264;
-        info->value4 = 12;
-        return true;
+    for (ULONG row = 0; row < kDevicesWithoutStringCount; ++row) {
+        if (kDevicesWithoutString[row].vendorId == vendorId && kDevicesWithoutString[row].productId == productId) {
+            *info = kDevicesWithoutString[row].info;
+            return true;
+        }
     }
     return false;
 }
@@ -87,15 +84,12 @@ void IdentifyRegisterChip(UCHAR value, USHORT vendorId, USHORT productId, ChipIn
     *info = {};
     if (value != 0x1F)
         return;
-    info->featureMask = 0x3E10A0;
-    info->endpointFlags = 0x41;
-    if (vendorId == 0x09DA && (productId == 0x2701 || productId == 0x2702 || productId == 0x2703))
-        info->featureMask = 0x3E00A5;
-    else if (vendorId == ChipVendorId && productId == 0x0065)
-        info->featureMask &= ~0x1000UL;
-    else if (vendorId == 0x251F && productId == 0x3001) {
-        info->endpointFlags = 0x40;
-        info->featureMask = (info->featureMask & ~0x1000UL) | 0x4;
+    *info = kRegisterChipDefault;
+    for (ULONG row = 0; row < kRegisterChipDeviceCount; ++row) {
+        if (kRegisterChipDevices[row].vendorId == vendorId && kRegisterChipDevices[row].productId == productId) {
+            *info = kRegisterChipDevices[row].info;
+            return;
+        }
     }
 }
 
