@@ -219,6 +219,22 @@ TEST_F(Uac1HalDeviceTest, ReinstallNeedsEnginesAndTouchesOnlyChangedTypes)
     EXPECT_EQ(STATUS_UNSUCCESSFUL, Hal()->GetEndpointInfo(0, nullptr));
 }
 
+// A failed status transfer ends the thread on its own; Stop must still find it gone and not wait for ever.
+TEST_F(Uac1HalDeviceTest, FailedStatusTransferEndsTheThreadQuietly)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    m_device->HaltEndpoint(host::fixture::kInterruptEndpoint);
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
+    ASSERT_TRUE(Uac1()->HasStatusThread());
+    EXPECT_EQ(STATUS_SUCCESS, Hal()->Stop());
+    EXPECT_FALSE(Uac1()->HasStatusThread());
+}
+
+TEST_F(Uac1HalDeviceTest, AudioClass20DeviceWaitsForItsOwnHal)
+{
+    EXPECT_EQ(STATUS_NOT_SUPPORTED, Start(host::CreateUac2Device(host::VelmaroProHeadsetOptions())));
+}
+
 TEST_F(Uac1HalDeviceTest, NoStatusThreadWithoutTheInterruptEndpoint)
 {
     host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
