@@ -320,6 +320,34 @@ NTSTATUS CUac1Hal::GetEndpointInfo(ULONG endpointIndex, EndpointRecord* record)
     return NT_SUCCESS(status) ? STATUS_SUCCESS : status;
 }
 
+void CUac1Hal::PowerChangeState(POWER_STATE newState)
+{
+    PAGED_CODE();
+    const DEVICE_POWER_STATE state = newState.DeviceState;
+    if (state == m_powerState || state < PowerDeviceD0 || state > PowerDeviceD3)
+        return;
+    if (state == PowerDeviceD0 && NT_SUCCESS(RestoreDeviceRegisters())) {
+        const ULONG objects = GetAudioObjectCount();
+        for (ULONG i = 0; i < objects; ++i) {
+            IAudioObject* object = nullptr;
+            if (!NT_SUCCESS(GetAudioObject(i, &object)) || !NT_SUCCESS(object->RestoreState()))
+                break;
+        }
+    }
+    m_powerState = state;
+    if (state == PowerDeviceD0) {
+        const ULONG engines = GetStreamEngineCount();
+        for (ULONG e = 0; e < engines; ++e) {
+            IStreamEngine* engine = nullptr;
+            if (NT_SUCCESS(GetStreamEngine(e, &engine)))
+                engine->Install(m_deviceObject, nullptr, static_cast<IAudioHal*>(this));
+        }
+        Start();
+    } else {
+        Stop();
+    }
+}
+
 // ---- entities
 
 NTSTATUS CUac1Hal::AddEntity(IAudioObject* entity)

@@ -41,6 +41,9 @@ public:
     NTSTATUS BuildDevice() override;
     NTSTATUS GetDeviceInfo(ULONG isCapture, ULONG endpointType, EndpointRecord* record) override;
 
+    // Port class calls this at PASSIVE_LEVEL; D0 restores the device and restarts the status thread.
+    void PowerChangeState(POWER_STATE newState) override;
+
     // IUacHost.
     IAudioHal* GetAudioHal() override { return this; }
     NTSTATUS RegisterControl(IAudioObject* control) override { return AddAudioObject(control); }

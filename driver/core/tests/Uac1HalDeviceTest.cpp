@@ -230,6 +230,24 @@ TEST_F(Uac1HalDeviceTest, FailedStatusTransferEndsTheThreadQuietly)
     EXPECT_FALSE(Uac1()->HasStatusThread());
 }
 
+TEST_F(Uac1HalDeviceTest, LeavingD0StopsTheStatusThreadAndReturningStartsIt)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    // The HAL's own power face; it starts in D0.
+    IAdapterPowerManagement* power = Uac1();
+    POWER_STATE state;
+    state.DeviceState = PowerDeviceD3;
+    power->PowerChangeState(state);
+    EXPECT_FALSE(Uac1()->HasStatusThread());
+    state.DeviceState = static_cast<DEVICE_POWER_STATE>(7);
+    power->PowerChangeState(state);
+    EXPECT_FALSE(Uac1()->HasStatusThread());
+    state.DeviceState = PowerDeviceD0;
+    power->PowerChangeState(state);
+    EXPECT_TRUE(Uac1()->HasStatusThread());
+    EXPECT_EQ(STATUS_SUCCESS, Hal()->Stop());
+}
+
 TEST_F(Uac1HalDeviceTest, AudioClass20DeviceWaitsForItsOwnHal)
 {
     EXPECT_EQ(STATUS_NOT_SUPPORTED, Start(host::CreateUac2Device(host::VelmaroProHeadsetOptions())));
