@@ -1,6 +1,9 @@
 // CUsbAudioDevice: requests, descriptors, configuration, bus interface, device strings and port recovery.
 #include "driver/core/UsbAudioDevice.h"
 
+#include "driver/audioclass/UacInterfaces.h"
+#include "driver/core/CreateHal.h"
+
 #include "driver/core/IniImport.h"
 #include "driver/core/Settings.h"
 #include "driver/core/UsbAudioDeviceTables.h"
@@ -123,6 +126,14 @@ NTSTATUS CUsbAudioDevice::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
             return STATUS_INVALID_PARAMETER;
         }
         return AnswerQuery(m_halStreaming, object);
+    }
+    // The output-type controls reach the HAL's re-installation through the device object.
+    if (IsEqualGUID(iid, IID_IEndpointReinstall)) {
+        if (!m_hal) {
+            *object = nullptr;
+            return STATUS_INVALID_PARAMETER;
+        }
+        return m_hal->QueryInterface(iid, object);
     }
     return CAudioHal::NonDelegatingQueryInterface(iid, object);
 }
@@ -391,10 +402,35 @@ PUSBD_INTERFACE_INFORMATION CUsbAudioDevice::GetInterfaceInformation(ULONG index
 
 NTSTATUS CUsbAudioDevice::NewStreamingHal(const USB_INTERFACE_DESCRIPTOR* controlInterface, PUNKNOWN* hal)
 {
-    (void)controlInterface;
+    PAGED_CODE();
     *hal = nullptr;
-    // No streaming HAL class is built into this driver yet.
-    return STATUS_NOT_SUPPORTED;
+    HalClass halClass = HalClass::Uac1;
+    if (controlInterface->bInterfaceProtocol != 0) {
+        halClass = ChooseHalClass(controlInterface->bInterfaceProtocol, nullptr, 0);
+    } else {
+        // The chip string; zero-filled so that nothing stale is taken for a code unit.
+        auto* buffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kChipStringBytes, kChipTempTag));
+        if (!buffer)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        RtlZeroMemory(buffer, kChipStringBytes);
+        ULONG received = 0;
+        if (!NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, kChipStringIndex, kEnglishUs, buffer,
+                                       kChipStringBytes, &received))) {
+            RtlZeroMemory(buffer, kChipStringBytes);
+            received = 0;
+            if (!NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, kChipStringFallbackIndex, kEnglishUs,
+                                           buffer, kChipStringBytes, &received)))
+                received = 0;
+        }
+        halClass = ChooseHalClass(0, buffer, received);
+        ExFreePoolWithTag(buffer, kChipTempTag);
+    }
+    if (halClass == HalClass::None)
+        return STATUS_UNSUCCESSFUL;
+    HalFactory factory = GetHalFactory(halClass);
+    if (!factory)
+        return STATUS_NOT_SUPPORTED;
+    return factory(hal, GetOuterUnknown(), m_vendorId, m_productId);
 }
 
 // ---- the device build

@@ -49,6 +49,18 @@ typedef IUsbDevice* PUSBDEVICE;
 // operations belong to the streaming-interface layer.
 class IUsbStreamingHal : public IUnknown
 {
+public:
+    // Re-installs the endpoints whose output-terminal type changed; the argument is not used.
+    virtual NTSTATUS ReinstallChangedEndpoints(ULONG unused) = 0;
+    // The HAL's callback object (borrowed); STATUS_UNSUCCESSFUL for a null out pointer.
+    virtual NTSTATUS GetCallbackObject(PVOID* callbackObject) = 0;
+    // descriptor: the AudioControl interface descriptor; length: what remains of the configuration from there.
+    virtual NTSTATUS ParseControlDescriptors(PUCHAR descriptor, ULONG length) = 0;
+    // descriptor: the first AudioStreaming interface descriptor.
+    virtual NTSTATUS ParseStreamingInterface(PUSB_CONFIGURATION_DESCRIPTOR configuration,
+                                             PUSB_INTERFACE_DESCRIPTOR descriptor, ULONG length) = 0;
+    virtual NTSTATUS RestoreDeviceRegisters() = 0;
+
 protected:
     ~IUsbStreamingHal() = default;
 };

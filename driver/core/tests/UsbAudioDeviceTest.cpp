@@ -59,6 +59,19 @@ public:
     explicit CFakeHal(PUNKNOWN outer) : CAudioHal(outer) {}
     DECLARE_STD_UNKNOWN()
 
+    NTSTATUS ReinstallChangedEndpoints(ULONG) override { return STATUS_SUCCESS; }
+    NTSTATUS GetCallbackObject(PVOID* callbackObject) override
+    {
+        *callbackObject = m_callbackObject;
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS ParseControlDescriptors(PUCHAR, ULONG) override { return STATUS_SUCCESS; }
+    NTSTATUS ParseStreamingInterface(PUSB_CONFIGURATION_DESCRIPTOR, PUSB_INTERFACE_DESCRIPTOR, ULONG) override
+    {
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS RestoreDeviceRegisters() override { return STATUS_SUCCESS; }
+
     NTSTATUS BuildDevice() override
     {
         m_endpointRecord.Flags = g_plan.endpointFlags;

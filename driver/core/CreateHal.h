@@ -1,0 +1,62 @@
+// The choice of the streaming HAL class for a device, the registry of HAL factories, and the chip
+// identification tables the Audio Class 1.0 family applies to its device-information record.
+#pragma once
+
+#include "driver/core/EndpointRecord.h"
+#include "driver/host/Kernel.h"
+
+enum class HalClass
+{
+    None,  // no HAL serves the device
+    Uac1,
+    Uac2,
+    Uac1Hid,
+    Uac1VariantA,
+    Uac1VariantB,
+    Uac1Dsp,
+};
+
+// String descriptor indices that carry the chip signature, tried in this order, and the buffer size.
+inline constexpr UCHAR kChipStringIndex = 0x50;
+inline constexpr UCHAR kChipStringFallbackIndex = 0x32;
+inline constexpr ULONG kChipStringBytes = 104;
+inline constexpr ULONG kChipTempTag = 'pmet';
+
+// Code unit `unit` (1 = the first after the header) of a string descriptor of which `received` bytes arrived;
+// 0 beyond bLength or beyond what arrived.
+USHORT ChipStringUnit(const UCHAR* string, ULONG received, ULONG unit);
+// True when units first.. of the string are the ASCII text.
+bool ChipStringIs(const UCHAR* string, ULONG received, ULONG first, const char* text);
+
+// protocol: bInterfaceProtocol of the AudioControl interface; string: the chip string as received (null or
+// received 0 when neither index could be read).
+HalClass ChooseHalClass(UCHAR protocol, const UCHAR* string, ULONG received);
+
+// Passes out the new HAL's non-delegating IUnknown with one reference.
+typedef NTSTATUS (*HalFactory)(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId);
+void SetHalFactory(HalClass halClass, HalFactory factory);
+// The factory for the class; a class without one of its own is served by the Audio Class 1.0 factory when it
+// belongs to that family. Null when nothing can serve it.
+HalFactory GetHalFactory(HalClass halClass);
+
+// The device-information values the chip identification sets.
+struct ChipInfo
+{
+    ULONG featureMask;
+    ULONG value4;
+    ULONG endpointFlags;
+};
+
+namespace chip {
+
+// Devices known without a chip string; false for any other.
+bool IdentifyWithoutString(USHORT vendorId, USHORT productId, ChipInfo* info);
+// The "7348" chips by their register byte.
+void IdentifyRegisterChip(UCHAR value, USHORT vendorId, USHORT productId, ChipInfo* info);
+// The "RSA1" "30" chips by their two registers; STATUS_UNSUCCESSFUL for an unknown combination.
+NTSTATUS IdentifyRsaChip(UCHAR valueA, UCHAR valueB, ChipInfo* info);
+// The endpoint record of the device for one endpoint.
+void FillDeviceInfo(const ChipInfo& info, USHORT vendorId, USHORT productId, bool isCapture, ULONG endpointType,
+                    EndpointRecord* record);
+
+}  // namespace chip

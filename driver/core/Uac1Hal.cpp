@@ -1,0 +1,627 @@
+#include "driver/core/Uac1Hal.h"
+
+#include "driver/audioclass/Uac1Entities.h"
+#include "driver/audioclass/UacEntity.h"
+#include "driver/core/Uac1CaptureEngine.h"
+#include "driver/core/Uac1RenderEngine.h"
+#include "driver/host/usb/UsbdLib.h"
+
+namespace {
+
+const ULONG kUrbTag = ' BRU';  // "URB "
+const USHORT kEnglishUs = 0x0409;
+
+// Reads the chip string, index 0x50 else 0x32, into a zero-filled buffer; received 0 when neither came.
+NTSTATUS ReadChipString(IUsbDevice* usb, PUCHAR buffer, PULONG received)
+{
+    *received = 0;
+    auto* urb = static_cast<PURB>(
+        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST), kChipTempTag));
+    if (!urb)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    NTSTATUS status = STATUS_UNSUCCESSFUL;
+    for (UCHAR index : {kChipStringIndex, kChipStringFallbackIndex}) {
+        RtlZeroMemory(buffer, kChipStringBytes);
+        RtlZeroMemory(urb, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST));
+        UsbBuildGetDescriptorRequest(urb, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST), USB_STRING_DESCRIPTOR_TYPE, index,
+                                     kEnglishUs, buffer, nullptr, kChipStringBytes, nullptr);
+        status = usb->SubmitUrb(urb);
+        if (NT_SUCCESS(status)) {
+            ULONG length = urb->UrbControlDescriptorRequest.TransferBufferLength;
+            *received = length < kChipStringBytes ? length : kChipStringBytes;
+            break;
+        }
+    }
+    ExFreePoolWithTag(urb, kChipTempTag);
+    return status;
+}
+
+const ULONG kEndpointNameBytes = 102;
+const ULONG kEndpointNameTag = 'pmeT';  // "Temp"
+
+PCWSTR EndpointNamePrefix(ULONG type)
+{
+    static const PCWSTR kPrefixes[] = {L"Stream", L"SPK",   L"HP",        L"SPDIF",   L"HDMI",     L"DisplayPort",
+                                       L"Line",   L"Mic",   L"Aux",       L"CD",      L"Video",    L"FMic",
+                                       L"Telephone", L"HandSet", L"HeadSet", L"Speakerphone", L"StereoMix", L"FHP",
+                                       L"Rec"};
+    return type < ARRAYSIZE(kPrefixes) ? kPrefixes[type] : kPrefixes[0];
+}
+
+NTSTATUS TransferDone(PDEVICE_OBJECT, PIRP, PVOID context)
+{
+    KeSetEvent(static_cast<PKEVENT>(context), IO_NO_INCREMENT, FALSE);
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
+}  // namespace
+
+NTSTATUS CreateUac1Hal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId)
+{
+    *hal = nullptr;
+    auto* object = new (NonPagedPoolNx, kUac1HalTag) CUac1Hal(outer, vendorId, productId);
+    if (!object)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    object->NonDelegatingAddRef();
+    *hal = object->NonDelegatingUnknown();
+    return STATUS_SUCCESS;
+}
+
+void RegisterUac1Hal()
+{
+    SetHalFactory(HalClass::Uac1, CreateUac1Hal);
+}
+
+CUac1Hal::CUac1Hal(PUNKNOWN outer, USHORT vendorId, USHORT productId)
+    : CAudioHal(outer), m_vendorId(vendorId), m_productId(productId)
+{
+    KeInitializeEvent(&m_stopEvent, NotificationEvent, FALSE);
+    KeInitializeEvent(&m_exitEvent, NotificationEvent, FALSE);
+}
+
+CUac1Hal::~CUac1Hal()
+{
+    Stop();
+    if (m_interfaceInfo)
+        ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
+    if (m_entities) {
+        PVOID data = nullptr;
+        while (m_entities->RemoveHead(&data))
+            static_cast<IAudioObject*>(data)->Release();
+        ExFreePoolWithTag(m_entities, kUac1HalTag);
+    }
+}
+
+NTSTATUS CUac1Hal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (!object)
+        return STATUS_INVALID_PARAMETER;
+    if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IAudioHal))
+        return AnswerQuery(static_cast<IAudioHal*>(this), object);
+    if (IsEqualGUID(iid, IID_IAdapterPowerManagement))
+        return AnswerQuery(static_cast<IAdapterPowerManagement*>(this), object);
+    if (IsEqualGUID(iid, IID_IUsbStreamingHal))
+        return AnswerQuery(static_cast<IUsbStreamingHal*>(this), object);
+    if (IsEqualGUID(iid, IID_IEndpointReinstall))
+        return AnswerQuery(static_cast<IEndpointReinstall*>(this), object);
+    *object = nullptr;
+    return STATUS_INVALID_PARAMETER;
+}
+
+NTSTATUS CUac1Hal::QueryUsb(IUsbDevice** usb)
+{
+    PVOID face = nullptr;
+    NTSTATUS status = GetOuterUnknown()->QueryInterface(IID_IUsbDevice, &face);
+    *usb = NT_SUCCESS(status) ? static_cast<IUsbDevice*>(face) : nullptr;
+    return status;
+}
+
+// ---- IUsbStreamingHal
+
+NTSTATUS CUac1Hal::GetCallbackObject(PVOID* callbackObject)
+{
+    if (!callbackObject)
+        return STATUS_UNSUCCESSFUL;
+    *callbackObject = m_callbackObject;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1Hal::ParseControlDescriptors(PUCHAR descriptor, ULONG length)
+{
+    return ParseUac1ControlDescriptors(this, descriptor, length);
+}
+
+NTSTATUS CUac1Hal::ParseStreamingInterface(PUSB_CONFIGURATION_DESCRIPTOR configuration,
+                                           PUSB_INTERFACE_DESCRIPTOR descriptor, ULONG length)
+{
+    return ParseUac1StreamingInterfaces(this, this, configuration, descriptor, length);
+}
+
+NTSTATUS CUac1Hal::ReinstallChangedEndpoints(ULONG)
+{
+    ULONG engines = GetStreamEngineCount();
+    if (!engines)
+        return STATUS_UNSUCCESSFUL;
+    for (ULONG e = 0; e < engines; ++e) {
+        IStreamEngine* engine = nullptr;
+        if (!NT_SUCCESS(GetStreamEngine(e, &engine)))
+            continue;
+        ULONG terminals = engine->GetTerminalCount();
+        for (ULONG t = 0; t < terminals; ++t) {
+            IAudioObject* terminal = nullptr;
+            if (!NT_SUCCESS(engine->GetTerminal(t, &terminal)) || !terminal ||
+                terminal->GetKind() != ControlKindTerminalType)
+                continue;
+            PVOID face = nullptr;
+            if (NT_SUCCESS(terminal->QueryInterface(IID_ITerminalTypeSelect, &face))) {
+                auto* select = static_cast<ITerminalTypeSelect*>(face);
+                bool changed = select->IsTypeChanged() != FALSE;
+                if (changed)
+                    select->ClearTypeChanged();
+                select->Release();
+                if (changed) {
+                    NTSTATUS status = Reinstall(engine);
+                    if (!NT_SUCCESS(status))
+                        return status;
+                }
+            }
+            break;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1Hal::Reinstall(IStreamEngine* engine)
+{
+    PAGED_CODE();
+    auto* name = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, kEndpointNameBytes, kEndpointNameTag));
+    if (!name)
+        return STATUS_UNSUCCESSFUL;
+    PUNKNOWN adapter = static_cast<IAudioHal*>(this);
+    NTSTATUS status = engine->RemoveMiniport(m_deviceObject, nullptr, adapter);
+    if (NT_SUCCESS(status)) {
+        // The engine keeps the number it was installed with: the count of earlier engines of its kind.
+        const ULONG capture = engine->IsCapture();
+        const ULONG type = engine->GetEndpointType();
+        ULONG number = 0;
+        IStreamEngine* other = nullptr;
+        for (ULONG e = 0; NT_SUCCESS(GetStreamEngine(e, &other)) && other != engine; ++e) {
+            if (other->IsCapture() == capture && other->GetEndpointType() == type)
+                ++number;
+        }
+        RtlStringCbPrintfW(name, kEndpointNameBytes - 4, capture ? L"%sIn%02d" : L"%sOut%02d", EndpointNamePrefix(type),
+                           number);
+        engine->SetName(name);
+    }
+    ExFreePoolWithTag(name, kEndpointNameTag);
+    if (NT_SUCCESS(status))
+        status = engine->Install(m_deviceObject, nullptr, adapter);
+    return status;
+}
+
+// ---- IAudioHal
+
+NTSTATUS CUac1Hal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, PDEVICE_OBJECT lowerDeviceObject,
+                        PDEVICE_OBJECT physicalDeviceObject)
+{
+    PAGED_CODE();
+    if (!m_entities) {
+        m_entities = static_cast<CObjectList*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CObjectList), kUac1HalTag));
+        if (!m_entities)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        m_entities->Init();
+    }
+    return CAudioHal::Init(resources, deviceObject, lowerDeviceObject, physicalDeviceObject);
+}
+
+NTSTATUS CUac1Hal::ReadRegister(IUsbDevice* usb, UCHAR request, USHORT value, PUCHAR byte)
+{
+    *byte = 0;
+    auto* urb = static_cast<PURB>(
+        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST), kChipTempTag));
+    if (!urb)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(urb, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST));
+    UsbBuildVendorRequest(urb, URB_FUNCTION_VENDOR_OTHER, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST),
+                          USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, 0, request, value, 0, byte, nullptr, 1,
+                          nullptr);
+    NTSTATUS status = usb->SubmitUrb(urb);
+    ExFreePoolWithTag(urb, kChipTempTag);
+    return status;
+}
+
+NTSTATUS CUac1Hal::IdentifyChip(IUsbDevice* usb)
+{
+    auto* buffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kChipStringBytes, kChipTempTag));
+    if (!buffer)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    ULONG received = 0;
+    NTSTATUS status = ReadChipString(usb, buffer, &received);
+    m_chip = {};
+    RtlZeroMemory(&m_endpointRecord, sizeof(m_endpointRecord));
+    if (!NT_SUCCESS(status)) {
+        if (status != STATUS_INSUFFICIENT_RESOURCES && chip::IdentifyWithoutString(m_vendorId, m_productId, &m_chip))
+            status = STATUS_SUCCESS;
+    } else if (ChipStringIs(buffer, received, 1, "7348")) {
+        UCHAR value = 0;
+        status = ReadRegister(usb, 0x02, 0x0051, &value);
+        if (status == STATUS_INSUFFICIENT_RESOURCES)
+            status = STATUS_SUCCESS;  // the byte counts as 0
+        if (NT_SUCCESS(status))
+            chip::IdentifyRegisterChip(value, m_vendorId, m_productId, &m_chip);
+    } else if (ChipStringIs(buffer, received, 1, "RSA130")) {
+        UCHAR a = 0, b = 0;
+        status = ReadRegister(usb, 0x00, 0x001A, &a);
+        if (NT_SUCCESS(status))
+            status = ReadRegister(usb, 0x00, 0x0020, &b);
+        if (NT_SUCCESS(status))
+            status = chip::IdentifyRsaChip(a, b, &m_chip);
+    }
+    ExFreePoolWithTag(buffer, kChipTempTag);
+    m_endpointRecord.FeatureMask = m_chip.featureMask;
+    m_endpointRecord.DeviceValue = m_chip.value4;
+    m_endpointRecord.Flags = m_chip.endpointFlags;
+    return status;
+}
+
+NTSTATUS CUac1Hal::BuildDevice()
+{
+    PAGED_CODE();
+    IUsbDevice* usb = nullptr;
+    NTSTATUS status = QueryUsb(&usb);
+    if (!NT_SUCCESS(status))
+        return status;
+    status = IdentifyChip(usb);
+    PUSB_CONFIGURATION_DESCRIPTOR configuration = NT_SUCCESS(status) ? usb->GetConfigurationDescriptor() : nullptr;
+    if (NT_SUCCESS(status) && !configuration)
+        status = STATUS_UNSUCCESSFUL;
+    if (NT_SUCCESS(status)) {
+        const ULONG total = configuration->wTotalLength;
+        PUSB_INTERFACE_DESCRIPTOR control = USBD_ParseConfigurationDescriptorEx(
+            configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 1, -1);
+        if (control) {
+            m_controlInterface = control->bInterfaceNumber;
+            ULONG offset = static_cast<ULONG>(reinterpret_cast<PUCHAR>(control) - reinterpret_cast<PUCHAR>(configuration));
+            status = ParseControlDescriptors(reinterpret_cast<PUCHAR>(control), total - offset);
+        }
+        PUSB_INTERFACE_DESCRIPTOR streaming = USBD_ParseConfigurationDescriptorEx(
+            configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 2, -1);
+        if (NT_SUCCESS(status) && streaming) {
+            ULONG offset =
+                static_cast<ULONG>(reinterpret_cast<PUCHAR>(streaming) - reinterpret_cast<PUCHAR>(configuration));
+            status = ParseStreamingInterface(configuration, streaming, total - offset);
+        }
+    }
+    usb->Release();
+    return status;
+}
+
+NTSTATUS CUac1Hal::GetDeviceInfo(ULONG isCapture, ULONG endpointType, EndpointRecord* record)
+{
+    if (!record)
+        return STATUS_UNSUCCESSFUL;
+    chip::FillDeviceInfo(m_chip, m_vendorId, m_productId, isCapture == 1, endpointType, record);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1Hal::GetEndpointInfo(ULONG endpointIndex, EndpointRecord* record)
+{
+    ULONG isCapture = 0, type = 0;
+    ULONG engines = GetStreamEngineCount();
+    if (engines) {
+        IStreamEngine* engine = nullptr;
+        ULONG index = endpointIndex < engines ? endpointIndex : engines - 1;
+        if (NT_SUCCESS(GetStreamEngine(index, &engine))) {
+            isCapture = engine->IsCapture();
+            type = engine->GetEndpointType();
+        }
+    }
+    NTSTATUS status = GetDeviceInfo(isCapture, type, record);
+    return NT_SUCCESS(status) ? STATUS_SUCCESS : status;
+}
+
+void CUac1Hal::PowerChangeState(POWER_STATE newState)
+{
+    PAGED_CODE();
+    const DEVICE_POWER_STATE state = newState.DeviceState;
+    if (state == m_powerState || state < PowerDeviceD0 || state > PowerDeviceD3)
+        return;
+    if (state == PowerDeviceD0 && NT_SUCCESS(RestoreDeviceRegisters())) {
+        const ULONG objects = GetAudioObjectCount();
+        for (ULONG i = 0; i < objects; ++i) {
+            IAudioObject* object = nullptr;
+            if (!NT_SUCCESS(GetAudioObject(i, &object)) || !NT_SUCCESS(object->RestoreState()))
+                break;
+        }
+    }
+    m_powerState = state;
+    if (state == PowerDeviceD0) {
+        const ULONG engines = GetStreamEngineCount();
+        for (ULONG e = 0; e < engines; ++e) {
+            IStreamEngine* engine = nullptr;
+            if (NT_SUCCESS(GetStreamEngine(e, &engine)))
+                engine->Install(m_deviceObject, nullptr, static_cast<IAudioHal*>(this));
+        }
+        Start();
+    } else {
+        Stop();
+    }
+}
+
+// ---- entities
+
+NTSTATUS CUac1Hal::AddEntity(IAudioObject* entity)
+{
+    if (!m_entities || !entity)
+        return STATUS_INVALID_PARAMETER;
+    entity->AddRef();
+    if (!m_entities->AddHead(entity)) {
+        entity->Release();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1Hal::FindEntity(ULONG id, IAudioObject** entity)
+{
+    *entity = nullptr;
+    if (!m_entities)
+        return STATUS_UNSUCCESSFUL;
+    CObjectListNode* position = m_entities->GetHeadPosition();
+    PVOID data = nullptr;
+    while (m_entities->GetNext(&position, &data)) {
+        auto* object = static_cast<IAudioObject*>(data);
+        if (object->GetId() == id)
+            *entity = object;
+    }
+    return *entity ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+}
+
+ULONG CUac1Hal::GetEntityCount()
+{
+    return m_entities ? static_cast<ULONG>(m_entities->GetCount()) : 0;
+}
+
+NTSTATUS CUac1Hal::GetEntity(ULONG index, IAudioObject** entity)
+{
+    *entity = nullptr;
+    PVOID data = nullptr;
+    if (!m_entities || !m_entities->GetAt(index, &data))
+        return STATUS_INVALID_PARAMETER;
+    *entity = static_cast<IAudioObject*>(data);
+    return STATUS_SUCCESS;
+}
+
+// ---- IUac1StreamingSite
+
+NTSTATUS CUac1Hal::FindTerminal(UCHAR terminalId, PULONG entityKind, PULONG controlId)
+{
+    IAudioObject* entity = nullptr;
+    NTSTATUS status = FindEntity(terminalId, &entity);
+    if (!NT_SUCCESS(status))
+        return status;
+    *entityKind = entity->GetKind();
+    return AsEntity(entity)->GetOutputControlId(controlId);
+}
+
+NTSTATUS CUac1Hal::CreateEngine(bool capture, UCHAR interfaceNumber, ULONG controlId, CCyclicStreamEngine** engine)
+{
+    *engine = nullptr;
+    CUac1RenderEngine* made = capture ? new (NonPagedPoolNx, kUac1HalTag) CUac1CaptureEngine(nullptr, interfaceNumber, controlId)
+                                      : new (NonPagedPoolNx, kUac1HalTag) CUac1RenderEngine(nullptr, interfaceNumber, controlId);
+    if (!made)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    made->AddRef();
+    *engine = made;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1Hal::AddSoftControls(CCyclicStreamEngine*, ULONG)
+{
+    // The generic soft controls are added by the effects layer; a plain device goes without them.
+    return STATUS_SUCCESS;
+}
+
+// ---- the status interrupt
+
+NTSTATUS CUac1Hal::NotifyEntityChange(ULONG id)
+{
+    IAudioObject* entity = nullptr;
+    NTSTATUS status = FindEntity(id, &entity);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG kind = entity->GetKind();
+    ULONG pinControl = 0;
+    status = AsEntity(entity)->GetPinControlId(0, 0, &pinControl);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (kind == EntityKindInputTerminal || kind == EntityKindOutputTerminal) {
+        ULONG engines = GetStreamEngineCount();
+        for (ULONG e = 0; e < engines; ++e) {
+            IStreamEngine* engine = nullptr;
+            if (NT_SUCCESS(GetStreamEngine(e, &engine)))
+                engine->Install(m_deviceObject, nullptr, static_cast<IAudioHal*>(this));
+        }
+        return STATUS_SUCCESS;
+    }
+    ULONG controls = 0;
+    AsEntity(entity)->GetControlCount(&controls);
+    for (ULONG c = 0; c < controls; ++c) {
+        IAudioObject* control = nullptr;
+        if (!NT_SUCCESS(AsEntity(entity)->GetControl(c, &control)) || !control)
+            continue;
+        control->SaveState();
+        NotifyControlChange(m_callbackObject, control->GetId());
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1Hal::Start()
+{
+    PAGED_CODE();
+    IUsbDevice* usb = nullptr;
+    NTSTATUS status = QueryUsb(&usb);
+    if (!NT_SUCCESS(status))
+        return status;
+    PUSB_CONFIGURATION_DESCRIPTOR configuration = usb->GetConfigurationDescriptor();
+    PUSB_INTERFACE_DESCRIPTOR control =
+        configuration && !m_statusThread ? USBD_ParseConfigurationDescriptorEx(configuration, configuration,
+                                                                               m_controlInterface, 0, -1, -1, -1)
+                                         : nullptr;
+    if (control && control->bNumEndpoints) {
+        USHORT size = static_cast<USHORT>(GET_SELECT_INTERFACE_REQUEST_SIZE(control->bNumEndpoints));
+        auto* urb = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPoolNx, size, kUrbTag));
+        if (urb) {
+            RtlZeroMemory(urb, size);
+            UsbBuildSelectInterfaceRequest(urb, size, usb->GetConfigurationHandle(), control->bInterfaceNumber, 0);
+            status = usb->SubmitUrb(urb);
+            if (NT_SUCCESS(status)) {
+                const USBD_INTERFACE_INFORMATION& info = urb->UrbSelectInterface.Interface;
+                m_interfaceInfo = static_cast<PUSBD_INTERFACE_INFORMATION>(
+                    ExAllocatePoolWithTag(NonPagedPoolNx, info.Length, kUrbTag));
+                if (!m_interfaceInfo)
+                    status = STATUS_INSUFFICIENT_RESOURCES;
+                else
+                    RtlCopyMemory(m_interfaceInfo, &info, info.Length);
+            }
+            ExFreePoolWithTag(urb, kUrbTag);
+            for (ULONG p = 0; m_interfaceInfo && p < m_interfaceInfo->NumberOfPipes; ++p) {
+                const USBD_PIPE_INFORMATION& pipe = m_interfaceInfo->Pipes[p];
+                if ((pipe.EndpointAddress & 0x80) && pipe.PipeType == UsbdPipeTypeInterrupt &&
+                    pipe.MaximumPacketSize == 2) {
+                    m_statusPipe = static_cast<UCHAR>(p);
+                    break;
+                }
+            }
+            if (NT_SUCCESS(status) && m_statusPipe == 255) {
+                ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
+                m_interfaceInfo = nullptr;
+            } else if (NT_SUCCESS(status)) {
+                HANDLE handle = nullptr;
+                status = PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, StatusThreadStart,
+                                              this);
+                if (NT_SUCCESS(status)) {
+                    PVOID thread = nullptr;
+                    if (NT_SUCCESS(ObReferenceObjectByHandle(handle, THREAD_ALL_ACCESS, *PsThreadType, KernelMode,
+                                                             &thread, nullptr))) {
+                        m_statusThread = static_cast<PKTHREAD>(thread);
+                        KeSetPriorityThread(m_statusThread, 24);
+                    }
+                    ZwClose(handle);
+                } else {
+                    ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
+                    m_interfaceInfo = nullptr;
+                    m_statusPipe = 255;
+                }
+            }
+        }
+    }
+    usb->Release();
+    if (!NT_SUCCESS(status))
+        return status;
+    return CAudioHal::Start();
+}
+
+NTSTATUS CUac1Hal::Stop()
+{
+    PAGED_CODE();
+    NTSTATUS status = CAudioHal::Stop();
+    if (NT_SUCCESS(status) && m_statusPipe != 255) {
+        KeSetEvent(&m_stopEvent, IO_NO_INCREMENT, FALSE);
+        KeWaitForSingleObject(&m_exitEvent, Executive, KernelMode, FALSE, nullptr);
+        if (m_statusThread) {
+            KeWaitForSingleObject(m_statusThread, Executive, KernelMode, FALSE, nullptr);
+            ObDereferenceObject(m_statusThread);
+            m_statusThread = nullptr;
+        }
+        if (m_interfaceInfo)
+            ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
+        m_interfaceInfo = nullptr;
+        m_statusPipe = 255;
+        KeClearEvent(&m_stopEvent);
+        KeClearEvent(&m_exitEvent);
+    }
+    return STATUS_SUCCESS;
+}
+
+void CUac1Hal::StatusThreadStart(PVOID context)
+{
+    auto* hal = static_cast<CUac1Hal*>(context);
+    hal->StatusLoop();
+    KeSetEvent(&hal->m_exitEvent, IO_NO_INCREMENT, FALSE);
+    PsTerminateSystemThread(STATUS_SUCCESS);
+}
+
+void CUac1Hal::StatusLoop()
+{
+    auto* done = static_cast<PKEVENT>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KEVENT), kUac1HalTag));
+    auto* transfer = static_cast<PURB>(
+        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), kUrbTag));
+    auto* abort = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_URB_PIPE_REQUEST), kUrbTag));
+    IUsbDevice* usb = nullptr;
+    PIRP irp = nullptr;
+    if (done && transfer && abort && NT_SUCCESS(QueryUsb(&usb)))
+        irp = usb->AllocateIrp();
+    if (irp) {
+        USBD_PIPE_HANDLE pipe = m_interfaceInfo->Pipes[m_statusPipe].PipeHandle;
+        UCHAR status[2] = {};
+        KeInitializeEvent(done, NotificationEvent, FALSE);
+        auto submit = [&]() {
+            // The event is cleared before every submission: a set event means the bus gave the IRP back.
+            KeClearEvent(done);
+            RtlZeroMemory(transfer, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER));
+            UsbBuildInterruptOrBulkTransferRequest(transfer, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), pipe, status,
+                                                   nullptr, sizeof(status),
+                                                   USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, nullptr);
+            PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+            next->MajorFunction = IRP_MJ_INTERNAL_DEVICE_CONTROL;
+            next->Parameters.DeviceIoControl.IoControlCode = IOCTL_INTERNAL_USB_SUBMIT_URB;
+            next->Parameters.Others.Argument1 = transfer;
+            IoSetCompletionRoutine(irp, TransferDone, done, TRUE, TRUE, TRUE);
+            NTSTATUS result = usb->CallLowerDriver(irp);
+            if (!NT_SUCCESS(result) && result != STATUS_PENDING)
+                KeSetEvent(done, IO_NO_INCREMENT, FALSE);  // the completion routine ran or never will
+            return result;
+        };
+        NTSTATUS submitted = submit();
+        if (NT_SUCCESS(submitted)) {
+            ULONG count = GetEntityCount();
+            for (ULONG i = 0; i < count; ++i) {
+                IAudioObject* entity = nullptr;
+                if (NT_SUCCESS(GetEntity(i, &entity)))
+                    NotifyEntityChange(entity->GetId());
+            }
+            PVOID events[2] = {done, &m_stopEvent};
+            for (;;) {
+                NTSTATUS woke = KeWaitForMultipleObjects(2, events, WaitAny, Executive, KernelMode, FALSE, nullptr,
+                                                         nullptr);
+                if (woke == STATUS_WAIT_0) {
+                    if (!NT_SUCCESS(irp->IoStatus.Status))
+                        break;
+                    if ((status[0] & 0x0F) == 0)
+                        NotifyEntityChange(status[1]);
+                    IoReuseIrp(irp, STATUS_SUCCESS);
+                    if (!NT_SUCCESS(submit()))
+                        break;
+                } else {
+                    RtlZeroMemory(abort, sizeof(_URB_PIPE_REQUEST));
+                    abort->UrbHeader.Length = sizeof(_URB_PIPE_REQUEST);
+                    abort->UrbHeader.Function = URB_FUNCTION_ABORT_PIPE;
+                    abort->UrbPipeRequest.PipeHandle = pipe;
+                    usb->SubmitUrb(abort);
+                    break;
+                }
+            }
+            KeWaitForSingleObject(done, Executive, KernelMode, FALSE, nullptr);
+        }
+        usb->FreeIrp(irp);
+    }
+    if (usb)
+        usb->Release();
+    if (abort)
+        ExFreePoolWithTag(abort, kUrbTag);
+    if (transfer)
+        ExFreePoolWithTag(transfer, kUrbTag);
+    if (done)
+        ExFreePoolWithTag(done, kUac1HalTag);
+}

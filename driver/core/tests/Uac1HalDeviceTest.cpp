@@ -1,0 +1,286 @@
+// The Audio Class 1.0 HAL under the device object on the simulated headset: entities and engines from the
+// descriptors, and status words of the AudioControl interrupt pipe turned into control-change records.
+#include "driver/audioclass/UacEntity.h"
+#include "driver/core/Uac1Hal.h"
+#include "driver/core/UsbAudioDevice.h"
+#include "driver/host/Dispatcher.h"
+#include "driver/host/testing/HostTest.h"
+#include "driver/host/usb/AudioFixtures.h"
+#include "driver/host/usb/SimUsbStack.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+const std::u16string kDriverKey = u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0007";
+const std::u16string kInstanceKey =
+    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
+
+class CDevice : public CUsbAudioDevice
+{
+public:
+    CDevice() : CUsbAudioDevice(nullptr) {}
+};
+
+std::vector<ULONG> g_changes;  // control ids of the control-change records, written under host::Notify
+
+void OnControlChange(PVOID, PVOID argument, PVOID)
+{
+    const auto* record = static_cast<const ControlChangeRecord*>(argument);
+    if (record->Type == 1 && record->SubType == 1 && record->Value == 0)
+        host::Notify([id = record->ControlId] { g_changes.push_back(id); });
+}
+
+class Uac1HalDeviceTest : public host::HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        RegisterUac1Hal();
+        g_changes.clear();
+        m_driver = host::CreateDriverObject(L"KALVOR4210");
+    }
+
+    void TearDown() override
+    {
+        Unplug();
+        host::DeleteDriverObject(m_driver);
+        SetHalFactory(HalClass::Uac1, nullptr);
+        HostTest::TearDown();
+    }
+
+    void Unplug()
+    {
+        if (m_adapter) {
+            if (m_registration)
+                Hal()->UnregisterCallback(m_registration);
+            Hal()->Release();
+        }
+        if (m_fdo) {
+            IoDetachDevice(m_stack->PhysicalDeviceObject());
+            IoDeleteDevice(m_fdo);
+        }
+        m_adapter = nullptr;
+        m_fdo = nullptr;
+        m_registration = nullptr;
+        m_stack.reset();
+        m_device.reset();
+    }
+
+    NTSTATUS Start(std::unique_ptr<host::CSimUsbDevice> device)
+    {
+        host::ResetRegistry();
+        HANDLE key = nullptr;
+        EXPECT_EQ(host::CreateRegistryPath(kInstanceKey, &key), STATUS_SUCCESS);
+        ZwClose(key);
+        m_device = std::move(device);
+        host::PhysicalDeviceInfo info;
+        info.instancePath = u"USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
+        info.hardwareIds = {u"USB\\VID_7A7A&PID_4210"};
+        info.driverKey = kDriverKey;
+        m_stack = std::make_unique<host::CSimUsbStack>(*m_device, info);
+        EXPECT_EQ(IoCreateDevice(m_driver, 0, nullptr, FILE_DEVICE_KS, 0, FALSE, &m_fdo), STATUS_SUCCESS);
+        PDEVICE_OBJECT pdo = m_stack->PhysicalDeviceObject();
+        IoAttachDeviceToDeviceStack(m_fdo, pdo);
+        m_adapter = new (NonPagedPoolNx, kUsbAudioDeviceTag) CDevice;
+        Hal()->AddRef();
+        return Hal()->Init(nullptr, m_fdo, pdo, pdo);
+    }
+
+    IAudioHal* Hal() const { return static_cast<IAudioHal*>(m_adapter); }
+
+    CUac1Hal* Uac1()
+    {
+        PVOID face = nullptr;
+        if (!NT_SUCCESS(Hal()->QueryInterface(IID_IUsbStreamingHal, &face)))
+            return nullptr;
+        auto* streaming = static_cast<IUsbStreamingHal*>(face);
+        streaming->Release();
+        return static_cast<CUac1Hal*>(streaming);
+    }
+
+    // Control ids of the entity's controls.
+    std::vector<ULONG> ControlsOf(CUac1Hal* hal, ULONG entityId)
+    {
+        IAudioObject* entity = nullptr;
+        EXPECT_EQ(STATUS_SUCCESS, hal->FindEntity(entityId, &entity));
+        std::vector<ULONG> ids;
+        ULONG count = 0;
+        if (!entity)
+            return ids;
+        AsEntity(entity)->GetControlCount(&count);
+        for (ULONG i = 0; i < count; ++i) {
+            IAudioObject* control = nullptr;
+            if (NT_SUCCESS(AsEntity(entity)->GetControl(i, &control)))
+                ids.push_back(control->GetId());
+        }
+        return ids;
+    }
+
+    bool Changed(ULONG id) { return std::find(g_changes.begin(), g_changes.end(), id) != g_changes.end(); }
+
+    PDRIVER_OBJECT m_driver = nullptr;
+    std::unique_ptr<host::CSimUsbDevice> m_device;
+    std::unique_ptr<host::CSimUsbStack> m_stack;
+    PDEVICE_OBJECT m_fdo = nullptr;
+    CUsbAudioDevice* m_adapter = nullptr;
+    PVOID m_registration = nullptr;
+};
+
+TEST_F(Uac1HalDeviceTest, HeadsetGetsItsEntitiesAndBothEngines)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    CUac1Hal* hal = Uac1();
+    ASSERT_NE(nullptr, hal);
+    EXPECT_EQ(6u, hal->GetEntityCount());
+    for (ULONG id : {host::fixture::kRenderInputTerminal, host::fixture::kRenderFeatureUnit, host::fixture::kRenderOutputTerminal,
+                     host::fixture::kCaptureInputTerminal, host::fixture::kCaptureFeatureUnit, host::fixture::kCaptureOutputTerminal}) {
+        SCOPED_TRACE(id);
+        IAudioObject* entity = nullptr;
+        EXPECT_EQ(STATUS_SUCCESS, hal->FindEntity(id, &entity));
+    }
+    IAudioObject* none = nullptr;
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, hal->FindEntity(99, &none));
+    EXPECT_EQ(nullptr, none);
+
+    ASSERT_EQ(2u, Hal()->GetStreamEngineCount());
+    std::set<ULONG> directions;
+    for (ULONG i = 0; i < 2; ++i) {
+        IStreamEngine* engine = nullptr;
+        ASSERT_EQ(STATUS_SUCCESS, Hal()->GetStreamEngine(i, &engine));
+        directions.insert(engine->IsCapture());
+    }
+    EXPECT_EQ((std::set<ULONG>{0, 1}), directions);
+
+    // No chip string: a plain device with an all-zero record, for an index past the last engine too.
+    EndpointRecord record;
+    memset(&record, 0xCC, sizeof(record));
+    EXPECT_EQ(STATUS_SUCCESS, Hal()->GetEndpointInfo(7, &record));
+    EXPECT_EQ(0u, record.FeatureMask | record.Flags | record.DeviceValue);
+    PVOID callback = nullptr;
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, hal->GetCallbackObject(static_cast<PVOID*>(nullptr)));
+    EXPECT_EQ(STATUS_SUCCESS, hal->GetCallbackObject(&callback));
+    EXPECT_NE(nullptr, callback);
+}
+
+TEST_F(Uac1HalDeviceTest, StatusWordsReachTheCallbackObject)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    CUac1Hal* hal = Uac1();
+    ASSERT_NE(nullptr, hal);
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->RegisterCallback(OnControlChange, nullptr, &m_registration));
+    const std::vector<ULONG> render = ControlsOf(hal, host::fixture::kRenderFeatureUnit);
+    const std::vector<ULONG> capture = ControlsOf(hal, host::fixture::kCaptureFeatureUnit);
+    ASSERT_FALSE(render.empty());
+    ASSERT_FALSE(capture.empty());
+
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
+    ASSERT_TRUE(hal->HasStatusThread());
+    // The thread refreshes every entity once when it starts.
+    ASSERT_TRUE(host::WaitUntil([&] {
+        return std::all_of(render.begin(), render.end(), [&](ULONG id) { return Changed(id); }) &&
+               std::all_of(capture.begin(), capture.end(), [&](ULONG id) { return Changed(id); });
+    }));
+    host::Notify([] { g_changes.clear(); });
+
+    // Originator 1 (an AudioStreaming interface) is ignored; originator 0 names an AudioControl entity.
+    m_device->PushInData(host::fixture::kInterruptEndpoint, {0x01, host::fixture::kRenderFeatureUnit});
+    m_device->PushInData(host::fixture::kInterruptEndpoint, {0x00, host::fixture::kCaptureFeatureUnit});
+    ASSERT_TRUE(host::WaitUntil(
+        [&] { return std::all_of(capture.begin(), capture.end(), [&](ULONG id) { return Changed(id); }); }));
+    host::Notify([&] {
+        for (ULONG id : render)
+            EXPECT_FALSE(Changed(id)) << id;
+    });
+
+    EXPECT_EQ(STATUS_SUCCESS, Hal()->Stop());
+    EXPECT_FALSE(hal->HasStatusThread());
+    EXPECT_GE(m_device->PipeAbortCount(host::fixture::kInterruptEndpoint), 1u);
+}
+
+TEST_F(Uac1HalDeviceTest, ReinstallNeedsEnginesAndTouchesOnlyChangedTypes)
+{
+    PUNKNOWN bare = nullptr;
+    ASSERT_EQ(STATUS_SUCCESS, CreateUac1Hal(&bare, nullptr, 0x7A7A, 0x4210));
+    PVOID face = nullptr;
+    ASSERT_EQ(STATUS_SUCCESS, bare->QueryInterface(IID_IUsbStreamingHal, &face));
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, static_cast<IUsbStreamingHal*>(face)->ReinstallChangedEndpoints(0));
+    static_cast<IUsbStreamingHal*>(face)->Release();
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, bare->QueryInterface(IID_IUsbDevice, &face));
+    EXPECT_EQ(nullptr, face);
+    bare->Release();
+
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    ASSERT_NE(nullptr, Uac1());
+    EXPECT_EQ(STATUS_SUCCESS, Uac1()->ReinstallChangedEndpoints(0));
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, Hal()->GetEndpointInfo(0, nullptr));
+}
+
+// A failed status transfer ends the thread on its own; Stop must still find it gone and not wait for ever.
+TEST_F(Uac1HalDeviceTest, FailedStatusTransferEndsTheThreadQuietly)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    m_device->HaltEndpoint(host::fixture::kInterruptEndpoint);
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
+    ASSERT_TRUE(Uac1()->HasStatusThread());
+    EXPECT_EQ(STATUS_SUCCESS, Hal()->Stop());
+    EXPECT_FALSE(Uac1()->HasStatusThread());
+}
+
+TEST_F(Uac1HalDeviceTest, LeavingD0StopsTheStatusThreadAndReturningStartsIt)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    // The HAL's own power face; it starts in D0.
+    IAdapterPowerManagement* power = Uac1();
+    POWER_STATE state;
+    state.DeviceState = PowerDeviceD3;
+    power->PowerChangeState(state);
+    EXPECT_FALSE(Uac1()->HasStatusThread());
+    state.DeviceState = static_cast<DEVICE_POWER_STATE>(7);
+    power->PowerChangeState(state);
+    EXPECT_FALSE(Uac1()->HasStatusThread());
+    state.DeviceState = PowerDeviceD0;
+    power->PowerChangeState(state);
+    EXPECT_TRUE(Uac1()->HasStatusThread());
+    EXPECT_EQ(STATUS_SUCCESS, Hal()->Stop());
+}
+
+TEST_F(Uac1HalDeviceTest, AudioClass20DeviceWaitsForItsOwnHal)
+{
+    EXPECT_EQ(STATUS_NOT_SUPPORTED, Start(host::CreateUac2Device(host::VelmaroProHeadsetOptions())));
+}
+
+TEST_F(Uac1HalDeviceTest, NoStatusThreadWithoutTheInterruptEndpoint)
+{
+    host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+    options.interruptEndpoint = false;
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateUac1Device(options)));
+    CUac1Hal* hal = Uac1();
+    ASSERT_NE(nullptr, hal);
+    EXPECT_EQ(STATUS_SUCCESS, Hal()->Start());
+    EXPECT_FALSE(hal->HasStatusThread());
+    EXPECT_EQ(STATUS_SUCCESS, Hal()->Stop());
+}
+
+TEST_F(Uac1HalDeviceTest, ChipStringsPickTheIdentification)
+{
+    struct Case
+    {
+        std::u16string string;
+        bool ok;
+    };
+    // "7348" and "RSA1" "30" ask registers the simulated device does not answer: the failure ends the build.
+    const Case cases[] = {{u"RSA132", true}, {u"ABCD", true}, {u"RSA130", false}, {u"7348", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.string.begin(), c.string.end()));
+        host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+        options.extraStrings[kChipStringFallbackIndex] = c.string;
+        EXPECT_EQ(c.ok, NT_SUCCESS(Start(host::CreateUac1Device(options))));
+        Unplug();
+    }
+}
+
+}  // namespace
