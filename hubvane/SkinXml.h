@@ -4,7 +4,7 @@
 
 #include "classlib/Gdi.h"
 #include "classlib/Markup.h"
-#include "hubvane/ButtonSpec.h"
+#include "hubvane/ButtonDescription.h"
 
 class CBitmapBtn;
 class CWnd;

@@ -152,7 +152,7 @@ KitStatus kitIIRFree_32f(KitIIRState_32f* state);
 // Packed (Perm) spectrum of N = 2^order real samples: R0, R(N/2), R1, I1, R2, I2, ..., R(N/2-1), I(N/2-1).
 // The flag says which direction is scaled by 1/N. Plans are made at kitFFTInitAlloc_R_32f, under a lock; the
 // transforms themselves neither allocate nor lock. buf is a work buffer of kitFFTGetBufSize_R_32f bytes from
-// kitMalloc_8u, or null to use the spec's own (then one spec serves one caller at a time).
+// kitMalloc_8u, or null to use the FFT set-up's own (then one set-up serves one caller at a time).
 enum KitFFTFlag {
     kitFFT_NODIV_BY_ANY = 0,
     kitFFT_DIV_FWD_BY_N = 1,

@@ -1,5 +1,5 @@
 // Button descriptions of the skin files.
-#include "hubvane/ButtonSpec.h"
+#include "hubvane/ButtonDescription.h"
 
 #include <gtest/gtest.h>
 
