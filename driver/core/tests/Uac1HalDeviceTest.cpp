@@ -1,5 +1,6 @@
 // The Audio Class 1.0 HAL under the device object on the simulated headset: entities and engines from the
 // descriptors, and status words of the AudioControl interrupt pipe turned into control-change records.
+#include "driver/audioclass/Controls.h"
 #include "driver/audioclass/UacEntity.h"
 #include "driver/core/Uac1Hal.h"
 #include "driver/core/UsbAudioDevice.h"
@@ -164,6 +165,99 @@ TEST_F(Uac1HalDeviceTest, HeadsetGetsItsEntitiesAndBothEngines)
     EXPECT_EQ(STATUS_UNSUCCESSFUL, hal->GetCallbackObject(static_cast<PVOID*>(nullptr)));
     EXPECT_EQ(STATUS_SUCCESS, hal->GetCallbackObject(&callback));
     EXPECT_NE(nullptr, callback);
+}
+
+// The headset has a feature unit on both paths: no soft mute, and a capture selector only on systems before 6.0.
+TEST_F(Uac1HalDeviceTest, CaptureSelectorOnlyOnOldSystems)
+{
+    struct Case
+    {
+        ULONG major, minor;
+        bool selector;
+    };
+    for (const Case& c : {Case{10, 0, false}, Case{6, 0, false}, Case{5, 1, true}}) {
+        SCOPED_TRACE(c.major);
+        host::SetSystemVersion(c.major, c.minor, true);
+        const NTSTATUS started = Start(host::CreateVelmaroProHeadset());
+        host::SetSystemVersion(10, 0, true);
+        ASSERT_EQ(STATUS_SUCCESS, started);
+        CUac1Hal* hal = Uac1();
+        ASSERT_NE(nullptr, hal);
+        ASSERT_EQ(2u, Hal()->GetStreamEngineCount());
+        for (ULONG e = 0; e < 2; ++e) {
+            IStreamEngine* engine = nullptr;
+            ASSERT_EQ(STATUS_SUCCESS, Hal()->GetStreamEngine(e, &engine));
+            const bool capture = engine->IsCapture() != 0;
+            IAudioObject* selector = nullptr;
+            IAudioObject* output = nullptr;
+            for (ULONG t = 0; t < engine->GetTerminalCount(); ++t) {
+                IAudioObject* control = nullptr;
+                ASSERT_EQ(STATUS_SUCCESS, engine->GetTerminal(t, &control));
+                if (control->GetKind() == ControlKindSelector)
+                    selector = control;
+                if (control->GetKind() == ControlKindOutputTerminal)
+                    output = control;
+                PVOID dsp = nullptr;
+                EXPECT_FALSE(NT_SUCCESS(control->QueryInterface(IID_IDspProcessor, &dsp))) << "soft mute on a full path";
+                if (dsp)
+                    static_cast<IUnknown*>(dsp)->Release();
+            }
+            ASSERT_NE(nullptr, output);
+            EXPECT_EQ(capture && c.selector, selector != nullptr);
+            if (!selector)
+                continue;
+            // The selector sits between the feature unit and the output terminal.
+            ULONG count = 1, source = 0;
+            ASSERT_EQ(STATUS_SUCCESS, output->GetSourceIds(&count, &source));
+            EXPECT_EQ(selector->GetId(), source);
+            count = 1;
+            ASSERT_EQ(STATUS_SUCCESS, selector->GetSourceIds(&count, &source));
+            EXPECT_EQ(ControlsOf(hal, host::fixture::kCaptureFeatureUnit).back(), source);
+            IAudioObject* same = nullptr;
+            EXPECT_EQ(STATUS_SUCCESS, hal->FindAudioObject(selector->GetId(), &same));
+            EXPECT_EQ(selector, same);
+        }
+        Unplug();
+    }
+}
+
+// A terminal type control tells the channel controls upstream its type, now and on every later change.
+TEST_F(Uac1HalDeviceTest, TerminalTypesReachTheChannelControlsUpstream)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    CUac1Hal* hal = Uac1();
+    ASSERT_NE(nullptr, hal);
+    const ULONG first = hal->GetAudioObjectCount();
+
+    auto add = [&](CAudioObject* object) {
+        object->AddRef();
+        EXPECT_EQ(STATUS_SUCCESS, hal->AddAudioObject(object));
+        object->Release();
+    };
+    // first + 99 names no object: the walk ends at the mute.
+    auto* mute = new (NonPagedPoolNx, kUac1HalTag) CMuteControl(nullptr, first);
+    ASSERT_EQ(STATUS_SUCCESS, mute->InitChannels(first + 99, 6));
+    add(mute);
+    auto* volume = new (NonPagedPoolNx, kUac1HalTag) CVolumeControl(nullptr, first + 1);
+    ASSERT_EQ(STATUS_SUCCESS, volume->InitChannels(first, 6, 0, -65536 * 40, 65536));
+    add(volume);
+    auto* type = new (NonPagedPoolNx, kUac1HalTag) CTerminalTypeControl(nullptr, first + 2);
+    ULONG types[] = {3, 6};
+    ASSERT_EQ(STATUS_SUCCESS, type->InitTypes(first + 1, 2, types));
+    add(type);
+
+    ASSERT_EQ(STATUS_SUCCESS, hal->LinkTerminalTypes());
+    ULONG muteChannels = 0, volumeChannels = 0;
+    ASSERT_EQ(STATUS_SUCCESS, mute->GetChannelCount(&muteChannels));
+    ASSERT_EQ(STATUS_SUCCESS, volume->GetChannelCount(&volumeChannels));
+    EXPECT_EQ(2u, muteChannels);  // type 3 limits to two channels
+    EXPECT_EQ(2u, volumeChannels);
+
+    ASSERT_EQ(STATUS_SUCCESS, type->SelectType(6));
+    ASSERT_EQ(STATUS_SUCCESS, mute->GetChannelCount(&muteChannels));
+    ASSERT_EQ(STATUS_SUCCESS, volume->GetChannelCount(&volumeChannels));
+    EXPECT_EQ(6u, muteChannels);
+    EXPECT_EQ(6u, volumeChannels);
 }
 
 TEST_F(Uac1HalDeviceTest, StatusWordsReachTheCallbackObject)
