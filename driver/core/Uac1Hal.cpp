@@ -1,5 +1,6 @@
 #include "driver/core/Uac1Hal.h"
 
+#include "driver/audioclass/Controls.h"
 #include "driver/audioclass/Uac1Entities.h"
 #include "driver/audioclass/UacEntity.h"
 #include "driver/core/Uac1CaptureEngine.h"
@@ -416,9 +417,160 @@ NTSTATUS CUac1Hal::CreateEngine(bool capture, UCHAR interfaceNumber, ULONG contr
     return STATUS_SUCCESS;
 }
 
-NTSTATUS CUac1Hal::AddSoftControls(CCyclicStreamEngine*, ULONG)
+namespace {
+
+// Systems before 6.0 cannot pick a capture source without a selector node.
+bool SystemNeedsCaptureSelector()
 {
-    // The generic soft controls are added by the effects layer; a plain device goes without them.
+    ULONG major = 0;
+    PsGetVersion(&major, nullptr, nullptr, nullptr);
+    return major < 6;
+}
+
+}  // namespace
+
+NTSTATUS CUac1Hal::AddSoftControl(CAudioObject* control, CCyclicStreamEngine* engine)
+{
+    control->AddRef();
+    NTSTATUS status = AddAudioObject(control);
+    if (NT_SUCCESS(status))
+        status = engine->AddControl(control);
+    control->Release();
+    return status;
+}
+
+NTSTATUS CUac1Hal::ConnectOutputTerminal(ULONG outputControlId, ULONG sourceId)
+{
+    for (ULONG i = 0; i < GetEntityCount(); ++i) {
+        IAudioObject* entity = nullptr;
+        ULONG controlId = 0;
+        if (!NT_SUCCESS(GetEntity(i, &entity)) || entity->GetKind() != EntityKindOutputTerminal ||
+            !NT_SUCCESS(AsEntity(entity)->GetOutputControlId(&controlId)) || controlId != outputControlId)
+            continue;
+        return AsEntity(entity)->ConnectInputs(1, &sourceId);
+    }
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1Hal::AddSelector(CCyclicStreamEngine* engine, ULONG sourceId, ULONG* selectorId)
+{
+    *selectorId = GetAudioObjectCount();
+    auto* selector = new (NonPagedPoolNx, kUac1HalTag) CSelectorControl(nullptr, *selectorId);
+    if (!selector)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    selector->AddRef();
+    NTSTATUS status = selector->SetSourceIds(1, &sourceId);
+    if (NT_SUCCESS(status))
+        status = AddSoftControl(selector, engine);
+    selector->Release();
+    return status;
+}
+
+NTSTATUS CUac1Hal::AddSoftControls(CCyclicStreamEngine* engine, ULONG pathControls)
+{
+    const bool capture = engine->IsCapture() != 0;
+    ULONG inputId = 0, outputId = 0, terminals = 0, selectors = 0;
+    bool haveInput = false, haveOutput = false;
+    for (ULONG i = 0; i < engine->GetTerminalCount(); ++i) {
+        IAudioObject* control = nullptr;
+        if (!NT_SUCCESS(engine->GetTerminal(i, &control)) || !control)
+            continue;
+        switch (control->GetKind()) {
+        case ControlKindInputTerminal:
+            inputId = control->GetId();
+            haveInput = true;
+            ++terminals;
+            break;
+        case ControlKindOutputTerminal:
+            outputId = control->GetId();
+            haveOutput = true;
+            ++terminals;
+            break;
+        case ControlKindSelector:
+            ++selectors;
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (pathControls == 2) {
+        // Only the two terminals: the stream itself has to carry the mute.
+        if (!haveInput || !haveOutput)
+            return STATUS_SUCCESS;
+        const ULONG muteId = GetAudioObjectCount();
+        auto* mute = new (NonPagedPoolNx, kUac1HalTag) CSoftMuteControl(nullptr, muteId);
+        if (!mute)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        mute->AddRef();
+        NTSTATUS status = mute->InitChannels(inputId, 1);
+        if (NT_SUCCESS(status))
+            status = AddSoftControl(mute, engine);
+        mute->Release();
+        if (!NT_SUCCESS(status))
+            return status;
+        ULONG lastId = muteId;
+        if (capture && SystemNeedsCaptureSelector()) {
+            status = AddSelector(engine, muteId, &lastId);
+            if (!NT_SUCCESS(status))
+                return status;
+        }
+        return ConnectOutputTerminal(outputId, lastId);
+    }
+    if (!capture || terminals != 2 || !haveInput || !haveOutput || selectors != 0 || !SystemNeedsCaptureSelector())
+        return STATUS_SUCCESS;
+    IAudioObject* output = nullptr;
+    NTSTATUS status = FindAudioObject(outputId, &output);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG count = 1, sourceId = 0;
+    if (output->GetSourceCount() == 0 || !NT_SUCCESS(output->GetSourceIds(&count, &sourceId)) || count != 1)
+        return STATUS_SUCCESS;
+    ULONG selectorId = 0;
+    status = AddSelector(engine, sourceId, &selectorId);
+    if (!NT_SUCCESS(status))
+        return status;
+    return ConnectOutputTerminal(outputId, selectorId);
+}
+
+NTSTATUS CUac1Hal::LinkTerminalTypes()
+{
+    const ULONG objects = GetAudioObjectCount();
+    for (ULONG i = 0; i < objects; ++i) {
+        IAudioObject* object = nullptr;
+        if (!NT_SUCCESS(GetAudioObject(i, &object)) || object->GetKind() != ControlKindTerminalType ||
+            object->GetSourceCount() == 0)
+            continue;
+        ULONG count = 1, sourceId = 0;
+        if (!NT_SUCCESS(object->GetSourceIds(&count, &sourceId)) || count != 1)
+            continue;
+        PVOID face = nullptr;
+        if (!NT_SUCCESS(object->QueryInterface(IID_ITerminalTypeSelect, &face)))
+            continue;
+        auto* select = static_cast<ITerminalTypeSelect*>(face);
+        ULONG type = 0;
+        NTSTATUS status = select->GetCurrentType(&type);
+        // Bounded by the object count so that a cycle in the sources cannot hang the build.
+        for (ULONG step = 0; NT_SUCCESS(status) && step < objects; ++step) {
+            IAudioObject* control = nullptr;
+            if (!NT_SUCCESS(FindAudioObject(sourceId, &control)) || control->GetSourceCount() != 1)
+                break;
+            PVOID channelFace = nullptr;
+            if (NT_SUCCESS(control->QueryInterface(IID_IChannelControl, &channelFace))) {
+                auto* channel = static_cast<IChannelControl*>(channelFace);
+                status = channel->SetOutputType(type, nullptr);
+                if (NT_SUCCESS(status))
+                    status = select->AddListener(channel);
+                channel->Release();
+            }
+            count = 1;
+            if (NT_SUCCESS(status) && !NT_SUCCESS(control->GetSourceIds(&count, &sourceId)))
+                break;
+        }
+        select->Release();
+        if (!NT_SUCCESS(status))
+            return status;
+    }
     return STATUS_SUCCESS;
 }
 

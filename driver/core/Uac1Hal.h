@@ -58,7 +58,7 @@ public:
     NTSTATUS FindTerminal(UCHAR terminalId, PULONG entityKind, PULONG controlId) override;
     NTSTATUS CreateEngine(bool capture, UCHAR interfaceNumber, ULONG controlId, CCyclicStreamEngine** engine) override;
     NTSTATUS AddSoftControls(CCyclicStreamEngine* engine, ULONG pathControls) override;
-    NTSTATUS LinkTerminalTypes() override { return STATUS_SUCCESS; }
+    NTSTATUS LinkTerminalTypes() override;
 
     // The device reported a change of the entity: endpoints for terminals, notifications for controls.
     NTSTATUS NotifyEntityChange(ULONG id);
@@ -73,6 +73,12 @@ private:
     static void StatusThreadStart(PVOID context);
     void StatusLoop();
     NTSTATUS Reinstall(IStreamEngine* engine);
+    // Registers a soft control with the HAL and the engine.
+    NTSTATUS AddSoftControl(CAudioObject* control, CCyclicStreamEngine* engine);
+    // A selector with one input, under the next free id.
+    NTSTATUS AddSelector(CCyclicStreamEngine* engine, ULONG sourceId, ULONG* selectorId);
+    // The output terminal entity whose exit is outputControlId takes sourceId as its one input.
+    NTSTATUS ConnectOutputTerminal(ULONG outputControlId, ULONG sourceId);
 
     UCHAR m_controlInterface = 0;
     PUSBD_INTERFACE_INFORMATION m_interfaceInfo = nullptr;  // tag "URB "

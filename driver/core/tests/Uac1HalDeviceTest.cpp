@@ -1,5 +1,6 @@
 // The Audio Class 1.0 HAL under the device object on the simulated headset: entities and engines from the
 // descriptors, and status words of the AudioControl interrupt pipe turned into control-change records.
+#include "driver/audioclass/Controls.h"
 #include "driver/audioclass/UacEntity.h"
 #include "driver/core/Uac1Hal.h"
 #include "driver/core/UsbAudioDevice.h"
@@ -9,6 +10,7 @@
 #include "driver/host/usb/SimUsbStack.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -31,6 +33,48 @@ void OnControlChange(PVOID, PVOID argument, PVOID)
     const auto* record = static_cast<const ControlChangeRecord*>(argument);
     if (record->Type == 1 && record->SubType == 1 && record->Value == 0)
         host::Notify([id = record->ControlId] { g_changes.push_back(id); });
+}
+
+// The headset without its feature units: each output terminal takes its input terminal directly.
+std::unique_ptr<host::CSimUsbDevice> CreateHeadsetWithoutFeatureUnits()
+{
+    const host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
+    host::UsbDescriptorSet set = host::MakeUac1Descriptors(options);
+    host::UsbBytes& in = set.configurations.at(0);
+    host::UsbBytes out;
+    std::map<UCHAR, UCHAR> featureSource;
+    size_t header = 0;
+    UCHAR subclass = 0;
+    for (size_t at = 0; at + 1 < in.size() && in[at] != 0; at += in[at]) {
+        const UCHAR* d = &in[at];
+        if (d[1] == USB_INTERFACE_DESCRIPTOR_TYPE)
+            subclass = d[6];
+        if (subclass == 1 && d[1] == 0x24 && d[2] == 6) {  // FEATURE_UNIT
+            featureSource[d[3]] = d[4];
+            continue;
+        }
+        if (subclass == 1 && d[1] == 0x24 && d[2] == 1)
+            header = out.size();
+        out.insert(out.end(), d, d + d[0]);
+    }
+    subclass = 0;
+    for (size_t at = 0; at < out.size(); at += out[at]) {
+        UCHAR* d = &out[at];
+        if (d[1] == USB_INTERFACE_DESCRIPTOR_TYPE)
+            subclass = d[6];
+        if (subclass == 1 && d[1] == 0x24 && d[2] == 3 && featureSource.count(d[7]))  // OUTPUT_TERMINAL
+            d[7] = featureSource[d[7]];
+    }
+    const size_t removed = in.size() - out.size();
+    const USHORT acTotal = static_cast<USHORT>((out[header + 5] | (out[header + 6] << 8)) - removed);
+    out[header + 5] = static_cast<UCHAR>(acTotal);
+    out[header + 6] = static_cast<UCHAR>(acTotal >> 8);
+    out[2] = static_cast<UCHAR>(out.size());
+    out[3] = static_cast<UCHAR>(out.size() >> 8);
+    in = out;
+    auto device = std::make_unique<host::CSimUsbDevice>(set);
+    host::InstallUac1Model(*device, options);
+    return device;
 }
 
 class Uac1HalDeviceTest : public host::HostTest
@@ -164,6 +208,159 @@ TEST_F(Uac1HalDeviceTest, HeadsetGetsItsEntitiesAndBothEngines)
     EXPECT_EQ(STATUS_UNSUCCESSFUL, hal->GetCallbackObject(static_cast<PVOID*>(nullptr)));
     EXPECT_EQ(STATUS_SUCCESS, hal->GetCallbackObject(&callback));
     EXPECT_NE(nullptr, callback);
+}
+
+// The headset has a feature unit on both paths: no soft mute, and a capture selector only on systems before 6.0.
+TEST_F(Uac1HalDeviceTest, CaptureSelectorOnlyOnOldSystems)
+{
+    struct Case
+    {
+        ULONG major, minor;
+        bool selector;
+    };
+    for (const Case& c : {Case{10, 0, false}, Case{6, 0, false}, Case{5, 1, true}}) {
+        SCOPED_TRACE(c.major);
+        host::SetSystemVersion(c.major, c.minor, true);
+        const NTSTATUS started = Start(host::CreateVelmaroProHeadset());
+        host::SetSystemVersion(10, 0, true);
+        ASSERT_EQ(STATUS_SUCCESS, started);
+        CUac1Hal* hal = Uac1();
+        ASSERT_NE(nullptr, hal);
+        ASSERT_EQ(2u, Hal()->GetStreamEngineCount());
+        for (ULONG e = 0; e < 2; ++e) {
+            IStreamEngine* engine = nullptr;
+            ASSERT_EQ(STATUS_SUCCESS, Hal()->GetStreamEngine(e, &engine));
+            const bool capture = engine->IsCapture() != 0;
+            IAudioObject* selector = nullptr;
+            IAudioObject* output = nullptr;
+            for (ULONG t = 0; t < engine->GetTerminalCount(); ++t) {
+                IAudioObject* control = nullptr;
+                ASSERT_EQ(STATUS_SUCCESS, engine->GetTerminal(t, &control));
+                if (control->GetKind() == ControlKindSelector)
+                    selector = control;
+                if (control->GetKind() == ControlKindOutputTerminal)
+                    output = control;
+                PVOID dsp = nullptr;
+                EXPECT_FALSE(NT_SUCCESS(control->QueryInterface(IID_IDspProcessor, &dsp))) << "soft mute on a full path";
+                if (dsp)
+                    static_cast<IUnknown*>(dsp)->Release();
+            }
+            ASSERT_NE(nullptr, output);
+            EXPECT_EQ(capture && c.selector, selector != nullptr);
+            if (!selector)
+                continue;
+            // The selector sits between the feature unit and the output terminal.
+            ULONG count = 1, source = 0;
+            ASSERT_EQ(STATUS_SUCCESS, output->GetSourceIds(&count, &source));
+            EXPECT_EQ(selector->GetId(), source);
+            count = 1;
+            ASSERT_EQ(STATUS_SUCCESS, selector->GetSourceIds(&count, &source));
+            EXPECT_EQ(ControlsOf(hal, host::fixture::kCaptureFeatureUnit).back(), source);
+            IAudioObject* same = nullptr;
+            EXPECT_EQ(STATUS_SUCCESS, hal->FindAudioObject(selector->GetId(), &same));
+            EXPECT_EQ(selector, same);
+        }
+        Unplug();
+    }
+}
+
+// Only the two terminals on a path: a soft mute in the stream, and on old systems a capture selector after it.
+TEST_F(Uac1HalDeviceTest, BarePathsGetASoftMute)
+{
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old);
+        host::SetSystemVersion(old ? 5 : 10, old ? 1 : 0, true);
+        const NTSTATUS started = Start(CreateHeadsetWithoutFeatureUnits());
+        host::SetSystemVersion(10, 0, true);
+        ASSERT_EQ(STATUS_SUCCESS, started);
+        CUac1Hal* hal = Uac1();
+        ASSERT_NE(nullptr, hal);
+        ASSERT_EQ(4u, hal->GetEntityCount());
+        ASSERT_EQ(2u, Hal()->GetStreamEngineCount());
+        for (ULONG e = 0; e < 2; ++e) {
+            IStreamEngine* engine = nullptr;
+            ASSERT_EQ(STATUS_SUCCESS, Hal()->GetStreamEngine(e, &engine));
+            const bool capture = engine->IsCapture() != 0;
+            SCOPED_TRACE(capture);
+            IAudioObject* input = nullptr;
+            IAudioObject* output = nullptr;
+            IAudioObject* mute = nullptr;
+            IAudioObject* selector = nullptr;
+            for (ULONG t = 0; t < engine->GetTerminalCount(); ++t) {
+                IAudioObject* control = nullptr;
+                ASSERT_EQ(STATUS_SUCCESS, engine->GetTerminal(t, &control));
+                switch (control->GetKind()) {
+                case ControlKindInputTerminal: input = control; break;
+                case ControlKindOutputTerminal: output = control; break;
+                case ControlKindMute: mute = control; break;
+                case ControlKindSelector: selector = control; break;
+                default: ADD_FAILURE() << control->GetKind();
+                }
+            }
+            ASSERT_NE(nullptr, input);
+            ASSERT_NE(nullptr, output);
+            ASSERT_NE(nullptr, mute);
+            PVOID dsp = nullptr;
+            ASSERT_EQ(STATUS_SUCCESS, mute->QueryInterface(IID_IDspProcessor, &dsp));
+            static_cast<IUnknown*>(dsp)->Release();
+            EXPECT_EQ(capture && old, selector != nullptr);
+            ULONG count = 1, source = 0;
+            ASSERT_EQ(STATUS_SUCCESS, mute->GetSourceIds(&count, &source));
+            EXPECT_EQ(input->GetId(), source);
+            const ULONG last = selector ? selector->GetId() : mute->GetId();
+            if (selector) {
+                count = 1;
+                ASSERT_EQ(STATUS_SUCCESS, selector->GetSourceIds(&count, &source));
+                EXPECT_EQ(mute->GetId(), source);
+            }
+            count = 1;
+            ASSERT_EQ(STATUS_SUCCESS, output->GetSourceIds(&count, &source));
+            EXPECT_EQ(last, source);
+            IAudioObject* registered = nullptr;
+            EXPECT_EQ(STATUS_SUCCESS, hal->FindAudioObject(last, &registered));
+            EXPECT_EQ(last, registered ? registered->GetId() : ~0u);
+        }
+        Unplug();
+    }
+}
+
+// A terminal type control tells the channel controls upstream its type, now and on every later change.
+TEST_F(Uac1HalDeviceTest, TerminalTypesReachTheChannelControlsUpstream)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    CUac1Hal* hal = Uac1();
+    ASSERT_NE(nullptr, hal);
+    const ULONG first = hal->GetAudioObjectCount();
+
+    auto add = [&](CAudioObject* object) {
+        object->AddRef();
+        EXPECT_EQ(STATUS_SUCCESS, hal->AddAudioObject(object));
+        object->Release();
+    };
+    // first + 99 names no object: the walk ends at the mute.
+    auto* mute = new (NonPagedPoolNx, kUac1HalTag) CMuteControl(nullptr, first);
+    ASSERT_EQ(STATUS_SUCCESS, mute->InitChannels(first + 99, 6));
+    add(mute);
+    auto* volume = new (NonPagedPoolNx, kUac1HalTag) CVolumeControl(nullptr, first + 1);
+    ASSERT_EQ(STATUS_SUCCESS, volume->InitChannels(first, 6, 0, -65536 * 40, 65536));
+    add(volume);
+    auto* type = new (NonPagedPoolNx, kUac1HalTag) CTerminalTypeControl(nullptr, first + 2);
+    ULONG types[] = {3, 6};
+    ASSERT_EQ(STATUS_SUCCESS, type->InitTypes(first + 1, 2, types));
+    add(type);
+
+    ASSERT_EQ(STATUS_SUCCESS, hal->LinkTerminalTypes());
+    ULONG muteChannels = 0, volumeChannels = 0;
+    ASSERT_EQ(STATUS_SUCCESS, mute->GetChannelCount(&muteChannels));
+    ASSERT_EQ(STATUS_SUCCESS, volume->GetChannelCount(&volumeChannels));
+    EXPECT_EQ(2u, muteChannels);  // type 3 limits to two channels
+    EXPECT_EQ(2u, volumeChannels);
+
+    ASSERT_EQ(STATUS_SUCCESS, type->SelectType(6));
+    ASSERT_EQ(STATUS_SUCCESS, mute->GetChannelCount(&muteChannels));
+    ASSERT_EQ(STATUS_SUCCESS, volume->GetChannelCount(&volumeChannels));
+    EXPECT_EQ(6u, muteChannels);
+    EXPECT_EQ(6u, volumeChannels);
 }
 
 TEST_F(Uac1HalDeviceTest, StatusWordsReachTheCallbackObject)
