@@ -361,6 +361,35 @@ void FreeTemp(PVOID block)
         ExFreePoolWithTag(block, kTerminalTempTag);
 }
 
+// Reads the jacks of the type again and replaces a terminal's array under its lock; a failed read for want of
+// memory (or a failed copy) leaves the terminal without jacks.
+NTSTATUS ReplaceJacks(ITerminalInfo* terminal, ULONG typeIndex, CKernelMutex& lock, JackRecord*& jacks,
+                      ULONG& jackCount)
+{
+    ULONG count = 0;
+    JackRecord* fresh = nullptr;
+    const NTSTATUS status = ReadTerminalJacks(terminal, typeIndex, &count, &fresh);
+    if (!NT_SUCCESS(status) && status != STATUS_INSUFFICIENT_RESOURCES)
+        return status;
+    JackRecord* copy = nullptr;
+    if (count) {
+        copy = static_cast<JackRecord*>(
+            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
+        if (copy)
+            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
+    }
+    FreeTemp(fresh);
+    lock.Lock();
+    if (jacks)
+        ExFreePoolWithTag(jacks, kTerminalTag);
+    jacks = copy;
+    jackCount = copy ? count : 0;
+    lock.Unlock();
+    if (!NT_SUCCESS(status) || (count && !copy))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const EndpointRecord* record)
@@ -399,35 +428,7 @@ NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const
 
 NTSTATUS CUacInputTerminalControl::RereadJacks(ITerminalInfo* terminal, ULONG typeIndex)
 {
-    ULONG count = 0;
-    JackRecord* fresh = nullptr;
-    const NTSTATUS status = ReadTerminalJacks(terminal, typeIndex, &count, &fresh);
-    if (status == STATUS_INSUFFICIENT_RESOURCES) {
-        m_jackLock.Lock();
-        if (m_jacks)
-            ExFreePoolWithTag(m_jacks, kTerminalTag);
-        m_jacks = nullptr;
-        m_jackCount = 0;
-        m_jackLock.Unlock();
-        return status;
-    }
-    if (!NT_SUCCESS(status))
-        return status;
-    JackRecord* copy = nullptr;
-    if (count) {
-        copy = static_cast<JackRecord*>(
-            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
-        if (copy)
-            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
-    }
-    FreeTemp(fresh);
-    m_jackLock.Lock();
-    if (m_jacks)
-        ExFreePoolWithTag(m_jacks, kTerminalTag);
-    m_jacks = copy;
-    m_jackCount = copy ? count : 0;
-    m_jackLock.Unlock();
-    return count && !copy ? STATUS_INSUFFICIENT_RESOURCES : STATUS_SUCCESS;
+    return ReplaceJacks(terminal, typeIndex, m_jackLock, m_jacks, m_jackCount);
 }
 
 NTSTATUS CUacInputTerminalControl::SaveState()
@@ -479,28 +480,7 @@ NTSTATUS CUacOutputTerminalControl::SaveState()
     NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
     if (!NT_SUCCESS(status))
         return status;
-    ULONG count = 0;
-    JackRecord* fresh = nullptr;
-    status = ReadTerminalJacks(info.Get(), m_typeIndex, &count, &fresh);
-    if (!NT_SUCCESS(status) && status != STATUS_INSUFFICIENT_RESOURCES)
-        return status;
-    JackRecord* copy = nullptr;
-    if (count) {
-        copy = static_cast<JackRecord*>(
-            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
-        if (copy)
-            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
-    }
-    FreeTemp(fresh);
-    m_jackLock.Lock();
-    if (m_jacks)
-        ExFreePoolWithTag(m_jacks, kTerminalTag);
-    m_jacks = copy;
-    m_jackCount = copy ? count : 0;
-    m_jackLock.Unlock();
-    if (!NT_SUCCESS(status) || (count && !copy))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    return STATUS_SUCCESS;
+    return ReplaceJacks(info.Get(), m_typeIndex, m_jackLock, m_jacks, m_jackCount);
 }
 
 // ---- sum and selector ----
