@@ -25,6 +25,21 @@ CObjectList* NewList(ULONG tag)
     return list ? list->Init() : nullptr;
 }
 
+// Adds a referenced listener, creating the list on first use.
+NTSTATUS AddListenerTo(CObjectList*& list, ULONG tag, IUnknown* listener)
+{
+    if (!listener)
+        return STATUS_INVALID_PARAMETER;
+    if (!list && !(list = NewList(tag)))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    listener->AddRef();
+    if (!list->AddTail(listener)) {
+        listener->Release();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 ULONG LimitChannelsForOutputType(ULONG channels, ULONG outputType)
@@ -472,16 +487,7 @@ NTSTATUS CSelectorControl::GetInputCount(PULONG count)
 
 NTSTATUS CSelectorControl::AddListener(IControlLink* listener)
 {
-    if (!listener)
-        return STATUS_INVALID_PARAMETER;
-    if (!m_listeners && !(m_listeners = NewList(kSelectorTag)))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    listener->AddRef();
-    if (!m_listeners->AddTail(listener)) {
-        listener->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddListenerTo(m_listeners, kSelectorTag, listener);
 }
 
 NTSTATUS CSelectorControl::SetSourceIds(ULONG count, const ULONG* ids)
@@ -644,16 +650,7 @@ NTSTATUS CTerminalTypeControl::SelectType(ULONG type)
 
 NTSTATUS CTerminalTypeControl::AddListener(IChannelControl* listener)
 {
-    if (!listener)
-        return STATUS_INVALID_PARAMETER;
-    if (!m_listeners && !(m_listeners = NewList(kTerminalTag)))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    listener->AddRef();
-    if (!m_listeners->AddTail(listener)) {
-        listener->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddListenerTo(m_listeners, kTerminalTag, listener);
 }
 
 NTSTATUS CTerminalTypeControl::InitTypes(ULONG sourceId, ULONG count, PULONG types)
