@@ -96,6 +96,23 @@ NTSTATUS SaveChannels(IUnknown* unit, REFIID iid, ULONG selector, ULONG count, V
     return STATUS_SUCCESS;
 }
 
+// Gives the control count sources with ids still to be set (zero); the ids array is a temporary.
+template <class Control>
+NTSTATUS SetBlankSourceIds(Control& control, ULONG count, ULONG tag)
+{
+    PULONG ids = nullptr;
+    if (count) {
+        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), tag));
+        if (!ids)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        RtlZeroMemory(ids, count * sizeof(ULONG));
+    }
+    const NTSTATUS status = control.SetSourceIds(count, ids);
+    if (ids)
+        ExFreePoolWithTag(ids, tag);
+    return status;
+}
+
 }  // namespace
 
 // ---- boolean controls ----
@@ -493,16 +510,7 @@ NTSTATUS CUacSumControl::AttachUnit(IUnknown* unit)
     if (!NT_SUCCESS(status))
         return status;
     const ULONG count = object->GetSourceCount();
-    PULONG ids = nullptr;
-    if (count) {
-        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kMixTag));
-        if (!ids)
-            return STATUS_INSUFFICIENT_RESOURCES;
-        RtlZeroMemory(ids, count * sizeof(ULONG));
-    }
-    status = SetSourceIds(count, ids);
-    if (ids)
-        ExFreePoolWithTag(ids, kMixTag);
+    status = SetBlankSourceIds(*this, count, kMixTag);
     return status;
 }
 
@@ -517,16 +525,7 @@ NTSTATUS CUacSelectorControl::AttachSelectorUnit(IUnknown* unit, PDEVICE_OBJECT 
     status = selector->GetInputCount(&count);
     if (!NT_SUCCESS(status))
         return status;
-    PULONG ids = nullptr;
-    if (count) {
-        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kSelectorTag));
-        if (!ids)
-            return STATUS_INSUFFICIENT_RESOURCES;
-        RtlZeroMemory(ids, count * sizeof(ULONG));
-    }
-    status = SetSourceIds(count, ids);
-    if (ids)
-        ExFreePoolWithTag(ids, kSelectorTag);
+    status = SetBlankSourceIds(*this, count, kSelectorTag);
     if (!NT_SUCCESS(status))
         return status;
     m_settingsDevice = settingsDevice;
