@@ -25,6 +25,41 @@ CObjectList* NewList(ULONG tag)
     return list ? list->Init() : nullptr;
 }
 
+// A getter's answer: refused without a place to put it.
+template <class T>
+NTSTATUS AnswerValue(T* out, const T& value)
+{
+    if (!out)
+        return STATUS_INVALID_PARAMETER;
+    *out = value;
+    return STATUS_SUCCESS;
+}
+
+// A list getter's answer; the caller's array holds at least count entries.
+NTSTATUS AnswerList(PULONG out, const ULONG* list, ULONG count)
+{
+    if (!out)
+        return STATUS_INVALID_PARAMETER;
+    if (count)
+        RtlCopyMemory(out, list, count * sizeof(ULONG));
+    return STATUS_SUCCESS;
+}
+
+// Adds a referenced listener, creating the list on first use.
+NTSTATUS AddListenerTo(CObjectList*& list, ULONG tag, IUnknown* listener)
+{
+    if (!listener)
+        return STATUS_INVALID_PARAMETER;
+    if (!list && !(list = NewList(tag)))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    listener->AddRef();
+    if (!list->AddTail(listener)) {
+        listener->Release();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 ULONG LimitChannelsForOutputType(ULONG channels, ULONG outputType)
@@ -71,10 +106,7 @@ NTSTATUS CBooleanControl::Set(ULONG channel, UCHAR value)
 
 NTSTATUS CBooleanControl::GetChannelCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = LimitChannelsForOutputType(m_channelCount, m_outputType);
-    return STATUS_SUCCESS;
+    return AnswerValue(count, LimitChannelsForOutputType(m_channelCount, m_outputType));
 }
 
 NTSTATUS CBooleanControl::InitChannels(ULONG sourceId, ULONG channelCount)
@@ -189,10 +221,7 @@ NTSTATUS CLevelControl::GetRange(PLONG maximum, PLONG minimum, PLONG resolution)
 
 NTSTATUS CLevelControl::GetChannelCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = LimitChannelsForOutputType(m_channelCount, m_outputType);
-    return STATUS_SUCCESS;
+    return AnswerValue(count, LimitChannelsForOutputType(m_channelCount, m_outputType));
 }
 
 NTSTATUS CLevelControl::InitChannels(ULONG sourceId, ULONG channelCount, LONG maximum, LONG minimum,
@@ -256,27 +285,17 @@ NTSTATUS CTerminalControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object
 
 NTSTATUS CTerminalControl::GetPinKind(PULONG kind)
 {
-    if (!kind)
-        return STATUS_INVALID_PARAMETER;
-    *kind = m_pinKind;
-    return STATUS_SUCCESS;
+    return AnswerValue(kind, m_pinKind);
 }
 
 NTSTATUS CTerminalControl::GetPinKindCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = m_pinKindCount;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, m_pinKindCount);
 }
 
 NTSTATUS CTerminalControl::GetPinKinds(PULONG kinds)
 {
-    if (!kinds)
-        return STATUS_INVALID_PARAMETER;
-    if (m_pinKindCount)
-        RtlCopyMemory(kinds, m_pinKinds, m_pinKindCount * sizeof(ULONG));
-    return STATUS_SUCCESS;
+    return AnswerList(kinds, m_pinKinds, m_pinKindCount);
 }
 
 NTSTATUS CTerminalControl::SetPinKind(ULONG kind)
@@ -292,10 +311,7 @@ NTSTATUS CTerminalControl::SetPinKind(ULONG kind)
 
 NTSTATUS CTerminalControl::GetJackCount(PULONG count, ULONG)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = m_jackCount;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, m_jackCount);
 }
 
 NTSTATUS CTerminalControl::GetJackDescriptions(ULONG size, JackRecord* records, ULONG)
@@ -315,10 +331,7 @@ NTSTATUS CTerminalControl::GetJackDescriptions(ULONG size, JackRecord* records, 
 
 NTSTATUS CTerminalControl::GetPinInfo(EndpointRecord* record)
 {
-    if (!record)
-        return STATUS_INVALID_PARAMETER;
-    *record = m_pinInfo;
-    return STATUS_SUCCESS;
+    return AnswerValue(record, m_pinInfo);
 }
 
 NTSTATUS CTerminalControl::InitKindsAndJacks(ULONG kindCount, const ULONG* kinds, ULONG jackCount,
@@ -434,10 +447,7 @@ NTSTATUS CSelectorControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object
 
 NTSTATUS CSelectorControl::GetSelected(PULONG input)
 {
-    if (!input)
-        return STATUS_INVALID_PARAMETER;
-    *input = m_selected;
-    return STATUS_SUCCESS;
+    return AnswerValue(input, m_selected);
 }
 
 NTSTATUS CSelectorControl::Select(ULONG input)
@@ -464,24 +474,12 @@ NTSTATUS CSelectorControl::Select(ULONG input)
 
 NTSTATUS CSelectorControl::GetInputCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = GetSourceCount();
-    return STATUS_SUCCESS;
+    return AnswerValue(count, GetSourceCount());
 }
 
 NTSTATUS CSelectorControl::AddListener(IControlLink* listener)
 {
-    if (!listener)
-        return STATUS_INVALID_PARAMETER;
-    if (!m_listeners && !(m_listeners = NewList(kSelectorTag)))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    listener->AddRef();
-    if (!m_listeners->AddTail(listener)) {
-        listener->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddListenerTo(m_listeners, kSelectorTag, listener);
 }
 
 NTSTATUS CSelectorControl::SetSourceIds(ULONG count, const ULONG* ids)
@@ -527,26 +525,17 @@ NTSTATUS CClockControl::GetRates(PULONG count, PULONG rates)
 
 NTSTATUS CClockControl::GetRateCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = m_rateCount;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, m_rateCount);
 }
 
 NTSTATUS CClockControl::GetSampleRate(PULONG rate)
 {
-    if (!rate)
-        return STATUS_INVALID_PARAMETER;
-    *rate = m_rate;
-    return STATUS_SUCCESS;
+    return AnswerValue(rate, m_rate);
 }
 
 NTSTATUS CClockControl::GetClockValid(PUCHAR valid)
 {
-    if (!valid)
-        return STATUS_INVALID_PARAMETER;
-    *valid = 1;
-    return STATUS_SUCCESS;
+    return AnswerValue(valid, UCHAR{1});
 }
 
 NTSTATUS CClockControl::InitRates(ULONG count, PULONG rates)
@@ -585,27 +574,17 @@ NTSTATUS CTerminalTypeControl::NonDelegatingQueryInterface(REFIID iid, PVOID* ob
 
 NTSTATUS CTerminalTypeControl::GetCurrentType(PULONG type)
 {
-    if (!type)
-        return STATUS_INVALID_PARAMETER;
-    *type = m_currentType;
-    return STATUS_SUCCESS;
+    return AnswerValue(type, m_currentType);
 }
 
 NTSTATUS CTerminalTypeControl::GetTypeCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = m_typeCount;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, m_typeCount);
 }
 
 NTSTATUS CTerminalTypeControl::GetTypes(PULONG types)
 {
-    if (!types)
-        return STATUS_INVALID_PARAMETER;
-    if (m_typeCount)
-        RtlCopyMemory(types, m_types, m_typeCount * sizeof(ULONG));
-    return STATUS_SUCCESS;
+    return AnswerList(types, m_types, m_typeCount);
 }
 
 bool CTerminalTypeControl::HoldsType(ULONG type) const
@@ -644,16 +623,7 @@ NTSTATUS CTerminalTypeControl::SelectType(ULONG type)
 
 NTSTATUS CTerminalTypeControl::AddListener(IChannelControl* listener)
 {
-    if (!listener)
-        return STATUS_INVALID_PARAMETER;
-    if (!m_listeners && !(m_listeners = NewList(kTerminalTag)))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    listener->AddRef();
-    if (!m_listeners->AddTail(listener)) {
-        listener->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddListenerTo(m_listeners, kTerminalTag, listener);
 }
 
 NTSTATUS CTerminalTypeControl::InitTypes(ULONG sourceId, ULONG count, PULONG types)
@@ -690,10 +660,7 @@ NTSTATUS CVendorControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 NTSTATUS CVendorControl::GetNodeGuid(GUID* identifier)
 {
-    if (!identifier)
-        return STATUS_INVALID_PARAMETER;
-    *identifier = m_identifier;
-    return STATUS_SUCCESS;
+    return AnswerValue(identifier, m_identifier);
 }
 
 NTSTATUS CVendorControl::SetValue(UCHAR value)
@@ -712,8 +679,5 @@ NTSTATUS CVendorControl::GetValue(PUCHAR value)
 
 NTSTATUS CVendorControl::GetValueCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = m_valueCount;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, m_valueCount);
 }

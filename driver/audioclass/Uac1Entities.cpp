@@ -178,6 +178,15 @@ NTSTATUS CUac1Entity::AdoptControl(IUacHost* host, IAudioObject* control, PULONG
     return status;
 }
 
+NTSTATUS CUac1Entity::AdoptAttached(IUacHost* host, IAudioObject* control, NTSTATUS attached, PULONG nextId)
+{
+    if (!NT_SUCCESS(attached)) {
+        control->Release();
+        return attached;
+    }
+    return AdoptControl(host, control, nextId);
+}
+
 NTSTATUS CUac1Entity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer,
                               ULONG length, PULONG received)
 {
@@ -369,12 +378,8 @@ NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
     control->AddRef();
     EndpointRecord record = {};
     hal->GetDeviceInfo(1, InputTerminalEndpointType(type), &record);
-    const NTSTATUS status = control->AttachInputTerminal(static_cast<ITerminalInfo*>(this), &record);
-    if (!NT_SUCCESS(status)) {
-        control->Release();
-        return status;
-    }
-    return AdoptControl(host, control, &id);
+    const NTSTATUS attached = control->AttachInputTerminal(static_cast<ITerminalInfo*>(this), &record);
+    return AdoptAttached(host, control, attached, &id);
 }
 
 // ---- CUac1OutputTerminal ----
@@ -664,12 +669,8 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         control->AddRef();
         EndpointRecord record = {};
         hal->GetDeviceInfo(0, m_pinKinds[i], &record);
-        status = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
-        if (!NT_SUCCESS(status)) {
-            control->Release();
-            return status;
-        }
-        status = AdoptControl(host, control, &id);
+        const NTSTATUS attached = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
+        status = AdoptAttached(host, control, attached, &id);
         if (!NT_SUCCESS(status))
             return status;
         ++made;
@@ -678,12 +679,9 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         auto* control = new (NonPagedPoolNx, kUac1Tag) CUacTerminalTypeControl(nullptr, id);
         if (control) {
             control->AddRef();
-            status = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), SettingsDevice(hal), hal);
-            if (!NT_SUCCESS(status)) {
-                control->Release();
-                return status;
-            }
-            status = AdoptControl(host, control, &id);
+            const NTSTATUS attached =
+                control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), SettingsDevice(hal), hal);
+            status = AdoptAttached(host, control, attached, &id);
         }
     }
     return status;
@@ -730,12 +728,8 @@ NTSTATUS CUac1MixerUnit::CreateControls(IUacHost* host)
     if (!control)
         return STATUS_INSUFFICIENT_RESOURCES;
     control->AddRef();
-    const NTSTATUS status = control->AttachUnit(static_cast<IAudioObject*>(this));
-    if (!NT_SUCCESS(status)) {
-        control->Release();
-        return status;
-    }
-    return AdoptControl(host, control, &id);
+    const NTSTATUS attached = control->AttachUnit(static_cast<IAudioObject*>(this));
+    return AdoptAttached(host, control, attached, &id);
 }
 
 // ---- CUac1SelectorUnit ----
@@ -802,12 +796,8 @@ NTSTATUS CUac1SelectorUnit::CreateControls(IUacHost* host)
     if (!control)
         return STATUS_INSUFFICIENT_RESOURCES;
     control->AddRef();
-    const NTSTATUS status = control->AttachSelectorUnit(static_cast<ISelector*>(this), SettingsDevice(hal));
-    if (!NT_SUCCESS(status)) {
-        control->Release();
-        return status;
-    }
-    return AdoptControl(host, control, &id);
+    const NTSTATUS attached = control->AttachSelectorUnit(static_cast<ISelector*>(this), SettingsDevice(hal));
+    return AdoptAttached(host, control, attached, &id);
 }
 
 // ---- CUac1FeatureUnit ----

@@ -44,6 +44,8 @@ protected:
     virtual NTSTATUS CreateControls(IUacHost* host) = 0;
     // Registers a control that has one reference and appends it; the reference is given up either way.
     NTSTATUS AdoptControl(IUacHost* host, IAudioObject* control, PULONG nextId);
+    // AdoptControl once the control's attach succeeded; otherwise drops the control and returns the attach status.
+    NTSTATUS AdoptAttached(IUacHost* host, IAudioObject* control, NTSTATUS attached, PULONG nextId);
     // Sends one class or vendor request of this entity.
     NTSTATUS Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer, ULONG length,
                      PULONG received);

@@ -38,6 +38,81 @@ NTSTATUS QueryFace(IUnknown* unit, REFIID iid, CRef<Face>& face)
     return unit->QueryInterface(iid, face.OutVoid());
 }
 
+// The device's values, then the persisted ones over them, into the cache.
+template <class Value, class Face, class ReadStored>
+void LoadChannels(Face* feature, ULONG selector, ULONG count, Value* values, ReadStored readStored)
+{
+    for (ULONG i = 0; i < count; ++i) {
+        Value value = 0;
+        if (NT_SUCCESS(feature->GetValue(selector, i, &value)))
+            values[i] = value;
+        if (NT_SUCCESS(readStored(i, &value)))
+            values[i] = value;
+    }
+}
+
+// The persisted values (of the new output type) over the cache, each sent to the device again.
+template <class Value, class ReadStored, class Send>
+void ReloadChannels(ULONG count, Value* values, ReadStored readStored, Send send)
+{
+    for (ULONG i = 0; i < count; ++i) {
+        Value value = values[i];
+        if (NT_SUCCESS(readStored(i, &value)))
+            values[i] = value;
+        send(i, values[i]);
+    }
+}
+
+// The cached values sent to the device; stops at the first refusal.
+template <class Value, class Send>
+NTSTATUS RestoreChannels(ULONG count, const Value* values, Send send)
+{
+    if (count == 0 || !values)
+        return STATUS_INVALID_PARAMETER;
+    for (ULONG i = 0; i < count; ++i) {
+        const NTSTATUS status = send(i, values[i]);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    return STATUS_SUCCESS;
+}
+
+// The device's values into the cache and the settings; stops at the first failed read.
+template <class Face, class Value, class WriteStored>
+NTSTATUS SaveChannels(IUnknown* unit, REFIID iid, ULONG selector, ULONG count, Value* values, WriteStored writeStored)
+{
+    CRef<Face> feature;
+    NTSTATUS status = QueryFace(unit, iid, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+    for (ULONG i = 0; i < count; ++i) {
+        Value value = 0;
+        status = feature->GetValue(selector, i, &value);
+        if (!NT_SUCCESS(status))
+            return status;
+        values[i] = value;
+        writeStored(i, &value);
+    }
+    return STATUS_SUCCESS;
+}
+
+// Gives the control count sources with ids still to be set (zero); the ids array is a temporary.
+template <class Control>
+NTSTATUS SetBlankSourceIds(Control& control, ULONG count, ULONG tag)
+{
+    PULONG ids = nullptr;
+    if (count) {
+        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), tag));
+        if (!ids)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        RtlZeroMemory(ids, count * sizeof(ULONG));
+    }
+    const NTSTATUS status = control.SetSourceIds(count, ids);
+    if (ids)
+        ExFreePoolWithTag(ids, tag);
+    return status;
+}
+
 }  // namespace
 
 // ---- boolean controls ----
@@ -63,13 +138,8 @@ NTSTATUS CUacBooleanControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, P
     if (!NT_SUCCESS(status))
         return status;
     m_settingsDevice = settingsDevice;
-    for (ULONG i = 0; i < count; ++i) {
-        UCHAR value = 0;
-        if (NT_SUCCESS(feature->GetValue(selector, i, &value)))
-            m_values[i] = value;
-        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
-            m_values[i] = value;
-    }
+    LoadChannels(feature.Get(), selector, count, m_values,
+                 [this](ULONG i, PUCHAR value) { return AccessChannel(SettingRead, i, value); });
     return status;
 }
 
@@ -109,45 +179,23 @@ NTSTATUS CUacBooleanControl::SetOutputType(ULONG outputType, PVOID callbackObjec
     m_outputType = outputType;
     ULONG count = 0;
     GetChannelCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        UCHAR value = m_values[i];
-        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
-            m_values[i] = value;
-        Set(i, m_values[i]);
-    }
+    ReloadChannels(count, m_values, [this](ULONG i, PUCHAR value) { return AccessChannel(SettingRead, i, value); },
+                   [this](ULONG i, UCHAR value) { Set(i, value); });
     NotifyControlChange(callbackObject, m_id);
     return STATUS_SUCCESS;
 }
 
 NTSTATUS CUacBooleanControl::RestoreState()
 {
-    if (m_channelCount == 0 || !m_values)
-        return STATUS_INVALID_PARAMETER;
-    for (ULONG i = 0; i < m_channelCount; ++i) {
-        const NTSTATUS status = Set(i, m_values[i]);
-        if (!NT_SUCCESS(status))
-            return status;
-    }
-    return STATUS_SUCCESS;
+    return RestoreChannels(m_channelCount, m_values, [this](ULONG i, UCHAR value) { return Set(i, value); });
 }
 
 NTSTATUS CUacBooleanControl::SaveState()
 {
     if (m_flavour == BooleanFlavour::VendorToggle)
         return STATUS_SUCCESS;
-    CRef<IFeatureUnitBoolean> feature;
-    NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitBoolean, feature);
-    if (!NT_SUCCESS(status))
-        return status;
-    for (ULONG i = 0; i < m_channelCount; ++i) {
-        UCHAR value = 0;
-        status = feature->GetValue(m_selector, i, &value);
-        if (!NT_SUCCESS(status))
-            return status;
-        m_values[i] = value;
-        AccessChannel(SettingWrite, i, &value);
-    }
-    return STATUS_SUCCESS;
+    return SaveChannels<IFeatureUnitBoolean>(m_unit, IID_IFeatureUnitBoolean, m_selector, m_channelCount, m_values,
+                                             [this](ULONG i, PUCHAR value) { AccessChannel(SettingWrite, i, value); });
 }
 
 // ---- level controls ----
@@ -177,13 +225,8 @@ NTSTATUS CUacLevelControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDE
     if (!NT_SUCCESS(status))
         return status;
     m_settingsDevice = settingsDevice;
-    for (ULONG i = 0; i < count; ++i) {
-        LONG value = 0;
-        if (NT_SUCCESS(feature->GetValue(selector, i, &value)))
-            m_values[i] = value;
-        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
-            m_values[i] = value;
-    }
+    LoadChannels(feature.Get(), selector, count, m_values,
+                 [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); });
     return status;
 }
 
@@ -265,43 +308,21 @@ NTSTATUS CUacLevelControl::SetOutputType(ULONG outputType, PVOID callbackObject)
     m_outputType = outputType;
     ULONG count = 0;
     GetChannelCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        LONG value = m_values[i];
-        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
-            m_values[i] = value;
-        Set(i, m_values[i]);
-    }
+    ReloadChannels(count, m_values, [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); },
+                   [this](ULONG i, LONG value) { Set(i, value); });
     NotifyControlChange(callbackObject, m_id);
     return STATUS_SUCCESS;
 }
 
 NTSTATUS CUacLevelControl::RestoreState()
 {
-    if (m_channelCount == 0 || !m_values)
-        return STATUS_INVALID_PARAMETER;
-    for (ULONG i = 0; i < m_channelCount; ++i) {
-        const NTSTATUS status = Set(i, m_values[i]);
-        if (!NT_SUCCESS(status))
-            return status;
-    }
-    return STATUS_SUCCESS;
+    return RestoreChannels(m_channelCount, m_values, [this](ULONG i, LONG value) { return Set(i, value); });
 }
 
 NTSTATUS CUacLevelControl::SaveState()
 {
-    CRef<IFeatureUnitLevel> feature;
-    NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitLevel, feature);
-    if (!NT_SUCCESS(status))
-        return status;
-    for (ULONG i = 0; i < m_channelCount; ++i) {
-        LONG value = 0;
-        status = feature->GetValue(m_selector, i, &value);
-        if (!NT_SUCCESS(status))
-            return status;
-        m_values[i] = value;
-        AccessChannel(SettingWrite, i, &value);
-    }
-    return STATUS_SUCCESS;
+    return SaveChannels<IFeatureUnitLevel>(m_unit, IID_IFeatureUnitLevel, m_selector, m_channelCount, m_values,
+                                           [this](ULONG i, PLONG value) { AccessChannel(SettingWrite, i, value); });
 }
 
 // ---- terminal controls ----
@@ -357,6 +378,35 @@ void FreeTemp(PVOID block)
         ExFreePoolWithTag(block, kTerminalTempTag);
 }
 
+// Reads the jacks of the type again and replaces a terminal's array under its lock; a failed read for want of
+// memory (or a failed copy) leaves the terminal without jacks.
+NTSTATUS ReplaceJacks(ITerminalInfo* terminal, ULONG typeIndex, CKernelMutex& lock, JackRecord*& jacks,
+                      ULONG& jackCount)
+{
+    ULONG count = 0;
+    JackRecord* fresh = nullptr;
+    const NTSTATUS status = ReadTerminalJacks(terminal, typeIndex, &count, &fresh);
+    if (!NT_SUCCESS(status) && status != STATUS_INSUFFICIENT_RESOURCES)
+        return status;
+    JackRecord* copy = nullptr;
+    if (count) {
+        copy = static_cast<JackRecord*>(
+            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
+        if (copy)
+            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
+    }
+    FreeTemp(fresh);
+    lock.Lock();
+    if (jacks)
+        ExFreePoolWithTag(jacks, kTerminalTag);
+    jacks = copy;
+    jackCount = copy ? count : 0;
+    lock.Unlock();
+    if (!NT_SUCCESS(status) || (count && !copy))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const EndpointRecord* record)
@@ -395,35 +445,7 @@ NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const
 
 NTSTATUS CUacInputTerminalControl::RereadJacks(ITerminalInfo* terminal, ULONG typeIndex)
 {
-    ULONG count = 0;
-    JackRecord* fresh = nullptr;
-    const NTSTATUS status = ReadTerminalJacks(terminal, typeIndex, &count, &fresh);
-    if (status == STATUS_INSUFFICIENT_RESOURCES) {
-        m_jackLock.Lock();
-        if (m_jacks)
-            ExFreePoolWithTag(m_jacks, kTerminalTag);
-        m_jacks = nullptr;
-        m_jackCount = 0;
-        m_jackLock.Unlock();
-        return status;
-    }
-    if (!NT_SUCCESS(status))
-        return status;
-    JackRecord* copy = nullptr;
-    if (count) {
-        copy = static_cast<JackRecord*>(
-            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
-        if (copy)
-            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
-    }
-    FreeTemp(fresh);
-    m_jackLock.Lock();
-    if (m_jacks)
-        ExFreePoolWithTag(m_jacks, kTerminalTag);
-    m_jacks = copy;
-    m_jackCount = copy ? count : 0;
-    m_jackLock.Unlock();
-    return count && !copy ? STATUS_INSUFFICIENT_RESOURCES : STATUS_SUCCESS;
+    return ReplaceJacks(terminal, typeIndex, m_jackLock, m_jacks, m_jackCount);
 }
 
 NTSTATUS CUacInputTerminalControl::SaveState()
@@ -475,28 +497,7 @@ NTSTATUS CUacOutputTerminalControl::SaveState()
     NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
     if (!NT_SUCCESS(status))
         return status;
-    ULONG count = 0;
-    JackRecord* fresh = nullptr;
-    status = ReadTerminalJacks(info.Get(), m_typeIndex, &count, &fresh);
-    if (!NT_SUCCESS(status) && status != STATUS_INSUFFICIENT_RESOURCES)
-        return status;
-    JackRecord* copy = nullptr;
-    if (count) {
-        copy = static_cast<JackRecord*>(
-            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
-        if (copy)
-            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
-    }
-    FreeTemp(fresh);
-    m_jackLock.Lock();
-    if (m_jacks)
-        ExFreePoolWithTag(m_jacks, kTerminalTag);
-    m_jacks = copy;
-    m_jackCount = copy ? count : 0;
-    m_jackLock.Unlock();
-    if (!NT_SUCCESS(status) || (count && !copy))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    return STATUS_SUCCESS;
+    return ReplaceJacks(info.Get(), m_typeIndex, m_jackLock, m_jacks, m_jackCount);
 }
 
 // ---- sum and selector ----
@@ -509,16 +510,7 @@ NTSTATUS CUacSumControl::AttachUnit(IUnknown* unit)
     if (!NT_SUCCESS(status))
         return status;
     const ULONG count = object->GetSourceCount();
-    PULONG ids = nullptr;
-    if (count) {
-        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kMixTag));
-        if (!ids)
-            return STATUS_INSUFFICIENT_RESOURCES;
-        RtlZeroMemory(ids, count * sizeof(ULONG));
-    }
-    status = SetSourceIds(count, ids);
-    if (ids)
-        ExFreePoolWithTag(ids, kMixTag);
+    status = SetBlankSourceIds(*this, count, kMixTag);
     return status;
 }
 
@@ -533,16 +525,7 @@ NTSTATUS CUacSelectorControl::AttachSelectorUnit(IUnknown* unit, PDEVICE_OBJECT 
     status = selector->GetInputCount(&count);
     if (!NT_SUCCESS(status))
         return status;
-    PULONG ids = nullptr;
-    if (count) {
-        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kSelectorTag));
-        if (!ids)
-            return STATUS_INSUFFICIENT_RESOURCES;
-        RtlZeroMemory(ids, count * sizeof(ULONG));
-    }
-    status = SetSourceIds(count, ids);
-    if (ids)
-        ExFreePoolWithTag(ids, kSelectorTag);
+    status = SetBlankSourceIds(*this, count, kSelectorTag);
     if (!NT_SUCCESS(status))
         return status;
     m_settingsDevice = settingsDevice;
@@ -810,12 +793,9 @@ NTSTATUS CUacVolumeControlEx::Set(ULONG channel, LONG value)
 NTSTATUS CUacVolumeControlEx::SetOutputType(ULONG outputType, PVOID callbackObject)
 {
     CUacLevelControl::SetOutputType(outputType, callbackObject);
-    for (ULONG i = 0; i < m_channelCount; ++i) {
-        LONG value = m_values[i];
-        if (NT_SUCCESS(AccessChannel(SettingRead, i, &value)))
-            m_values[i] = value;
-        Set(i, m_values[i]);
-    }
+    ReloadChannels(m_channelCount, m_values,
+                   [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); },
+                   [this](ULONG i, LONG value) { Set(i, value); });
     NotifyControlChange(callbackObject, m_id);
     return STATUS_SUCCESS;
 }
