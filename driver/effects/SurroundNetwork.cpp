@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 // One record, read into named values.
 struct CSurroundNetwork::Params
@@ -102,6 +103,23 @@ inline float ToSixteenBits(float v)
     const float fraction = scaled - (float)whole;
     const int rounded = whole + (fraction >= 0.5f ? 1 : 0) - (fraction < -0.5f ? 1 : 0);
     return (float)rounded * (1.0f / 32768.0f);
+}
+
+// ToSixteenBits on four values. After the finite mask no value is NaN, so the ends are a min and a max:
+// clamping to [-1, 32767/32768] first gives the same results, every value rounding past them being beyond them.
+inline __m128 ToSixteenBits4(__m128 v)
+{
+    const __m128 zero = _mm_setzero_ps();
+    v = _mm_and_ps(v, _mm_cmpeq_ps(_mm_sub_ps(v, v), zero));
+    v = _mm_max_ps(_mm_min_ps(v, _mm_set1_ps(0.999969482421875f)), _mm_set1_ps(-1.0f));
+    const __m128 scaled = _mm_mul_ps(v, _mm_set1_ps(32768.0f));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 fraction = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    // The compare masks are -1 where true.
+    const __m128i up = _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f)));
+    const __m128i down = _mm_castps_si128(_mm_cmplt_ps(fraction, _mm_set1_ps(-0.5f)));
+    const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+    return _mm_mul_ps(_mm_cvtepi32_ps(rounded), _mm_set1_ps(1.0f / 32768.0f));
 }
 
 // G[j] = sum over k = 1..N of c[k - 1] x u[j - 2k] (u indexed from the pass's first frame), summed in tap order
@@ -500,7 +518,33 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     float* __restrict outR = out[1];
     const float(*hL)[3] = p.hL;
     const float(*hR)[3] = p.hR;
-    for (int j = 0; j < m; ++j) {
+    // The coefficients as vectors, set up once (the stores to the outputs may alias the record).
+    CFloat4 vL[5][3], vR[5][3];
+    for (int s = 0; s < 5; ++s) {
+        for (int t = 0; t < 3; ++t) {
+            vL[s][t] = CFloat4{hL[s][t], hL[s][t], hL[s][t], hL[s][t]};
+            vR[s][t] = CFloat4{hR[s][t], hR[s][t], hR[s][t], hR[s][t]};
+        }
+    }
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+        const CFloat4(*hL)[3] = vL;
+        const CFloat4(*hR)[3] = vR;
+        CFloat4 l = {}, r = {};
+        l += hL[0][0] * Load4(sumL + j) + hL[0][1] * Load4(sumL + j - 1) + hL[0][2] * Load4(sumL + j - 2);
+        r += hR[0][0] * Load4(sumR + j) + hR[0][1] * Load4(sumR + j - 1) + hR[0][2] * Load4(sumR + j - 2);
+        l += hL[1][0] * Load4(Cf + j) + hL[1][1] * Load4(Cf + j - 1) + hL[1][2] * Load4(Cf + j - 2);
+        r += hR[1][0] * Load4(Cf + j) + hR[1][1] * Load4(Cf + j - 1) + hR[1][2] * Load4(Cf + j - 2);
+        l += hL[2][0] * Load4(FL + j) + hL[2][1] * Load4(FL + j - 1) + hL[2][2] * Load4(FL + j - 2);
+        r += hR[2][0] * Load4(FR + j) + hR[2][1] * Load4(FR + j - 1) + hR[2][2] * Load4(FR + j - 2);
+        l += hL[3][0] * Load4(SLf + j) + hL[3][1] * Load4(SLf + j - 1) + hL[3][2] * Load4(SLf + j - 2);
+        r += hR[3][0] * Load4(SRf + j) + hR[3][1] * Load4(SRf + j - 1) + hR[3][2] * Load4(SRf + j - 2);
+        l += hL[4][0] * Load4(BLf + j) + hL[4][1] * Load4(BLf + j - 1) + hL[4][2] * Load4(BLf + j - 2);
+        r += hR[4][0] * Load4(BRf + j) + hR[4][1] * Load4(BRf + j - 1) + hR[4][2] * Load4(BRf + j - 2);
+        _mm_storeu_ps(outL + j, ToSixteenBits4((__m128)l));
+        _mm_storeu_ps(outR + j, ToSixteenBits4((__m128)r));
+    }
+    for (; j < m; ++j) {
         float l = 0.0f, r = 0.0f;
         l += hL[0][0] * sumL[j] + hL[0][1] * sumL[j - 1] + hL[0][2] * sumL[j - 2];
         r += hR[0][0] * sumR[j] + hR[0][1] * sumR[j - 1] + hR[0][2] * sumR[j - 2];
