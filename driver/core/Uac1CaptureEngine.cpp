@@ -157,18 +157,7 @@ NTSTATUS CUac1CaptureEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, Cyclic
     } else {
         if (irpStatus == STATUS_DEVICE_NOT_CONNECTED || irpStatus == STATUS_NO_SUCH_DEVICE)
             m_deviceGone = TRUE;
-        const ULONG packets = urb->UrbIsochronousTransfer.NumberOfPackets;
-        for (ULONG i = 0; i < packets && USBD_SUCCESS(urb->UrbHeader.Status); ++i)
-            if (USBD_ERROR(urb->UrbIsochronousTransfer.IsoPacket[i].Status))
-                urb->UrbHeader.Status = urb->UrbIsochronousTransfer.IsoPacket[i].Status;
-        bool failed = !NT_SUCCESS(irpStatus) || !USBD_SUCCESS(urb->UrbHeader.Status);
-        ReturnTransfer(transfer);
-        if (failed) {
-            if (InterlockedExchange(&m_pendingWork, WorkError) != WorkError)
-                KeSetEvent(&m_workEvent, IO_SOUND_INCREMENT, FALSE);
-        } else {
-            RequestRequeue();
-        }
+        FinishRunningTransfer(transfer, irpStatus);
     }
     if (InterlockedDecrement(&m_outstanding) == 0)
         KeSetEvent(&m_idleEvent, IO_SOUND_INCREMENT, FALSE);

@@ -363,6 +363,23 @@ void CUac1RenderEngine::RequestRequeue()
     }
 }
 
+void CUac1RenderEngine::FinishRunningTransfer(CyclicTransfer* transfer, NTSTATUS irpStatus)
+{
+    PURB urb = transfer->Urb;
+    const ULONG packets = urb->UrbIsochronousTransfer.NumberOfPackets;
+    for (ULONG i = 0; i < packets && USBD_SUCCESS(urb->UrbHeader.Status); ++i)
+        if (USBD_ERROR(urb->UrbIsochronousTransfer.IsoPacket[i].Status))
+            urb->UrbHeader.Status = urb->UrbIsochronousTransfer.IsoPacket[i].Status;
+    bool failed = !NT_SUCCESS(irpStatus) || !USBD_SUCCESS(urb->UrbHeader.Status);
+    ReturnTransfer(transfer);
+    if (failed) {
+        if (InterlockedExchange(&m_pendingWork, WorkError) != WorkError)
+            KeSetEvent(&m_workEvent, IO_SOUND_INCREMENT, FALSE);
+    } else {
+        RequestRequeue();
+    }
+}
+
 NTSTATUS CUac1RenderEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicTransfer* transfer)
 {
     PURB urb = transfer->Urb;
@@ -381,18 +398,7 @@ NTSTATUS CUac1RenderEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicT
         if (irpStatus == STATUS_CANCELLED) {
             ReturnTransfer(transfer);
         } else {
-            const ULONG packets = urb->UrbIsochronousTransfer.NumberOfPackets;
-            for (ULONG i = 0; i < packets && USBD_SUCCESS(urb->UrbHeader.Status); ++i)
-                if (USBD_ERROR(urb->UrbIsochronousTransfer.IsoPacket[i].Status))
-                    urb->UrbHeader.Status = urb->UrbIsochronousTransfer.IsoPacket[i].Status;
-            bool failed = !NT_SUCCESS(irpStatus) || !USBD_SUCCESS(urb->UrbHeader.Status);
-            ReturnTransfer(transfer);
-            if (failed) {
-                if (InterlockedExchange(&m_pendingWork, WorkError) != WorkError)
-                    KeSetEvent(&m_workEvent, IO_SOUND_INCREMENT, FALSE);
-            } else {
-                RequestRequeue();
-            }
+            FinishRunningTransfer(transfer, irpStatus);
         }
     }
     if (InterlockedDecrement(&m_outstanding) == 0)

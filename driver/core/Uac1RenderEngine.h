@@ -51,6 +51,9 @@ protected:
     // One completion asks for one new transfer; whoever holds the re-queue turn (pending work 1) queues them all,
     // so no request is dropped while another completion is queueing.
     void RequestRequeue();
+    // A transfer that ended while running and was not cancelled: the first failed packet becomes the URB's
+    // status, the transfer goes back to its slot, and a failure wakes the worker, else one re-queue is asked for.
+    void FinishRunningTransfer(CyclicTransfer* transfer, NTSTATUS irpStatus);
     void ReleaseIo();
 
     ULONG m_packetsPerMs = 1;
