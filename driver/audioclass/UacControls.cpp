@@ -285,15 +285,12 @@ NTSTATUS CUacLevelControl::Set(ULONG channel, LONG value)
     }
 
     if (all) {
-        bool any = false;
         for (ULONG i = 0; i < m_channelCount; ++i) {
             if (!NT_SUCCESS(feature->SetValue(m_selector, i, sent)))
                 break;
-            any = true;
             m_values[i] = cached;
             AccessChannel(SettingWrite, i, &cached);
         }
-        (void)any;
         return STATUS_SUCCESS;
     }
     if (NT_SUCCESS(feature->SetValue(m_selector, channel, sent))) {
