@@ -73,19 +73,24 @@ bool HasRecord(ULONG code)
     return code < (ULONG)kSurroundRateCodes && g_surroundRecords[code].values != nullptr;
 }
 
-// dst[j] += coeff x ring[(start + j) mod length], j < m.
-void RingAddProduct(const float* ring, ULONG length, ULONG start, int m, float coeff, float* dst)
+// Splits frames [0, m) of a pass into runs in which none of the given ring windows wraps: calls
+// run(pointers, first, count) with each window's cell for frame `first`.
+template <int Count, class Run>
+void ForRingRuns(float* ring, ULONG length, const ULONG* starts, int m, Run&& run)
 {
-    const int first = (int)(length - start) < m ? (int)(length - start) : m;
-    kitAddProductC_32f(ring + start, coeff, dst, first);
-    if (first < m) kitAddProductC_32f(ring, coeff, dst + first, m - first);
-}
-
-void RingStore(float* ring, ULONG length, ULONG start, int m, const float* src)
-{
-    const int first = (int)(length - start) < m ? (int)(length - start) : m;
-    kitCopy_32f(src, ring + start, first);
-    if (first < m) kitCopy_32f(src + first, ring, m - first);
+    int j = 0;
+    while (j < m) {
+        float* at[Count];
+        int end = m;
+        for (int t = 0; t < Count; ++t) {
+            const ULONG cell = (starts[t] + (ULONG)j) % length;
+            at[t] = ring + cell;
+            const ULONG left = length - cell;
+            if (left < (ULONG)(end - j)) end = j + (int)left;
+        }
+        run(at, j, end - j);
+        j = end;
+    }
 }
 
 // Left to 16 bits: values from 1 - 2^-16 up become 32767, below -(1 - 2^-16) -32768, the rest round half up
@@ -189,20 +194,19 @@ void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, co
     }
 }
 
-// line[j] = sum over t of damping[t] x taps[t][j], in tap order from 0 (as the ring's add-products give it),
-// for taps that do not wrap within the pass.
+// line[j] = sum over t of damping[t] x taps[t][j], in tap order from 0, for taps that do not wrap within the
+// frames given.
 const int kMaxDampingTaps = 4;
 
-void LineFromRing(const float* const* taps, const float* damping, int K, float* __restrict line, int m)
+template <int K>
+void LineFromRing(float* const* taps, const float* damping, float* __restrict line, int m)
 {
+    CFloat4 vd[K];
+    for (int t = 0; t < K; ++t) vd[t] = CFloat4{damping[t], damping[t], damping[t], damping[t]};
     int j = 0;
     for (; j + 4 <= m; j += 4) {
         CFloat4 acc = {};
-        for (int t = 0; t < K; ++t) {
-            const float d = damping[t];
-            const CFloat4 vd = {d, d, d, d};
-            acc += Load4(taps[t] + j) * vd;
-        }
+        for (int t = 0; t < K; ++t) acc += Load4(taps[t] + j) * vd[t];
         Store4(line + j, acc);
     }
     for (; j < m; ++j) {
@@ -212,19 +216,19 @@ void LineFromRing(const float* const* taps, const float* damping, int K, float* 
     }
 }
 
-// v_k = sum over l of M_kl x S_l, S_l = line_l + y_l, straight into the ring cells of the four lines (none
-// wrapping within the pass).
+// v_k = sum over l of M_kl x S_l, S_l = line_l + y_l, for frames first .. first + m - 1 of the pass, straight into
+// the ring cells of the four lines (none wrapping within those frames).
 void Feedback(const float (*M)[4], const float (*y)[2 + CSurroundNetwork::kChunk],
-              const float (*lines)[CSurroundNetwork::kChunk], float* const* cells, int m)
+              const float (*lines)[CSurroundNetwork::kChunk], float* const* cells, int first, int m)
 {
-    const float* __restrict y0 = y[0] + 2;
-    const float* __restrict y1 = y[1] + 2;
-    const float* __restrict y2 = y[2] + 2;
-    const float* __restrict y3 = y[3] + 2;
-    const float* __restrict l0 = lines[0];
-    const float* __restrict l1 = lines[1];
-    const float* __restrict l2 = lines[2];
-    const float* __restrict l3 = lines[3];
+    const float* __restrict y0 = y[0] + 2 + first;
+    const float* __restrict y1 = y[1] + 2 + first;
+    const float* __restrict y2 = y[2] + 2 + first;
+    const float* __restrict y3 = y[3] + 2 + first;
+    const float* __restrict l0 = lines[0] + first;
+    const float* __restrict l1 = lines[1] + first;
+    const float* __restrict l2 = lines[2] + first;
+    const float* __restrict l3 = lines[3] + first;
     float* __restrict v0 = cells[0];
     float* __restrict v1 = cells[1];
     float* __restrict v2 = cells[2];
@@ -251,6 +255,7 @@ bool CSurroundNetwork::ParseRecord(ULONG code, Params& p)
     const SurroundRecord& r = g_surroundRecords[code];
     CRecordReader in(r.values, r.count);
     p.K = (int)g_surroundDampingTaps[code];
+    if (p.K < 1 || p.K > kMaxDampingTaps) return false;
     const float* v = nullptr;
     for (int k = 0; k < 4; ++k) {
         p.D[k] = (int)in.One();
@@ -390,21 +395,29 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     // Delay-line outputs: line_k[j] = sum over t of damping_kt x v_k[n_j - D_k - t], frame j anchored at
     // w0 + 1 + j; line k's value at lag L sits at cell (anchor + top_k - L) mod length.
     for (int k = 0; k < 4; ++k) {
-        const float* taps[kMaxDampingTaps];
-        bool wraps = p.K > kMaxDampingTaps;
-        for (int t = 1; t <= p.K && !wraps; ++t) {
-            const ULONG start = (w0 + 1 + (ULONG)p.top[k] + length - (ULONG)(p.D[k] + t)) % length;
-            wraps = start + (ULONG)m > length;
-            taps[t - 1] = m_ringStart + start;
-        }
-        if (!wraps) {
-            LineFromRing(taps, p.damping[k], p.K, m_lines[k], m);
-            continue;
-        }
-        kitZero_32f(m_lines[k], m);
+        ULONG starts[kMaxDampingTaps];
         for (int t = 1; t <= p.K; ++t) {
-            const ULONG start = (w0 + 1 + (ULONG)p.top[k] + length - (ULONG)(p.D[k] + t)) % length;
-            RingAddProduct(m_ringStart, length, start, m, p.damping[k][t - 1], m_lines[k]);
+            starts[t - 1] = (w0 + 1 + (ULONG)p.top[k] + length - (ULONG)(p.D[k] + t)) % length;
+        }
+        float* line = m_lines[k];
+        const float* damping = p.damping[k];
+        switch (p.K) {
+        case 1:
+            ForRingRuns<1>(m_ringStart, length, starts, m,
+                           [&](float* const* at, int j, int n) { LineFromRing<1>(at, damping, line + j, n); });
+            break;
+        case 2:
+            ForRingRuns<2>(m_ringStart, length, starts, m,
+                           [&](float* const* at, int j, int n) { LineFromRing<2>(at, damping, line + j, n); });
+            break;
+        case 3:
+            ForRingRuns<3>(m_ringStart, length, starts, m,
+                           [&](float* const* at, int j, int n) { LineFromRing<3>(at, damping, line + j, n); });
+            break;
+        default:
+            ForRingRuns<4>(m_ringStart, length, starts, m,
+                           [&](float* const* at, int j, int n) { LineFromRing<4>(at, damping, line + j, n); });
+            break;
         }
     }
 
@@ -561,28 +574,10 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     }
 
     // Feedback: v_k = sum over l of M_kl x (y_l + line_l), stored at lag 0 of line k.
-    bool wraps = false;
-    float* cells[4];
-    for (int k = 0; k < 4; ++k) {
-        const ULONG start = (w0 + 1 + (ULONG)p.top[k]) % length;
-        wraps = wraps || start + (ULONG)m > length;
-        cells[k] = m_ringStart + start;
-    }
-    if (!wraps) {
-        Feedback(p.M, m_y, m_lines, cells, m);
-    } else {
-        for (int k = 0; k < 4; ++k) {
-            kitAdd_32f_I(m_y[k] + 2, m_lines[k], m);  // m_lines[k] now holds S_k
-        }
-        for (int k = 0; k < 4; ++k) {
-            float* v = m_group;
-            for (int j = 0; j < m; ++j) {
-                v[j] = p.M[k][0] * m_lines[0][j] + p.M[k][1] * m_lines[1][j] + p.M[k][2] * m_lines[2][j] +
-                       p.M[k][3] * m_lines[3][j];
-            }
-            RingStore(m_ringStart, length, (w0 + 1 + (ULONG)p.top[k]) % length, m, v);
-        }
-    }
+    ULONG cells[4];
+    for (int k = 0; k < 4; ++k) cells[k] = (w0 + 1 + (ULONG)p.top[k]) % length;
+    ForRingRuns<4>(m_ringStart, length, cells, m,
+                   [&](float* const* at, int j, int n) { Feedback(p.M, m_y, m_lines, at, j, n); });
 
     // Keep the histories for the next pass.
     for (int k = 0; k < 4; ++k) {
