@@ -455,16 +455,8 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         float* __restrict ff = m_y[k] + 2;
         for (int j = 0; j < m; ++j) ff[j] = 2.0f * (p.b0 * x[j] + p.b1 * x[j - 1] + p.b2 * x[j - 2]);
     }
-    float* y1 = m_y[0] + 2;
-    float* y2 = m_y[1] + 2;
-    float* y3 = m_y[2] + 2;
-    float* y4 = m_y[3] + 2;
-    for (int j = 0; j < m; ++j) {
-        y1[j] = (y1[j] + A1 * y1[j - 1]) + A2 * y1[j - 2];
-        y2[j] = (y2[j] + A1 * y2[j - 1]) + A2 * y2[j - 2];
-        y3[j] = (y3[j] + A1 * y3[j - 1]) + A2 * y3[j - 2];
-        y4[j] = (y4[j] + A1 * y4[j - 1]) + A2 * y4[j - 2];
-    }
+    // The recursion itself runs inside the output stages' loop below: each frame waits on the one before, so
+    // it goes beside independent work, the four sections as the lanes of one vector.
 
     // Feeds (kept: the output stages read them), and from them the filter-group inputs.
     float* __restrict Cf = m_feeds[0] + 2;
@@ -539,8 +531,31 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
             vR[s][t] = CFloat4{hR[s][t], hR[s][t], hR[s][t], hR[s][t]};
         }
     }
+    float* __restrict y0 = m_y[0] + 2;
+    float* __restrict y1 = m_y[1] + 2;
+    float* __restrict y2 = m_y[2] + 2;
+    float* __restrict y3 = m_y[3] + 2;
+    const __m128 vA1 = _mm_set1_ps(A1), vA2 = _mm_set1_ps(A2);
+    __m128 last = _mm_setr_ps(y0[-1], y1[-1], y2[-1], y3[-1]);
+    __m128 before = _mm_setr_ps(y0[-2], y1[-2], y2[-2], y3[-2]);
     int j = 0;
     for (; j + 4 <= m; j += 4) {
+        // High-pass: four frames of the four sections, transposed to frames in and back to sections out.
+        __m128 f0 = _mm_loadu_ps(y0 + j), f1 = _mm_loadu_ps(y1 + j);
+        __m128 f2 = _mm_loadu_ps(y2 + j), f3 = _mm_loadu_ps(y3 + j);
+        _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+        f0 = _mm_add_ps(_mm_add_ps(f0, _mm_mul_ps(vA1, last)), _mm_mul_ps(vA2, before));
+        f1 = _mm_add_ps(_mm_add_ps(f1, _mm_mul_ps(vA1, f0)), _mm_mul_ps(vA2, last));
+        f2 = _mm_add_ps(_mm_add_ps(f2, _mm_mul_ps(vA1, f1)), _mm_mul_ps(vA2, f0));
+        f3 = _mm_add_ps(_mm_add_ps(f3, _mm_mul_ps(vA1, f2)), _mm_mul_ps(vA2, f1));
+        before = f2;
+        last = f3;
+        _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+        _mm_storeu_ps(y0 + j, f0);
+        _mm_storeu_ps(y1 + j, f1);
+        _mm_storeu_ps(y2 + j, f2);
+        _mm_storeu_ps(y3 + j, f3);
+
         const CFloat4(*hL)[3] = vL;
         const CFloat4(*hR)[3] = vR;
         CFloat4 l = {}, r = {};
@@ -556,6 +571,12 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         r += hR[4][0] * Load4(BRf + j) + hR[4][1] * Load4(BRf + j - 1) + hR[4][2] * Load4(BRf + j - 2);
         _mm_storeu_ps(outL + j, ToSixteenBits4((__m128)l));
         _mm_storeu_ps(outR + j, ToSixteenBits4((__m128)r));
+    }
+    for (int t = j; t < m; ++t) {
+        y0[t] = (y0[t] + A1 * y0[t - 1]) + A2 * y0[t - 2];
+        y1[t] = (y1[t] + A1 * y1[t - 1]) + A2 * y1[t - 2];
+        y2[t] = (y2[t] + A1 * y2[t - 1]) + A2 * y2[t - 2];
+        y3[t] = (y3[t] + A1 * y3[t - 1]) + A2 * y3[t - 2];
     }
     for (; j < m; ++j) {
         float l = 0.0f, r = 0.0f;
