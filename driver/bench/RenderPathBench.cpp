@@ -145,10 +145,11 @@ void Limiter(benchmark::State& state)
     RunAgainstBound(state, "Limiter", [&] { limiter.Process(signal.Next(), kFrames); }, 4.0 * kChannels);
     limiter.Free();
 }
-BENCHMARK(Limiter)->Iterations(400);
+BENCHMARK(Limiter)->Iterations(4000);
 
 // The network's multiply-adds per frame at 48 kHz, from its record: damping taps, L' and R', input pairs,
-// high-pass sections, feeds, group inputs, group taps, the two sums, the output stages, S and the feedback.
+// high-pass sections, feeds, group inputs, group taps, the two sums, the output stages, the output conversion
+// (to 16-bit scale and back, each ear), S and the feedback.
 double NetworkOps()
 {
     const SurroundRecord& r = g_surroundRecords[0];
@@ -160,7 +161,7 @@ double NetworkOps()
         taps += n;
         at += 1 + n;
     }
-    return 4.0 * K + 2 + 8 + 4 * 5 + 11 + 12 + taps + 14 + 30 + 4 + 16;
+    return 4.0 * K + 2 + 8 + 4 * 5 + 11 + 12 + taps + 14 + 30 + 4 + 4 + 16;
 }
 
 void SurroundNetwork(benchmark::State& state)
@@ -174,7 +175,7 @@ void SurroundNetwork(benchmark::State& state)
         net->Process(block, block, kFrames);
     }, NetworkOps());
 }
-BENCHMARK(SurroundNetwork)->Iterations(200);
+BENCHMARK(SurroundNetwork)->Iterations(2000);
 
 }  // namespace
 
