@@ -6,6 +6,7 @@
 #include "driver/effects/DspSupport.h"
 #include "driver/effects/SurroundNetworkTables.h"
 #include "driver/kit/Kit.h"
+#include "driver/kit/KitFloat4.h"
 
 #include <cmath>
 #include <cstring>
@@ -127,22 +128,9 @@ inline __m128 ToSixteenBits4(__m128 v)
     return _mm_mul_ps(_mm_cvtepi32_ps(rounded), _mm_set1_ps(1.0f / 32768.0f));
 }
 
-// G[j] = sum over k = 1..N of c[k - 1] x u[j - 2k] (u indexed from the pass's first frame), summed in tap order
-// for each output. 32 outputs at a time are eight independent vector sums (the compiler's vector type, four
-// floats each), enough to keep the adders busy; the rest of a pass goes one output at a time.
-typedef float CFloat4 __attribute__((vector_size(16)));
-
-inline CFloat4 Load4(const float* p)
-{
-    CFloat4 v;
-    memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-inline void Store4(float* p, CFloat4 v)
-{
-    memcpy(p, &v, sizeof(v));
-}
+using kitvec::CFloat4;
+using kitvec::Load4;
+using kitvec::Store4;
 
 inline void IntoSums(float* sumL, float* sumR, CFloat4 g, CFloat4 sL, CFloat4 sR)
 {

@@ -6,11 +6,11 @@
 // bins 1 .. N/2-1 as re, im. The inverse runs the mirror of the split first (with the scaling folded in), then
 // FFTW's inverse complex transform writes the reals.
 #include "driver/kit/Kit.h"
+#include "driver/kit/KitFloat4.h"
 
 #include <fftw3.h>
 
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -32,20 +32,10 @@ namespace {
 const uint32_t kFftMagic = 0x46465431;  // "FFT1"
 const int kMaxOrder = 16;
 
-typedef float CFloat4 __attribute__((vector_size(16)));
+using kitvec::CFloat4;
+using kitvec::Load4;
+using kitvec::Store4;
 typedef int CIndex4 __attribute__((vector_size(16)));
-
-inline CFloat4 Load4(const float* p)
-{
-    CFloat4 v;
-    memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-inline void Store4(float* p, CFloat4 v)
-{
-    memcpy(p, &v, sizeof(v));
-}
 
 // (a, b, c, d) -> (c, d, a, b): the two complex values of a vector in the other order.
 inline CFloat4 SwapPairs(CFloat4 v)
