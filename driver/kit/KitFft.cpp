@@ -80,80 +80,79 @@ void Twiddle(const KitFFTSpec_R_32f* s, int k, float* c, float* sn)
     *sn = s->twiddles[8 * pair + 4 + lane];
 }
 
-// Z (M = N/2 complex bins of the even/odd view) -> packed X, scaled by scale.
-void SplitForward(const KitFFTSpec_R_32f* spec, const Kit32f* Z, Kit32f* X, Kit32f scale)
+// The bin loop both split steps share, over bins k = 1 .. M/2 of M = N/2 and their mirrors M - k: with a = in[k] and
+// b = conj in[M-k], E = h (a + b) and D = h (a - b), then out[k] = E + t and out[M-k] = conj(E - t), where t is
+// the step's own turn of D by the twiddle W^k: rotate4(D, c, s, conj) for bins k, k+1 and their mirrors M-k,
+// M-k-1 one vector each, rotate(Dr, Di, c, s, &tr, &ti) for one bin at a time below four bins.
+template <class Rotate4, class Rotate>
+void MirrorBins(const KitFFTSpec_R_32f* spec, const Kit32f* in, Kit32f* out, Kit32f h, Rotate4 rotate4, Rotate rotate)
 {
     const int M = spec->length / 2;
-    X[0] = (Z[0] + Z[1]) * scale;
-    X[1] = (Z[0] - Z[1]) * scale;
-    const Kit32f h = 0.5f * scale;
-    if (M >= 4) {
-        // Bins k, k+1 and their mirrors M-k, M-k-1, one vector each.
-        const CFloat4 hv = {h, h, h, h};
-        const CFloat4 conj = {1.0f, -1.0f, 1.0f, -1.0f};
-        for (int k = 1; k < M / 2; k += 2) {
-            const CFloat4 a = Load4(Z + 2 * k);
-            const CFloat4 b = SwapPairs(Load4(Z + 2 * (M - k - 1))) * conj;  // conj Z[M-k], conj Z[M-k-1]
-            const CFloat4 E = hv * (a + b);
-            const CFloat4 P = hv * (a - b);
-            const CFloat4 O = SwapParts(P) * conj;  // -i P
-            const CFloat4 c = Load4(spec->twiddles + 4 * (k - 1));
-            const CFloat4 s = Load4(spec->twiddles + 4 * (k - 1) + 4);
-            const CFloat4 t = c * O + s * SwapParts(O);  // W^k O
-            Store4(X + 2 * k, E + t);
-            Store4(X + 2 * (M - k - 1), SwapPairs((E - t) * conj));
-        }
-        return;
-    }
-    for (int k = 1; k <= M / 2; ++k) {
-        const Kit32f ar = Z[2 * k], ai = Z[2 * k + 1], br = Z[2 * (M - k)], bi = -Z[2 * (M - k) + 1];
-        const Kit32f Er = h * (ar + br), Ei = h * (ai + bi);
-        const Kit32f Or = h * (ai - bi), Oi = -(h * (ar - br));
-        float c, s;
-        Twiddle(spec, k, &c, &s);
-        const Kit32f tr = c * Or + s * Oi, ti = c * Oi - s * Or;
-        X[2 * k] = Er + tr;
-        X[2 * k + 1] = Ei + ti;
-        X[2 * (M - k)] = Er - tr;
-        X[2 * (M - k) + 1] = -(Ei - ti);
-    }
-}
-
-// Packed X -> Z, the mirror of SplitForward; h is half the scale of the result.
-void SplitInverse(const KitFFTSpec_R_32f* spec, const Kit32f* X, Kit32f* Z, Kit32f h)
-{
-    const int M = spec->length / 2;
-    Z[0] = h * (X[0] + X[1]);
-    Z[1] = h * (X[0] - X[1]);
     if (M >= 4) {
         const CFloat4 hv = {h, h, h, h};
         const CFloat4 conj = {1.0f, -1.0f, 1.0f, -1.0f};
         for (int k = 1; k < M / 2; k += 2) {
-            const CFloat4 a = Load4(X + 2 * k);
-            const CFloat4 b = SwapPairs(Load4(X + 2 * (M - k - 1))) * conj;  // conj X[M-k], conj X[M-k-1]
+            const CFloat4 a = Load4(in + 2 * k);
+            const CFloat4 b = SwapPairs(Load4(in + 2 * (M - k - 1))) * conj;  // conj in[M-k], conj in[M-k-1]
             const CFloat4 E = hv * (a + b);
             const CFloat4 D = hv * (a - b);
             const CFloat4 c = Load4(spec->twiddles + 4 * (k - 1));
             const CFloat4 s = Load4(spec->twiddles + 4 * (k - 1) + 4);
-            const CFloat4 O = c * D - s * SwapParts(D);  // D conj(W^k)
-            const CFloat4 iO = SwapParts(O) * -conj;     // i O
-            Store4(Z + 2 * k, E + iO);
-            Store4(Z + 2 * (M - k - 1), SwapPairs((E - iO) * conj));
+            const CFloat4 t = rotate4(D, c, s, conj);
+            Store4(out + 2 * k, E + t);
+            Store4(out + 2 * (M - k - 1), SwapPairs((E - t) * conj));
         }
         return;
     }
     for (int k = 1; k <= M / 2; ++k) {
-        const Kit32f ar = X[2 * k], ai = X[2 * k + 1], br = X[2 * (M - k)], bi = -X[2 * (M - k) + 1];
+        const Kit32f ar = in[2 * k], ai = in[2 * k + 1], br = in[2 * (M - k)], bi = -in[2 * (M - k) + 1];
         const Kit32f Er = h * (ar + br), Ei = h * (ai + bi);
         const Kit32f Dr = h * (ar - br), Di = h * (ai - bi);
         float c, s;
         Twiddle(spec, k, &c, &s);
-        const Kit32f Or = c * Dr - s * Di, Oi = c * Di + s * Dr;
-        Z[2 * k] = Er - Oi;
-        Z[2 * k + 1] = Ei + Or;
-        Z[2 * (M - k)] = Er + Oi;
-        Z[2 * (M - k) + 1] = -(Ei - Or);
+        Kit32f tr, ti;
+        rotate(Dr, Di, c, s, &tr, &ti);
+        out[2 * k] = Er + tr;
+        out[2 * k + 1] = Ei + ti;
+        out[2 * (M - k)] = Er - tr;
+        out[2 * (M - k) + 1] = -(Ei - ti);
     }
+}
+
+// Z (M = N/2 complex bins of the even/odd view) -> packed X, scaled by scale: t = W^k O with O = -i D.
+void SplitForward(const KitFFTSpec_R_32f* spec, const Kit32f* Z, Kit32f* X, Kit32f scale)
+{
+    X[0] = (Z[0] + Z[1]) * scale;
+    X[1] = (Z[0] - Z[1]) * scale;
+    MirrorBins(
+        spec, Z, X, 0.5f * scale,
+        [](CFloat4 D, CFloat4 c, CFloat4 s, CFloat4 conj) {
+            const CFloat4 O = SwapParts(D) * conj;
+            return c * O + s * SwapParts(O);
+        },
+        [](Kit32f Dr, Kit32f Di, float c, float s, Kit32f* tr, Kit32f* ti) {
+            const Kit32f Or = Di, Oi = -Dr;
+            *tr = c * Or + s * Oi;
+            *ti = c * Oi - s * Or;
+        });
+}
+
+// Packed X -> Z, the mirror of SplitForward; h is half the scale of the result: t = i O with O = D conj(W^k).
+void SplitInverse(const KitFFTSpec_R_32f* spec, const Kit32f* X, Kit32f* Z, Kit32f h)
+{
+    Z[0] = h * (X[0] + X[1]);
+    Z[1] = h * (X[0] - X[1]);
+    MirrorBins(
+        spec, X, Z, h,
+        [](CFloat4 D, CFloat4 c, CFloat4 s, CFloat4 conj) {
+            const CFloat4 O = c * D - s * SwapParts(D);
+            return SwapParts(O) * -conj;
+        },
+        [](Kit32f Dr, Kit32f Di, float c, float s, Kit32f* tr, Kit32f* ti) {
+            const Kit32f Or = c * Dr - s * Di, Oi = c * Di + s * Dr;
+            *tr = -Oi;
+            *ti = Or;
+        });
 }
 
 }  // namespace
