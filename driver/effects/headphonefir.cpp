@@ -87,6 +87,14 @@ enum Layout {
                      2 * HeadphoneFir::kFinalBuffer,
 };
 
+// The next floats of the storage block; *p moves past them.
+float* Carve(float** p, int floats)
+{
+    float* at = *p;
+    *p += floats;
+    return at;
+}
+
 }  // namespace
 
 HeadphoneFir::HeadphoneFir()
@@ -113,31 +121,19 @@ HeadphoneFir::HeadphoneFir()
     }
     kitZero_32f(p, kStorageFloats);
     m_storage = p;
-    m_headSpectra = p;
-    p += kHeadSpectraFloats;
-    m_tailSpectra = p;
-    p += kTailSpectraFloats;
-    m_inputSpectra = p;
-    p += kInputSpectraFloats;
-    m_tailInput = p;
-    p += kTailInputFloats;
-    m_accumulators = p;
-    p += 2 * kBins;
-    m_frame = p;
-    p += kBins;
-    m_history = p;
-    p += kHistoryFloats;
-    m_sumTaps = p;
-    p += kCrosstalkTaps;
-    m_differenceTaps = p;
-    p += kCrosstalkTaps;
-    m_mid = p;
-    p += N;
-    m_side = p;
-    p += N;
-    m_final[0] = p;
-    p += kFinalBuffer;
-    m_final[1] = p;
+    m_headSpectra = Carve(&p, kHeadSpectraFloats);
+    m_tailSpectra = Carve(&p, kTailSpectraFloats);
+    m_inputSpectra = Carve(&p, kInputSpectraFloats);
+    m_tailInput = Carve(&p, kTailInputFloats);
+    m_accumulators = Carve(&p, 2 * kBins);
+    m_frame = Carve(&p, kBins);
+    m_history = Carve(&p, kHistoryFloats);
+    m_sumTaps = Carve(&p, kCrosstalkTaps);
+    m_differenceTaps = Carve(&p, kCrosstalkTaps);
+    m_mid = Carve(&p, N);
+    m_side = Carve(&p, N);
+    m_final[0] = Carve(&p, kFinalBuffer);
+    m_final[1] = Carve(&p, kFinalBuffer);
 
     Reset();
     LoadRoom(1, 29);
