@@ -2,21 +2,14 @@
 #include "driver/kit/Kit.h"
 
 #include "driver/host/testing/HostTest.h"
+#include "driver/kit/tests/KitTestData.h"
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
 
-std::vector<float> Random(int n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (float& x : v) x = dist(gen);
-    return v;
-}
+using kittest::Random;
 
 // The packed spectrum of x by the definition X[k] = sum x[n] e^(-2 pi i k n / N).
 std::vector<double> DftPacked(const std::vector<float>& x)

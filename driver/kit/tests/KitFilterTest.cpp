@@ -2,20 +2,13 @@
 #include "driver/kit/Kit.h"
 
 #include "driver/host/testing/HostTest.h"
+#include "driver/kit/tests/KitTestData.h"
 
-#include <random>
 #include <vector>
 
 namespace {
 
-std::vector<float> Random(int n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (float& x : v) x = dist(gen);
-    return v;
-}
+using kittest::Random;
 
 // y[n] = sum taps[k] x[n-k], with x before the start taken from history (most recent last) or 0.
 std::vector<double> DirectFir(const std::vector<float>& taps, const std::vector<float>& x,

@@ -2,25 +2,22 @@
 #include "driver/kit/Kit.h"
 
 #include "driver/host/testing/HostTest.h"
+#include "driver/kit/tests/KitTestData.h"
 
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace {
 
 const ULONG kKitTag = ' PPI';
 
+// Values in [-2, 2) unless a test names its own range.
 std::vector<float> Random(int n, unsigned seed, float lo = -2.0f, float hi = 2.0f)
 {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(lo, hi);
-    std::vector<float> v(n);
-    for (float& x : v) x = dist(gen);
-    return v;
+    return kittest::Random(n, seed, lo, hi);
 }
 
 class KitMemoryTest : public host::HostTest
