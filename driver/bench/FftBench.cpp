@@ -77,43 +77,53 @@ void Report(benchmark::State& state, const char* name, double kit, double fftw)
     bench::Results()[name] = {kit, fftw, kit / fftw, 0, 0, 0, 0};
 }
 
-void FftForward(benchmark::State& state)
+// Alternating batches of the kit's transform and FFTW's, each keeping its fastest batch, then the report.
+template <class KitStep, class FftwStep>
+void TimeBoth(benchmark::State& state, const char* name, KitStep kitStep, FftwStep fftwStep)
 {
-    CSetup s;
     double kit = 1e300, fftw = 1e300;
     for (auto _ : state) {
         kit = std::min(kit, BatchNs([&] {
-            memcpy(s.kitData, s.kept.data(), sizeof(float) * kLength);
-            kitFFTFwd_RToPerm_32f_I(s.kitData, s.spec, s.buf);
+            kitStep();
             benchmark::ClobberMemory();
         }));
         fftw = std::min(fftw, BatchNs([&] {
-            memcpy(s.x, s.kept.data(), sizeof(float) * kLength);
-            fftwf_execute_dft_r2c(s.forward, s.x, s.bins);
+            fftwStep();
             benchmark::ClobberMemory();
         }));
     }
-    Report(state, "FftForward", kit, fftw);
+    Report(state, name, kit, fftw);
+}
+
+void FftForward(benchmark::State& state)
+{
+    CSetup s;
+    TimeBoth(
+        state, "FftForward",
+        [&] {
+            memcpy(s.kitData, s.kept.data(), sizeof(float) * kLength);
+            kitFFTFwd_RToPerm_32f_I(s.kitData, s.spec, s.buf);
+        },
+        [&] {
+            memcpy(s.x, s.kept.data(), sizeof(float) * kLength);
+            fftwf_execute_dft_r2c(s.forward, s.x, s.bins);
+        });
 }
 BENCHMARK(FftForward)->Iterations(2000);
 
 void FftInverse(benchmark::State& state)
 {
     CSetup s;
-    double kit = 1e300, fftw = 1e300;
-    for (auto _ : state) {
-        kit = std::min(kit, BatchNs([&] {
+    TimeBoth(
+        state, "FftInverse",
+        [&] {
             memcpy(s.kitData, s.kept.data(), sizeof(float) * kLength);
             kitFFTInv_PermToR_32f_I(s.kitData, s.spec, s.buf);
-            benchmark::ClobberMemory();
-        }));
-        fftw = std::min(fftw, BatchNs([&] {
+        },
+        [&] {
             memcpy(s.bins, s.kept.data(), sizeof(float) * (kLength + 2));
             fftwf_execute_dft_c2r(s.inverse, s.bins, s.x);
-            benchmark::ClobberMemory();
-        }));
-    }
-    Report(state, "FftInverse", kit, fftw);
+        });
 }
 BENCHMARK(FftInverse)->Iterations(2000);
 
