@@ -166,6 +166,21 @@ void StoreValue(Key& key, const std::u16string& name, ULONG type, const void* da
     value->data.assign(bytes, bytes + size);
 }
 
+// The size rule of the registry's query records: *resultLength gets the whole record's size; a buffer short of
+// the fixed part gets nothing (STATUS_BUFFER_TOO_SMALL); one that holds the fixed part but not the rest gets the
+// fixed part (STATUS_BUFFER_OVERFLOW). fill(bytes, fits) writes the fixed part, and the rest when fits.
+template <class Fill>
+NTSTATUS WriteRecord(PVOID buffer, ULONG length, PULONG resultLength, ULONG fixed, ULONG total, Fill fill)
+{
+    if (resultLength)
+        *resultLength = total;
+    if (length < fixed || !buffer)
+        return STATUS_BUFFER_TOO_SMALL;
+    const bool fits = length >= total;
+    fill(static_cast<PUCHAR>(buffer), fits);
+    return fits ? STATUS_SUCCESS : STATUS_BUFFER_OVERFLOW;
+}
+
 // Writes one value information record; the status and the whole record's size as the kernel gives them.
 NTSTATUS FillValueRecord(const Value& value, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
                          PULONG resultLength)
@@ -189,47 +204,42 @@ NTSTATUS FillValueRecord(const Value& value, KEY_VALUE_INFORMATION_CLASS infoCla
     default:
         return STATUS_INVALID_PARAMETER;
     }
-    if (resultLength)
-        *resultLength = total;
-    if (length < fixed || !buffer)
-        return STATUS_BUFFER_TOO_SMALL;
-    auto* bytes = static_cast<PUCHAR>(buffer);
-    bool fits = length >= total;
-    switch (infoClass) {
-    case KeyValueBasicInformation: {
-        auto* info = static_cast<PKEY_VALUE_BASIC_INFORMATION>(buffer);
-        info->TitleIndex = 0;
-        info->Type = value.type;
-        info->NameLength = nameBytes;
-        if (fits)
-            std::memcpy(bytes + fixed, value.name.data(), nameBytes);
-        break;
-    }
-    case KeyValueFullInformation: {
-        auto* info = static_cast<PKEY_VALUE_FULL_INFORMATION>(buffer);
-        info->TitleIndex = 0;
-        info->Type = value.type;
-        info->DataOffset = (fixed + nameBytes + 3) & ~3u;
-        info->DataLength = dataBytes;
-        info->NameLength = nameBytes;
-        if (fits) {
-            std::memcpy(bytes + fixed, value.name.data(), nameBytes);
-            if (dataBytes)
-                std::memcpy(bytes + info->DataOffset, value.data.data(), dataBytes);
+    return WriteRecord(buffer, length, resultLength, fixed, total, [&](PUCHAR bytes, bool fits) {
+        switch (infoClass) {
+        case KeyValueBasicInformation: {
+            auto* info = reinterpret_cast<PKEY_VALUE_BASIC_INFORMATION>(bytes);
+            info->TitleIndex = 0;
+            info->Type = value.type;
+            info->NameLength = nameBytes;
+            if (fits)
+                std::memcpy(bytes + fixed, value.name.data(), nameBytes);
+            break;
         }
-        break;
-    }
-    default: {
-        auto* info = static_cast<PKEY_VALUE_PARTIAL_INFORMATION>(buffer);
-        info->TitleIndex = 0;
-        info->Type = value.type;
-        info->DataLength = dataBytes;
-        if (fits && dataBytes)
-            std::memcpy(bytes + fixed, value.data.data(), dataBytes);
-        break;
-    }
-    }
-    return fits ? STATUS_SUCCESS : STATUS_BUFFER_OVERFLOW;
+        case KeyValueFullInformation: {
+            auto* info = reinterpret_cast<PKEY_VALUE_FULL_INFORMATION>(bytes);
+            info->TitleIndex = 0;
+            info->Type = value.type;
+            info->DataOffset = (fixed + nameBytes + 3) & ~3u;
+            info->DataLength = dataBytes;
+            info->NameLength = nameBytes;
+            if (fits) {
+                std::memcpy(bytes + fixed, value.name.data(), nameBytes);
+                if (dataBytes)
+                    std::memcpy(bytes + info->DataOffset, value.data.data(), dataBytes);
+            }
+            break;
+        }
+        default: {
+            auto* info = reinterpret_cast<PKEY_VALUE_PARTIAL_INFORMATION>(bytes);
+            info->TitleIndex = 0;
+            info->Type = value.type;
+            info->DataLength = dataBytes;
+            if (fits && dataBytes)
+                std::memcpy(bytes + fixed, value.data.data(), dataBytes);
+            break;
+        }
+        }
+    });
 }
 
 NTSTATUS FillKeyRecord(const Key& key, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
@@ -252,41 +262,37 @@ NTSTATUS FillKeyRecord(const Key& key, KEY_INFORMATION_CLASS infoClass, PVOID bu
     default:
         return STATUS_INVALID_PARAMETER;
     }
-    if (resultLength)
-        *resultLength = total;
-    if (length < fixed || !buffer)
-        return STATUS_BUFFER_TOO_SMALL;
-    bool fits = length >= total;
-    auto* bytes = static_cast<PUCHAR>(buffer);
-    if (infoClass == KeyBasicInformation) {
-        auto* info = static_cast<PKEY_BASIC_INFORMATION>(buffer);
-        info->LastWriteTime.QuadPart = 0;
-        info->TitleIndex = 0;
-        info->NameLength = nameBytes;
-    } else if (infoClass == KeyNodeInformation) {
-        auto* info = static_cast<PKEY_NODE_INFORMATION>(buffer);
-        info->LastWriteTime.QuadPart = 0;
-        info->TitleIndex = 0;
-        info->ClassOffset = 0xFFFFFFFF;
-        info->ClassLength = 0;
-        info->NameLength = nameBytes;
-    } else {
-        auto* info = static_cast<PKEY_FULL_INFORMATION>(buffer);
-        std::memset(info, 0, fixed);
-        info->ClassOffset = 0xFFFFFFFF;
-        info->SubKeys = static_cast<ULONG>(key.children.size());
-        info->Values = static_cast<ULONG>(key.values.size());
-        for (const auto& child : key.children)
-            info->MaxNameLen = std::max(info->MaxNameLen, static_cast<ULONG>(child->name.size() * 2));
-        for (const Value& v : key.values) {
-            info->MaxValueNameLen = std::max(info->MaxValueNameLen, static_cast<ULONG>(v.name.size() * 2));
-            info->MaxValueDataLen = std::max(info->MaxValueDataLen, static_cast<ULONG>(v.data.size()));
+    // The full record has no name: fixed == total, so it always fits once written at all.
+    return WriteRecord(buffer, length, resultLength, fixed, total, [&](PUCHAR bytes, bool fits) {
+        if (infoClass == KeyBasicInformation) {
+            auto* info = reinterpret_cast<PKEY_BASIC_INFORMATION>(bytes);
+            info->LastWriteTime.QuadPart = 0;
+            info->TitleIndex = 0;
+            info->NameLength = nameBytes;
+        } else if (infoClass == KeyNodeInformation) {
+            auto* info = reinterpret_cast<PKEY_NODE_INFORMATION>(bytes);
+            info->LastWriteTime.QuadPart = 0;
+            info->TitleIndex = 0;
+            info->ClassOffset = 0xFFFFFFFF;
+            info->ClassLength = 0;
+            info->NameLength = nameBytes;
+        } else {
+            auto* info = reinterpret_cast<PKEY_FULL_INFORMATION>(bytes);
+            std::memset(info, 0, fixed);
+            info->ClassOffset = 0xFFFFFFFF;
+            info->SubKeys = static_cast<ULONG>(key.children.size());
+            info->Values = static_cast<ULONG>(key.values.size());
+            for (const auto& child : key.children)
+                info->MaxNameLen = std::max(info->MaxNameLen, static_cast<ULONG>(child->name.size() * 2));
+            for (const Value& v : key.values) {
+                info->MaxValueNameLen = std::max(info->MaxValueNameLen, static_cast<ULONG>(v.name.size() * 2));
+                info->MaxValueDataLen = std::max(info->MaxValueDataLen, static_cast<ULONG>(v.data.size()));
+            }
+            return;
         }
-        return STATUS_SUCCESS;
-    }
-    if (fits)
-        std::memcpy(bytes + fixed, key.name.data(), nameBytes);
-    return fits ? STATUS_SUCCESS : STATUS_BUFFER_OVERFLOW;
+        if (fits)
+            std::memcpy(bytes + fixed, key.name.data(), nameBytes);
+    });
 }
 
 std::shared_ptr<Key> LiveKey(HANDLE handle, NTSTATUS* status)
