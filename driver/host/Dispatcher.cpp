@@ -451,6 +451,27 @@ void DestroyThreadObject(PVOID object)
     ExFreePoolWithTag(object, 'erhT');
 }
 
+// The signal state of an event, mutex or semaphore, read under the dispatcher lock.
+LONG ReadSignalState(const DISPATCHER_HEADER& header)
+{
+    Dispatcher& d = D();
+    std::lock_guard<std::mutex> hold(d.lock);
+    return header.SignalState;
+}
+
+// Runs change(previous) on an object under the dispatcher lock and returns the state it had before; change returns
+// whether the waiters are to be looked at again.
+template <class Change>
+LONG ChangeSignalState(DISPATCHER_HEADER& header, Change change)
+{
+    Dispatcher& d = D();
+    std::lock_guard<std::mutex> hold(d.lock);
+    const LONG previous = header.SignalState;
+    if (change(previous))
+        SatisfyWaiters(d);
+    return previous;
+}
+
 }  // namespace
 
 // ---- events, mutexes, semaphores, fast mutexes
@@ -466,21 +487,18 @@ LONG KeSetEvent(PRKEVENT event, KPRIORITY increment, BOOLEAN wait)
 {
     (void)increment;
     (void)wait;
-    Dispatcher& d = D();
-    std::lock_guard<std::mutex> hold(d.lock);
-    LONG previous = event->Header.SignalState;
-    event->Header.SignalState = 1;
-    SatisfyWaiters(d);
-    return previous;
+    return ChangeSignalState(event->Header, [&](LONG) {
+        event->Header.SignalState = 1;
+        return true;
+    });
 }
 
 LONG KeResetEvent(PRKEVENT event)
 {
-    Dispatcher& d = D();
-    std::lock_guard<std::mutex> hold(d.lock);
-    LONG previous = event->Header.SignalState;
-    event->Header.SignalState = 0;
-    return previous;
+    return ChangeSignalState(event->Header, [&](LONG) {
+        event->Header.SignalState = 0;
+        return false;
+    });
 }
 
 void KeClearEvent(PRKEVENT event)
@@ -490,9 +508,7 @@ void KeClearEvent(PRKEVENT event)
 
 LONG KeReadStateEvent(PRKEVENT event)
 {
-    Dispatcher& d = D();
-    std::lock_guard<std::mutex> hold(d.lock);
-    return event->Header.SignalState;
+    return ReadSignalState(event->Header);
 }
 
 void KeInitializeMutex(PRKMUTEX mutex, ULONG level)
@@ -506,24 +522,20 @@ void KeInitializeMutex(PRKMUTEX mutex, ULONG level)
 LONG KeReleaseMutex(PRKMUTEX mutex, BOOLEAN wait)
 {
     (void)wait;
-    Dispatcher& d = D();
-    std::lock_guard<std::mutex> hold(d.lock);
-    LONG previous = mutex->Header.SignalState;
-    if (mutex->OwnerThread != CurrentThread() || previous > 0) {
-        host::ReportViolation("KeReleaseMutex by a thread that does not own the mutex");
-        return previous;
-    }
-    if (++mutex->Header.SignalState == 1)
-        mutex->OwnerThread = nullptr;
-    SatisfyWaiters(d);
-    return previous;
+    return ChangeSignalState(mutex->Header, [&](LONG previous) {
+        if (mutex->OwnerThread != CurrentThread() || previous > 0) {
+            host::ReportViolation("KeReleaseMutex by a thread that does not own the mutex");
+            return false;
+        }
+        if (++mutex->Header.SignalState == 1)
+            mutex->OwnerThread = nullptr;
+        return true;
+    });
 }
 
 LONG KeReadStateMutex(PRKMUTEX mutex)
 {
-    Dispatcher& d = D();
-    std::lock_guard<std::mutex> hold(d.lock);
-    return mutex->Header.SignalState;
+    return ReadSignalState(mutex->Header);
 }
 
 void KeInitializeSemaphore(PRKSEMAPHORE semaphore, LONG count, LONG limit)
@@ -538,23 +550,19 @@ LONG KeReleaseSemaphore(PRKSEMAPHORE semaphore, KPRIORITY increment, LONG adjust
 {
     (void)increment;
     (void)wait;
-    Dispatcher& d = D();
-    std::lock_guard<std::mutex> hold(d.lock);
-    LONG previous = semaphore->Header.SignalState;
-    if (adjustment <= 0 || previous > semaphore->Limit - adjustment) {
-        host::ReportViolation("KeReleaseSemaphore beyond the semaphore's limit");
-        return previous;
-    }
-    semaphore->Header.SignalState += adjustment;
-    SatisfyWaiters(d);
-    return previous;
+    return ChangeSignalState(semaphore->Header, [&](LONG previous) {
+        if (adjustment <= 0 || previous > semaphore->Limit - adjustment) {
+            host::ReportViolation("KeReleaseSemaphore beyond the semaphore's limit");
+            return false;
+        }
+        semaphore->Header.SignalState += adjustment;
+        return true;
+    });
 }
 
 LONG KeReadStateSemaphore(PRKSEMAPHORE semaphore)
 {
-    Dispatcher& d = D();
-    std::lock_guard<std::mutex> hold(d.lock);
-    return semaphore->Header.SignalState;
+    return ReadSignalState(semaphore->Header);
 }
 
 void ExInitializeFastMutex(PFAST_MUTEX mutex)
