@@ -40,11 +40,14 @@ public:
     std::vector<host::GeneratedEvent> m_generated;
 };
 
-template <class Face>
+// A port of face Face (its id faceId) that drives a miniport of face MiniportFace (its id miniportId).
+template <class Face, class MiniportFace>
 class CPort : public Face, public IPortEvents, public IPortClsVersion, public CUnknown, public CPortCore
 {
 public:
-    explicit CPort(const GUID& faceId) : CUnknown(nullptr), m_faceId(faceId) {}
+    CPort(const GUID& faceId, const GUID& miniportId) : CUnknown(nullptr), m_faceId(faceId), m_miniportId(miniportId)
+    {
+    }
 
     NTSTATUS NonDelegatingQueryInterface(REFIID iid, PVOID* object) override
     {
@@ -95,23 +98,22 @@ public:
 
     DWORD GetVersion() override { return g_portClassVersion; }
 
-protected:
-    // Takes the miniport's face of the given id and runs its Init with this port.
-    template <class MiniportFace, class PortFace>
-    NTSTATUS InitMiniport(const GUID& miniportId, PDEVICE_OBJECT deviceObject, PUNKNOWN unknownMiniport,
-                          PUNKNOWN unknownAdapter, PRESOURCELIST resourceList, PortFace* port)
+    // Takes the miniport's face and runs its Init with this port.
+    NTSTATUS Init(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN unknownMiniport, PUNKNOWN unknownAdapter,
+                  PRESOURCELIST resourceList) override
     {
+        (void)irp;
         PAGED_CODE();
         if (!deviceObject || !unknownMiniport)
             return STATUS_INVALID_PARAMETER;
         if (m_miniport)
             return STATUS_INVALID_DEVICE_STATE;
         MiniportFace* miniport = nullptr;
-        NTSTATUS status = unknownMiniport->QueryInterface(miniportId, reinterpret_cast<PVOID*>(&miniport));
+        NTSTATUS status = unknownMiniport->QueryInterface(m_miniportId, reinterpret_cast<PVOID*>(&miniport));
         if (!NT_SUCCESS(status))
             return status;
         m_device = deviceObject;
-        status = miniport->Init(unknownAdapter, resourceList, port);
+        status = miniport->Init(unknownAdapter, resourceList, static_cast<Face*>(this));
         PPCFILTER_DESCRIPTOR description = nullptr;
         if (NT_SUCCESS(status))
             status = miniport->GetDescription(&description);
@@ -126,32 +128,19 @@ protected:
 
 private:
     GUID m_faceId;
+    GUID m_miniportId;
 };
 
-class CPortTopology : public CPort<IPortTopology>
+class CPortTopology : public CPort<IPortTopology, IMiniportTopology>
 {
 public:
-    CPortTopology() : CPort<IPortTopology>(IID_IPortTopology) {}
-    NTSTATUS Init(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN unknownMiniport, PUNKNOWN unknownAdapter,
-                  PRESOURCELIST resourceList) override
-    {
-        (void)irp;
-        return InitMiniport<IMiniportTopology, IPortTopology>(IID_IMiniportTopology, deviceObject, unknownMiniport,
-                                                              unknownAdapter, resourceList, this);
-    }
+    CPortTopology() : CPort(IID_IPortTopology, IID_IMiniportTopology) {}
 };
 
-class CPortWaveCyclic : public CPort<IPortWaveCyclic>
+class CPortWaveCyclic : public CPort<IPortWaveCyclic, IMiniportWaveCyclic>
 {
 public:
-    CPortWaveCyclic() : CPort<IPortWaveCyclic>(IID_IPortWaveCyclic) {}
-    NTSTATUS Init(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN unknownMiniport, PUNKNOWN unknownAdapter,
-                  PRESOURCELIST resourceList) override
-    {
-        (void)irp;
-        return InitMiniport<IMiniportWaveCyclic, IPortWaveCyclic>(IID_IMiniportWaveCyclic, deviceObject,
-                                                                  unknownMiniport, unknownAdapter, resourceList, this);
-    }
+    CPortWaveCyclic() : CPort(IID_IPortWaveCyclic, IID_IMiniportWaveCyclic) {}
     void Notify(IServiceGroup* serviceGroup) override
     {
         if (serviceGroup)
