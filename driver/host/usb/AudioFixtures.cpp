@@ -126,6 +126,31 @@ void AddPaths(CUsbDescriptorBuilder& builder, const AudioFixtureOptions& options
     }
 }
 
+// An isochronous data endpoint: capture, and render with a feedback endpoint, asynchronous; render without one
+// adaptive.
+UCHAR DataEndpointAttributes(bool in, bool feedback)
+{
+    return USB_ENDPOINT_TYPE_ISOCHRONOUS | (in || feedback ? USB_ENDPOINT_SYNC_ASYNCHRONOUS : USB_ENDPOINT_SYNC_ADAPTIVE);
+}
+
+// The streaming interfaces the options ask for, render then capture, each written by addStreaming(number, link,
+// formats, in); then the HID interface when asked for; the finished set.
+template <class AddStreaming>
+UsbDescriptorSet FinishDescriptors(CUsbDescriptorBuilder& b, const AudioFixtureOptions& options,
+                                   AddStreaming addStreaming)
+{
+    if (!options.renderFormats.empty()) {
+        addStreaming(kRenderInterface, kRenderInputTerminal, options.renderFormats, false);
+    }
+    if (!options.captureFormats.empty()) {
+        addStreaming(kCaptureInterface, kCaptureOutputTerminal, options.captureFormats, true);
+    }
+    if (options.hid) {
+        AddHid(b);
+    }
+    return b.Build();
+}
+
 }  // namespace
 
 UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
@@ -171,8 +196,7 @@ UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
             }
             b.Descriptor(USB_AUDIO_CS_INTERFACE, type);
             const bool feedback = !in && options.feedback;
-            const UCHAR attributes = USB_ENDPOINT_TYPE_ISOCHRONOUS |
-                                     (in || feedback ? USB_ENDPOINT_SYNC_ASYNCHRONOUS : USB_ENDPOINT_SYNC_ADAPTIVE);
+            const UCHAR attributes = DataEndpointAttributes(in, feedback);
             b.AudioEndpoint(in ? kCaptureEndpoint : kRenderEndpoint, attributes, MaxPacket(options, f, false),
                             dataInterval, 0, feedback ? kFeedbackEndpoint : 0);
             b.Descriptor(USB_AUDIO_CS_ENDPOINT, {USB_AUDIO_EP_GENERAL, 0x01, 0, 0, 0});  // sampling-frequency control
@@ -182,16 +206,7 @@ UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
             }
         }
     };
-    if (render) {
-        addStreaming(kRenderInterface, kRenderInputTerminal, options.renderFormats, false);
-    }
-    if (capture) {
-        addStreaming(kCaptureInterface, kCaptureOutputTerminal, options.captureFormats, true);
-    }
-    if (options.hid) {
-        AddHid(b);
-    }
-    return b.Build();
+    return FinishDescriptors(b, options, addStreaming);
 }
 
 UsbDescriptorSet MakeUac2Descriptors(const AudioFixtureOptions& options)
@@ -201,8 +216,6 @@ UsbDescriptorSet MakeUac2Descriptors(const AudioFixtureOptions& options)
     AddStrings(b, options);
     b.Configuration();
 
-    const bool render = !options.renderFormats.empty();
-    const bool capture = !options.captureFormats.empty();
     b.InterfaceAssociation(kControlInterface, InterfaceCount(options), USB_DEVICE_CLASS_AUDIO, 0,
                            USB_AUDIO_PROTOCOL_VERSION_2);
     b.Interface(kControlInterface, 0, USB_DEVICE_CLASS_AUDIO, USB_AUDIO_SUBCLASS_AUDIOCONTROL,
@@ -236,8 +249,7 @@ UsbDescriptorSet MakeUac2Descriptors(const AudioFixtureOptions& options)
             b.Descriptor(USB_AUDIO_CS_INTERFACE,
                          {USB_AUDIO_AS_FORMAT_TYPE, USB_AUDIO_FORMAT_TYPE_I, f.subframeSize, f.bitResolution});
             const bool feedback = !in && options.feedback;
-            const UCHAR attributes = USB_ENDPOINT_TYPE_ISOCHRONOUS |
-                                     (in || feedback ? USB_ENDPOINT_SYNC_ASYNCHRONOUS : USB_ENDPOINT_SYNC_ADAPTIVE);
+            const UCHAR attributes = DataEndpointAttributes(in, feedback);
             b.Endpoint(in ? kCaptureEndpoint : kRenderEndpoint, attributes, MaxPacket(options, f, true), 1);
             b.Descriptor(USB_AUDIO_CS_ENDPOINT, {USB_AUDIO_EP_GENERAL, 0, 0, 0, 0, 0});
             if (feedback) {
@@ -247,16 +259,7 @@ UsbDescriptorSet MakeUac2Descriptors(const AudioFixtureOptions& options)
             }
         }
     };
-    if (render) {
-        addStreaming(kRenderInterface, kRenderInputTerminal, options.renderFormats, false);
-    }
-    if (capture) {
-        addStreaming(kCaptureInterface, kCaptureOutputTerminal, options.captureFormats, true);
-    }
-    if (options.hid) {
-        AddHid(b);
-    }
-    return b.Build();
+    return FinishDescriptors(b, options, addStreaming);
 }
 
 namespace {
