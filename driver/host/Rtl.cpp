@@ -277,6 +277,16 @@ NTSTATUS LengthBounded(const C* text, size_t cchMax, size_t* length)
     return n < cchMax ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
 }
 
+// Frees a counted string's buffer from the pool and leaves the string empty.
+template <class CountedString>
+void FreeCounted(CountedString* string)
+{
+    if (string->Buffer)
+        ExFreePool(string->Buffer);
+    string->Buffer = nullptr;
+    string->Length = string->MaximumLength = 0;
+}
+
 }  // namespace
 
 SIZE_T RtlCompareMemory(const void* a, const void* b, SIZE_T length)
@@ -498,18 +508,12 @@ NTSTATUS RtlAnsiStringToUnicodeString(PUNICODE_STRING destination, PCANSI_STRING
 
 void RtlFreeUnicodeString(PUNICODE_STRING string)
 {
-    if (string->Buffer)
-        ExFreePool(string->Buffer);
-    string->Buffer = nullptr;
-    string->Length = string->MaximumLength = 0;
+    FreeCounted(string);
 }
 
 void RtlFreeAnsiString(PANSI_STRING string)
 {
-    if (string->Buffer)
-        ExFreePool(string->Buffer);
-    string->Buffer = nullptr;
-    string->Length = string->MaximumLength = 0;
+    FreeCounted(string);
 }
 
 NTSTATUS RtlStringCchVPrintfW(PWSTR destination, size_t cch, PCWSTR format, va_list arguments)
