@@ -2,6 +2,7 @@
 #include "driver/kit/Kit.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,9 +22,9 @@ double RoundSaturate(double value, KitRoundMode rndMode, double lo, double hi)
     return r < lo ? lo : (r > hi ? hi : r);
 }
 
-}  // namespace
-
-KitStatus kitConvert_16s32f_Sfs(const Kit16s* src, Kit32f* dst, int len, int scaleFactor)
+// dst = src x 2^-scaleFactor, for 16- and 32-bit integer sources.
+template <class Int>
+KitStatus IntToFloat(const Int* src, Kit32f* dst, int len, int scaleFactor)
 {
     if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
     if (len <= 0 || !ScaleInRange(scaleFactor)) return kitStsSizeErr;
@@ -32,13 +33,31 @@ KitStatus kitConvert_16s32f_Sfs(const Kit16s* src, Kit32f* dst, int len, int sca
     return kitStsNoErr;
 }
 
-KitStatus kitConvert_32s32f_Sfs(const Kit32s* src, Kit32f* dst, int len, int scaleFactor)
+// dst = src x 2^-scaleFactor, rounded as asked and saturated to the range of Int (16 or 32 bits).
+template <class Int>
+KitStatus FloatToInt(const Kit32f* src, Int* dst, int len, KitRoundMode rndMode, int scaleFactor)
 {
     if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
     if (len <= 0 || !ScaleInRange(scaleFactor)) return kitStsSizeErr;
-    const Kit32f scale = (Kit32f)std::ldexp(1.0, -scaleFactor);
-    for (int i = 0; i < len; ++i) dst[i] = (Kit32f)src[i] * scale;
+    if (rndMode != kitRndZero && rndMode != kitRndNear) return kitStsRoundModeErr;
+    const double scale = std::ldexp(1.0, -scaleFactor);
+    const double lo = (double)std::numeric_limits<Int>::min(), hi = (double)std::numeric_limits<Int>::max();
+    for (int i = 0; i < len; ++i) {
+        dst[i] = (Int)RoundSaturate((double)src[i] * scale, rndMode, lo, hi);
+    }
     return kitStsNoErr;
+}
+
+}  // namespace
+
+KitStatus kitConvert_16s32f_Sfs(const Kit16s* src, Kit32f* dst, int len, int scaleFactor)
+{
+    return IntToFloat(src, dst, len, scaleFactor);
+}
+
+KitStatus kitConvert_32s32f_Sfs(const Kit32s* src, Kit32f* dst, int len, int scaleFactor)
+{
+    return IntToFloat(src, dst, len, scaleFactor);
 }
 
 KitStatus kitConvert_32s32f(const Kit32s* src, Kit32f* dst, int len)
@@ -63,26 +82,12 @@ KitStatus kitConvert_24s32f(const Kit8u* src, Kit32f* dst, int len)
 
 KitStatus kitConvert_32f16s_Sfs(const Kit32f* src, Kit16s* dst, int len, KitRoundMode rndMode, int scaleFactor)
 {
-    if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
-    if (len <= 0 || !ScaleInRange(scaleFactor)) return kitStsSizeErr;
-    if (rndMode != kitRndZero && rndMode != kitRndNear) return kitStsRoundModeErr;
-    const double scale = std::ldexp(1.0, -scaleFactor);
-    for (int i = 0; i < len; ++i) {
-        dst[i] = (Kit16s)RoundSaturate((double)src[i] * scale, rndMode, -32768.0, 32767.0);
-    }
-    return kitStsNoErr;
+    return FloatToInt(src, dst, len, rndMode, scaleFactor);
 }
 
 KitStatus kitConvert_32f32s_Sfs(const Kit32f* src, Kit32s* dst, int len, KitRoundMode rndMode, int scaleFactor)
 {
-    if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
-    if (len <= 0 || !ScaleInRange(scaleFactor)) return kitStsSizeErr;
-    if (rndMode != kitRndZero && rndMode != kitRndNear) return kitStsRoundModeErr;
-    const double scale = std::ldexp(1.0, -scaleFactor);
-    for (int i = 0; i < len; ++i) {
-        dst[i] = (Kit32s)RoundSaturate((double)src[i] * scale, rndMode, -2147483648.0, 2147483647.0);
-    }
-    return kitStsNoErr;
+    return FloatToInt(src, dst, len, rndMode, scaleFactor);
 }
 
 KitStatus kitConvert_32f24s_Sfs(const Kit32f* src, Kit8u* dst, int len, int scaleFactor)
