@@ -96,6 +96,20 @@ FileObject* FileOf(HANDLE handle)
     return static_cast<FileObject*>(host::ObjectFromHandle(handle, *IoFileObjectType));
 }
 
+// The common start of the calls on an open file: the IRQL check, then *file, the handle's file
+// (STATUS_INVALID_HANDLE when it names none), and a status block and buffer (STATUS_INVALID_PARAMETER when missing).
+NTSTATUS StartFileCall(const char* routine, HANDLE handle, PIO_STATUS_BLOCK ioStatus, bool bufferMissing,
+                       FileObject** file)
+{
+    host::CheckPassive(routine);
+    *file = FileOf(handle);
+    if (!*file)
+        return STATUS_INVALID_HANDLE;
+    if (!ioStatus || bufferMissing)
+        return STATUS_INVALID_PARAMETER;
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 NTSTATUS ZwCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK ioStatus,
@@ -180,12 +194,10 @@ NTSTATUS ZwReadFile(HANDLE handle, HANDLE event, PIO_APC_ROUTINE apcRoutine, PVO
     (void)apcRoutine;
     (void)apcContext;
     (void)key;
-    host::CheckPassive("ZwReadFile");
-    FileObject* file = FileOf(handle);
-    if (!file)
-        return STATUS_INVALID_HANDLE;
-    if (!ioStatus || (length && !buffer))
-        return STATUS_INVALID_PARAMETER;
+    FileObject* file = nullptr;
+    NTSTATUS status = StartFileCall("ZwReadFile", handle, ioStatus, length && !buffer, &file);
+    if (!NT_SUCCESS(status))
+        return status;
     ++Files().reads;
     LONGLONG offset = byteOffset ? byteOffset->QuadPart : file->position;
     if (offset < 0)
@@ -207,12 +219,10 @@ NTSTATUS ZwWriteFile(HANDLE handle, HANDLE event, PIO_APC_ROUTINE apcRoutine, PV
     (void)apcRoutine;
     (void)apcContext;
     (void)key;
-    host::CheckPassive("ZwWriteFile");
-    FileObject* file = FileOf(handle);
-    if (!file)
-        return STATUS_INVALID_HANDLE;
-    if (!ioStatus || (length && !buffer))
-        return STATUS_INVALID_PARAMETER;
+    FileObject* file = nullptr;
+    NTSTATUS status = StartFileCall("ZwWriteFile", handle, ioStatus, length && !buffer, &file);
+    if (!NT_SUCCESS(status))
+        return status;
     LONGLONG offset = byteOffset ? byteOffset->QuadPart : file->position;
     ssize_t put = ::pwrite(file->descriptor, buffer, length, offset);
     if (put < 0)
@@ -225,12 +235,10 @@ NTSTATUS ZwWriteFile(HANDLE handle, HANDLE event, PIO_APC_ROUTINE apcRoutine, PV
 NTSTATUS ZwQueryInformationFile(HANDLE handle, PIO_STATUS_BLOCK ioStatus, PVOID information, ULONG length,
                                 FILE_INFORMATION_CLASS infoClass)
 {
-    host::CheckPassive("ZwQueryInformationFile");
-    FileObject* file = FileOf(handle);
-    if (!file)
-        return STATUS_INVALID_HANDLE;
-    if (!ioStatus || !information)
-        return STATUS_INVALID_PARAMETER;
+    FileObject* file = nullptr;
+    NTSTATUS status = StartFileCall("ZwQueryInformationFile", handle, ioStatus, !information, &file);
+    if (!NT_SUCCESS(status))
+        return status;
     struct stat st;
     if (::fstat(file->descriptor, &st) != 0)
         return ioStatus->Status = STATUS_UNSUCCESSFUL;
