@@ -11,6 +11,16 @@ class SimConfiguration : public HostTest
 {
 };
 
+// Selects the device's configuration; *handle is its configuration handle.
+void Configure(CSimUsbDevice& device, UsbBytes& config, USBD_CONFIGURATION_HANDLE* handle)
+{
+    NTSTATUS status;
+    PURB select = SelectConfiguration(device, config, &status);
+    ASSERT_EQ(STATUS_SUCCESS, status);
+    *handle = select->UrbSelectConfiguration.ConfigurationHandle;
+    ExFreePool(select);
+}
+
 TEST_F(SimConfiguration, HeadsetDescriptorsAreWellFormedAudioClass10)
 {
     auto headset = CreateVelmaroProHeadset();
@@ -157,11 +167,8 @@ TEST_F(SimConfiguration, SelectInterfaceOpensTheAlternateSettingsPipesAndRetires
 {
     auto headset = CreateVelmaroProHeadset();
     UsbBytes config = ReadConfiguration(*headset);
-    NTSTATUS status;
-    PURB select = SelectConfiguration(*headset, config, &status);
-    ASSERT_EQ(STATUS_SUCCESS, status);
-    USBD_CONFIGURATION_HANDLE handle = select->UrbSelectConfiguration.ConfigurationHandle;
-    ExFreePool(select);
+    USBD_CONFIGURATION_HANDLE handle = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Configure(*headset, config, &handle));
 
     CUrbBuffer urb;
     ASSERT_EQ(STATUS_SUCCESS, SelectInterface(*headset, handle, fixture::kRenderInterface, 1, urb));
@@ -202,11 +209,8 @@ TEST_F(SimConfiguration, AudioClass20DeviceHasClockSourceAndFeedbackPipe)
     ASSERT_NE(nullptr, control);
     EXPECT_EQ(USB_AUDIO_PROTOCOL_VERSION_2, control->bInterfaceProtocol);
 
-    NTSTATUS status;
-    PURB select = SelectConfiguration(*device, config, &status);
-    ASSERT_EQ(STATUS_SUCCESS, status);
-    USBD_CONFIGURATION_HANDLE handle = select->UrbSelectConfiguration.ConfigurationHandle;
-    ExFreePool(select);
+    USBD_CONFIGURATION_HANDLE handle = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Configure(*device, config, &handle));
     CUrbBuffer urb;
     ASSERT_EQ(STATUS_SUCCESS, SelectInterface(*device, handle, fixture::kRenderInterface, 1, urb));
     auto& info = urb->UrbSelectInterface.Interface;
