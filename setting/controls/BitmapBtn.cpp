@@ -330,6 +330,17 @@ BOOL CBitmapBtnBase::CloseEditorsInstead(const CRect& client)
     return TRUE;
 }
 
+BOOL CBitmapBtnBase::DrawnWithoutStates(CDC* dc, const CRect& client)
+{
+    if (CloseEditorsInstead(client))
+        return TRUE;
+    if (!m_fixedPicture)
+        return FALSE;
+    DrawPicture(dc->GetSafeHdc(), m_fixedOver ? m_over : m_normal, client);
+    DrawFrameAndText(dc, client, m_fixedOver ? m_hoverText : m_normalText);
+    return TRUE;
+}
+
 void CBitmapBtnBase::DrawPicture(HDC dc, Gdiplus::Bitmap* picture, const CRect& client)
 {
     if (!picture)
@@ -381,17 +392,11 @@ void CBitmapBtn::DrawItem(LPDRAWITEMSTRUCT item)
 {
     CDC* dc = CDC::FromHandle(item->hDC);
     CRect client(item->rcItem);
-    if (CloseEditorsInstead(client))
+    if (DrawnWithoutStates(dc, client))
         return;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
     const bool disabled = (item->itemState & ODS_DISABLED) != 0;
     COLORREF colour = m_normalText;
-    if (m_fixedPicture) {
-        DrawPicture(item->hDC, m_fixedOver ? m_over : m_normal, client);
-        colour = m_fixedOver ? m_hoverText : m_normalText;
-        DrawFrameAndText(dc, client, colour);
-        return;
-    }
     if (!m_toggle) {
         if (m_on) {
             DrawPicture(item->hDC, m_down, client);
@@ -454,16 +459,11 @@ void CBitmapBtn3::DrawItem(LPDRAWITEMSTRUCT item)
 {
     CDC* dc = CDC::FromHandle(item->hDC);
     CRect client(item->rcItem);
-    if (CloseEditorsInstead(client))
+    if (DrawnWithoutStates(dc, client))
         return;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
     const bool disabled = (item->itemState & ODS_DISABLED) != 0;
     COLORREF colour = m_normalText;
-    if (m_fixedPicture) {
-        DrawPicture(item->hDC, m_fixedOver ? m_over : m_normal, client);
-        DrawFrameAndText(dc, client, m_fixedOver ? m_hoverText : m_normalText);
-        return;
-    }
     CBrush fill(m_fill);
     CBrush* oldBrush = dc->SelectObject(&fill);
     dc->SetBkMode(OPAQUE);

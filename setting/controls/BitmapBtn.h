@@ -85,6 +85,9 @@ public:
 protected:
     // The 61 x 61 and 69 x 69 sizes draw nothing and close the editors instead; TRUE when that happened.
     BOOL CloseEditorsInstead(const CRect& client);
+    // The start of both buttons' drawing: TRUE when the editors were closed instead or the fixed
+    // picture was drawn with its frame and text, so the state pictures are not drawn.
+    BOOL DrawnWithoutStates(CDC* dc, const CRect& client);
     void DrawPicture(HDC dc, Gdiplus::Bitmap* picture, const CRect& client);
     void DrawFrameAndText(CDC* dc, const CRect& client, COLORREF textColour);
     void ReleasePictures();
