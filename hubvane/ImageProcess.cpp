@@ -47,6 +47,19 @@ void Replace(HBITMAP& picture, HBITMAP bitmap)
     picture = bitmap;
 }
 
+// A 32-bit BI_RGB section, bottom-up for a positive height and top-down for a negative one.
+HBITMAP Create32BitSection(LONG width, LONG height, void** bits)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(NULL, &info, DIB_RGB_COLORS, bits, NULL, 0);
+}
+
 bool BitmapSize(HBITMAP bitmap, LONG* width, LONG* height)
 {
     BITMAP info = {};
@@ -121,15 +134,8 @@ void LoadPictureFile(LPCWSTR path, HBITMAP& picture, SIZE* size)
 
 HBITMAP Create32BitBitmap(int width, int height, HBITMAP* picture)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = NULL;
-    HBITMAP bitmap = width > 0 && height > 0 ? CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0) : NULL;
+    HBITMAP bitmap = width > 0 && height > 0 ? Create32BitSection(width, height, &bits) : NULL;
     if (picture)
         Replace(*picture, bitmap);
     return bitmap;
@@ -157,15 +163,8 @@ HRGN BitmapToRegion(HBITMAP bitmap, COLORREF transparent, COLORREF tolerance)
     if (!bitmap || !BitmapSize(bitmap, &width, &height) || width == 0 || height == 0)
         return NULL;
     // A top-down 32-bit section: row y starts at y * stride, pixels lie as blue, green, red, unused.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = NULL;
-    HBITMAP section = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HBITMAP section = Create32BitSection(width, -height, &bits);
     if (!section)
         return NULL;
     HRGN result = NULL;

@@ -174,12 +174,7 @@ TEST_F(LauncherProcessTest, NoDeviceShowsTheWarningThenEnds)
     ASSERT_NE(Start(), nullptr);
     HWND warning = wintest::WaitForWindow(L"QX4BWaning", 10000);
     ASSERT_NE(warning, nullptr);
-    RECT rect = {};
-    GetWindowRect(warning, &rect);
-    EXPECT_EQ(rect.left, 0);
-    EXPECT_EQ(rect.top, 0);
-    EXPECT_EQ(rect.right - rect.left, hvtest::kWarnWidth);
-    EXPECT_EQ(rect.bottom - rect.top, hvtest::kWarnHeight);
+    hvtest::ExpectWarningPlacement(warning);
     PostMessageW(warning, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
 }

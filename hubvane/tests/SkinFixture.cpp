@@ -3,6 +3,7 @@
 
 #include "tools/wintest/WinTest.h"
 
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <vector>
@@ -36,6 +37,16 @@ bool WriteBmp(const std::wstring& path, int width, int height, const std::functi
         bytes.append(row.data(), row.size());
     }
     return wintest::WriteFileBytes(path, bytes);
+}
+
+void ExpectWarningPlacement(HWND warning)
+{
+    RECT rect = {};
+    GetWindowRect(warning, &rect);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right - rect.left, kWarnWidth);
+    EXPECT_EQ(rect.bottom - rect.top, kWarnHeight);
 }
 
 void WriteSkinFixture(const std::wstring& folder)

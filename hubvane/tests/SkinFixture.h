@@ -1,4 +1,5 @@
-// Small skin fixtures for the launcher's tests: the three XML files and their BMP pictures.
+// Small skin fixtures for the launcher's tests: the three XML files, their BMP pictures and the
+// warning window's expected place.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +19,9 @@ const int kMaskInset = 10;
 // Warning pictures: kWarnWidth x kWarnHeight.
 const int kWarnWidth = 240;
 const int kWarnHeight = 120;
+
+// Expects the warning window at the screen's origin, as large as its pictures.
+void ExpectWarningPlacement(HWND warning);
 
 // Writes into folder (ending in a backslash): FrameSkins.xml, FrameButtons.xml, strings.xml,
 // skins\mask.bmp and FrameSkins\Warn\normal.bmp, over.bmp, down.bmp. The button descriptions of

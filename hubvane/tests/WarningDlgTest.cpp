@@ -52,12 +52,7 @@ TEST_F(WarningDlgTest, ButtonsAndPictureByStyle)
             HWND wnd = Dialog();
             if (!wnd)
                 return true;
-            RECT window = {};
-            GetWindowRect(wnd, &window);
-            EXPECT_EQ(window.left, 0);
-            EXPECT_EQ(window.top, 0);
-            EXPECT_EQ(window.right - window.left, hvtest::kWarnWidth);
-            EXPECT_EQ(window.bottom - window.top, hvtest::kWarnHeight);
+            hvtest::ExpectWarningPlacement(wnd);
             RECT ok = PlaceIn(dialog.OkButton(), wnd);
             EXPECT_TRUE(EqualRect(&ok, &c.ok));
             EXPECT_EQ(dialog.CancelButton() != NULL, c.cancel);

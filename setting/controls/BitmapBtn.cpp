@@ -330,6 +330,40 @@ BOOL CBitmapBtnBase::CloseEditorsInstead(const CRect& client)
     return TRUE;
 }
 
+BOOL CBitmapBtnBase::DrawnWithoutStates(CDC* dc, const CRect& client)
+{
+    if (CloseEditorsInstead(client))
+        return TRUE;
+    if (!m_fixedPicture)
+        return FALSE;
+    DrawPicture(dc->GetSafeHdc(), m_fixedOver ? m_over : m_normal, client);
+    DrawFrameAndText(dc, client, m_fixedOver ? m_hoverText : m_normalText);
+    return TRUE;
+}
+
+CBitmapBtnBase::PushState CBitmapBtnBase::DrawPushState(HDC dc, const CRect& client, bool selected, bool disabled,
+                                                        COLORREF& colour)
+{
+    if (m_on) {
+        DrawPicture(dc, m_down, client);
+        return PushState::On;
+    }
+    if ((selected || m_hover) && m_noPressedOrHover)
+        return PushState::Blank;
+    if (selected) {
+        DrawPicture(dc, m_down, client);
+        colour = m_pressedText;
+        return PushState::Pressed;
+    }
+    if (m_hover) {
+        DrawPicture(dc, m_over, client);
+        colour = m_hoverText;
+        return PushState::Hover;
+    }
+    DrawPicture(dc, disabled ? m_disabled : m_normal, client);
+    return disabled ? PushState::Disabled : PushState::Resting;
+}
+
 void CBitmapBtnBase::DrawPicture(HDC dc, Gdiplus::Bitmap* picture, const CRect& client)
 {
     if (!picture)
@@ -381,34 +415,13 @@ void CBitmapBtn::DrawItem(LPDRAWITEMSTRUCT item)
 {
     CDC* dc = CDC::FromHandle(item->hDC);
     CRect client(item->rcItem);
-    if (CloseEditorsInstead(client))
+    if (DrawnWithoutStates(dc, client))
         return;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
     const bool disabled = (item->itemState & ODS_DISABLED) != 0;
     COLORREF colour = m_normalText;
-    if (m_fixedPicture) {
-        DrawPicture(item->hDC, m_fixedOver ? m_over : m_normal, client);
-        colour = m_fixedOver ? m_hoverText : m_normalText;
-        DrawFrameAndText(dc, client, colour);
-        return;
-    }
-    if (!m_toggle) {
-        if (m_on) {
-            DrawPicture(item->hDC, m_down, client);
-        } else if (selected) {
-            if (!m_noPressedOrHover) {
-                DrawPicture(item->hDC, m_down, client);
-                colour = m_pressedText;
-            }
-        } else if (m_hover) {
-            if (!m_noPressedOrHover) {
-                DrawPicture(item->hDC, m_over, client);
-                colour = m_hoverText;
-            }
-        } else {
-            DrawPicture(item->hDC, disabled ? m_disabled : m_normal, client);
-        }
-    }
+    if (!m_toggle)
+        DrawPushState(item->hDC, client, selected, disabled, colour);
     Gdiplus::Bitmap* resting = m_activeLook == 1 ? m_over : m_normal;
     if (m_on && !disabled) {
         DrawPicture(item->hDC, m_down, client);
@@ -454,16 +467,11 @@ void CBitmapBtn3::DrawItem(LPDRAWITEMSTRUCT item)
 {
     CDC* dc = CDC::FromHandle(item->hDC);
     CRect client(item->rcItem);
-    if (CloseEditorsInstead(client))
+    if (DrawnWithoutStates(dc, client))
         return;
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
     const bool disabled = (item->itemState & ODS_DISABLED) != 0;
     COLORREF colour = m_normalText;
-    if (m_fixedPicture) {
-        DrawPicture(item->hDC, m_fixedOver ? m_over : m_normal, client);
-        DrawFrameAndText(dc, client, m_fixedOver ? m_hoverText : m_normalText);
-        return;
-    }
     CBrush fill(m_fill);
     CBrush* oldBrush = dc->SelectObject(&fill);
     dc->SetBkMode(OPAQUE);
@@ -471,27 +479,13 @@ void CBitmapBtn3::DrawItem(LPDRAWITEMSTRUCT item)
     // 0: no rectangle, 1: R only, 2: R and an orange inner frame, 3: R and a black inner frame.
     int frame = 0;
     if (!m_toggle) {
-        if (m_on) {
-            DrawPicture(item->hDC, m_down, client);
-            frame = 2;
-        } else if (selected) {
-            if (!m_noPressedOrHover) {
-                DrawPicture(item->hDC, m_down, client);
-                colour = m_pressedText;
-                frame = 2;
-            }
-        } else if (m_hover) {
-            if (!m_noPressedOrHover) {
-                DrawPicture(item->hDC, m_over, client);
-                colour = m_hoverText;
-                frame = 3;
-            }
-        } else if (disabled) {
-            DrawPicture(item->hDC, m_disabled, client);
-            frame = 1;
-        } else {
-            DrawPicture(item->hDC, m_normal, client);
-            frame = 3;
+        switch (DrawPushState(item->hDC, client, selected, disabled, colour)) {
+        case PushState::On:
+        case PushState::Pressed: frame = 2; break;
+        case PushState::Hover:
+        case PushState::Resting: frame = 3; break;
+        case PushState::Disabled: frame = 1; break;
+        case PushState::Blank: break;
         }
     } else {
         if (m_on && disabled) {

@@ -186,18 +186,14 @@ void CSkinScrollBar::OnRepeat()
 {
     if (m_paused)
         return;
+    // A line button repeats until its end of the range, a page area until the thumb is under the cursor.
+    bool done = false;
     switch (m_pressedPart) {
     case PART_LINE_UP:
-        if (m_info.nPos == m_info.nMin)
-            KillTimer(kRepeatTimer);
-        else
-            Notify(PART_LINE_UP);
+        done = m_info.nPos == m_info.nMin;
         break;
     case PART_LINE_DOWN:
-        if (m_info.nPos == m_info.nMax)
-            KillTimer(kRepeatTimer);
-        else
-            Notify(PART_LINE_DOWN);
+        done = m_info.nPos == m_info.nMax;
         break;
     case PART_PAGE_UP:
     case PART_PAGE_DOWN: {
@@ -205,15 +201,16 @@ void CSkinScrollBar::OnRepeat()
         ::GetCursorPos(&cursor);
         ScreenToClient(&cursor);
         RECT thumb = GetPartRect(PART_THUMB);
-        if (::PtInRect(&thumb, cursor))
-            KillTimer(kRepeatTimer);
-        else
-            Notify(m_pressedPart);
+        done = ::PtInRect(&thumb, cursor) != FALSE;
         break;
     }
     default:
-        break;
+        return;
     }
+    if (done)
+        KillTimer(kRepeatTimer);
+    else
+        Notify(m_pressedPart);
 }
 
 void CSkinScrollBar::OnMove(CPoint point, bool fromLeave)

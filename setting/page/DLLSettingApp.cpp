@@ -57,14 +57,17 @@ void SetModuleFolderFromInstance(HINSTANCE instance)
     SetModuleFolder(folder);
 }
 
+// The page goes, and with it the library's hold on the host window (the host's window itself stays).
 void DestroyPage()
 {
-    if (!g_page)
-        return;
-    if (g_page->m_hWnd)
-        g_page->DestroyWindow();
-    delete g_page;
-    g_page = nullptr;
+    if (g_page) {
+        if (g_page->m_hWnd)
+            g_page->DestroyWindow();
+        delete g_page;
+        g_page = nullptr;
+    }
+    if (g_parentWindow.m_hWnd)
+        g_parentWindow.Detach();
 }
 
 }  // namespace
@@ -86,8 +89,6 @@ int CDLLSettingApp::ExitInstance()
     // A host that frees the library without UnIntialPageInfo still gets a clean unload.
     DestroyPage();
     StopGdiplus();
-    if (g_parentWindow.m_hWnd)
-        g_parentWindow.Detach();
     UnregisterRgnButtonClass();
     UnregisterSkinScrollFrameClass();
     return CWinApp::ExitInstance();
@@ -113,8 +114,6 @@ extern "C" int InitialPageInfo(HWND host)
     SetModuleFolderFromInstance(AfxGetInstanceHandle());
     // The host calls this once per page; a stray second call replaces the page rather than leaking it.
     DestroyPage();
-    if (g_parentWindow.m_hWnd)
-        g_parentWindow.Detach();
     if (host)
         g_parentWindow.Attach(host);
     g_page = new CDTCfgDlg;
@@ -145,8 +144,6 @@ extern "C" void UnIntialPageInfo()
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     DestroyPage();
     StopGdiplus();
-    if (g_parentWindow.m_hWnd)
-        g_parentWindow.Detach();
 }
 
 CDTCfgDlg* CurrentPage()

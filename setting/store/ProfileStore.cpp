@@ -103,18 +103,63 @@ CStoreFile ConfigFile()
     return CStoreFile(path);
 }
 
-CStoreFile ProfileFileOf(LPCWSTR name)
+// A list in config.ini: its count, then a section an entry with the entry's id and name. The name is
+// also that of the entry's own store file, which starts with that name when the entry creates it.
+struct StoreList
+{
+    LPCWSTR countSection;
+    LPCWSTR countKey;
+    LPCWSTR entrySection;  // format taking the entry number
+    LPCWSTR idKey;
+    LPCWSTR nameKey;
+    LPCWSTR fileNameKey;
+    BOOL (*pathOf)(LPCWSTR name, CString& path);
+};
+
+const StoreList kProfileList = {L"MyXlistNumber", L"TotalListNumber", L"MyXlistIconInfo%d", L"ProfileID",
+                                L"ProfileName", L"CurrentProfileName", GetProfileFilePath};
+const StoreList kEqList = {L"MyEQlistNumber", L"EQTotalListNumber", L"MyEQlistIconInfo%d", L"EqualizerID",
+                           L"EqualizerName", L"CurrentEqualizerName", GetEqualizerFilePath};
+
+int ListCount(const StoreList& list)
+{
+    return ConfigFile().Int(list.countSection, list.countKey, -1);
+}
+
+void WriteListCount(const StoreList& list, int count)
+{
+    ConfigFile().WriteInt(list.countSection, list.countKey, count);
+}
+
+CString ListEntryName(const StoreList& list, int entry)
+{
+    return ConfigFile().String(Numbered(list.entrySection, entry), list.nameKey);
+}
+
+CStoreFile ListFileOf(const StoreList& list, LPCWSTR name)
 {
     CString path;
-    GetProfileFilePath(name, path);
+    list.pathOf(name, path);
     return CStoreFile(path);
 }
 
-CStoreFile EqualizerFileOf(LPCWSTR name)
+// Records the entry's id and name in config.ini and answers the entry's own file, where a new file
+// starts with the name. A refused name records nothing and answers no file.
+CStoreFile WriteListEntry(const StoreList& list, int entry, const CString& name)
 {
     CString path;
-    GetEqualizerFilePath(name, path);
-    return CStoreFile(path);
+    if (!list.pathOf(name, path))
+        return CStoreFile();
+
+    CStoreFile config = ConfigFile();
+    const CString section = Numbered(list.entrySection, entry);
+    config.WriteInt(section, list.idKey, entry);
+    config.WriteString(section, list.nameKey, name);
+
+    CStoreFile file(path);
+    if (!FileExists(path))
+        file.WriteString(kGroup, list.fileNameKey, name);
+    return file;
 }
 
 void WriteColourLists(CStoreFile& file, const int (&b)[4], const int (&two)[2], const int (&five)[5], const int (&seven)[7])
@@ -182,16 +227,6 @@ void ReadProfileByName(LPCWSTR name, _ProfileInfo& profile)
     profile.CurrentProfileName[0] = 0;
     CStoreFile none;
     ReadProfileKeys(none, profile);
-}
-
-CString ProfileListSection(int entry)
-{
-    return Numbered(L"MyXlistIconInfo%d", entry);
-}
-
-CString EqListSection(int entry)
-{
-    return Numbered(L"MyEQlistIconInfo%d", entry);
 }
 
 // SHCreateDirectoryExW wants no trailing backslash and creates every missing parent.
@@ -294,7 +329,7 @@ void WriteSettings(const _SettingBlock& block)
     int entry = GetModeProfile(0);
     if (entry == -1)
         entry = 0;
-    const CString name = config.String(ProfileListSection(entry), L"ProfileName");
+    const CString name = ListEntryName(kProfileList, entry);
     CString path;
     if (GetProfileFilePath(name, path))
         WriteProfileFile(path, block.profile);
@@ -316,12 +351,12 @@ int GetCurrentProfileIndex()
 
 int GetProfileListCount()
 {
-    return ConfigFile().Int(L"MyXlistNumber", L"TotalListNumber", -1);
+    return ListCount(kProfileList);
 }
 
 void SetProfileListCount(int count)
 {
-    ConfigFile().WriteInt(L"MyXlistNumber", L"TotalListNumber", count);
+    WriteListCount(kProfileList, count);
 }
 
 int GetModeProfile(int mode)
@@ -338,10 +373,10 @@ void GetProfileListItem(int entry, _ProfileListItem& item)
 {
     item = _ProfileListItem();
     item.index = entry;
-    const CString name = ConfigFile().String(ProfileListSection(entry), L"ProfileName");
+    const CString name = ListEntryName(kProfileList, entry);
     CopyToField(item.ProfileName, name);
 
-    CStoreFile file = ProfileFileOf(name);
+    CStoreFile file = ListFileOf(kProfileList, name);
     CopyToField(item.ProfileIcon, file.String(kGroup, L"ProfileIcon"));
     item.LedColor = file.Int(kGroup, L"LedColor", 0);
     item.LedColor2 = file.Int(kGroup, L"LedColor2", 0);
@@ -350,19 +385,7 @@ void GetProfileListItem(int entry, _ProfileListItem& item)
 
 void SetProfileListItem(int entry, const _ProfileListItem& item)
 {
-    const CString name = FieldText(item.ProfileName);
-    CString path;
-    if (!GetProfileFilePath(name, path))
-        return;
-
-    CStoreFile config = ConfigFile();
-    const CString section = ProfileListSection(entry);
-    config.WriteInt(section, L"ProfileID", entry);
-    config.WriteString(section, L"ProfileName", name);
-
-    CStoreFile file(path);
-    if (!FileExists(path))
-        file.WriteString(kGroup, L"CurrentProfileName", name);
+    CStoreFile file = WriteListEntry(kProfileList, entry, FieldText(item.ProfileName));
     file.WriteString(kGroup, L"ProfileIcon", FieldText(item.ProfileIcon));
     file.WriteInt(kGroup, L"LedColor", item.LedColor);
     WriteColourLists(file, item.LedBColor, item.Led2Color, item.Led5Color, item.Led7Color);
@@ -405,38 +428,26 @@ void ReadProfileFile(LPCWSTR path, _ProfileInfo& profile)
 
 int GetEqListCount()
 {
-    return ConfigFile().Int(L"MyEQlistNumber", L"EQTotalListNumber", -1);
+    return ListCount(kEqList);
 }
 
 void SetEqListCount(int count)
 {
-    ConfigFile().WriteInt(L"MyEQlistNumber", L"EQTotalListNumber", count);
+    WriteListCount(kEqList, count);
 }
 
 void GetEqListItem(int entry, _EqListItem& item)
 {
     item = _EqListItem();
     item.EqualizerID = entry;
-    const CString name = ConfigFile().String(EqListSection(entry), L"EqualizerName");
+    const CString name = ListEntryName(kEqList, entry);
     CopyToField(item.EqualizerName, name);
-    EqualizerFileOf(name).ReadInts(kGroup, L"EqSlider%d", item.EqSlider, -1);
+    ListFileOf(kEqList, name).ReadInts(kGroup, L"EqSlider%d", item.EqSlider, -1);
 }
 
 void SetEqListItem(int entry, const _EqListItem& item)
 {
-    const CString name = FieldText(item.EqualizerName);
-    CString path;
-    if (!GetEqualizerFilePath(name, path))
-        return;
-
-    CStoreFile config = ConfigFile();
-    const CString section = EqListSection(entry);
-    config.WriteInt(section, L"EqualizerID", entry);
-    config.WriteString(section, L"EqualizerName", name);
-
-    CStoreFile file(path);
-    if (!FileExists(path))
-        file.WriteString(kGroup, L"CurrentEqualizerName", name);
+    CStoreFile file = WriteListEntry(kEqList, entry, FieldText(item.EqualizerName));
     file.WriteInt(kGroup, L"EqualizerID", item.EqualizerID);
     file.WriteInts(kGroup, L"EqSlider%d", item.EqSlider);
 }
