@@ -152,13 +152,7 @@ CUac1RenderEngine::CUac1RenderEngine(PUNKNOWN outer, ULONG interfaceNumber, ULON
 CUac1RenderEngine::~CUac1RenderEngine()
 {
     // The worker calls this class's operations: it ends before this part of the object goes.
-    if (m_workerThread) {
-        KeSetEvent(&m_exitEvent, IO_NO_INCREMENT, FALSE);
-        KeWaitForSingleObject(&m_exitedEvent, Executive, KernelMode, FALSE, nullptr);
-        KeWaitForSingleObject(m_workerThread, Executive, KernelMode, FALSE, nullptr);
-        ObDereferenceObject(m_workerThread);
-        m_workerThread = nullptr;
-    }
+    EndWorkerThread();
     if (State() == StateRunning)
         Pause();
     if (State() == StateAcquired)
