@@ -16,18 +16,6 @@ CObjectList* NewList()
     return list ? list->Init() : nullptr;
 }
 
-template <class T>
-void ReleaseAndFree(CObjectList*& list)
-{
-    if (!list)
-        return;
-    PVOID data;
-    while (list->RemoveHead(&data))
-        static_cast<T*>(data)->Release();
-    ExFreePoolWithTag(list, kHalListTag);
-    list = nullptr;
-}
-
 }  // namespace
 
 // One object of a chain being linked, so that a chain that loops back is seen.
@@ -328,12 +316,7 @@ NTSTATUS CAudioHal::AddAudioObject(IAudioObject* object)
         return STATUS_INVALID_PARAMETER;
     if (!m_audioObjects)
         return STATUS_UNSUCCESSFUL;
-    object->AddRef();
-    if (!m_audioObjects->AddTail(object)) {
-        object->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddReferenced(m_audioObjects, object);
 }
 
 NTSTATUS CAudioHal::AddStreamEngine(IStreamEngine* engine)
@@ -342,12 +325,7 @@ NTSTATUS CAudioHal::AddStreamEngine(IStreamEngine* engine)
         return STATUS_INVALID_PARAMETER;
     if (!m_streamEngines)
         return STATUS_UNSUCCESSFUL;
-    engine->AddRef();
-    if (!m_streamEngines->AddTail(engine)) {
-        engine->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddReferenced(m_streamEngines, engine);
 }
 
 NTSTATUS CAudioHal::FindAudioObject(ULONG id, IAudioObject** object)
@@ -357,18 +335,12 @@ NTSTATUS CAudioHal::FindAudioObject(ULONG id, IAudioObject** object)
     *object = nullptr;
     if (!m_audioObjects)
         return STATUS_UNSUCCESSFUL;
-    CObjectListNode* position = m_audioObjects->GetHeadPosition();
-    PVOID data;
-    while (m_audioObjects->GetNext(&position, &data)) {
-        auto* candidate = static_cast<IAudioObject*>(data);
-        if (candidate->GetId() == id)
-            *object = candidate;
-    }
+    *object = FindLastById<IAudioObject>(m_audioObjects, id);
     return *object ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
 }
 
 void CAudioHal::FreeLists()
 {
-    ReleaseAndFree<IAudioObject>(m_audioObjects);
-    ReleaseAndFree<IStreamEngine>(m_streamEngines);
+    ReleaseAllAndFree<IAudioObject>(m_audioObjects, kHalListTag);
+    ReleaseAllAndFree<IStreamEngine>(m_streamEngines, kHalListTag);
 }

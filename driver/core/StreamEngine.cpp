@@ -549,18 +549,13 @@ NTSTATUS CStreamEngine::AddControl(IAudioObject* object)
         return STATUS_INVALID_PARAMETER;
     if (!m_controls)
         return STATUS_UNSUCCESSFUL;
-    CObjectListNode* position = m_controls->GetHeadPosition();
-    PVOID data;
-    while (m_controls->GetNext(&position, &data))
-        if (static_cast<IAudioObject*>(data)->GetId() == object->GetId())
-            return STATUS_SUCCESS;
-    object->AddRef();
-    if (!m_controls->AddTail(object)) {
-        object->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
+    if (FindLastById<IAudioObject>(m_controls, object->GetId()))
+        return STATUS_SUCCESS;
+    NTSTATUS status = AddReferenced(m_controls, object);
+    if (!NT_SUCCESS(status))
+        return status;
     if (auto* processor = Query<IDspProcessor>(object, IID_IDspProcessor)) {
-        NTSTATUS status = AddProcessor(processor);
+        status = AddProcessor(processor);
         processor->Release();
         return status;
     }
