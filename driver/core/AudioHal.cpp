@@ -16,6 +16,23 @@ CObjectList* NewList()
     return list ? list->Init() : nullptr;
 }
 
+// The entry at index, borrowed: a null out pointer or an index past the end is an invalid parameter, a list
+// never made is unsuccessful.
+template <class T>
+NTSTATUS GetListed(const CObjectList* list, ULONG index, T** entry)
+{
+    if (!entry)
+        return STATUS_INVALID_PARAMETER;
+    *entry = nullptr;
+    if (!list)
+        return STATUS_UNSUCCESSFUL;
+    PVOID data;
+    if (!list->GetAt(index, &data))
+        return STATUS_INVALID_PARAMETER;
+    *entry = static_cast<T*>(data);
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 // One object of a chain being linked, so that a chain that loops back is seen.
@@ -78,16 +95,7 @@ ULONG CAudioHal::GetStreamEngineCount()
 
 NTSTATUS CAudioHal::GetStreamEngine(ULONG index, IStreamEngine** engine)
 {
-    if (!engine)
-        return STATUS_INVALID_PARAMETER;
-    *engine = nullptr;
-    if (!m_streamEngines)
-        return STATUS_UNSUCCESSFUL;
-    PVOID data;
-    if (!m_streamEngines->GetAt(index, &data))
-        return STATUS_INVALID_PARAMETER;
-    *engine = static_cast<IStreamEngine*>(data);
-    return STATUS_SUCCESS;
+    return GetListed(m_streamEngines, index, engine);
 }
 
 ULONG CAudioHal::GetAudioObjectCount()
@@ -97,16 +105,7 @@ ULONG CAudioHal::GetAudioObjectCount()
 
 NTSTATUS CAudioHal::GetAudioObject(ULONG index, IAudioObject** object)
 {
-    if (!object)
-        return STATUS_INVALID_PARAMETER;
-    *object = nullptr;
-    if (!m_audioObjects)
-        return STATUS_UNSUCCESSFUL;
-    PVOID data;
-    if (!m_audioObjects->GetAt(index, &data))
-        return STATUS_INVALID_PARAMETER;
-    *object = static_cast<IAudioObject*>(data);
-    return STATUS_SUCCESS;
+    return GetListed(m_audioObjects, index, object);
 }
 
 NTSTATUS CAudioHal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, PDEVICE_OBJECT lowerDeviceObject,
