@@ -92,16 +92,12 @@ NTSTATUS CUac1Hal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
         return STATUS_INVALID_PARAMETER;
-    if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IAudioHal))
-        return AnswerQuery(static_cast<IAudioHal*>(this), object);
-    if (IsEqualGUID(iid, IID_IAdapterPowerManagement))
-        return AnswerQuery(static_cast<IAdapterPowerManagement*>(this), object);
     if (IsEqualGUID(iid, IID_IUsbStreamingHal))
         return AnswerQuery(static_cast<IUsbStreamingHal*>(this), object);
     if (IsEqualGUID(iid, IID_IEndpointReinstall))
         return AnswerQuery(static_cast<IEndpointReinstall*>(this), object);
-    *object = nullptr;
-    return STATUS_INVALID_PARAMETER;
+    // IUnknown, IAudioHal and the power face are the base HAL's.
+    return CAudioHal::NonDelegatingQueryInterface(iid, object);
 }
 
 NTSTATUS CUac1Hal::QueryUsb(IUsbDevice** usb)
