@@ -1,6 +1,7 @@
 // CAudioHal.
 #include "driver/core/AudioHal.h"
 
+#include "driver/core/CallbackRegistration.h"
 #include "driver/core/LinkInterfaces.h"
 
 namespace {
@@ -176,20 +177,12 @@ NTSTATUS CAudioHal::Stop()
 
 NTSTATUS CAudioHal::RegisterCallback(PCALLBACK_FUNCTION function, PVOID context, PVOID* registration)
 {
-    if (!registration)
-        return STATUS_INVALID_PARAMETER;
-    *registration = nullptr;
-    if (!m_callbackObject)
-        return STATUS_UNSUCCESSFUL;
-    *registration = ExRegisterCallback(m_callbackObject, function, context);
-    return *registration ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+    return RegisterOnCallbackObject(m_callbackObject, function, context, registration);
 }
 
 NTSTATUS CAudioHal::UnregisterCallback(PVOID registration)
 {
-    if (registration)
-        ExUnregisterCallback(registration);
-    return STATUS_SUCCESS;
+    return UnregisterFromCallbackObject(registration);
 }
 
 NTSTATUS CAudioHal::RefreshEndpoints()
