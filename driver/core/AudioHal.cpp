@@ -34,6 +34,17 @@ NTSTATUS GetListed(const CObjectList* list, ULONG index, T** entry)
     return STATUS_SUCCESS;
 }
 
+// Calls the operation on every listed object, in list order; what each returns is not looked at.
+void CallEach(const CObjectList* list, NTSTATUS (IAudioObject::*operation)())
+{
+    if (!list)
+        return;
+    CObjectListNode* position = list->GetHeadPosition();
+    PVOID data;
+    while (list->GetNext(&position, &data))
+        (static_cast<IAudioObject*>(data)->*operation)();
+}
+
 }  // namespace
 
 // One object of a chain being linked, so that a chain that loops back is seen.
@@ -154,24 +165,14 @@ NTSTATUS CAudioHal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, P
 NTSTATUS CAudioHal::Start()
 {
     PAGED_CODE();
-    if (m_audioObjects) {
-        CObjectListNode* position = m_audioObjects->GetHeadPosition();
-        PVOID data;
-        while (m_audioObjects->GetNext(&position, &data))
-            static_cast<IAudioObject*>(data)->Start();
-    }
+    CallEach(m_audioObjects, &IAudioObject::Start);
     return STATUS_SUCCESS;
 }
 
 NTSTATUS CAudioHal::Stop()
 {
     PAGED_CODE();
-    if (m_audioObjects) {
-        CObjectListNode* position = m_audioObjects->GetHeadPosition();
-        PVOID data;
-        while (m_audioObjects->GetNext(&position, &data))
-            static_cast<IAudioObject*>(data)->Stop();
-    }
+    CallEach(m_audioObjects, &IAudioObject::Stop);
     return STATUS_SUCCESS;
 }
 
