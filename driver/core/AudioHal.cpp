@@ -1,6 +1,7 @@
 // CAudioHal.
 #include "driver/core/AudioHal.h"
 
+#include "driver/core/CallbackRegistration.h"
 #include "driver/core/LinkInterfaces.h"
 
 namespace {
@@ -16,16 +17,32 @@ CObjectList* NewList()
     return list ? list->Init() : nullptr;
 }
 
+// The entry at index, borrowed: a null out pointer or an index past the end is an invalid parameter, a list
+// never made is unsuccessful.
 template <class T>
-void ReleaseAndFree(CObjectList*& list)
+NTSTATUS GetListed(const CObjectList* list, ULONG index, T** entry)
+{
+    if (!entry)
+        return STATUS_INVALID_PARAMETER;
+    *entry = nullptr;
+    if (!list)
+        return STATUS_UNSUCCESSFUL;
+    PVOID data;
+    if (!list->GetAt(index, &data))
+        return STATUS_INVALID_PARAMETER;
+    *entry = static_cast<T*>(data);
+    return STATUS_SUCCESS;
+}
+
+// Calls the operation on every listed object, in list order; what each returns is not looked at.
+void CallEach(const CObjectList* list, NTSTATUS (IAudioObject::*operation)())
 {
     if (!list)
         return;
+    CObjectListNode* position = list->GetHeadPosition();
     PVOID data;
-    while (list->RemoveHead(&data))
-        static_cast<T*>(data)->Release();
-    ExFreePoolWithTag(list, kHalListTag);
-    list = nullptr;
+    while (list->GetNext(&position, &data))
+        (static_cast<IAudioObject*>(data)->*operation)();
 }
 
 }  // namespace
@@ -90,16 +107,7 @@ ULONG CAudioHal::GetStreamEngineCount()
 
 NTSTATUS CAudioHal::GetStreamEngine(ULONG index, IStreamEngine** engine)
 {
-    if (!engine)
-        return STATUS_INVALID_PARAMETER;
-    *engine = nullptr;
-    if (!m_streamEngines)
-        return STATUS_UNSUCCESSFUL;
-    PVOID data;
-    if (!m_streamEngines->GetAt(index, &data))
-        return STATUS_INVALID_PARAMETER;
-    *engine = static_cast<IStreamEngine*>(data);
-    return STATUS_SUCCESS;
+    return GetListed(m_streamEngines, index, engine);
 }
 
 ULONG CAudioHal::GetAudioObjectCount()
@@ -109,16 +117,7 @@ ULONG CAudioHal::GetAudioObjectCount()
 
 NTSTATUS CAudioHal::GetAudioObject(ULONG index, IAudioObject** object)
 {
-    if (!object)
-        return STATUS_INVALID_PARAMETER;
-    *object = nullptr;
-    if (!m_audioObjects)
-        return STATUS_UNSUCCESSFUL;
-    PVOID data;
-    if (!m_audioObjects->GetAt(index, &data))
-        return STATUS_INVALID_PARAMETER;
-    *object = static_cast<IAudioObject*>(data);
-    return STATUS_SUCCESS;
+    return GetListed(m_audioObjects, index, object);
 }
 
 NTSTATUS CAudioHal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, PDEVICE_OBJECT lowerDeviceObject,
@@ -166,43 +165,25 @@ NTSTATUS CAudioHal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, P
 NTSTATUS CAudioHal::Start()
 {
     PAGED_CODE();
-    if (m_audioObjects) {
-        CObjectListNode* position = m_audioObjects->GetHeadPosition();
-        PVOID data;
-        while (m_audioObjects->GetNext(&position, &data))
-            static_cast<IAudioObject*>(data)->Start();
-    }
+    CallEach(m_audioObjects, &IAudioObject::Start);
     return STATUS_SUCCESS;
 }
 
 NTSTATUS CAudioHal::Stop()
 {
     PAGED_CODE();
-    if (m_audioObjects) {
-        CObjectListNode* position = m_audioObjects->GetHeadPosition();
-        PVOID data;
-        while (m_audioObjects->GetNext(&position, &data))
-            static_cast<IAudioObject*>(data)->Stop();
-    }
+    CallEach(m_audioObjects, &IAudioObject::Stop);
     return STATUS_SUCCESS;
 }
 
 NTSTATUS CAudioHal::RegisterCallback(PCALLBACK_FUNCTION function, PVOID context, PVOID* registration)
 {
-    if (!registration)
-        return STATUS_INVALID_PARAMETER;
-    *registration = nullptr;
-    if (!m_callbackObject)
-        return STATUS_UNSUCCESSFUL;
-    *registration = ExRegisterCallback(m_callbackObject, function, context);
-    return *registration ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+    return RegisterOnCallbackObject(m_callbackObject, function, context, registration);
 }
 
 NTSTATUS CAudioHal::UnregisterCallback(PVOID registration)
 {
-    if (registration)
-        ExUnregisterCallback(registration);
-    return STATUS_SUCCESS;
+    return UnregisterFromCallbackObject(registration);
 }
 
 NTSTATUS CAudioHal::RefreshEndpoints()
@@ -328,12 +309,7 @@ NTSTATUS CAudioHal::AddAudioObject(IAudioObject* object)
         return STATUS_INVALID_PARAMETER;
     if (!m_audioObjects)
         return STATUS_UNSUCCESSFUL;
-    object->AddRef();
-    if (!m_audioObjects->AddTail(object)) {
-        object->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddReferenced(m_audioObjects, object);
 }
 
 NTSTATUS CAudioHal::AddStreamEngine(IStreamEngine* engine)
@@ -342,12 +318,7 @@ NTSTATUS CAudioHal::AddStreamEngine(IStreamEngine* engine)
         return STATUS_INVALID_PARAMETER;
     if (!m_streamEngines)
         return STATUS_UNSUCCESSFUL;
-    engine->AddRef();
-    if (!m_streamEngines->AddTail(engine)) {
-        engine->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddReferenced(m_streamEngines, engine);
 }
 
 NTSTATUS CAudioHal::FindAudioObject(ULONG id, IAudioObject** object)
@@ -357,18 +328,12 @@ NTSTATUS CAudioHal::FindAudioObject(ULONG id, IAudioObject** object)
     *object = nullptr;
     if (!m_audioObjects)
         return STATUS_UNSUCCESSFUL;
-    CObjectListNode* position = m_audioObjects->GetHeadPosition();
-    PVOID data;
-    while (m_audioObjects->GetNext(&position, &data)) {
-        auto* candidate = static_cast<IAudioObject*>(data);
-        if (candidate->GetId() == id)
-            *object = candidate;
-    }
+    *object = FindLastById<IAudioObject>(m_audioObjects, id);
     return *object ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
 }
 
 void CAudioHal::FreeLists()
 {
-    ReleaseAndFree<IAudioObject>(m_audioObjects);
-    ReleaseAndFree<IStreamEngine>(m_streamEngines);
+    ReleaseAllAndFree<IAudioObject>(m_audioObjects, kHalListTag);
+    ReleaseAllAndFree<IStreamEngine>(m_streamEngines, kHalListTag);
 }

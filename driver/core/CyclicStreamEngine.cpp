@@ -91,14 +91,7 @@ CCyclicStreamEngine::~CCyclicStreamEngine()
         ExFreePoolWithTag(m_altSettings, kStreamEngineTag);
         m_altSettings = nullptr;
     }
-    if (m_workerThread) {
-        KeSetEvent(&m_exitEvent, IO_NO_INCREMENT, FALSE);
-        KeWaitForSingleObject(&m_exitedEvent, Executive, KernelMode, FALSE, nullptr);
-        // The thread object is signalled once the thread has really ended.
-        KeWaitForSingleObject(m_workerThread, Executive, KernelMode, FALSE, nullptr);
-        ObDereferenceObject(m_workerThread);
-        m_workerThread = nullptr;
-    }
+    EndWorkerThread();
     // Clients still open when the engine goes are closed here, so that no notice reaches freed memory.
     // Every record is in the opened list or the allocated one; the running list holds allocated records.
     PVOID data;
@@ -128,6 +121,18 @@ CCyclicStreamEngine::~CCyclicStreamEngine()
     }
     DestroyLimiter(m_limiter);
     m_limiter = nullptr;
+}
+
+void CCyclicStreamEngine::EndWorkerThread()
+{
+    if (!m_workerThread)
+        return;
+    KeSetEvent(&m_exitEvent, IO_NO_INCREMENT, FALSE);
+    KeWaitForSingleObject(&m_exitedEvent, Executive, KernelMode, FALSE, nullptr);
+    // The thread object is signalled once the thread has really ended.
+    KeWaitForSingleObject(m_workerThread, Executive, KernelMode, FALSE, nullptr);
+    ObDereferenceObject(m_workerThread);
+    m_workerThread = nullptr;
 }
 
 NTSTATUS CCyclicStreamEngine::NonDelegatingQueryInterface(REFIID iid, PVOID* object)

@@ -159,6 +159,8 @@ protected:
     };
 
     static void WorkerStart(PVOID context);
+    // Tells the worker to end and waits until its thread has ended; nothing when there is none. PASSIVE_LEVEL.
+    void EndWorkerThread();
     CyclicClient* FindClient(CObjectList* list, PVOID handle, CObjectListNode** node = nullptr);
     // Inserts in front of the first record whose kind is not greater (highest kind first), under the lock.
     bool InsertByKind(CObjectList* list, CyclicClient* client);

@@ -1,5 +1,6 @@
 // CObjectList: a doubly linked list of untyped pointers in non-paged nodes. It takes no lock and no reference:
-// its owner serialises access and manages what the pointers stand for. Usable at DISPATCH_LEVEL.
+// its owner serialises access and manages what the pointers stand for. Usable at DISPATCH_LEVEL. Below it, the
+// add, look-up and teardown of lists that hold a reference to each object.
 #pragma once
 
 #include "driver/host/Kernel.h"
@@ -40,3 +41,45 @@ public:
 
 // Pool tag of the nodes: "Lis" and a zero byte.
 inline constexpr ULONG kObjectListNodeTag = 'siL';
+
+// For owners whose list holds a reference to each listed object (T has AddRef and Release, and GetId for the
+// look-up). The owner still serialises access.
+
+// Lists the object (at the tail, or at the head) with a reference of the list's own; none is kept when no node
+// could be allocated.
+template <class T>
+NTSTATUS AddReferenced(CObjectList* list, T* object, bool atHead = false)
+{
+    object->AddRef();
+    if (!(atHead ? list->AddHead(object) : list->AddTail(object))) {
+        object->Release();
+        return STATUS_INSUFFICIENT_RESOURCES;
+    }
+    return STATUS_SUCCESS;
+}
+
+// The last listed object whose id is id, borrowed from the list; null when there is none.
+template <class T>
+T* FindLastById(const CObjectList* list, ULONG id)
+{
+    T* found = nullptr;
+    CObjectListNode* position = list->GetHeadPosition();
+    PVOID data = nullptr;
+    while (list->GetNext(&position, &data))
+        if (static_cast<T*>(data)->GetId() == id)
+            found = static_cast<T*>(data);
+    return found;
+}
+
+// Drops the list's reference to each object and frees the list, which was allocated with tag; list ends null.
+template <class T>
+void ReleaseAllAndFree(CObjectList*& list, ULONG tag)
+{
+    if (!list)
+        return;
+    PVOID data = nullptr;
+    while (list->RemoveHead(&data))
+        static_cast<T*>(data)->Release();
+    ExFreePoolWithTag(list, tag);
+    list = nullptr;
+}

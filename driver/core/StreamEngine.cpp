@@ -2,6 +2,7 @@
 #include "driver/core/StreamEngine.h"
 
 #include "driver/core/AudioHal.h"
+#include "driver/core/CallbackRegistration.h"
 #include "driver/core/EngineInterfaces.h"
 #include "driver/kit/Kit.h"
 
@@ -501,20 +502,12 @@ NTSTATUS CStreamEngine::IsFormatSupported(PWAVEFORMATEXTENSIBLE format)
 
 NTSTATUS CStreamEngine::RegisterCallback(PCALLBACK_FUNCTION function, PVOID context, PVOID* registration)
 {
-    if (!registration)
-        return STATUS_INVALID_PARAMETER;
-    *registration = nullptr;
-    if (!m_callbackObject)
-        return STATUS_UNSUCCESSFUL;
-    *registration = ExRegisterCallback(m_callbackObject, function, context);
-    return *registration ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+    return RegisterOnCallbackObject(m_callbackObject, function, context, registration);
 }
 
 NTSTATUS CStreamEngine::UnregisterCallback(PVOID registration)
 {
-    if (registration)
-        ExUnregisterCallback(registration);
-    return STATUS_SUCCESS;
+    return UnregisterFromCallbackObject(registration);
 }
 
 NTSTATUS CStreamEngine::AddFormat(const WAVEFORMATEXTENSIBLE* format)
@@ -549,18 +542,13 @@ NTSTATUS CStreamEngine::AddControl(IAudioObject* object)
         return STATUS_INVALID_PARAMETER;
     if (!m_controls)
         return STATUS_UNSUCCESSFUL;
-    CObjectListNode* position = m_controls->GetHeadPosition();
-    PVOID data;
-    while (m_controls->GetNext(&position, &data))
-        if (static_cast<IAudioObject*>(data)->GetId() == object->GetId())
-            return STATUS_SUCCESS;
-    object->AddRef();
-    if (!m_controls->AddTail(object)) {
-        object->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
+    if (FindLastById<IAudioObject>(m_controls, object->GetId()))
+        return STATUS_SUCCESS;
+    NTSTATUS status = AddReferenced(m_controls, object);
+    if (!NT_SUCCESS(status))
+        return status;
     if (auto* processor = Query<IDspProcessor>(object, IID_IDspProcessor)) {
-        NTSTATUS status = AddProcessor(processor);
+        status = AddProcessor(processor);
         processor->Release();
         return status;
     }

@@ -58,41 +58,24 @@ NTSTATUS CUac1CaptureEngine::StartTransfers()
 NTSTATUS CUac1CaptureEngine::QueuePacket()
 {
     IUsbDevice* usb = UsbDevice();
-    if (!usb || m_deviceGone || m_state != StateRunning || !m_interfaceCopy ||
-        m_dataPipeIndex >= m_interfaceCopy->NumberOfPipes)
-        return usb && !m_deviceGone ? STATUS_UNSUCCESSFUL : STATUS_DEVICE_NOT_CONNECTED;
-    CyclicTransfer* transfer = GetFreeTransfer();
-    if (!transfer)
-        return STATUS_BUFFER_TOO_SMALL;
+    CyclicTransfer* transfer = nullptr;
+    NTSTATUS status = TakeTransferToQueue(usb, &transfer);
+    if (!NT_SUCCESS(status))
+        return status;
 
     const ULONG slot = m_framesPerPacket * m_currentFormat.Format.nBlockAlign;
     const ULONG packets = m_packetsPerMs * m_transferLength;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_queueLock);
-    PURB urb = transfer->Urb;
-    memset(urb, 0, GET_ISO_URB_SIZE(packets));
-    struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
-    iso.Hdr.Length = static_cast<USHORT>(GET_ISO_URB_SIZE(packets));
-    iso.Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
-    iso.PipeHandle = m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle;
-    iso.TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK |
-                        (m_startParameter == 0 ? USBD_START_ISO_TRANSFER_ASAP : 0);
+    struct _URB_ISOCH_TRANSFER& iso =
+        PrepareIsoRequest(transfer, packets, USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK);
     for (ULONG i = 0; i < packets; ++i) {
         iso.IsoPacket[i].Offset = i * slot;
         iso.IsoPacket[i].Length = 0;
     }
-    iso.TransferBuffer = transfer->Data;
     iso.TransferBufferLength = packets * slot;
-    iso.NumberOfPackets = packets;
-    if (m_startParameter) {
-        iso.StartFrame = m_startFrame;
-        m_startFrame += m_transferLength;
-    }
     KeReleaseSpinLock(&m_queueLock, irql);
 
-    uac1::PrepareSubmission(transfer);
-    if (InterlockedIncrement(&m_outstanding) == 1)
-        KeClearEvent(&m_idleEvent);
-    return usb->CallLowerDriver(transfer->Irp);
+    return SubmitTransfer(usb, transfer);
 }
 
 void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)

@@ -85,28 +85,19 @@ CUac1Hal::~CUac1Hal()
     Stop();
     if (m_interfaceInfo)
         ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
-    if (m_entities) {
-        PVOID data = nullptr;
-        while (m_entities->RemoveHead(&data))
-            static_cast<IAudioObject*>(data)->Release();
-        ExFreePoolWithTag(m_entities, kUac1HalTag);
-    }
+    ReleaseAllAndFree<IAudioObject>(m_entities, kUac1HalTag);
 }
 
 NTSTATUS CUac1Hal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
         return STATUS_INVALID_PARAMETER;
-    if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IAudioHal))
-        return AnswerQuery(static_cast<IAudioHal*>(this), object);
-    if (IsEqualGUID(iid, IID_IAdapterPowerManagement))
-        return AnswerQuery(static_cast<IAdapterPowerManagement*>(this), object);
     if (IsEqualGUID(iid, IID_IUsbStreamingHal))
         return AnswerQuery(static_cast<IUsbStreamingHal*>(this), object);
     if (IsEqualGUID(iid, IID_IEndpointReinstall))
         return AnswerQuery(static_cast<IEndpointReinstall*>(this), object);
-    *object = nullptr;
-    return STATUS_INVALID_PARAMETER;
+    // IUnknown, IAudioHal and the power face are the base HAL's.
+    return CAudioHal::NonDelegatingQueryInterface(iid, object);
 }
 
 NTSTATUS CUac1Hal::QueryUsb(IUsbDevice** usb)
@@ -355,12 +346,7 @@ NTSTATUS CUac1Hal::AddEntity(IAudioObject* entity)
 {
     if (!m_entities || !entity)
         return STATUS_INVALID_PARAMETER;
-    entity->AddRef();
-    if (!m_entities->AddHead(entity)) {
-        entity->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddReferenced(m_entities, entity, true);
 }
 
 NTSTATUS CUac1Hal::FindEntity(ULONG id, IAudioObject** entity)
@@ -368,13 +354,7 @@ NTSTATUS CUac1Hal::FindEntity(ULONG id, IAudioObject** entity)
     *entity = nullptr;
     if (!m_entities)
         return STATUS_UNSUCCESSFUL;
-    CObjectListNode* position = m_entities->GetHeadPosition();
-    PVOID data = nullptr;
-    while (m_entities->GetNext(&position, &data)) {
-        auto* object = static_cast<IAudioObject*>(data);
-        if (object->GetId() == id)
-            *entity = object;
-    }
+    *entity = FindLastById<IAudioObject>(m_entities, id);
     return *entity ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
 }
 

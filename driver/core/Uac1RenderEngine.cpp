@@ -152,13 +152,7 @@ CUac1RenderEngine::CUac1RenderEngine(PUNKNOWN outer, ULONG interfaceNumber, ULON
 CUac1RenderEngine::~CUac1RenderEngine()
 {
     // The worker calls this class's operations: it ends before this part of the object goes.
-    if (m_workerThread) {
-        KeSetEvent(&m_exitEvent, IO_NO_INCREMENT, FALSE);
-        KeWaitForSingleObject(&m_exitedEvent, Executive, KernelMode, FALSE, nullptr);
-        KeWaitForSingleObject(m_workerThread, Executive, KernelMode, FALSE, nullptr);
-        ObDereferenceObject(m_workerThread);
-        m_workerThread = nullptr;
-    }
+    EndWorkerThread();
     if (State() == StateRunning)
         Pause();
     if (State() == StateAcquired)
@@ -300,24 +294,16 @@ NTSTATUS CUac1RenderEngine::StartTransfers()
 NTSTATUS CUac1RenderEngine::QueuePacket()
 {
     IUsbDevice* usb = UsbDevice();
-    if (!usb || m_deviceGone || m_state != StateRunning || !m_interfaceCopy ||
-        m_dataPipeIndex >= m_interfaceCopy->NumberOfPipes)
-        return usb && !m_deviceGone ? STATUS_UNSUCCESSFUL : STATUS_DEVICE_NOT_CONNECTED;
-    CyclicTransfer* transfer = GetFreeTransfer();
-    if (!transfer)
-        return STATUS_BUFFER_TOO_SMALL;
+    CyclicTransfer* transfer = nullptr;
+    NTSTATUS status = TakeTransferToQueue(usb, &transfer);
+    if (!NT_SUCCESS(status))
+        return status;
 
     const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
     const ULONG packets = m_packetsPerMs * m_transferLength;
     const ULONG packetsPerSecond = m_packetsPerMs * 1000;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_queueLock);
-    PURB urb = transfer->Urb;
-    memset(urb, 0, GET_ISO_URB_SIZE(packets));
-    struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
-    iso.Hdr.Length = static_cast<USHORT>(GET_ISO_URB_SIZE(packets));
-    iso.Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
-    iso.PipeHandle = m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle;
-    iso.TransferFlags = USBD_TRANSFER_DIRECTION_OUT | (m_startParameter == 0 ? USBD_START_ISO_TRANSFER_ASAP : 0);
+    struct _URB_ISOCH_TRANSFER& iso = PrepareIsoRequest(transfer, packets, USBD_TRANSFER_DIRECTION_OUT);
     ULONG offset = 0;
     for (ULONG i = 0; i < packets; ++i) {
         m_accumulator += m_rate - m_framesPerPacket * packetsPerSecond;
@@ -327,13 +313,7 @@ NTSTATUS CUac1RenderEngine::QueuePacket()
         iso.IsoPacket[i].Length = (m_framesPerPacket + extra) * blockAlign;
         offset += iso.IsoPacket[i].Length;
     }
-    iso.TransferBuffer = transfer->Data;
     iso.TransferBufferLength = offset;
-    iso.NumberOfPackets = packets;
-    if (m_startParameter) {
-        iso.StartFrame = m_startFrame;
-        m_startFrame += m_transferLength;
-    }
     KeReleaseSpinLock(&m_queueLock, irql);
 
     memset(transfer->Data, 0, offset);
@@ -343,6 +323,40 @@ NTSTATUS CUac1RenderEngine::QueuePacket()
     if (notice.Value1 && notice.Value2)
         ProcessBuffer(reinterpret_cast<PVOID>(notice.Value1), static_cast<ULONG>(notice.Value2));
 
+    return SubmitTransfer(usb, transfer);
+}
+
+NTSTATUS CUac1RenderEngine::TakeTransferToQueue(IUsbDevice* usb, CyclicTransfer** transfer)
+{
+    *transfer = nullptr;
+    if (!usb || m_deviceGone || m_state != StateRunning || !m_interfaceCopy ||
+        m_dataPipeIndex >= m_interfaceCopy->NumberOfPipes)
+        return usb && !m_deviceGone ? STATUS_UNSUCCESSFUL : STATUS_DEVICE_NOT_CONNECTED;
+    *transfer = GetFreeTransfer();
+    return *transfer ? STATUS_SUCCESS : STATUS_BUFFER_TOO_SMALL;
+}
+
+struct _URB_ISOCH_TRANSFER& CUac1RenderEngine::PrepareIsoRequest(CyclicTransfer* transfer, ULONG packets,
+                                                                 ULONG directionFlags)
+{
+    PURB urb = transfer->Urb;
+    memset(urb, 0, GET_ISO_URB_SIZE(packets));
+    struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
+    iso.Hdr.Length = static_cast<USHORT>(GET_ISO_URB_SIZE(packets));
+    iso.Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
+    iso.PipeHandle = m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle;
+    iso.TransferFlags = directionFlags | (m_startParameter == 0 ? USBD_START_ISO_TRANSFER_ASAP : 0);
+    iso.TransferBuffer = transfer->Data;
+    iso.NumberOfPackets = packets;
+    if (m_startParameter) {
+        iso.StartFrame = m_startFrame;
+        m_startFrame += m_transferLength;
+    }
+    return iso;
+}
+
+NTSTATUS CUac1RenderEngine::SubmitTransfer(IUsbDevice* usb, CyclicTransfer* transfer)
+{
     uac1::PrepareSubmission(transfer);
     if (InterlockedIncrement(&m_outstanding) == 1)
         KeClearEvent(&m_idleEvent);

@@ -55,6 +55,15 @@ protected:
     // status, the transfer goes back to its slot, and a failure wakes the worker, else one re-queue is asked for.
     void FinishRunningTransfer(CyclicTransfer* transfer, NTSTATUS irpStatus);
     void ReleaseIo();
+    // A free transfer for the next request when one may be queued: the device is there, the stream runs and the
+    // data pipe is known. Otherwise why not: the device is gone, not ready, or no slot is free.
+    NTSTATUS TakeTransferToQueue(IUsbDevice* usb, CyclicTransfer** transfer);
+    // Clears the transfer's request and fills all but its packets and buffer length: packets isochronous packets
+    // on the data pipe in the flags' direction, at the next start frame unless the stream starts as soon as
+    // possible. Called under m_queueLock.
+    struct _URB_ISOCH_TRANSFER& PrepareIsoRequest(CyclicTransfer* transfer, ULONG packets, ULONG directionFlags);
+    // Hands a prepared transfer to the bus driver, counted as outstanding.
+    NTSTATUS SubmitTransfer(IUsbDevice* usb, CyclicTransfer* transfer);
 
     ULONG m_packetsPerMs = 1;
     ULONG m_framesPerPacket = 0;

@@ -14,23 +14,31 @@ namespace enginetest {
 
 inline constexpr ULONG kFakeTag = 'kaFT';
 
-// An input or output terminal with a pin kind and optional jacks.
-class CFakeTerminal : public CAudioObject, public ITerminalInfo
+// An audio object that also answers one interface, Face under faceId; every face's IUnknown is the object's.
+template <class Face, const GUID& faceId>
+class CFakeFaceObject : public CAudioObject, public Face
 {
 public:
-    CFakeTerminal(ULONG id, ULONG kind, ULONG pinKind, std::vector<ULONG> connected = {})
-        : CAudioObject(nullptr, id, kind), m_pinKind(pinKind), m_connected(std::move(connected))
-    {
-    }
+    using CAudioObject::CAudioObject;
     NTSTATUS NonDelegatingQueryInterface(REFIID iid, PVOID* object) override
     {
-        if (IsEqualGUID(iid, IID_ITerminalInfo))
-            return AnswerQuery(static_cast<ITerminalInfo*>(this), object);
+        if (IsEqualGUID(iid, faceId))
+            return AnswerQuery(static_cast<Face*>(this), object);
         return CAudioObject::NonDelegatingQueryInterface(iid, object);
     }
     NTSTATUS QueryInterface(REFIID iid, PVOID* object) override { return CAudioObject::QueryInterface(iid, object); }
     ULONG AddRef() override { return CAudioObject::AddRef(); }
     ULONG Release() override { return CAudioObject::Release(); }
+};
+
+// An input or output terminal with a pin kind and optional jacks.
+class CFakeTerminal : public CFakeFaceObject<ITerminalInfo, IID_ITerminalInfo>
+{
+public:
+    CFakeTerminal(ULONG id, ULONG kind, ULONG pinKind, std::vector<ULONG> connected = {})
+        : CFakeFaceObject(nullptr, id, kind), m_pinKind(pinKind), m_connected(std::move(connected))
+    {
+    }
 
     NTSTATUS GetPinKind(PULONG kind) override
     {
@@ -69,19 +77,12 @@ public:
     std::vector<ULONG> m_connected;
 };
 
-class CFakeTypeControl : public CAudioObject, public ITerminalTypeSelect
+class CFakeTypeControl : public CFakeFaceObject<ITerminalTypeSelect, IID_ITerminalTypeSelect>
 {
 public:
-    CFakeTypeControl(ULONG id, ULONG type) : CAudioObject(nullptr, id, AudioObjectKindTerminalType), m_type(type) {}
-    NTSTATUS NonDelegatingQueryInterface(REFIID iid, PVOID* object) override
+    CFakeTypeControl(ULONG id, ULONG type) : CFakeFaceObject(nullptr, id, AudioObjectKindTerminalType), m_type(type)
     {
-        if (IsEqualGUID(iid, IID_ITerminalTypeSelect))
-            return AnswerQuery(static_cast<ITerminalTypeSelect*>(this), object);
-        return CAudioObject::NonDelegatingQueryInterface(iid, object);
     }
-    NTSTATUS QueryInterface(REFIID iid, PVOID* object) override { return CAudioObject::QueryInterface(iid, object); }
-    ULONG AddRef() override { return CAudioObject::AddRef(); }
-    ULONG Release() override { return CAudioObject::Release(); }
 
     NTSTATUS GetCurrentType(PULONG type) override
     {
@@ -108,19 +109,10 @@ public:
 };
 
 // A processor that records each call and applies a gain to PCM channel data.
-class CRecordingProcessor : public CAudioObject, public IDspProcessor
+class CRecordingProcessor : public CFakeFaceObject<IDspProcessor, IID_IDspProcessor>
 {
 public:
-    explicit CRecordingProcessor(ULONG id) : CAudioObject(nullptr, id, 23) {}
-    NTSTATUS NonDelegatingQueryInterface(REFIID iid, PVOID* object) override
-    {
-        if (IsEqualGUID(iid, IID_IDspProcessor))
-            return AnswerQuery(static_cast<IDspProcessor*>(this), object);
-        return CAudioObject::NonDelegatingQueryInterface(iid, object);
-    }
-    NTSTATUS QueryInterface(REFIID iid, PVOID* object) override { return CAudioObject::QueryInterface(iid, object); }
-    ULONG AddRef() override { return CAudioObject::AddRef(); }
-    ULONG Release() override { return CAudioObject::Release(); }
+    explicit CRecordingProcessor(ULONG id) : CFakeFaceObject(nullptr, id, 23) {}
 
     NTSTATUS Reserved1() override { return STATUS_SUCCESS; }
     NTSTATUS Reserved2() override { return STATUS_SUCCESS; }

@@ -175,6 +175,12 @@ protected:
     {
         Build(host::MakeUac1Descriptors(options), options, capture, format);
     }
+    // A mono 48 kHz capture engine on the headset whose microphone sends signal.
+    void BuildCapture(const host::SimSignal& signal)
+    {
+        Build(host::VelmaroProHeadsetOptions(), true, Format(1, 48000, 16));
+        m_device->SetSignal(host::fixture::kCaptureEndpoint, signal);
+    }
 
     // Opens, allocates and attaches the client: the stream runs from explicit start frames.
     NTSTATUS Start(ULONG milliseconds, ULONG depth)
@@ -330,12 +336,10 @@ TEST_F(Uac1EngineTest, FailedRenderPacketLeadsToTheWorkersReset)
 
 TEST_F(Uac1EngineTest, CaptureDeliversTheDeviceSignal)
 {
-    host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
-    Build(options, true, Format(1, 48000, 16));
     host::SimSignal signal;
     signal.sampleRate = 48000;
     signal.channels = 1;
-    m_device->SetSignal(host::fixture::kCaptureEndpoint, signal);
+    BuildCapture(signal);
     // 2 ms x 2 transfers is raised to 10 ms in flight.
     ASSERT_EQ(STATUS_SUCCESS, Start(2, 2));
     EXPECT_EQ(5u, m_client.self->QueueDepth);
@@ -349,12 +353,10 @@ TEST_F(Uac1EngineTest, CaptureDeliversTheDeviceSignal)
 
 TEST_F(Uac1EngineTest, EmptyCapturePacketBecomesSilenceWithinItsSlot)
 {
-    host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
-    Build(options, true, Format(1, 48000, 16));
     host::SimSignal signal;
     signal.channels = 1;
     signal.amplitude = 0.9;
-    m_device->SetSignal(host::fixture::kCaptureEndpoint, signal);
+    BuildCapture(signal);
     ASSERT_EQ(STATUS_SUCCESS, Start(10, 2));
     Run(30);
     size_t before;
