@@ -275,21 +275,23 @@ NTSTATUS CUac1Entity::ReportJacks(IUsbDevice* usb, JackRecord* stored, ULONG cou
     return status;
 }
 
-// ---- CUac1InputTerminal ----
+// ---- CUac1Terminal ----
 
-CUac1InputTerminal::~CUac1InputTerminal()
-{
-    if (m_jacks)
-        ExFreePoolWithTag(m_jacks, kUac1Tag);
-}
-
-NTSTATUS CUac1InputTerminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+NTSTATUS CUac1Terminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
         return STATUS_INVALID_PARAMETER;
     if (IsEqualGUID(iid, IID_ITerminalInfo))
         return AnswerQuery(static_cast<ITerminalInfo*>(this), object);
     return CAudioObject::NonDelegatingQueryInterface(iid, object);
+}
+
+// ---- CUac1InputTerminal ----
+
+CUac1InputTerminal::~CUac1InputTerminal()
+{
+    if (m_jacks)
+        ExFreePoolWithTag(m_jacks, kUac1Tag);
 }
 
 NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)
@@ -428,15 +430,6 @@ NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
     RtlZeroMemory(m_jackRecords, count * sizeof(JackRecord*));
     m_typeCount = count;
     return STATUS_SUCCESS;
-}
-
-NTSTATUS CUac1OutputTerminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
-{
-    if (!object)
-        return STATUS_INVALID_PARAMETER;
-    if (IsEqualGUID(iid, IID_ITerminalInfo))
-        return AnswerQuery(static_cast<ITerminalInfo*>(this), object);
-    return CAudioObject::NonDelegatingQueryInterface(iid, object);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
