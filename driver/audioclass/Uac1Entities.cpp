@@ -286,6 +286,24 @@ NTSTATUS CUac1Terminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
     return CAudioObject::NonDelegatingQueryInterface(iid, object);
 }
 
+IAudioObject* CUac1Terminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
+{
+    IAudioObject* first = nullptr;
+    ULONG count = 0;
+    GetControlCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        IAudioObject* control = nullptr;
+        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
+            control->SaveState();
+            if (!first)
+                first = control;
+            if (firstOnly)
+                break;
+        }
+    }
+    return first;
+}
+
 // ---- CUac1InputTerminal ----
 
 CUac1InputTerminal::~CUac1InputTerminal()
@@ -343,18 +361,12 @@ NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records
 
 NTSTATUS CUac1InputTerminal::GetPinControlId(ULONG, ULONG, PULONG controlId)
 {
-    ULONG count = 0;
-    GetControlCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        IAudioObject* control = nullptr;
-        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == ControlKindInputTerminal) {
-            if (controlId)
-                *controlId = control->GetId();
-            control->SaveState();
-            return STATUS_SUCCESS;
-        }
-    }
-    return STATUS_UNSUCCESSFUL;
+    IAudioObject* control = SaveControlsOfKind(ControlKindInputTerminal, true);
+    if (!control)
+        return STATUS_UNSUCCESSFUL;
+    if (controlId)
+        *controlId = control->GetId();
+    return STATUS_SUCCESS;
 }
 
 NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
@@ -485,20 +497,6 @@ void CUac1OutputTerminal::PersistCurrentKind()
     TerminalTypeValueName(name, m_id);
     ULONG kind = m_pinKind;
     AccessBinarySetting(device, SettingWrite, &kind, sizeof(kind), name);
-}
-
-void CUac1OutputTerminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
-{
-    ULONG count = 0;
-    GetControlCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        IAudioObject* control = nullptr;
-        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
-            control->SaveState();
-            if (firstOnly)
-                return;
-        }
-    }
 }
 
 NTSTATUS CUac1OutputTerminal::SetPinKind(ULONG kind)

@@ -73,6 +73,8 @@ public:
 
 protected:
     USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
+    // SaveState of the controls of the kind (of the first only, if so asked); the first of them (borrowed) or null.
+    IAudioObject* SaveControlsOfKind(ULONG kind, bool firstOnly);
 };
 
 class CUac1InputTerminal : public CUac1Terminal
@@ -118,7 +120,6 @@ protected:
     NTSTATUS AllocateTypes(ULONG count);
     void FreeTypes();
     void PersistCurrentKind();
-    void SaveControlsOfKind(ULONG kind, bool firstOnly);
 
     ULONG m_pinKind = 0;
     ULONG m_typeCount = 0;
