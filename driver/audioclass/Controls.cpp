@@ -1,6 +1,7 @@
 // The generic controls.
 #include "driver/audioclass/Controls.h"
 
+#include "driver/audioclass/Answers.h"
 #include "driver/kit/Kit.h"
 
 namespace {
@@ -23,26 +24,6 @@ CObjectList* NewList(ULONG tag)
 {
     auto* list = static_cast<CObjectList*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CObjectList), tag));
     return list ? list->Init() : nullptr;
-}
-
-// A getter's answer: refused without a place to put it.
-template <class T>
-NTSTATUS AnswerValue(T* out, const T& value)
-{
-    if (!out)
-        return STATUS_INVALID_PARAMETER;
-    *out = value;
-    return STATUS_SUCCESS;
-}
-
-// A list getter's answer; the caller's array holds at least count entries.
-NTSTATUS AnswerList(PULONG out, const ULONG* list, ULONG count)
-{
-    if (!out)
-        return STATUS_INVALID_PARAMETER;
-    if (count)
-        RtlCopyMemory(out, list, count * sizeof(ULONG));
-    return STATUS_SUCCESS;
 }
 
 // Adds a referenced listener, creating the list on first use.

@@ -1,6 +1,7 @@
 // The Audio Class 1.0 entities and their class requests.
 #include "driver/audioclass/Uac1Entities.h"
 
+#include "driver/audioclass/Answers.h"
 #include "driver/audioclass/Uac1Tables.h"
 
 #include "driver/core/Settings.h"
@@ -314,18 +315,12 @@ CUac1InputTerminal::~CUac1InputTerminal()
 
 NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)
 {
-    if (!kind)
-        return STATUS_INVALID_PARAMETER;
-    *kind = InputTerminalPinKind(TerminalType());
-    return STATUS_SUCCESS;
+    return AnswerValue(kind, InputTerminalPinKind(TerminalType()));
 }
 
 NTSTATUS CUac1InputTerminal::GetPinKindCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = 1;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, ULONG{1});
 }
 
 NTSTATUS CUac1InputTerminal::GetPinKinds(PULONG kinds)
@@ -340,11 +335,8 @@ NTSTATUS CUac1InputTerminal::SetPinKind(ULONG kind)
 
 NTSTATUS CUac1InputTerminal::GetJackCount(PULONG count, ULONG)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
     const bool jacked = FindTerminalRow(kJackedInputTypes, kJackedInputTypeCount, TerminalType()) != nullptr;
-    *count = jacked ? m_jackCount : 0;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, jacked ? m_jackCount : ULONG{0});
 }
 
 NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG)
@@ -446,27 +438,17 @@ NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
 
 NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
 {
-    if (!kind)
-        return STATUS_INVALID_PARAMETER;
-    *kind = m_pinKind;
-    return STATUS_SUCCESS;
+    return AnswerValue(kind, m_pinKind);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKindCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = m_typeCount;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, m_typeCount);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKinds(PULONG kinds)
 {
-    if (!kinds)
-        return STATUS_INVALID_PARAMETER;
-    if (m_typeCount)
-        RtlCopyMemory(kinds, m_pinKinds, m_typeCount * sizeof(ULONG));
-    return STATUS_SUCCESS;
+    return AnswerList(kinds, m_pinKinds, m_typeCount);
 }
 
 NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType)
@@ -766,10 +748,9 @@ NTSTATUS CUac1SelectorUnit::Select(ULONG input)
 
 NTSTATUS CUac1SelectorUnit::GetInputCount(PULONG count)
 {
-    if (!count || !DescriptorIs(5))
+    if (!DescriptorIs(5))
         return STATUS_INVALID_PARAMETER;
-    *count = m_descriptor[4];
-    return STATUS_SUCCESS;
+    return AnswerValue(count, ULONG{m_descriptor[4]});
 }
 
 NTSTATUS CUac1SelectorUnit::CreateControls(IUacHost* host)
