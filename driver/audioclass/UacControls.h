@@ -8,13 +8,48 @@
 inline constexpr ULONG kTerminalTempTag = 'mreT';  // "Term"
 inline constexpr ULONG kMixTag = 'xiMT';           // "TMix"
 
+// The device side shared by the request-bound on/off and level controls: the feature unit and selector they
+// mirror, and their per-channel values persisted per output type. Generic is CBooleanControl (Value UCHAR) or
+// CLevelControl (Value LONG).
+template <class Generic, class Value>
+class CUacChannelControl : public Generic
+{
+public:
+    using Generic::Generic;
+
+    // Called when the output type downstream changes: the persisted values of the new type over the cache, each
+    // set again, then the callback object is told.
+    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
+    // The cached values set again; stops at the first refusal.
+    NTSTATUS RestoreState() override;
+
+protected:
+    // Binds the control to a selector of the unit (face Face, interface iid): channel count from the unit, init
+    // sets up the cache for the count, then the device's values with the persisted ones over them.
+    template <class Face, class Init>
+    NTSTATUS BindFeatureUnit(IUnknown* unit, REFIID iid, ULONG selector, PDEVICE_OBJECT settingsDevice, Init init);
+    // The device's values into the cache and the settings; stops at the first failed read.
+    template <class Face>
+    NTSTATUS SaveFromFeatureUnit(REFIID iid);
+    NTSTATUS AccessChannel(ULONG operation, ULONG channel, Value* value);
+    // A value the device took: cached and persisted.
+    void StoreChannel(ULONG channel, Value value);
+
+    PDEVICE_OBJECT m_settingsDevice = nullptr;
+    IUnknown* m_unit = nullptr;  // no reference
+    ULONG m_selector = 0;
+};
+
+extern template class CUacChannelControl<CBooleanControl, UCHAR>;
+extern template class CUacChannelControl<CLevelControl, LONG>;
+
 enum class BooleanFlavour { Standard, VendorSwitch, VendorToggle };
 
-class CUacBooleanControl : public CBooleanControl
+class CUacBooleanControl : public CUacChannelControl<CBooleanControl, UCHAR>
 {
 public:
     CUacBooleanControl(PUNKNOWN outer, ULONG id, ULONG kind, BooleanFlavour flavour)
-        : CBooleanControl(outer, id, kind), m_flavour(flavour)
+        : CUacChannelControl(outer, id, kind), m_flavour(flavour)
     {
     }
 
@@ -24,17 +59,10 @@ public:
     NTSTATUS AttachStoredValue(IUnknown* unit, PDEVICE_OBJECT settingsDevice);
 
     NTSTATUS Set(ULONG channel, UCHAR value) override;
-    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
-    NTSTATUS RestoreState() override;
     NTSTATUS SaveState() override;
 
 protected:
-    NTSTATUS AccessChannel(ULONG operation, ULONG channel, PUCHAR value);
-
     BooleanFlavour m_flavour;
-    PDEVICE_OBJECT m_settingsDevice = nullptr;
-    IUnknown* m_unit = nullptr;  // no reference
-    ULONG m_selector = 0;
 };
 
 class CUacMuteControl : public CUacBooleanControl
@@ -70,11 +98,11 @@ public:
 
 enum class LevelFlavour { Volume, Tone, VendorLevel };
 
-class CUacLevelControl : public CLevelControl
+class CUacLevelControl : public CUacChannelControl<CLevelControl, LONG>
 {
 public:
     CUacLevelControl(PUNKNOWN outer, ULONG id, ULONG kind, LevelFlavour flavour)
-        : CLevelControl(outer, id, kind), m_flavour(flavour)
+        : CUacChannelControl(outer, id, kind), m_flavour(flavour)
     {
     }
 
@@ -83,19 +111,13 @@ public:
     NTSTATUS Get(ULONG channel, PLONG value) override;
     // Clamped to the range and quantised to the resolution; cached and persisted when the device took it.
     NTSTATUS Set(ULONG channel, LONG value) override;
-    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
-    NTSTATUS RestoreState() override;
     NTSTATUS SaveState() override;
 
 protected:
-    NTSTATUS AccessChannel(ULONG operation, ULONG channel, PLONG value);
     LONG Clamp(LONG value) const;
     LONG Quantise(LONG clamped) const;
 
     LevelFlavour m_flavour;
-    PDEVICE_OBJECT m_settingsDevice = nullptr;
-    IUnknown* m_unit = nullptr;  // no reference
-    ULONG m_selector = 0;
 };
 
 class CUacVolumeControl : public CUacLevelControl
