@@ -240,13 +240,11 @@ protected:
     IUnknown* m_owner = nullptr;
 };
 
-// A mute on one input path of a selector.
-class CUacMuteControlEx : public CUacMuteControl, public IControlLink
+// The link of a control on one input path of a selector: the selector input the control lies on (the target) and
+// the selector's current input (the mode). The control's own query answers IControlLink with this face.
+class CUacControlLink : public IControlLink
 {
 public:
-    CUacMuteControlEx(PUNKNOWN outer, ULONG id) : CUacMuteControl(outer, id) {}
-    DECLARE_STD_UNKNOWN()
-
     NTSTATUS SelectionChanging(ULONG, ULONG) override { return STATUS_SUCCESS; }
     NTSTATUS SetLinkMode(ULONG input) override
     {
@@ -260,15 +258,25 @@ public:
     }
 
 protected:
+    ~CUacControlLink() = default;
+
     ULONG m_linkTarget = 0;
     ULONG m_linkMode = 0;
+};
+
+// A mute on one input path of a selector.
+class CUacMuteControlEx : public CUacMuteControl, public CUacControlLink
+{
+public:
+    CUacMuteControlEx(PUNKNOWN outer, ULONG id) : CUacMuteControl(outer, id) {}
+    DECLARE_STD_UNKNOWN()
 };
 
 inline constexpr ULONG kGainTag = 'niaG';  // "Gain"
 
 // A volume that the device applies and the stream applies again as a software gain per channel, while its
 // selector input is the selected one.
-class CUacVolumeControlEx : public CUacVolumeControl, public IDspProcessor, public IControlLink
+class CUacVolumeControlEx : public CUacVolumeControl, public IDspProcessor, public CUacControlLink
 {
 public:
     CUacVolumeControlEx(PUNKNOWN outer, ULONG id) : CUacVolumeControl(outer, id) {}
@@ -288,23 +296,10 @@ public:
     NTSTATUS Process(PWAVEFORMATEXTENSIBLE format, PVOID data, ULONG frames) override;
     NTSTATUS Stop() override { return STATUS_SUCCESS; }
 
-    NTSTATUS SelectionChanging(ULONG, ULONG) override { return STATUS_SUCCESS; }
-    NTSTATUS SetLinkMode(ULONG input) override
-    {
-        m_linkMode = input;
-        return STATUS_SUCCESS;
-    }
-    NTSTATUS SetLinkTarget(ULONG input) override
-    {
-        m_linkTarget = input;
-        return STATUS_SUCCESS;
-    }
     float Gain(ULONG channel) const { return m_gains && channel < m_channelCount ? m_gains[channel] : 0.0f; }
 
 protected:
     void UpdateGain(ULONG channel, LONG value);
 
-    ULONG m_linkTarget = 0;
-    ULONG m_linkMode = 0;
     float* m_gains = nullptr;  // one per channel, non-paged: read in the stream
 };
