@@ -65,36 +65,19 @@ protected:
     BooleanFlavour m_flavour;
 };
 
-class CUacMuteControl : public CUacBooleanControl
+// The on/off controls, one row a kind: its audio-object kind and how the device takes a set.
+template <ULONG Kind, BooleanFlavour Flavour>
+class CUacBooleanKindControl : public CUacBooleanControl
 {
 public:
-    CUacMuteControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindMute, BooleanFlavour::Standard) {}
+    CUacBooleanKindControl(PUNKNOWN outer, ULONG id) : CUacBooleanControl(outer, id, Kind, Flavour) {}
 };
-class CUacAgcControl : public CUacBooleanControl
-{
-public:
-    CUacAgcControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindAgc, BooleanFlavour::Standard) {}
-};
-class CUacLoudnessControl : public CUacBooleanControl
-{
-public:
-    CUacLoudnessControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindLoudness, BooleanFlavour::Standard) {}
-};
-class CUacVendorSwitchControl : public CUacBooleanControl
-{
-public:
-    CUacVendorSwitchControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindVendorSwitch, BooleanFlavour::VendorSwitch) {}
-};
-class CUacVendorToggleControl : public CUacBooleanControl
-{
-public:
-    CUacVendorToggleControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindVendorToggle, BooleanFlavour::VendorToggle) {}
-};
+
+using CUacMuteControl = CUacBooleanKindControl<ControlKindMute, BooleanFlavour::Standard>;
+using CUacAgcControl = CUacBooleanKindControl<ControlKindAgc, BooleanFlavour::Standard>;
+using CUacLoudnessControl = CUacBooleanKindControl<ControlKindLoudness, BooleanFlavour::Standard>;
+using CUacVendorSwitchControl = CUacBooleanKindControl<ControlKindVendorSwitch, BooleanFlavour::VendorSwitch>;
+using CUacVendorToggleControl = CUacBooleanKindControl<ControlKindVendorToggle, BooleanFlavour::VendorToggle>;
 
 enum class LevelFlavour { Volume, Tone, VendorLevel };
 
@@ -120,36 +103,19 @@ protected:
     LevelFlavour m_flavour;
 };
 
-class CUacVolumeControl : public CUacLevelControl
+// The level controls, one row a kind: its audio-object kind and how a value is clamped and sent.
+template <ULONG Kind, LevelFlavour Flavour>
+class CUacLevelKindControl : public CUacLevelControl
 {
 public:
-    CUacVolumeControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindVolume, LevelFlavour::Volume) {}
+    CUacLevelKindControl(PUNKNOWN outer, ULONG id) : CUacLevelControl(outer, id, Kind, Flavour) {}
 };
-class CUacBassControl : public CUacLevelControl
-{
-public:
-    CUacBassControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindBass, LevelFlavour::Tone) {}
-};
-class CUacMidControl : public CUacLevelControl
-{
-public:
-    CUacMidControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindMid, LevelFlavour::Tone) {}
-};
-class CUacTrebleControl : public CUacLevelControl
-{
-public:
-    CUacTrebleControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindTreble, LevelFlavour::Tone) {}
-};
-class CUacVendorLevelControl : public CUacLevelControl
-{
-public:
-    CUacVendorLevelControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindVendorLevel, LevelFlavour::VendorLevel) {}
-};
+
+using CUacVolumeControl = CUacLevelKindControl<ControlKindVolume, LevelFlavour::Volume>;
+using CUacBassControl = CUacLevelKindControl<ControlKindBass, LevelFlavour::Tone>;
+using CUacMidControl = CUacLevelKindControl<ControlKindMid, LevelFlavour::Tone>;
+using CUacTrebleControl = CUacLevelKindControl<ControlKindTreble, LevelFlavour::Tone>;
+using CUacVendorLevelControl = CUacLevelKindControl<ControlKindVendorLevel, LevelFlavour::VendorLevel>;
 
 // Jack and pin-kind reads shared by the terminal controls.
 NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, JackRecord** jacks);
