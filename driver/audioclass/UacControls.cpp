@@ -351,6 +351,15 @@ NTSTATUS ReadPinKinds(ITerminalInfo* terminal, PULONG count, PULONG* kinds)
     return STATUS_SUCCESS;
 }
 
+// The terminal's face and its pin kinds (as ReadPinKinds).
+NTSTATUS ReadTerminalKinds(IUnknown* terminal, CRef<ITerminalInfo>& info, PULONG count, PULONG* kinds)
+{
+    const NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    return ReadPinKinds(info.Get(), count, kinds);
+}
+
 void FreeTemp(PVOID block)
 {
     if (block)
@@ -392,12 +401,9 @@ NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const
 {
     m_owner = terminal;
     CRef<ITerminalInfo> info;
-    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
-    if (!NT_SUCCESS(status))
-        return status;
     ULONG kindCount = 0;
     PULONG kinds = nullptr;
-    status = ReadPinKinds(info.Get(), &kindCount, &kinds);
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &kindCount, &kinds);
     if (!NT_SUCCESS(status))
         return status;
     ULONG jackCount = 0;
@@ -443,12 +449,9 @@ NTSTATUS CUacOutputTerminalControl::AttachOutputTerminal(IUnknown* terminal, con
 {
     m_owner = terminal;
     CRef<ITerminalInfo> info;
-    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
-    if (!NT_SUCCESS(status))
-        return status;
     ULONG kindCount = 0;
     PULONG kinds = nullptr;
-    status = ReadPinKinds(info.Get(), &kindCount, &kinds);
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &kindCount, &kinds);
     if (!NT_SUCCESS(status))
         return status;
     if (m_typeIndex >= kindCount) {
@@ -607,12 +610,9 @@ NTSTATUS CUacTerminalTypeControl::AttachOutputTerminal(IUnknown* terminal, PDEVI
 {
     m_owner = terminal;
     CRef<ITerminalInfo> info;
-    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
-    if (!NT_SUCCESS(status))
-        return status;
     ULONG count = 0;
     PULONG kinds = nullptr;
-    status = ReadPinKinds(info.Get(), &count, &kinds);
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &count, &kinds);
     if (!NT_SUCCESS(status))
         return status;
     status = InitTypes(0, count, kinds);
