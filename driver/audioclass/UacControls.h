@@ -65,20 +65,6 @@ protected:
     BooleanFlavour m_flavour;
 };
 
-// The on/off controls, one row a kind: its audio-object kind and how the device takes a set.
-template <ULONG Kind, BooleanFlavour Flavour>
-class CUacBooleanKindControl : public CUacBooleanControl
-{
-public:
-    CUacBooleanKindControl(PUNKNOWN outer, ULONG id) : CUacBooleanControl(outer, id, Kind, Flavour) {}
-};
-
-using CUacMuteControl = CUacBooleanKindControl<ControlKindMute, BooleanFlavour::Standard>;
-using CUacAgcControl = CUacBooleanKindControl<ControlKindAgc, BooleanFlavour::Standard>;
-using CUacLoudnessControl = CUacBooleanKindControl<ControlKindLoudness, BooleanFlavour::Standard>;
-using CUacVendorSwitchControl = CUacBooleanKindControl<ControlKindVendorSwitch, BooleanFlavour::VendorSwitch>;
-using CUacVendorToggleControl = CUacBooleanKindControl<ControlKindVendorToggle, BooleanFlavour::VendorToggle>;
-
 enum class LevelFlavour { Volume, Tone, VendorLevel };
 
 class CUacLevelControl : public CUacChannelControl<CLevelControl, LONG>
@@ -103,19 +89,28 @@ protected:
     LevelFlavour m_flavour;
 };
 
-// The level controls, one row a kind: its audio-object kind and how a value is clamped and sent.
-template <ULONG Kind, LevelFlavour Flavour>
-class CUacLevelKindControl : public CUacLevelControl
+// The on/off and level controls of each kind, one row a kind: the audio-object kind, and the flavour (how the
+// device takes a set, how a level is clamped and sent).
+template <class Control, ULONG Kind, auto Flavour>
+class CUacKindControl : public Control
 {
 public:
-    CUacLevelKindControl(PUNKNOWN outer, ULONG id) : CUacLevelControl(outer, id, Kind, Flavour) {}
+    CUacKindControl(PUNKNOWN outer, ULONG id) : Control(outer, id, Kind, Flavour) {}
 };
 
-using CUacVolumeControl = CUacLevelKindControl<ControlKindVolume, LevelFlavour::Volume>;
-using CUacBassControl = CUacLevelKindControl<ControlKindBass, LevelFlavour::Tone>;
-using CUacMidControl = CUacLevelKindControl<ControlKindMid, LevelFlavour::Tone>;
-using CUacTrebleControl = CUacLevelKindControl<ControlKindTreble, LevelFlavour::Tone>;
-using CUacVendorLevelControl = CUacLevelKindControl<ControlKindVendorLevel, LevelFlavour::VendorLevel>;
+using CUacMuteControl = CUacKindControl<CUacBooleanControl, ControlKindMute, BooleanFlavour::Standard>;
+using CUacAgcControl = CUacKindControl<CUacBooleanControl, ControlKindAgc, BooleanFlavour::Standard>;
+using CUacLoudnessControl = CUacKindControl<CUacBooleanControl, ControlKindLoudness, BooleanFlavour::Standard>;
+using CUacVendorSwitchControl =
+    CUacKindControl<CUacBooleanControl, ControlKindVendorSwitch, BooleanFlavour::VendorSwitch>;
+using CUacVendorToggleControl =
+    CUacKindControl<CUacBooleanControl, ControlKindVendorToggle, BooleanFlavour::VendorToggle>;
+
+using CUacVolumeControl = CUacKindControl<CUacLevelControl, ControlKindVolume, LevelFlavour::Volume>;
+using CUacBassControl = CUacKindControl<CUacLevelControl, ControlKindBass, LevelFlavour::Tone>;
+using CUacMidControl = CUacKindControl<CUacLevelControl, ControlKindMid, LevelFlavour::Tone>;
+using CUacTrebleControl = CUacKindControl<CUacLevelControl, ControlKindTreble, LevelFlavour::Tone>;
+using CUacVendorLevelControl = CUacKindControl<CUacLevelControl, ControlKindVendorLevel, LevelFlavour::VendorLevel>;
 
 // Jack and pin-kind reads shared by the terminal controls.
 NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, JackRecord** jacks);
