@@ -41,6 +41,22 @@ NTSTATUS AddListenerTo(CObjectList*& list, ULONG tag, IUnknown* listener)
     return STATUS_SUCCESS;
 }
 
+// Calls call with every listener (a Face) in list order; stops at the first failure and returns it.
+template <class Face, class Call>
+NTSTATUS CallListeners(CObjectList* list, Call call)
+{
+    if (!list)
+        return STATUS_SUCCESS;
+    CObjectListNode* position = list->GetHeadPosition();
+    PVOID data = nullptr;
+    while (list->GetNext(&position, &data)) {
+        const NTSTATUS status = call(static_cast<Face*>(data));
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 ULONG LimitChannelsForOutputType(ULONG channels, ULONG outputType)
@@ -436,20 +452,9 @@ NTSTATUS CSelectorControl::Select(ULONG input)
     if (input == 0 || input > GetSourceCount())
         return STATUS_INVALID_PARAMETER;
     const ULONG old = m_selected;
-    PVOID data = nullptr;
-    if (m_listeners) {
-        CObjectListNode* position = m_listeners->GetHeadPosition();
-        while (m_listeners->GetNext(&position, &data))
-            if (!NT_SUCCESS(static_cast<IControlLink*>(data)->SelectionChanging(input, old)))
-                break;
-    }
+    CallListeners<IControlLink>(m_listeners, [&](IControlLink* link) { return link->SelectionChanging(input, old); });
     m_selected = input;
-    if (m_listeners) {
-        CObjectListNode* position = m_listeners->GetHeadPosition();
-        while (m_listeners->GetNext(&position, &data))
-            if (!NT_SUCCESS(static_cast<IControlLink*>(data)->SetLinkMode(input)))
-                break;
-    }
+    CallListeners<IControlLink>(m_listeners, [&](IControlLink* link) { return link->SetLinkMode(input); });
     return STATUS_SUCCESS;
 }
 
@@ -578,16 +583,8 @@ bool CTerminalTypeControl::HoldsType(ULONG type) const
 
 NTSTATUS CTerminalTypeControl::TellListeners(ULONG type, PVOID callbackObject)
 {
-    if (!m_listeners)
-        return STATUS_SUCCESS;
-    CObjectListNode* position = m_listeners->GetHeadPosition();
-    PVOID data = nullptr;
-    while (m_listeners->GetNext(&position, &data)) {
-        const NTSTATUS status = static_cast<IChannelControl*>(data)->SetOutputType(type, callbackObject);
-        if (!NT_SUCCESS(status))
-            return status;
-    }
-    return STATUS_SUCCESS;
+    return CallListeners<IChannelControl>(
+        m_listeners, [&](IChannelControl* listener) { return listener->SetOutputType(type, callbackObject); });
 }
 
 NTSTATUS CTerminalTypeControl::SelectType(ULONG type)
