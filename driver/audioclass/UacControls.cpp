@@ -160,7 +160,8 @@ NTSTATUS CUacChannelControl<Generic, Value>::SetOutputType(ULONG outputType, PVO
     this->m_outputType = outputType;
     ULONG count = 0;
     this->GetChannelCount(&count);
-    ReloadChannels(count, this->m_values, [this](ULONG i, Value* value) { return AccessChannel(SettingRead, i, value); },
+    ReloadChannels(count, this->m_values,
+                   [this](ULONG i, Value* value) { return AccessChannel(SettingRead, i, value); },
                    [this](ULONG i, Value value) { this->Set(i, value); });
     NotifyControlChange(callbackObject, this->m_id);
     return STATUS_SUCCESS;
