@@ -70,6 +70,16 @@ NTSTATUS ReadSettingValue(IAudioHal* hal, PCWSTR name, PULONG value)
     return AccessBinarySetting(device, SettingRead, value, sizeof(ULONG), name);
 }
 
+// A new control with the one reference that AdoptControl takes over, or null.
+template <class Control, class... Args>
+Control* NewControl(ULONG id, Args... args)
+{
+    auto* control = new (NonPagedPoolNx, kUac1Tag) Control(nullptr, id, args...);
+    if (control)
+        control->AddRef();
+    return control;
+}
+
 }  // namespace
 
 void SetDspControlFactory(DspControlFactory factory)
@@ -378,10 +388,9 @@ NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
     }
     IAudioHal* hal = host->GetAudioHal();
     ULONG id = hal->GetAudioObjectCount();
-    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacInputTerminalControl(nullptr, id);
+    auto* control = NewControl<CUacInputTerminalControl>(id);
     if (!control)
         return STATUS_INSUFFICIENT_RESOURCES;
-    control->AddRef();
     EndpointRecord record = {};
     hal->GetDeviceInfo(1, InputTerminalEndpointType(type), &record);
     const NTSTATUS attached = control->AttachInputTerminal(static_cast<ITerminalInfo*>(this), &record);
@@ -636,10 +645,9 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
     ULONG id = hal->GetAudioObjectCount();
     ULONG made = 0;
     for (ULONG i = 0; i < m_typeCount; ++i) {
-        auto* control = new (NonPagedPoolNx, kUac1Tag) CUacOutputTerminalControl(nullptr, id, i);
+        auto* control = NewControl<CUacOutputTerminalControl>(id, i);
         if (!control)
             break;
-        control->AddRef();
         EndpointRecord record = {};
         hal->GetDeviceInfo(0, m_pinKinds[i], &record);
         const NTSTATUS attached = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
@@ -649,9 +657,8 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         ++made;
     }
     if (made == m_typeCount && m_typeCount >= 2) {
-        auto* control = new (NonPagedPoolNx, kUac1Tag) CUacTerminalTypeControl(nullptr, id);
+        auto* control = NewControl<CUacTerminalTypeControl>(id);
         if (control) {
-            control->AddRef();
             const NTSTATUS attached =
                 control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), SettingsDevice(hal), hal);
             status = AdoptAttached(host, control, attached, &id);
@@ -697,10 +704,9 @@ NTSTATUS CUac1MixerUnit::CreateControls(IUacHost* host)
         ExFreePoolWithTag(ids, kUac1Tag);
     }
     ULONG id = host->GetAudioHal()->GetAudioObjectCount();
-    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacSumControl(nullptr, id);
+    auto* control = NewControl<CUacSumControl>(id);
     if (!control)
         return STATUS_INSUFFICIENT_RESOURCES;
-    control->AddRef();
     const NTSTATUS attached = control->AttachUnit(static_cast<IAudioObject*>(this));
     return AdoptAttached(host, control, attached, &id);
 }
@@ -764,10 +770,9 @@ NTSTATUS CUac1SelectorUnit::CreateControls(IUacHost* host)
     SetSourceIds(inputs, ids);
     IAudioHal* hal = host->GetAudioHal();
     ULONG id = hal->GetAudioObjectCount();
-    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacSelectorControl(nullptr, id);
+    auto* control = NewControl<CUacSelectorControl>(id);
     if (!control)
         return STATUS_INSUFFICIENT_RESOURCES;
-    control->AddRef();
     const NTSTATUS attached = control->AttachSelectorUnit(static_cast<ISelector*>(this), SettingsDevice(hal));
     return AdoptAttached(host, control, attached, &id);
 }
@@ -1042,32 +1047,30 @@ NTSTATUS CUac1FeatureUnit::CreateControls(IUacHost* host)
         if (selector == 1 || selector == 7 || selector == 10) {
             CUacBooleanControl* control = nullptr;
             if (selector == 1)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacMuteControl(nullptr, id);
+                control = NewControl<CUacMuteControl>(id);
             else if (selector == 7)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacAgcControl(nullptr, id);
+                control = NewControl<CUacAgcControl>(id);
             else
-                control = new (NonPagedPoolNx, kUac1Tag) CUacLoudnessControl(nullptr, id);
+                control = NewControl<CUacLoudnessControl>(id);
             if (!control) {
                 if (selector == 1)
                     return STATUS_INSUFFICIENT_RESOURCES;
                 continue;
             }
-            control->AddRef();
             status = control->AttachFeatureUnit(unit, selector, settings);
             made = control;
         } else if (selector <= 5) {
             CUacLevelControl* control = nullptr;
             if (selector == 2)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacVolumeControl(nullptr, id);
+                control = NewControl<CUacVolumeControl>(id);
             else if (selector == 3)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacBassControl(nullptr, id);
+                control = NewControl<CUacBassControl>(id);
             else if (selector == 4)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacMidControl(nullptr, id);
+                control = NewControl<CUacMidControl>(id);
             else
-                control = new (NonPagedPoolNx, kUac1Tag) CUacTrebleControl(nullptr, id);
+                control = NewControl<CUacTrebleControl>(id);
             if (!control)
                 continue;
-            control->AddRef();
             status = control->AttachFeatureUnit(unit, selector, settings);
             made = control;
         } else {
