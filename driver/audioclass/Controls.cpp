@@ -57,6 +57,31 @@ NTSTATUS CallListeners(CObjectList* list, Call call)
     return STATUS_SUCCESS;
 }
 
+// A zeroed cache of channel count + 1 values in place of the control's old one, once setSource (the control's
+// source id) succeeded; the old cache stays when either step fails.
+template <class Value, class SetSource>
+NTSTATUS ReplaceChannelValues(Value*& values, ULONG& count, ULONG channelCount, POOL_TYPE pool, ULONG tag,
+                              SetSource setSource)
+{
+    if (channelCount >= 0xFFFF)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    const SIZE_T bytes = (static_cast<SIZE_T>(channelCount) + 1) * sizeof(Value);
+    auto* fresh = static_cast<Value*>(ExAllocatePoolWithTag(pool, bytes, tag));
+    if (!fresh)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(fresh, bytes);
+    const NTSTATUS status = setSource();
+    if (!NT_SUCCESS(status)) {
+        ExFreePoolWithTag(fresh, tag);
+        return status;
+    }
+    if (values)
+        ExFreePoolWithTag(values, tag);
+    values = fresh;
+    count = channelCount;
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 ULONG LimitChannelsForOutputType(ULONG channels, ULONG outputType)
@@ -108,22 +133,8 @@ NTSTATUS CBooleanControl::GetChannelCount(PULONG count)
 
 NTSTATUS CBooleanControl::InitChannels(ULONG sourceId, ULONG channelCount)
 {
-    if (channelCount >= 0xFFFF)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    auto* values = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, channelCount + 1, m_valuesTag));
-    if (!values)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(values, channelCount + 1);
-    const NTSTATUS status = CAudioObject::SetSourceIds(1, &sourceId);
-    if (!NT_SUCCESS(status)) {
-        ExFreePoolWithTag(values, m_valuesTag);
-        return status;
-    }
-    if (m_values)
-        ExFreePoolWithTag(m_values, m_valuesTag);
-    m_values = values;
-    m_channelCount = channelCount;
-    return STATUS_SUCCESS;
+    return ReplaceChannelValues(m_values, m_channelCount, channelCount, NonPagedPoolNx, m_valuesTag,
+                                [&] { return CAudioObject::SetSourceIds(1, &sourceId); });
 }
 
 NTSTATUS CBooleanControl::SetOutputType(ULONG outputType, PVOID)
@@ -224,22 +235,10 @@ NTSTATUS CLevelControl::GetChannelCount(PULONG count)
 NTSTATUS CLevelControl::InitChannels(ULONG sourceId, ULONG channelCount, LONG maximum, LONG minimum,
                                      LONG resolution)
 {
-    if (channelCount >= 0xFFFF)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    const SIZE_T bytes = (static_cast<SIZE_T>(channelCount) + 1) * sizeof(LONG);
-    auto* values = static_cast<PLONG>(ExAllocatePoolWithTag(PagedPool, bytes, kLevelTag));
-    if (!values)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(values, bytes);
-    const NTSTATUS status = CAudioObject::SetSourceIds(1, &sourceId);
-    if (!NT_SUCCESS(status)) {
-        ExFreePoolWithTag(values, kLevelTag);
+    const NTSTATUS status = ReplaceChannelValues(m_values, m_channelCount, channelCount, PagedPool, kLevelTag,
+                                                 [&] { return CAudioObject::SetSourceIds(1, &sourceId); });
+    if (!NT_SUCCESS(status))
         return status;
-    }
-    if (m_values)
-        ExFreePoolWithTag(m_values, kLevelTag);
-    m_values = values;
-    m_channelCount = channelCount;
     m_maximum = maximum;
     m_minimum = minimum;
     m_resolution = resolution;
