@@ -1,6 +1,7 @@
 // The generic controls.
 #include "driver/audioclass/Controls.h"
 
+#include "driver/audioclass/Answers.h"
 #include "driver/kit/Kit.h"
 
 namespace {
@@ -25,26 +26,6 @@ CObjectList* NewList(ULONG tag)
     return list ? list->Init() : nullptr;
 }
 
-// A getter's answer: refused without a place to put it.
-template <class T>
-NTSTATUS AnswerValue(T* out, const T& value)
-{
-    if (!out)
-        return STATUS_INVALID_PARAMETER;
-    *out = value;
-    return STATUS_SUCCESS;
-}
-
-// A list getter's answer; the caller's array holds at least count entries.
-NTSTATUS AnswerList(PULONG out, const ULONG* list, ULONG count)
-{
-    if (!out)
-        return STATUS_INVALID_PARAMETER;
-    if (count)
-        RtlCopyMemory(out, list, count * sizeof(ULONG));
-    return STATUS_SUCCESS;
-}
-
 // Adds a referenced listener, creating the list on first use.
 NTSTATUS AddListenerTo(CObjectList*& list, ULONG tag, IUnknown* listener)
 {
@@ -57,6 +38,47 @@ NTSTATUS AddListenerTo(CObjectList*& list, ULONG tag, IUnknown* listener)
         listener->Release();
         return STATUS_INSUFFICIENT_RESOURCES;
     }
+    return STATUS_SUCCESS;
+}
+
+// Calls call with every listener (a Face) in list order; stops at the first failure and returns it.
+template <class Face, class Call>
+NTSTATUS CallListeners(CObjectList* list, Call call)
+{
+    if (!list)
+        return STATUS_SUCCESS;
+    CObjectListNode* position = list->GetHeadPosition();
+    PVOID data = nullptr;
+    while (list->GetNext(&position, &data)) {
+        const NTSTATUS status = call(static_cast<Face*>(data));
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    return STATUS_SUCCESS;
+}
+
+// A zeroed cache of channel count + 1 values in place of the control's old one, once setSource (the control's
+// source id) succeeded; the old cache stays when either step fails.
+template <class Value, class SetSource>
+NTSTATUS ReplaceChannelValues(Value*& values, ULONG& count, ULONG channelCount, POOL_TYPE pool, ULONG tag,
+                              SetSource setSource)
+{
+    if (channelCount >= 0xFFFF)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    const SIZE_T bytes = (static_cast<SIZE_T>(channelCount) + 1) * sizeof(Value);
+    auto* fresh = static_cast<Value*>(ExAllocatePoolWithTag(pool, bytes, tag));
+    if (!fresh)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlZeroMemory(fresh, bytes);
+    const NTSTATUS status = setSource();
+    if (!NT_SUCCESS(status)) {
+        ExFreePoolWithTag(fresh, tag);
+        return status;
+    }
+    if (values)
+        ExFreePoolWithTag(values, tag);
+    values = fresh;
+    count = channelCount;
     return STATUS_SUCCESS;
 }
 
@@ -111,22 +133,8 @@ NTSTATUS CBooleanControl::GetChannelCount(PULONG count)
 
 NTSTATUS CBooleanControl::InitChannels(ULONG sourceId, ULONG channelCount)
 {
-    if (channelCount >= 0xFFFF)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    auto* values = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, channelCount + 1, m_valuesTag));
-    if (!values)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(values, channelCount + 1);
-    const NTSTATUS status = CAudioObject::SetSourceIds(1, &sourceId);
-    if (!NT_SUCCESS(status)) {
-        ExFreePoolWithTag(values, m_valuesTag);
-        return status;
-    }
-    if (m_values)
-        ExFreePoolWithTag(m_values, m_valuesTag);
-    m_values = values;
-    m_channelCount = channelCount;
-    return STATUS_SUCCESS;
+    return ReplaceChannelValues(m_values, m_channelCount, channelCount, NonPagedPoolNx, m_valuesTag,
+                                [&] { return CAudioObject::SetSourceIds(1, &sourceId); });
 }
 
 NTSTATUS CBooleanControl::SetOutputType(ULONG outputType, PVOID)
@@ -227,22 +235,10 @@ NTSTATUS CLevelControl::GetChannelCount(PULONG count)
 NTSTATUS CLevelControl::InitChannels(ULONG sourceId, ULONG channelCount, LONG maximum, LONG minimum,
                                      LONG resolution)
 {
-    if (channelCount >= 0xFFFF)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    const SIZE_T bytes = (static_cast<SIZE_T>(channelCount) + 1) * sizeof(LONG);
-    auto* values = static_cast<PLONG>(ExAllocatePoolWithTag(PagedPool, bytes, kLevelTag));
-    if (!values)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(values, bytes);
-    const NTSTATUS status = CAudioObject::SetSourceIds(1, &sourceId);
-    if (!NT_SUCCESS(status)) {
-        ExFreePoolWithTag(values, kLevelTag);
+    const NTSTATUS status = ReplaceChannelValues(m_values, m_channelCount, channelCount, PagedPool, kLevelTag,
+                                                 [&] { return CAudioObject::SetSourceIds(1, &sourceId); });
+    if (!NT_SUCCESS(status))
         return status;
-    }
-    if (m_values)
-        ExFreePoolWithTag(m_values, kLevelTag);
-    m_values = values;
-    m_channelCount = channelCount;
     m_maximum = maximum;
     m_minimum = minimum;
     m_resolution = resolution;
@@ -455,20 +451,9 @@ NTSTATUS CSelectorControl::Select(ULONG input)
     if (input == 0 || input > GetSourceCount())
         return STATUS_INVALID_PARAMETER;
     const ULONG old = m_selected;
-    PVOID data = nullptr;
-    if (m_listeners) {
-        CObjectListNode* position = m_listeners->GetHeadPosition();
-        while (m_listeners->GetNext(&position, &data))
-            if (!NT_SUCCESS(static_cast<IControlLink*>(data)->SelectionChanging(input, old)))
-                break;
-    }
+    CallListeners<IControlLink>(m_listeners, [&](IControlLink* link) { return link->SelectionChanging(input, old); });
     m_selected = input;
-    if (m_listeners) {
-        CObjectListNode* position = m_listeners->GetHeadPosition();
-        while (m_listeners->GetNext(&position, &data))
-            if (!NT_SUCCESS(static_cast<IControlLink*>(data)->SetLinkMode(input)))
-                break;
-    }
+    CallListeners<IControlLink>(m_listeners, [&](IControlLink* link) { return link->SetLinkMode(input); });
     return STATUS_SUCCESS;
 }
 
@@ -597,16 +582,8 @@ bool CTerminalTypeControl::HoldsType(ULONG type) const
 
 NTSTATUS CTerminalTypeControl::TellListeners(ULONG type, PVOID callbackObject)
 {
-    if (!m_listeners)
-        return STATUS_SUCCESS;
-    CObjectListNode* position = m_listeners->GetHeadPosition();
-    PVOID data = nullptr;
-    while (m_listeners->GetNext(&position, &data)) {
-        const NTSTATUS status = static_cast<IChannelControl*>(data)->SetOutputType(type, callbackObject);
-        if (!NT_SUCCESS(status))
-            return status;
-    }
-    return STATUS_SUCCESS;
+    return CallListeners<IChannelControl>(
+        m_listeners, [&](IChannelControl* listener) { return listener->SetOutputType(type, callbackObject); });
 }
 
 NTSTATUS CTerminalTypeControl::SelectType(ULONG type)

@@ -1,6 +1,7 @@
 // The Audio Class 1.0 entities and their class requests.
 #include "driver/audioclass/Uac1Entities.h"
 
+#include "driver/audioclass/Answers.h"
 #include "driver/audioclass/Uac1Tables.h"
 
 #include "driver/core/Settings.h"
@@ -67,6 +68,16 @@ NTSTATUS ReadSettingValue(IAudioHal* hal, PCWSTR name, PULONG value)
     if (!device)
         return STATUS_UNSUCCESSFUL;
     return AccessBinarySetting(device, SettingRead, value, sizeof(ULONG), name);
+}
+
+// A new control with the one reference that AdoptControl takes over, or null.
+template <class Control, class... Args>
+Control* NewControl(ULONG id, Args... args)
+{
+    auto* control = new (NonPagedPoolNx, kUac1Tag) Control(nullptr, id, args...);
+    if (control)
+        control->AddRef();
+    return control;
 }
 
 }  // namespace
@@ -275,15 +286,9 @@ NTSTATUS CUac1Entity::ReportJacks(IUsbDevice* usb, JackRecord* stored, ULONG cou
     return status;
 }
 
-// ---- CUac1InputTerminal ----
+// ---- CUac1Terminal ----
 
-CUac1InputTerminal::~CUac1InputTerminal()
-{
-    if (m_jacks)
-        ExFreePoolWithTag(m_jacks, kUac1Tag);
-}
-
-NTSTATUS CUac1InputTerminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+NTSTATUS CUac1Terminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
         return STATUS_INVALID_PARAMETER;
@@ -292,20 +297,40 @@ NTSTATUS CUac1InputTerminal::NonDelegatingQueryInterface(REFIID iid, PVOID* obje
     return CAudioObject::NonDelegatingQueryInterface(iid, object);
 }
 
+IAudioObject* CUac1Terminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
+{
+    IAudioObject* first = nullptr;
+    ULONG count = 0;
+    GetControlCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        IAudioObject* control = nullptr;
+        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
+            control->SaveState();
+            if (!first)
+                first = control;
+            if (firstOnly)
+                break;
+        }
+    }
+    return first;
+}
+
+// ---- CUac1InputTerminal ----
+
+CUac1InputTerminal::~CUac1InputTerminal()
+{
+    if (m_jacks)
+        ExFreePoolWithTag(m_jacks, kUac1Tag);
+}
+
 NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)
 {
-    if (!kind)
-        return STATUS_INVALID_PARAMETER;
-    *kind = InputTerminalPinKind(TerminalType());
-    return STATUS_SUCCESS;
+    return AnswerValue(kind, InputTerminalPinKind(TerminalType()));
 }
 
 NTSTATUS CUac1InputTerminal::GetPinKindCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = 1;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, ULONG{1});
 }
 
 NTSTATUS CUac1InputTerminal::GetPinKinds(PULONG kinds)
@@ -320,11 +345,8 @@ NTSTATUS CUac1InputTerminal::SetPinKind(ULONG kind)
 
 NTSTATUS CUac1InputTerminal::GetJackCount(PULONG count, ULONG)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
     const bool jacked = FindTerminalRow(kJackedInputTypes, kJackedInputTypeCount, TerminalType()) != nullptr;
-    *count = jacked ? m_jackCount : 0;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, jacked ? m_jackCount : ULONG{0});
 }
 
 NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG)
@@ -341,18 +363,12 @@ NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records
 
 NTSTATUS CUac1InputTerminal::GetPinControlId(ULONG, ULONG, PULONG controlId)
 {
-    ULONG count = 0;
-    GetControlCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        IAudioObject* control = nullptr;
-        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == ControlKindInputTerminal) {
-            if (controlId)
-                *controlId = control->GetId();
-            control->SaveState();
-            return STATUS_SUCCESS;
-        }
-    }
-    return STATUS_UNSUCCESSFUL;
+    IAudioObject* control = SaveControlsOfKind(ControlKindInputTerminal, true);
+    if (!control)
+        return STATUS_UNSUCCESSFUL;
+    if (controlId)
+        *controlId = control->GetId();
+    return STATUS_SUCCESS;
 }
 
 NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
@@ -372,10 +388,9 @@ NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
     }
     IAudioHal* hal = host->GetAudioHal();
     ULONG id = hal->GetAudioObjectCount();
-    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacInputTerminalControl(nullptr, id);
+    auto* control = NewControl<CUacInputTerminalControl>(id);
     if (!control)
         return STATUS_INSUFFICIENT_RESOURCES;
-    control->AddRef();
     EndpointRecord record = {};
     hal->GetDeviceInfo(1, InputTerminalEndpointType(type), &record);
     const NTSTATUS attached = control->AttachInputTerminal(static_cast<ITerminalInfo*>(this), &record);
@@ -430,38 +445,19 @@ NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
     return STATUS_SUCCESS;
 }
 
-NTSTATUS CUac1OutputTerminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
-{
-    if (!object)
-        return STATUS_INVALID_PARAMETER;
-    if (IsEqualGUID(iid, IID_ITerminalInfo))
-        return AnswerQuery(static_cast<ITerminalInfo*>(this), object);
-    return CAudioObject::NonDelegatingQueryInterface(iid, object);
-}
-
 NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
 {
-    if (!kind)
-        return STATUS_INVALID_PARAMETER;
-    *kind = m_pinKind;
-    return STATUS_SUCCESS;
+    return AnswerValue(kind, m_pinKind);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKindCount(PULONG count)
 {
-    if (!count)
-        return STATUS_INVALID_PARAMETER;
-    *count = m_typeCount;
-    return STATUS_SUCCESS;
+    return AnswerValue(count, m_typeCount);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKinds(PULONG kinds)
 {
-    if (!kinds)
-        return STATUS_INVALID_PARAMETER;
-    if (m_typeCount)
-        RtlCopyMemory(kinds, m_pinKinds, m_typeCount * sizeof(ULONG));
-    return STATUS_SUCCESS;
+    return AnswerList(kinds, m_pinKinds, m_typeCount);
 }
 
 NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType)
@@ -492,20 +488,6 @@ void CUac1OutputTerminal::PersistCurrentKind()
     TerminalTypeValueName(name, m_id);
     ULONG kind = m_pinKind;
     AccessBinarySetting(device, SettingWrite, &kind, sizeof(kind), name);
-}
-
-void CUac1OutputTerminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
-{
-    ULONG count = 0;
-    GetControlCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        IAudioObject* control = nullptr;
-        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
-            control->SaveState();
-            if (firstOnly)
-                return;
-        }
-    }
 }
 
 NTSTATUS CUac1OutputTerminal::SetPinKind(ULONG kind)
@@ -663,10 +645,9 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
     ULONG id = hal->GetAudioObjectCount();
     ULONG made = 0;
     for (ULONG i = 0; i < m_typeCount; ++i) {
-        auto* control = new (NonPagedPoolNx, kUac1Tag) CUacOutputTerminalControl(nullptr, id, i);
+        auto* control = NewControl<CUacOutputTerminalControl>(id, i);
         if (!control)
             break;
-        control->AddRef();
         EndpointRecord record = {};
         hal->GetDeviceInfo(0, m_pinKinds[i], &record);
         const NTSTATUS attached = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
@@ -676,9 +657,8 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         ++made;
     }
     if (made == m_typeCount && m_typeCount >= 2) {
-        auto* control = new (NonPagedPoolNx, kUac1Tag) CUacTerminalTypeControl(nullptr, id);
+        auto* control = NewControl<CUacTerminalTypeControl>(id);
         if (control) {
-            control->AddRef();
             const NTSTATUS attached =
                 control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), SettingsDevice(hal), hal);
             status = AdoptAttached(host, control, attached, &id);
@@ -724,10 +704,9 @@ NTSTATUS CUac1MixerUnit::CreateControls(IUacHost* host)
         ExFreePoolWithTag(ids, kUac1Tag);
     }
     ULONG id = host->GetAudioHal()->GetAudioObjectCount();
-    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacSumControl(nullptr, id);
+    auto* control = NewControl<CUacSumControl>(id);
     if (!control)
         return STATUS_INSUFFICIENT_RESOURCES;
-    control->AddRef();
     const NTSTATUS attached = control->AttachUnit(static_cast<IAudioObject*>(this));
     return AdoptAttached(host, control, attached, &id);
 }
@@ -775,10 +754,9 @@ NTSTATUS CUac1SelectorUnit::Select(ULONG input)
 
 NTSTATUS CUac1SelectorUnit::GetInputCount(PULONG count)
 {
-    if (!count || !DescriptorIs(5))
+    if (!DescriptorIs(5))
         return STATUS_INVALID_PARAMETER;
-    *count = m_descriptor[4];
-    return STATUS_SUCCESS;
+    return AnswerValue(count, ULONG{m_descriptor[4]});
 }
 
 NTSTATUS CUac1SelectorUnit::CreateControls(IUacHost* host)
@@ -792,10 +770,9 @@ NTSTATUS CUac1SelectorUnit::CreateControls(IUacHost* host)
     SetSourceIds(inputs, ids);
     IAudioHal* hal = host->GetAudioHal();
     ULONG id = hal->GetAudioObjectCount();
-    auto* control = new (NonPagedPoolNx, kUac1Tag) CUacSelectorControl(nullptr, id);
+    auto* control = NewControl<CUacSelectorControl>(id);
     if (!control)
         return STATUS_INSUFFICIENT_RESOURCES;
-    control->AddRef();
     const NTSTATUS attached = control->AttachSelectorUnit(static_cast<ISelector*>(this), SettingsDevice(hal));
     return AdoptAttached(host, control, attached, &id);
 }
@@ -1070,32 +1047,30 @@ NTSTATUS CUac1FeatureUnit::CreateControls(IUacHost* host)
         if (selector == 1 || selector == 7 || selector == 10) {
             CUacBooleanControl* control = nullptr;
             if (selector == 1)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacMuteControl(nullptr, id);
+                control = NewControl<CUacMuteControl>(id);
             else if (selector == 7)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacAgcControl(nullptr, id);
+                control = NewControl<CUacAgcControl>(id);
             else
-                control = new (NonPagedPoolNx, kUac1Tag) CUacLoudnessControl(nullptr, id);
+                control = NewControl<CUacLoudnessControl>(id);
             if (!control) {
                 if (selector == 1)
                     return STATUS_INSUFFICIENT_RESOURCES;
                 continue;
             }
-            control->AddRef();
             status = control->AttachFeatureUnit(unit, selector, settings);
             made = control;
         } else if (selector <= 5) {
             CUacLevelControl* control = nullptr;
             if (selector == 2)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacVolumeControl(nullptr, id);
+                control = NewControl<CUacVolumeControl>(id);
             else if (selector == 3)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacBassControl(nullptr, id);
+                control = NewControl<CUacBassControl>(id);
             else if (selector == 4)
-                control = new (NonPagedPoolNx, kUac1Tag) CUacMidControl(nullptr, id);
+                control = NewControl<CUacMidControl>(id);
             else
-                control = new (NonPagedPoolNx, kUac1Tag) CUacTrebleControl(nullptr, id);
+                control = NewControl<CUacTrebleControl>(id);
             if (!control)
                 continue;
-            control->AddRef();
             status = control->AttachFeatureUnit(unit, selector, settings);
             made = control;
         } else {

@@ -62,12 +62,26 @@ protected:
     UCHAR m_subtype;
 };
 
-class CUac1InputTerminal : public CUac1Entity, public ITerminalInfo
+// The terminal face of the input and output terminals; wTerminalType read from the descriptor.
+class CUac1Terminal : public CUac1Entity, public ITerminalInfo
 {
 public:
-    CUac1InputTerminal(PUNKNOWN outer, ULONG id) : CUac1Entity(outer, id, 2) {}
-    ~CUac1InputTerminal() override;
+    CUac1Terminal(PUNKNOWN outer, ULONG id, UCHAR subtype) : CUac1Entity(outer, id, subtype) {}
     DECLARE_STD_UNKNOWN()
+
+    NTSTATUS GetPinInfo(EndpointRecord*) override { return STATUS_NOT_IMPLEMENTED; }
+
+protected:
+    USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
+    // SaveState of the controls of the kind (of the first only, if so asked); the first of them (borrowed) or null.
+    IAudioObject* SaveControlsOfKind(ULONG kind, bool firstOnly);
+};
+
+class CUac1InputTerminal : public CUac1Terminal
+{
+public:
+    CUac1InputTerminal(PUNKNOWN outer, ULONG id) : CUac1Terminal(outer, id, 2) {}
+    ~CUac1InputTerminal() override;
 
     NTSTATUS GetPinKind(PULONG kind) override;
     NTSTATUS GetPinKindCount(PULONG count) override;
@@ -75,23 +89,20 @@ public:
     NTSTATUS SetPinKind(ULONG kind) override;
     NTSTATUS GetJackCount(PULONG count, ULONG typeIndex) override;
     NTSTATUS GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex) override;
-    NTSTATUS GetPinInfo(EndpointRecord*) override { return STATUS_NOT_IMPLEMENTED; }
     NTSTATUS GetPinControlId(ULONG selector, ULONG channel, PULONG controlId) override;
 
 protected:
     NTSTATUS CreateControls(IUacHost* host) override;
-    USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
 
     ULONG m_jackCount = 0;
     JackRecord* m_jacks = nullptr;
 };
 
-class CUac1OutputTerminal : public CUac1Entity, public ITerminalInfo
+class CUac1OutputTerminal : public CUac1Terminal
 {
 public:
-    CUac1OutputTerminal(PUNKNOWN outer, ULONG id) : CUac1Entity(outer, id, 3) {}
+    CUac1OutputTerminal(PUNKNOWN outer, ULONG id) : CUac1Terminal(outer, id, 3) {}
     ~CUac1OutputTerminal() override;
-    DECLARE_STD_UNKNOWN()
 
     NTSTATUS GetPinKind(PULONG kind) override;
     NTSTATUS GetPinKindCount(PULONG count) override;
@@ -99,19 +110,16 @@ public:
     NTSTATUS SetPinKind(ULONG kind) override;
     NTSTATUS GetJackCount(PULONG count, ULONG typeIndex) override;
     NTSTATUS GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex) override;
-    NTSTATUS GetPinInfo(EndpointRecord*) override { return STATUS_NOT_IMPLEMENTED; }
     NTSTATUS GetPinControlId(ULONG selector, ULONG channel, PULONG controlId) override;
 
 protected:
     NTSTATUS CreateControls(IUacHost* host) override;
-    USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
     NTSTATUS QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType);
     void SelectOnDevice(IUsbDevice* usb, USHORT terminalType);
     NTSTATUS ReadTypes(IUsbDevice* usb);
     NTSTATUS AllocateTypes(ULONG count);
     void FreeTypes();
     void PersistCurrentKind();
-    void SaveControlsOfKind(ULONG kind, bool firstOnly);
 
     ULONG m_pinKind = 0;
     ULONG m_typeCount = 0;

@@ -77,25 +77,6 @@ NTSTATUS RestoreChannels(ULONG count, const Value* values, Send send)
     return STATUS_SUCCESS;
 }
 
-// The device's values into the cache and the settings; stops at the first failed read.
-template <class Face, class Value, class WriteStored>
-NTSTATUS SaveChannels(IUnknown* unit, REFIID iid, ULONG selector, ULONG count, Value* values, WriteStored writeStored)
-{
-    CRef<Face> feature;
-    NTSTATUS status = QueryFace(unit, iid, feature);
-    if (!NT_SUCCESS(status))
-        return status;
-    for (ULONG i = 0; i < count; ++i) {
-        Value value = 0;
-        status = feature->GetValue(selector, i, &value);
-        if (!NT_SUCCESS(status))
-            return status;
-        values[i] = value;
-        writeStored(i, &value);
-    }
-    return STATUS_SUCCESS;
-}
-
 // Gives the control count sources with ids still to be set (zero); the ids array is a temporary.
 template <class Control>
 NTSTATUS SetBlankSourceIds(Control& control, ULONG count, ULONG tag)
@@ -115,18 +96,30 @@ NTSTATUS SetBlankSourceIds(Control& control, ULONG count, ULONG tag)
 
 }  // namespace
 
-// ---- boolean controls ----
+// ---- on/off and level controls ----
 
-NTSTATUS CUacBooleanControl::AccessChannel(ULONG operation, ULONG channel, PUCHAR value)
+template <class Generic, class Value>
+NTSTATUS CUacChannelControl<Generic, Value>::AccessChannel(ULONG operation, ULONG channel, Value* value)
 {
-    return AccessChannelValue(m_settingsDevice, operation, m_id, m_outputType, channel, value, 1);
+    return AccessChannelValue(m_settingsDevice, operation, this->m_id, this->m_outputType, channel, value,
+                              sizeof(Value));
 }
 
-NTSTATUS CUacBooleanControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice)
+template <class Generic, class Value>
+void CUacChannelControl<Generic, Value>::StoreChannel(ULONG channel, Value value)
+{
+    this->m_values[channel] = value;
+    AccessChannel(SettingWrite, channel, &value);
+}
+
+template <class Generic, class Value>
+template <class Face, class Init>
+NTSTATUS CUacChannelControl<Generic, Value>::BindFeatureUnit(IUnknown* unit, REFIID iid, ULONG selector,
+                                                             PDEVICE_OBJECT settingsDevice, Init init)
 {
     m_unit = unit;
-    CRef<IFeatureUnitBoolean> feature;
-    NTSTATUS status = QueryFace(unit, IID_IFeatureUnitBoolean, feature);
+    CRef<Face> feature;
+    NTSTATUS status = QueryFace(unit, iid, feature);
     if (!NT_SUCCESS(status))
         return status;
     ULONG count = 0;
@@ -134,13 +127,60 @@ NTSTATUS CUacBooleanControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, P
     if (!NT_SUCCESS(status))
         return status;
     m_selector = selector;
-    status = InitChannels(0, count);
+    status = init(feature.Get(), count);
     if (!NT_SUCCESS(status))
         return status;
     m_settingsDevice = settingsDevice;
-    LoadChannels(feature.Get(), selector, count, m_values,
-                 [this](ULONG i, PUCHAR value) { return AccessChannel(SettingRead, i, value); });
+    LoadChannels(feature.Get(), selector, count, this->m_values,
+                 [this](ULONG i, Value* value) { return AccessChannel(SettingRead, i, value); });
     return status;
+}
+
+template <class Generic, class Value>
+template <class Face>
+NTSTATUS CUacChannelControl<Generic, Value>::SaveFromFeatureUnit(REFIID iid)
+{
+    CRef<Face> feature;
+    NTSTATUS status = QueryFace(m_unit, iid, feature);
+    if (!NT_SUCCESS(status))
+        return status;
+    for (ULONG i = 0; i < this->m_channelCount; ++i) {
+        Value value = 0;
+        status = feature->GetValue(m_selector, i, &value);
+        if (!NT_SUCCESS(status))
+            return status;
+        StoreChannel(i, value);
+    }
+    return STATUS_SUCCESS;
+}
+
+template <class Generic, class Value>
+NTSTATUS CUacChannelControl<Generic, Value>::SetOutputType(ULONG outputType, PVOID callbackObject)
+{
+    this->m_outputType = outputType;
+    ULONG count = 0;
+    this->GetChannelCount(&count);
+    ReloadChannels(count, this->m_values,
+                   [this](ULONG i, Value* value) { return AccessChannel(SettingRead, i, value); },
+                   [this](ULONG i, Value value) { this->Set(i, value); });
+    NotifyControlChange(callbackObject, this->m_id);
+    return STATUS_SUCCESS;
+}
+
+template <class Generic, class Value>
+NTSTATUS CUacChannelControl<Generic, Value>::RestoreState()
+{
+    return RestoreChannels(this->m_channelCount, this->m_values,
+                           [this](ULONG i, Value value) { return this->Set(i, value); });
+}
+
+template class CUacChannelControl<CBooleanControl, UCHAR>;
+template class CUacChannelControl<CLevelControl, LONG>;
+
+NTSTATUS CUacBooleanControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice)
+{
+    auto init = [this](IFeatureUnitBoolean*, ULONG count) { return InitChannels(0, count); };
+    return BindFeatureUnit<IFeatureUnitBoolean>(unit, IID_IFeatureUnitBoolean, selector, settingsDevice, init);
 }
 
 NTSTATUS CUacBooleanControl::AttachStoredValue(IUnknown* unit, PDEVICE_OBJECT settingsDevice)
@@ -169,65 +209,28 @@ NTSTATUS CUacBooleanControl::Set(ULONG channel, UCHAR value)
         if (m_flavour == BooleanFlavour::VendorSwitch && !NT_SUCCESS(sent))
             return STATUS_SUCCESS;
     }
-    m_values[channel] = value;
-    AccessChannel(SettingWrite, channel, &value);
+    StoreChannel(channel, value);
     return STATUS_SUCCESS;
-}
-
-NTSTATUS CUacBooleanControl::SetOutputType(ULONG outputType, PVOID callbackObject)
-{
-    m_outputType = outputType;
-    ULONG count = 0;
-    GetChannelCount(&count);
-    ReloadChannels(count, m_values, [this](ULONG i, PUCHAR value) { return AccessChannel(SettingRead, i, value); },
-                   [this](ULONG i, UCHAR value) { Set(i, value); });
-    NotifyControlChange(callbackObject, m_id);
-    return STATUS_SUCCESS;
-}
-
-NTSTATUS CUacBooleanControl::RestoreState()
-{
-    return RestoreChannels(m_channelCount, m_values, [this](ULONG i, UCHAR value) { return Set(i, value); });
 }
 
 NTSTATUS CUacBooleanControl::SaveState()
 {
     if (m_flavour == BooleanFlavour::VendorToggle)
         return STATUS_SUCCESS;
-    return SaveChannels<IFeatureUnitBoolean>(m_unit, IID_IFeatureUnitBoolean, m_selector, m_channelCount, m_values,
-                                             [this](ULONG i, PUCHAR value) { AccessChannel(SettingWrite, i, value); });
-}
-
-// ---- level controls ----
-
-NTSTATUS CUacLevelControl::AccessChannel(ULONG operation, ULONG channel, PLONG value)
-{
-    return AccessChannelValue(m_settingsDevice, operation, m_id, m_outputType, channel, value, sizeof(LONG));
+    return SaveFromFeatureUnit<IFeatureUnitBoolean>(IID_IFeatureUnitBoolean);
 }
 
 NTSTATUS CUacLevelControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice)
 {
-    m_unit = unit;
-    CRef<IFeatureUnitLevel> feature;
-    NTSTATUS status = QueryFace(unit, IID_IFeatureUnitLevel, feature);
-    if (!NT_SUCCESS(status))
-        return status;
-    ULONG count = 0;
-    status = feature->GetChannelCount(selector, &count);
-    if (!NT_SUCCESS(status))
-        return status;
-    m_selector = selector;
-    LONG maximum = 0, minimum = 0, resolution = 0;
-    status = feature->GetRange(selector, &maximum, &minimum, &resolution);
-    if (!NT_SUCCESS(status))
-        return status;
-    status = InitChannels(0, count, maximum, minimum, resolution);
-    if (!NT_SUCCESS(status))
-        return status;
-    m_settingsDevice = settingsDevice;
-    LoadChannels(feature.Get(), selector, count, m_values,
-                 [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); });
-    return status;
+    // The cache takes the selector's range with the channel count.
+    auto init = [this, selector](IFeatureUnitLevel* feature, ULONG count) {
+        LONG maximum = 0, minimum = 0, resolution = 0;
+        const NTSTATUS status = feature->GetRange(selector, &maximum, &minimum, &resolution);
+        if (!NT_SUCCESS(status))
+            return status;
+        return InitChannels(0, count, maximum, minimum, resolution);
+    };
+    return BindFeatureUnit<IFeatureUnitLevel>(unit, IID_IFeatureUnitLevel, selector, settingsDevice, init);
 }
 
 NTSTATUS CUacLevelControl::Get(ULONG channel, PLONG value)
@@ -288,38 +291,18 @@ NTSTATUS CUacLevelControl::Set(ULONG channel, LONG value)
         for (ULONG i = 0; i < m_channelCount; ++i) {
             if (!NT_SUCCESS(feature->SetValue(m_selector, i, sent)))
                 break;
-            m_values[i] = cached;
-            AccessChannel(SettingWrite, i, &cached);
+            StoreChannel(i, cached);
         }
         return STATUS_SUCCESS;
     }
-    if (NT_SUCCESS(feature->SetValue(m_selector, channel, sent))) {
-        m_values[channel] = cached;
-        AccessChannel(SettingWrite, channel, &cached);
-    }
+    if (NT_SUCCESS(feature->SetValue(m_selector, channel, sent)))
+        StoreChannel(channel, cached);
     return STATUS_SUCCESS;
-}
-
-NTSTATUS CUacLevelControl::SetOutputType(ULONG outputType, PVOID callbackObject)
-{
-    m_outputType = outputType;
-    ULONG count = 0;
-    GetChannelCount(&count);
-    ReloadChannels(count, m_values, [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); },
-                   [this](ULONG i, LONG value) { Set(i, value); });
-    NotifyControlChange(callbackObject, m_id);
-    return STATUS_SUCCESS;
-}
-
-NTSTATUS CUacLevelControl::RestoreState()
-{
-    return RestoreChannels(m_channelCount, m_values, [this](ULONG i, LONG value) { return Set(i, value); });
 }
 
 NTSTATUS CUacLevelControl::SaveState()
 {
-    return SaveChannels<IFeatureUnitLevel>(m_unit, IID_IFeatureUnitLevel, m_selector, m_channelCount, m_values,
-                                           [this](ULONG i, PLONG value) { AccessChannel(SettingWrite, i, value); });
+    return SaveFromFeatureUnit<IFeatureUnitLevel>(IID_IFeatureUnitLevel);
 }
 
 // ---- terminal controls ----
@@ -369,6 +352,15 @@ NTSTATUS ReadPinKinds(ITerminalInfo* terminal, PULONG count, PULONG* kinds)
     return STATUS_SUCCESS;
 }
 
+// The terminal's face and its pin kinds (as ReadPinKinds).
+NTSTATUS ReadTerminalKinds(IUnknown* terminal, CRef<ITerminalInfo>& info, PULONG count, PULONG* kinds)
+{
+    const NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
+    if (!NT_SUCCESS(status))
+        return status;
+    return ReadPinKinds(info.Get(), count, kinds);
+}
+
 void FreeTemp(PVOID block)
 {
     if (block)
@@ -410,12 +402,9 @@ NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const
 {
     m_owner = terminal;
     CRef<ITerminalInfo> info;
-    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
-    if (!NT_SUCCESS(status))
-        return status;
     ULONG kindCount = 0;
     PULONG kinds = nullptr;
-    status = ReadPinKinds(info.Get(), &kindCount, &kinds);
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &kindCount, &kinds);
     if (!NT_SUCCESS(status))
         return status;
     ULONG jackCount = 0;
@@ -461,12 +450,9 @@ NTSTATUS CUacOutputTerminalControl::AttachOutputTerminal(IUnknown* terminal, con
 {
     m_owner = terminal;
     CRef<ITerminalInfo> info;
-    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
-    if (!NT_SUCCESS(status))
-        return status;
     ULONG kindCount = 0;
     PULONG kinds = nullptr;
-    status = ReadPinKinds(info.Get(), &kindCount, &kinds);
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &kindCount, &kinds);
     if (!NT_SUCCESS(status))
         return status;
     if (m_typeIndex >= kindCount) {
@@ -625,12 +611,9 @@ NTSTATUS CUacTerminalTypeControl::AttachOutputTerminal(IUnknown* terminal, PDEVI
 {
     m_owner = terminal;
     CRef<ITerminalInfo> info;
-    NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
-    if (!NT_SUCCESS(status))
-        return status;
     ULONG count = 0;
     PULONG kinds = nullptr;
-    status = ReadPinKinds(info.Get(), &count, &kinds);
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &count, &kinds);
     if (!NT_SUCCESS(status))
         return status;
     status = InitTypes(0, count, kinds);
@@ -810,8 +793,7 @@ NTSTATUS CUacVolumeControlEx::SaveState()
             status = Set(i, value);
         if (!NT_SUCCESS(status))
             return status;
-        m_values[i] = value;
-        AccessChannel(SettingWrite, i, &value);
+        StoreChannel(i, value);
     }
     return STATUS_SUCCESS;
 }

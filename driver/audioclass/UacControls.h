@@ -8,13 +8,48 @@
 inline constexpr ULONG kTerminalTempTag = 'mreT';  // "Term"
 inline constexpr ULONG kMixTag = 'xiMT';           // "TMix"
 
+// The device side shared by the request-bound on/off and level controls: the feature unit and selector they
+// mirror, and their per-channel values persisted per output type. Generic is CBooleanControl (Value UCHAR) or
+// CLevelControl (Value LONG).
+template <class Generic, class Value>
+class CUacChannelControl : public Generic
+{
+public:
+    using Generic::Generic;
+
+    // Called when the output type downstream changes: the persisted values of the new type over the cache, each
+    // set again, then the callback object is told.
+    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
+    // The cached values set again; stops at the first refusal.
+    NTSTATUS RestoreState() override;
+
+protected:
+    // Binds the control to a selector of the unit (face Face, interface iid): channel count from the unit, init
+    // sets up the cache for the count, then the device's values with the persisted ones over them.
+    template <class Face, class Init>
+    NTSTATUS BindFeatureUnit(IUnknown* unit, REFIID iid, ULONG selector, PDEVICE_OBJECT settingsDevice, Init init);
+    // The device's values into the cache and the settings; stops at the first failed read.
+    template <class Face>
+    NTSTATUS SaveFromFeatureUnit(REFIID iid);
+    NTSTATUS AccessChannel(ULONG operation, ULONG channel, Value* value);
+    // A value the device took: cached and persisted.
+    void StoreChannel(ULONG channel, Value value);
+
+    PDEVICE_OBJECT m_settingsDevice = nullptr;
+    IUnknown* m_unit = nullptr;  // no reference
+    ULONG m_selector = 0;
+};
+
+extern template class CUacChannelControl<CBooleanControl, UCHAR>;
+extern template class CUacChannelControl<CLevelControl, LONG>;
+
 enum class BooleanFlavour { Standard, VendorSwitch, VendorToggle };
 
-class CUacBooleanControl : public CBooleanControl
+class CUacBooleanControl : public CUacChannelControl<CBooleanControl, UCHAR>
 {
 public:
     CUacBooleanControl(PUNKNOWN outer, ULONG id, ULONG kind, BooleanFlavour flavour)
-        : CBooleanControl(outer, id, kind), m_flavour(flavour)
+        : CUacChannelControl(outer, id, kind), m_flavour(flavour)
     {
     }
 
@@ -24,57 +59,19 @@ public:
     NTSTATUS AttachStoredValue(IUnknown* unit, PDEVICE_OBJECT settingsDevice);
 
     NTSTATUS Set(ULONG channel, UCHAR value) override;
-    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
-    NTSTATUS RestoreState() override;
     NTSTATUS SaveState() override;
 
 protected:
-    NTSTATUS AccessChannel(ULONG operation, ULONG channel, PUCHAR value);
-
     BooleanFlavour m_flavour;
-    PDEVICE_OBJECT m_settingsDevice = nullptr;
-    IUnknown* m_unit = nullptr;  // no reference
-    ULONG m_selector = 0;
-};
-
-class CUacMuteControl : public CUacBooleanControl
-{
-public:
-    CUacMuteControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindMute, BooleanFlavour::Standard) {}
-};
-class CUacAgcControl : public CUacBooleanControl
-{
-public:
-    CUacAgcControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindAgc, BooleanFlavour::Standard) {}
-};
-class CUacLoudnessControl : public CUacBooleanControl
-{
-public:
-    CUacLoudnessControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindLoudness, BooleanFlavour::Standard) {}
-};
-class CUacVendorSwitchControl : public CUacBooleanControl
-{
-public:
-    CUacVendorSwitchControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindVendorSwitch, BooleanFlavour::VendorSwitch) {}
-};
-class CUacVendorToggleControl : public CUacBooleanControl
-{
-public:
-    CUacVendorToggleControl(PUNKNOWN outer, ULONG id)
-        : CUacBooleanControl(outer, id, ControlKindVendorToggle, BooleanFlavour::VendorToggle) {}
 };
 
 enum class LevelFlavour { Volume, Tone, VendorLevel };
 
-class CUacLevelControl : public CLevelControl
+class CUacLevelControl : public CUacChannelControl<CLevelControl, LONG>
 {
 public:
     CUacLevelControl(PUNKNOWN outer, ULONG id, ULONG kind, LevelFlavour flavour)
-        : CLevelControl(outer, id, kind), m_flavour(flavour)
+        : CUacChannelControl(outer, id, kind), m_flavour(flavour)
     {
     }
 
@@ -83,51 +80,37 @@ public:
     NTSTATUS Get(ULONG channel, PLONG value) override;
     // Clamped to the range and quantised to the resolution; cached and persisted when the device took it.
     NTSTATUS Set(ULONG channel, LONG value) override;
-    NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;
-    NTSTATUS RestoreState() override;
     NTSTATUS SaveState() override;
 
 protected:
-    NTSTATUS AccessChannel(ULONG operation, ULONG channel, PLONG value);
     LONG Clamp(LONG value) const;
     LONG Quantise(LONG clamped) const;
 
     LevelFlavour m_flavour;
-    PDEVICE_OBJECT m_settingsDevice = nullptr;
-    IUnknown* m_unit = nullptr;  // no reference
-    ULONG m_selector = 0;
 };
 
-class CUacVolumeControl : public CUacLevelControl
+// The on/off and level controls of each kind, one row a kind: the audio-object kind, and the flavour (how the
+// device takes a set, how a level is clamped and sent).
+template <class Control, ULONG Kind, auto Flavour>
+class CUacKindControl : public Control
 {
 public:
-    CUacVolumeControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindVolume, LevelFlavour::Volume) {}
+    CUacKindControl(PUNKNOWN outer, ULONG id) : Control(outer, id, Kind, Flavour) {}
 };
-class CUacBassControl : public CUacLevelControl
-{
-public:
-    CUacBassControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindBass, LevelFlavour::Tone) {}
-};
-class CUacMidControl : public CUacLevelControl
-{
-public:
-    CUacMidControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindMid, LevelFlavour::Tone) {}
-};
-class CUacTrebleControl : public CUacLevelControl
-{
-public:
-    CUacTrebleControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindTreble, LevelFlavour::Tone) {}
-};
-class CUacVendorLevelControl : public CUacLevelControl
-{
-public:
-    CUacVendorLevelControl(PUNKNOWN outer, ULONG id)
-        : CUacLevelControl(outer, id, ControlKindVendorLevel, LevelFlavour::VendorLevel) {}
-};
+
+using CUacMuteControl = CUacKindControl<CUacBooleanControl, ControlKindMute, BooleanFlavour::Standard>;
+using CUacAgcControl = CUacKindControl<CUacBooleanControl, ControlKindAgc, BooleanFlavour::Standard>;
+using CUacLoudnessControl = CUacKindControl<CUacBooleanControl, ControlKindLoudness, BooleanFlavour::Standard>;
+using CUacVendorSwitchControl =
+    CUacKindControl<CUacBooleanControl, ControlKindVendorSwitch, BooleanFlavour::VendorSwitch>;
+using CUacVendorToggleControl =
+    CUacKindControl<CUacBooleanControl, ControlKindVendorToggle, BooleanFlavour::VendorToggle>;
+
+using CUacVolumeControl = CUacKindControl<CUacLevelControl, ControlKindVolume, LevelFlavour::Volume>;
+using CUacBassControl = CUacKindControl<CUacLevelControl, ControlKindBass, LevelFlavour::Tone>;
+using CUacMidControl = CUacKindControl<CUacLevelControl, ControlKindMid, LevelFlavour::Tone>;
+using CUacTrebleControl = CUacKindControl<CUacLevelControl, ControlKindTreble, LevelFlavour::Tone>;
+using CUacVendorLevelControl = CUacKindControl<CUacLevelControl, ControlKindVendorLevel, LevelFlavour::VendorLevel>;
 
 // Jack and pin-kind reads shared by the terminal controls.
 NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, JackRecord** jacks);
@@ -218,13 +201,11 @@ protected:
     IUnknown* m_owner = nullptr;
 };
 
-// A mute on one input path of a selector.
-class CUacMuteControlEx : public CUacMuteControl, public IControlLink
+// The link of a control on one input path of a selector: the selector input the control lies on (the target) and
+// the selector's current input (the mode). The control's own query answers IControlLink with this face.
+class CUacControlLink : public IControlLink
 {
 public:
-    CUacMuteControlEx(PUNKNOWN outer, ULONG id) : CUacMuteControl(outer, id) {}
-    DECLARE_STD_UNKNOWN()
-
     NTSTATUS SelectionChanging(ULONG, ULONG) override { return STATUS_SUCCESS; }
     NTSTATUS SetLinkMode(ULONG input) override
     {
@@ -238,15 +219,25 @@ public:
     }
 
 protected:
+    ~CUacControlLink() = default;
+
     ULONG m_linkTarget = 0;
     ULONG m_linkMode = 0;
+};
+
+// A mute on one input path of a selector.
+class CUacMuteControlEx : public CUacMuteControl, public CUacControlLink
+{
+public:
+    CUacMuteControlEx(PUNKNOWN outer, ULONG id) : CUacMuteControl(outer, id) {}
+    DECLARE_STD_UNKNOWN()
 };
 
 inline constexpr ULONG kGainTag = 'niaG';  // "Gain"
 
 // A volume that the device applies and the stream applies again as a software gain per channel, while its
 // selector input is the selected one.
-class CUacVolumeControlEx : public CUacVolumeControl, public IDspProcessor, public IControlLink
+class CUacVolumeControlEx : public CUacVolumeControl, public IDspProcessor, public CUacControlLink
 {
 public:
     CUacVolumeControlEx(PUNKNOWN outer, ULONG id) : CUacVolumeControl(outer, id) {}
@@ -266,23 +257,10 @@ public:
     NTSTATUS Process(PWAVEFORMATEXTENSIBLE format, PVOID data, ULONG frames) override;
     NTSTATUS Stop() override { return STATUS_SUCCESS; }
 
-    NTSTATUS SelectionChanging(ULONG, ULONG) override { return STATUS_SUCCESS; }
-    NTSTATUS SetLinkMode(ULONG input) override
-    {
-        m_linkMode = input;
-        return STATUS_SUCCESS;
-    }
-    NTSTATUS SetLinkTarget(ULONG input) override
-    {
-        m_linkTarget = input;
-        return STATUS_SUCCESS;
-    }
     float Gain(ULONG channel) const { return m_gains && channel < m_channelCount ? m_gains[channel] : 0.0f; }
 
 protected:
     void UpdateGain(ULONG channel, LONG value);
 
-    ULONG m_linkTarget = 0;
-    ULONG m_linkMode = 0;
     float* m_gains = nullptr;  // one per channel, non-paged: read in the stream
 };

@@ -39,6 +39,24 @@ protected:
         object->GetSourceIds(&count, &id);
         return count ? id : 0xFFFF;
     }
+    // The simulated headset as the device; control gets its AudioControl interface descriptor and the
+    // class-specific descriptors behind it.
+    void UseHeadset(UsbBytes* control)
+    {
+        device = host::CreateVelmaroProHeadset();
+        const host::UsbDescriptorSet set = host::MakeUac1Descriptors(host::VelmaroProHeadsetOptions());
+        const UsbBytes& configuration = set.configurations.at(0);
+        size_t start = 0, end = 0;
+        for (size_t at = 0; at + 1 < configuration.size(); at += configuration[at]) {
+            ASSERT_NE(configuration[at], 0);
+            if (configuration[at + 1] == 4 && configuration[at + 5] == 1 && configuration[at + 6] == 1)
+                start = at;
+            else if (start && !end && configuration[at + 1] == 4)
+                end = at;
+        }
+        ASSERT_NE(start, 0u);
+        control->assign(configuration.begin() + start, configuration.begin() + (end ? end : configuration.size()));
+    }
 };
 
 TEST_F(Uac1Test, MalformedDescriptorSetsFailWithoutStallingOrReadingPastTheirEnd)
@@ -448,20 +466,7 @@ TEST_F(Uac1Test, MixerAndTooManySources)
 
 TEST_F(Uac1Test, HeadsetControlInterfaceParses)
 {
-    device = host::CreateVelmaroProHeadset();
-    const host::UsbDescriptorSet set = host::MakeUac1Descriptors(host::VelmaroProHeadsetOptions());
-    const UsbBytes& configuration = set.configurations.at(0);
-    // The AudioControl interface and the class-specific descriptors behind it.
-    size_t start = 0, end = 0;
-    for (size_t at = 0; at + 1 < configuration.size(); at += configuration[at]) {
-        ASSERT_NE(configuration[at], 0);
-        if (configuration[at + 1] == 4 && configuration[at + 5] == 1 && configuration[at + 6] == 1)
-            start = at;
-        else if (start && !end && configuration[at + 1] == 4)
-            end = at;
-    }
-    ASSERT_NE(start, 0u);
-    buffer.assign(configuration.begin() + start, configuration.begin() + (end ? end : configuration.size()));
+    ASSERT_NO_FATAL_FAILURE(UseHeadset(&buffer));
     MakeHal();
     ASSERT_EQ(ParseUac1ControlDescriptors(hal, buffer.data(), static_cast<ULONG>(buffer.size())), STATUS_SUCCESS);
     EXPECT_EQ(hal->GetEntityCount(), 6u);
@@ -571,17 +576,8 @@ TEST_F(Uac1Test, DeviceReportedTypeChangeIsFollowedAndUndrivenJacksFollowTheSett
 
 TEST_F(Uac1Test, PoolExhaustionAtAnyPointFailsCleanly)
 {
-    device = host::CreateVelmaroProHeadset();
-    const host::UsbDescriptorSet set = host::MakeUac1Descriptors(host::VelmaroProHeadsetOptions());
-    const UsbBytes& configuration = set.configurations.at(0);
-    size_t start = 0, end = 0;
-    for (size_t at = 0; at + 1 < configuration.size(); at += configuration[at]) {
-        if (configuration[at + 1] == 4 && configuration[at + 5] == 1 && configuration[at + 6] == 1)
-            start = at;
-        else if (start && !end && configuration[at + 1] == 4)
-            end = at;
-    }
-    const UsbBytes control(configuration.begin() + start, configuration.begin() + (end ? end : configuration.size()));
+    UsbBytes control;
+    ASSERT_NO_FATAL_FAILURE(UseHeadset(&control));
     bool succeeded = false;
     for (size_t budget = 0; budget < 400 && !succeeded; ++budget) {
         SCOPED_TRACE(budget);
