@@ -24,6 +24,23 @@ std::vector<std::string> SplitWords(const std::string& line)
     return words;
 }
 
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 bool ParseHex(const std::string& word, DWORD* value)
 {
     std::string digits = word;

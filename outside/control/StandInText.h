@@ -1,4 +1,4 @@
-// Text helpers of the stand-ins' command and log lines: words, hexadecimal numbers and byte lists.
+// Text helpers of the stand-ins' command and log lines: lines, words, hexadecimal numbers and byte lists.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,9 @@ namespace standin {
 
 // The line split at spaces and tabs, empty words left out.
 std::vector<std::string> SplitWords(const std::string& line);
+
+// The text's lines without their line ends ("\n" or "\r\n"); a last line without one is kept when not empty.
+std::vector<std::string> SplitLines(const std::string& text);
 
 // A hexadecimal number (no prefix, or "0x"); FALSE for anything else or more than 32 bits.
 bool ParseHex(const std::string& word, DWORD* value);
