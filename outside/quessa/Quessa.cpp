@@ -1,8 +1,7 @@
 // Quessa.dll stand-in: the USB access library's seven calls over one simulated device, every call
 // logged; input reports and the feature answer come from commands.
 #include "outside/StandIn.h"
-#include "outside/control/SectionLock.h"
-#include "outside/control/StandInChannel.h"
+#include "outside/control/StandInLibrary.h"
 #include "outside/control/StandInText.h"
 
 #include <deque>
@@ -13,17 +12,11 @@ namespace {
 
 constexpr UINT_PTR kDeviceHandle = 0x5101;
 
-struct Library
+struct Library : StandInLibrary
 {
-    Library()
-    {
-        InitializeCriticalSection(&lock);
-        inputReady = CreateEventW(NULL, TRUE, FALSE, NULL);
-    }
+    Library() : StandInLibrary("quessa") { inputReady = CreateEventW(NULL, TRUE, FALSE, NULL); }
 
-    CRITICAL_SECTION lock;
     HANDLE inputReady;  // set while input is queued or the device was closed
-    CStandInChannel channel{"quessa"};
     bool started = false;
     bool open = false;
     bool failOpen = false, failRead = false, failFeature = false;
@@ -33,16 +26,10 @@ struct Library
 
 Library& Lib()
 {
-    static Library library;
-    return library;
+    return TheLibrary<Library>();
 }
 
-// Holds the library's lock for its scope.
-class CLock : public CSectionLock
-{
-public:
-    CLock() : CSectionLock(Lib().lock) {}
-};
+using CLock = CLibraryLock<Library>;
 
 bool RunCommand(const std::string& line)
 {

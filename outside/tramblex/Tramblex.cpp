@@ -1,8 +1,7 @@
 // Tramblex.dll stand-in: the headset's HID interfaces, their arrival and removal as posted window
 // messages, and the report calls, all logged. Exported by ordinal only (Tramblex.def).
 #include "outside/StandIn.h"
-#include "outside/control/SectionLock.h"
-#include "outside/control/StandInChannel.h"
+#include "outside/control/StandInLibrary.h"
 #include "outside/control/StandInText.h"
 #include "outside/tramblex/SimulatedHeadset.h"
 
@@ -23,12 +22,10 @@ constexpr DWORD kMonitorHandle = 0x7B01;
 // Posted records stay valid until this many later events have been posted.
 constexpr size_t kRecordRing = 1024;
 
-struct Library
+struct Library : StandInLibrary
 {
-    Library() { InitializeCriticalSection(&lock); }
+    Library() : StandInLibrary("tramblex") {}
 
-    CRITICAL_SECTION lock;
-    CStandInChannel channel{"tramblex"};
     CSimulatedHeadset headset;
     bool started = false;
     bool open = false;
@@ -45,16 +42,10 @@ struct Library
 
 Library& Lib()
 {
-    static Library library;
-    return library;
+    return TheLibrary<Library>();
 }
 
-// Holds the library's lock for its scope.
-class CLock : public CSectionLock
-{
-public:
-    CLock() : CSectionLock(Lib().lock) {}
-};
+using CLock = CLibraryLock<Library>;
 
 bool FilterMatches()
 {
