@@ -17,7 +17,6 @@ struct Library : StandInLibrary
     Library() : StandInLibrary("quessa") { inputReady = CreateEventW(NULL, TRUE, FALSE, NULL); }
 
     HANDLE inputReady;  // set while input is queued or the device was closed
-    bool started = false;
     bool open = false;
     bool failOpen = false, failRead = false, failFeature = false;
     std::deque<std::vector<BYTE>> input;
@@ -60,21 +59,21 @@ bool RunCommand(const std::string& line)
     return false;
 }
 
+void TakeCommands()
+{
+    Lib().channel.TakeCommands(RunCommand);
+}
+
 void Tick()
 {
     CLock lock;
-    Lib().channel.TakeCommands(RunCommand);
+    TakeCommands();
 }
 
 void EnsureStarted()
 {
     CLock lock;
-    Library& lib = Lib();
-    if (lib.started)
-        return;
-    lib.started = true;
-    lib.channel.TakeCommands(RunCommand);
-    lib.channel.StartPolling(Tick);
+    Lib().StartOnce(nullptr, TakeCommands, Tick);
 }
 
 bool IsDevice(HANDLE handle)

@@ -27,7 +27,6 @@ struct Library : StandInLibrary
     Library() : StandInLibrary("tramblex") {}
 
     CSimulatedHeadset headset;
-    bool started = false;
     bool open = false;
     HWND window = NULL;
     UINT message = 0;
@@ -111,19 +110,12 @@ void EnsureStarted()
 {
     CLock lock;
     Library& lib = Lib();
-    if (lib.started)
-        return;
-    lib.started = true;
     std::vector<DeviceState> ignored;
     std::vector<HeadsetInput> noInput;
-    if (!lib.channel.HasFolder()) {
-        lib.headset.Run("plug", &ignored, &noInput);
-        return;
-    }
-    for (const std::string& line : lib.channel.LoadState())
-        lib.headset.Run(line, &ignored, &noInput);
-    RunCommands();
-    lib.channel.StartPolling(Tick);
+    auto restore = [&](const std::string& line) { lib.headset.Run(line, &ignored, &noInput); };
+    // Without a folder there is no state and no command: the headset is plugged.
+    if (lib.StartOnce(restore, RunCommands, Tick) && !lib.channel.HasFolder())
+        restore("plug");
 }
 
 // The present interface of the given kind for a report call, or null.

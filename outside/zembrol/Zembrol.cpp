@@ -34,7 +34,6 @@ struct Library : StandInLibrary
     Library() : StandInLibrary("zembrol") {}
 
     CPropertyStore store;
-    bool started = false;
     std::vector<ConfDeviceRecord> listed[kDeviceKinds];
     std::vector<ZembrolChangeCallback> callbacks;
 };
@@ -81,14 +80,8 @@ void EnsureStarted()
 {
     CLock lock;
     Library& lib = Lib();
-    if (lib.started)
-        return;
-    lib.started = true;
     std::vector<ChangeNotice> ignored;
-    for (const std::string& line : lib.channel.LoadState())
-        lib.store.Run(line, &ignored);
-    RunCommands();
-    lib.channel.StartPolling(Tick);
+    lib.StartOnce([&](const std::string& line) { lib.store.Run(line, &ignored); }, RunCommands, Tick);
 }
 
 std::string RecordText(const ConfDeviceRecord& r)
