@@ -9,14 +9,9 @@
 
 namespace {
 
+using standin_test::Bind;
 using standin_test::Command;
 using standin_test::LogHas;
-
-template <typename T>
-T Bind(HMODULE module, const char* name)
-{
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 TEST(QuessaTest, ReadsQueuedInputAndTheFeatureAnswerAndLogsEveryCall)
 {

@@ -1,4 +1,5 @@
-// What the stand-ins' tests share: the control folder of this test run and small waits on the channel.
+// What the stand-ins' tests share: the control folder of this test run, small waits on the channel and
+// binding a stand-in's exports.
 #pragma once
 
 #include "outside/StandIn.h"
@@ -26,5 +27,19 @@ bool IsChild();
 
 // The folder of this test program, with a trailing backslash.
 std::wstring ProgramFolder();
+
+// The module's export of that name as a T (null when there is none).
+template <typename T>
+T Bind(HMODULE module, LPCSTR name)
+{
+    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The module's export of that ordinal as a T (null when there is none).
+template <typename T>
+T Ordinal(HMODULE module, WORD ordinal)
+{
+    return Bind<T>(module, MAKEINTRESOURCEA(ordinal));
+}
 
 }  // namespace standin_test

@@ -14,6 +14,7 @@ namespace {
 using standin::DeviceState;
 using standin_test::Command;
 using standin_test::LogHas;
+using standin_test::Ordinal;
 
 typedef void(CALLBACK* DataCallback)(DWORD id, BYTE* buffer, DWORD length);
 typedef DWORD(__cdecl* OpenFn)(HWND, UINT, DWORD);
@@ -65,12 +66,6 @@ size_t DataCount()
     size_t n = g_data.size();
     LeaveCriticalSection(&g_dataLock);
     return n;
-}
-
-template <typename T>
-T Ordinal(HMODULE module, WORD ordinal)
-{
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
 }
 
 bool SameRecord(const DeviceState& a, const DeviceState& b)

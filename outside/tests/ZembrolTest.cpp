@@ -14,6 +14,7 @@ namespace {
 
 using standin::ConfDeviceRecord;
 using standin_test::Command;
+using standin_test::Bind;
 using standin_test::LogHas;
 
 typedef void(CALLBACK* ChangeCallback)(DWORD, DWORD, DWORD, DWORD);
@@ -58,21 +59,15 @@ protected:
         s_module = LoadLibraryW((standin_test::ProgramFolder() + L"SDK\\x64\\vista\\Zembrol.dll").c_str());
     }
 
-    template <typename T>
-    T Bind(const char* name)
-    {
-        return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(s_module, name)));
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(s_module);
-        m_init = Bind<InitFn>("ConfLibInit");
-        m_createList = Bind<InitFn>("CreateDeviceList");
-        m_count = Bind<CountFn>("GetDeviceCount");
-        m_byId = Bind<ByIdFn>("GetDeviceById");
-        m_property = Bind<PropertyFn>("PropertyControl");
-        m_register = Bind<RegisterFn>("RegisterCallbackFunction");
+        m_init = Bind<InitFn>(s_module, "ConfLibInit");
+        m_createList = Bind<InitFn>(s_module, "CreateDeviceList");
+        m_count = Bind<CountFn>(s_module, "GetDeviceCount");
+        m_byId = Bind<ByIdFn>(s_module, "GetDeviceById");
+        m_property = Bind<PropertyFn>(s_module, "PropertyControl");
+        m_register = Bind<RegisterFn>(s_module, "RegisterCallbackFunction");
         ASSERT_TRUE(m_init && m_createList && m_count && m_byId && m_property && m_register);
         m_init();
         ASSERT_TRUE(Command("zembrol", "reset"));
