@@ -1,10 +1,13 @@
-// What the stand-ins' tests share: the control folder of this test run, small waits on the channel and
-// binding a stand-in's exports.
+// What the stand-ins' tests share: the control folder of this test run, small waits on the channel,
+// binding a stand-in's exports and recording its callbacks.
 #pragma once
 
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace standin_test {
 
@@ -41,5 +44,41 @@ T Ordinal(HMODULE module, WORD ordinal)
 {
     return Bind<T>(module, MAKEINTRESOURCEA(ordinal));
 }
+
+// What a stand-in's callback was called with, possibly on the stand-in's own thread, in order.
+// Kept for the whole process: a stand-in may call back until the process ends.
+template <typename TCall>
+class CCallRecord
+{
+public:
+    CCallRecord() { InitializeCriticalSection(&m_lock); }
+    CCallRecord(const CCallRecord&) = delete;
+    CCallRecord& operator=(const CCallRecord&) = delete;
+
+    void Add(TCall call)
+    {
+        standin::CSectionLock hold(m_lock);
+        m_calls.push_back(std::move(call));
+    }
+    std::vector<TCall> Calls()
+    {
+        standin::CSectionLock hold(m_lock);
+        return m_calls;
+    }
+    size_t Count()
+    {
+        standin::CSectionLock hold(m_lock);
+        return m_calls.size();
+    }
+    void Clear()
+    {
+        standin::CSectionLock hold(m_lock);
+        m_calls.clear();
+    }
+
+private:
+    CRITICAL_SECTION m_lock;
+    std::vector<TCall> m_calls;
+};
 
 }  // namespace standin_test

@@ -50,22 +50,11 @@ struct DataCall
     DWORD id;
     std::vector<BYTE> bytes;
 };
-CRITICAL_SECTION g_dataLock;
-std::vector<DataCall> g_data;
+standin_test::CCallRecord<DataCall> g_data;
 
 void CALLBACK OnData(DWORD id, BYTE* buffer, DWORD length)
 {
-    EnterCriticalSection(&g_dataLock);
-    g_data.push_back(DataCall{GetCurrentThreadId(), id, std::vector<BYTE>(buffer, buffer + length)});
-    LeaveCriticalSection(&g_dataLock);
-}
-
-size_t DataCount()
-{
-    EnterCriticalSection(&g_dataLock);
-    size_t n = g_data.size();
-    LeaveCriticalSection(&g_dataLock);
-    return n;
+    g_data.Add(DataCall{GetCurrentThreadId(), id, std::vector<BYTE>(buffer, buffer + length)});
 }
 
 bool SameRecord(const DeviceState& a, const DeviceState& b)
@@ -77,11 +66,7 @@ bool SameRecord(const DeviceState& a, const DeviceState& b)
 class TramblexTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        InitializeCriticalSection(&g_dataLock);
-        s_module = LoadLibraryW(L"Tramblex.dll");
-    }
+    static void SetUpTestSuite() { s_module = LoadLibraryW(L"Tramblex.dll"); }
 
     void SetUp() override
     {
@@ -113,9 +98,7 @@ protected:
         m_setFilter(&filter, 0);
         m_setCallback(OnData, 0);
         g_received.clear();
-        EnterCriticalSection(&g_dataLock);
-        g_data.clear();
-        LeaveCriticalSection(&g_dataLock);
+        g_data.Clear();
     }
 
     void TearDown() override
@@ -310,13 +293,11 @@ TEST_F(TramblexTest, VersionQueryAndInputReachTheDataCallbackOnTheLibrarysThread
     ASSERT_TRUE(Command("tramblex", "firmware 105\nplug FF01"));
     BYTE version[8] = {0x07, 0x80};
     ASSERT_TRUE(m_write(1, version, 8, 0));
-    ASSERT_TRUE(wintest::WaitFor([] { return DataCount() >= 1; }));
+    ASSERT_TRUE(wintest::WaitFor([] { return g_data.Count() >= 1; }));
     ASSERT_TRUE(Command("tramblex", "input 1 07 01 02"));
-    ASSERT_TRUE(wintest::WaitFor([] { return DataCount() >= 2; }));
+    ASSERT_TRUE(wintest::WaitFor([] { return g_data.Count() >= 2; }));
 
-    EnterCriticalSection(&g_dataLock);
-    std::vector<DataCall> calls = g_data;
-    LeaveCriticalSection(&g_dataLock);
+    std::vector<DataCall> calls = g_data.Calls();
     EXPECT_EQ((std::vector<BYTE>{0x07, 0x80, 0x00, 0x01, 0x05, 0x00, 0x00, 0x00}), calls[0].bytes);
     EXPECT_EQ((std::vector<BYTE>{0x07, 0x01, 0x02}), calls[1].bytes);
     EXPECT_EQ(1u, calls[1].id);
