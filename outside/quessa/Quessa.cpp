@@ -1,6 +1,7 @@
 // Quessa.dll stand-in: the USB access library's seven calls over one simulated device, every call
 // logged; input reports and the feature answer come from commands.
 #include "outside/StandIn.h"
+#include "outside/control/InjectedFailures.h"
 #include "outside/control/StandInLibrary.h"
 #include "outside/control/StandInText.h"
 
@@ -12,13 +13,20 @@ namespace {
 
 constexpr UINT_PTR kDeviceHandle = 0x5101;
 
+enum class UsbCall { Open, Read, GetFeature };
+constexpr CInjectedFailures<UsbCall>::Name kCallNames[] = {
+    {"open", UsbCall::Open},
+    {"read", UsbCall::Read},
+    {"getfeature", UsbCall::GetFeature},
+};
+
 struct Library : StandInLibrary
 {
     Library() : StandInLibrary("quessa") { inputReady = CreateEventW(NULL, TRUE, FALSE, NULL); }
 
     HANDLE inputReady;  // set while input is queued or the device was closed
     bool open = false;
-    bool failOpen = false, failRead = false, failFeature = false;
+    CInjectedFailures<UsbCall> fails{kCallNames};
     std::deque<std::vector<BYTE>> input;
     std::vector<BYTE> feature = {0x07};
 };
@@ -44,19 +52,7 @@ bool RunCommand(const std::string& line)
         lib.feature = bytes;
         return true;
     }
-    if (words.size() == 3 && words[0] == "fail" && (words[2] == "0" || words[2] == "1")) {
-        bool on = words[2] == "1";
-        if (words[1] == "open")
-            lib.failOpen = on;
-        else if (words[1] == "read")
-            lib.failRead = on;
-        else if (words[1] == "getfeature")
-            lib.failFeature = on;
-        else
-            return false;
-        return true;
-    }
-    return false;
+    return lib.fails.Run(words);
 }
 
 void TakeCommands()
@@ -103,7 +99,7 @@ HANDLE __cdecl OpenUSB(DWORD vendorId, DWORD productId, DWORD index)
     CLock lock;
     Library& lib = Lib();
     HANDLE handle = NULL;
-    if (!lib.failOpen) {
+    if (!lib.fails.Fails(UsbCall::Open)) {
         lib.open = true;
         handle = reinterpret_cast<HANDLE>(kDeviceHandle);
     }
@@ -161,7 +157,7 @@ BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*o
     }
     WaitForSingleObject(lib.inputReady, timeoutMs);
     CLock lock;
-    BOOL ok = IsDevice(handle) && buffer && length && !lib.failRead && !lib.input.empty();
+    BOOL ok = IsDevice(handle) && buffer && length && !lib.fails.Fails(UsbCall::Read) && !lib.input.empty();
     DWORD got = 0;
     if (ok) {
         std::vector<BYTE> report = lib.input.front();
@@ -182,7 +178,7 @@ BOOL __cdecl GetFeature(HANDLE handle, BYTE* buffer, DWORD length)
     EnsureStarted();
     CLock lock;
     Library& lib = Lib();
-    BOOL ok = IsDevice(handle) && buffer && length >= 1 && !lib.failFeature;
+    BOOL ok = IsDevice(handle) && buffer && length >= 1 && !lib.fails.Fails(UsbCall::GetFeature);
     if (ok) {
         BYTE id = buffer[0];
         ZeroMemory(buffer, length);
