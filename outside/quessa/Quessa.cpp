@@ -82,6 +82,18 @@ std::string HandleText(HANDLE handle)
     return Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(handle)));
 }
 
+// A report to the device (call names it in the log): accepted by the open device and logged; its bytes
+// change nothing.
+BOOL Send(const char* call, HANDLE handle, const BYTE* buffer, DWORD length)
+{
+    EnsureStarted();
+    CLock lock;
+    BOOL ok = IsDevice(handle) && buffer;
+    Lib().channel.Log(std::string(call) + " handle=" + HandleText(handle) + " len=" + std::to_string(length) +
+                      " result=" + Hex(ok) + " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
+    return ok;
+}
+
 }  // namespace
 
 extern "C" {
@@ -124,22 +136,12 @@ BOOL __cdecl CloseUSB(HANDLE handle)
 
 BOOL __cdecl WriteUSB(HANDLE handle, const BYTE* buffer, DWORD length)
 {
-    EnsureStarted();
-    CLock lock;
-    BOOL ok = IsDevice(handle) && buffer;
-    Lib().channel.Log("write handle=" + HandleText(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
-                      " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
-    return ok;
+    return Send("write", handle, buffer, length);
 }
 
 BOOL __cdecl SetFeature(HANDLE handle, const BYTE* buffer, DWORD length)
 {
-    EnsureStarted();
-    CLock lock;
-    BOOL ok = IsDevice(handle) && buffer;
-    Lib().channel.Log("setfeature handle=" + HandleText(handle) + " len=" + std::to_string(length) +
-                      " result=" + Hex(ok) + " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
-    return ok;
+    return Send("setfeature", handle, buffer, length);
 }
 
 // Waits up to timeoutMs (INFINITE for -1) for a queued input report; the overlapped record is not used,
