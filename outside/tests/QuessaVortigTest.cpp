@@ -94,13 +94,7 @@ TEST(VortigTest, KeyEventsReachTheWindowOnlyWhileInstalledAndEnabled)
     auto remove = Bind<RemoveFn>(module, "removehook");
     ASSERT_TRUE(install && enable && remove);
 
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = KeyWindowProc;
-    windowClass.hInstance = GetModuleHandleW(NULL);
-    windowClass.lpszClassName = L"VortigTestDialog";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                                  windowClass.hInstance, NULL);
+    HWND window = standin_test::CreateMessageWindow(L"VortigTestDialog", KeyWindowProc);
     ASSERT_TRUE(window);
 
     install(window);

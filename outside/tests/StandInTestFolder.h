@@ -1,5 +1,5 @@
 // What the stand-ins' tests share: the control folder of this test run, small waits on the channel,
-// binding a stand-in's exports and recording its callbacks.
+// binding a stand-in's exports, a window for its messages and recording its callbacks.
 #pragma once
 
 #include "outside/StandIn.h"
@@ -30,6 +30,10 @@ bool IsChild();
 
 // The folder of this test program, with a trailing backslash.
 std::wstring ProgramFolder();
+
+// A small popup window of its own class (registered here with procedure) that receives what a stand-in
+// posts; null when it cannot be made.
+HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure);
 
 // The module's export of that name as a T (null when there is none).
 template <typename T>

@@ -81,13 +81,7 @@ protected:
         m_firmware = Ordinal<FirmwareFn>(s_module, 13);
         ASSERT_TRUE(m_open && m_close && m_setFilter && m_setCallback && m_write && m_read && m_writeLed && m_firmware);
 
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = ServiceWindowProc;
-        windowClass.hInstance = GetModuleHandleW(NULL);
-        windowClass.lpszClassName = L"TramblexTestService";
-        RegisterClassW(&windowClass);
-        m_window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                                   windowClass.hInstance, NULL);
+        m_window = standin_test::CreateMessageWindow(L"TramblexTestService", ServiceWindowProc);
         ASSERT_TRUE(m_window);
 
         m_close(0);  // the first call starts the library's channel
