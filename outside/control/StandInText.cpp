@@ -96,6 +96,11 @@ std::string Hex(DWORD value)
     return text;
 }
 
+std::string HandleHex(const void* handle)
+{
+    return Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(handle)));
+}
+
 std::string FormatBytes(const BYTE* bytes, size_t length)
 {
     while (length > 0 && bytes[length - 1] == 0)

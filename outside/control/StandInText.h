@@ -23,6 +23,8 @@ bool ParseBytes(const std::vector<std::string>& words, size_t first, std::vector
 
 // "%X" of the value.
 std::string Hex(DWORD value);
+// "%X" of a handle's low 32 bits, as the logs show window and device handles.
+std::string HandleHex(const void* handle);
 // The bytes as "07 03 01", trailing zero bytes left out.
 std::string FormatBytes(const BYTE* bytes, size_t length);
 

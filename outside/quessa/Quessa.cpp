@@ -77,11 +77,6 @@ bool IsDevice(HANDLE handle)
     return Lib().open && reinterpret_cast<UINT_PTR>(handle) == kDeviceHandle;
 }
 
-std::string HandleText(HANDLE handle)
-{
-    return Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(handle)));
-}
-
 // A report to the device (call names it in the log): accepted by the open device and logged; its bytes
 // change nothing.
 BOOL Send(const char* call, HANDLE handle, const BYTE* buffer, DWORD length)
@@ -89,7 +84,7 @@ BOOL Send(const char* call, HANDLE handle, const BYTE* buffer, DWORD length)
     EnsureStarted();
     CLock lock;
     BOOL ok = IsDevice(handle) && buffer;
-    Lib().channel.Log(std::string(call) + " handle=" + HandleText(handle) + " len=" + std::to_string(length) +
+    Lib().channel.Log(std::string(call) + " handle=" + HandleHex(handle) + " len=" + std::to_string(length) +
                       " result=" + Hex(ok) + " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
     return ok;
 }
@@ -116,7 +111,7 @@ HANDLE __cdecl OpenUSB(DWORD vendorId, DWORD productId, DWORD index)
         handle = reinterpret_cast<HANDLE>(kDeviceHandle);
     }
     lib.channel.Log("open vid=" + Hex(vendorId) + " pid=" + Hex(productId) + " index=" + std::to_string(index) +
-                    " result=" + HandleText(handle));
+                    " result=" + HandleHex(handle));
     return handle;
 }
 
@@ -130,7 +125,7 @@ BOOL __cdecl CloseUSB(HANDLE handle)
         lib.open = false;
         SetEvent(lib.inputReady);  // a waiting ReadUSB returns
     }
-    lib.channel.Log("close handle=" + HandleText(handle));
+    lib.channel.Log("close handle=" + HandleHex(handle));
     return ok;
 }
 
@@ -153,7 +148,7 @@ BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*o
     {
         CLock lock;
         if (!IsDevice(handle)) {
-            lib.channel.Log("read handle=" + HandleText(handle) + " len=0 result=0 bytes=");
+            lib.channel.Log("read handle=" + HandleHex(handle) + " len=0 result=0 bytes=");
             return FALSE;
         }
     }
@@ -170,7 +165,7 @@ BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*o
     }
     if (lib.input.empty() && lib.open)
         ResetEvent(lib.inputReady);
-    lib.channel.Log("read handle=" + HandleText(handle) + " len=" + std::to_string(got) + " result=" + Hex(ok) +
+    lib.channel.Log("read handle=" + HandleHex(handle) + " len=" + std::to_string(got) + " result=" + Hex(ok) +
                     " bytes=" + (ok ? FormatBytes(buffer, got) : std::string()));
     return ok;
 }
@@ -188,7 +183,7 @@ BOOL __cdecl GetFeature(HANDLE handle, BYTE* buffer, DWORD length)
             buffer[i] = lib.feature[i];
         buffer[0] = id;
     }
-    lib.channel.Log("getfeature handle=" + HandleText(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
+    lib.channel.Log("getfeature handle=" + HandleHex(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
                     " bytes=" + (ok ? FormatBytes(buffer, length) : std::string()));
     return ok;
 }

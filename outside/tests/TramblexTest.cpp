@@ -211,8 +211,7 @@ TEST_F(TramblexTest, FilterOfAnotherDeviceOrAFailingOpenReportsNothing)
 
     ASSERT_TRUE(Command("tramblex", "fail open 1"));
     EXPECT_EQ(0u, m_open(m_window, kHidEvent, 0));
-    EXPECT_TRUE(LogHas("tramblex", "open hwnd=" + standin::Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(m_window))) +
-                                       " msg=502 result=0"));
+    EXPECT_TRUE(LogHas("tramblex", "open hwnd=" + standin::HandleHex(m_window) + " msg=502 result=0"));
 }
 
 TEST_F(TramblexTest, ReportCallsGoOnlyToPresentInterfacesOfTheirKindAndAreLogged)

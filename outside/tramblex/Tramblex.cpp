@@ -63,9 +63,9 @@ void Post(const DeviceState& state)
     lib.nextRecord = (lib.nextRecord + 1) % kRecordRing;
     *record = state;
     BOOL posted = PostMessageW(lib.window, lib.message, 1, reinterpret_cast<LPARAM>(record));
-    lib.channel.Log("post hwnd=" + Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(lib.window))) +
-                    " msg=" + Hex(lib.message) + " event=" + Hex(state.dwEvent) + " id=" + Hex(state.dwDeviceID) +
-                    " page=" + Hex(state.dwUsagePage) + " res=" + Hex(state.dwReserved) + (posted ? "" : " failed"));
+    lib.channel.Log("post hwnd=" + HandleHex(lib.window) + " msg=" + Hex(lib.message) + " event=" + Hex(state.dwEvent) +
+                    " id=" + Hex(state.dwDeviceID) + " page=" + Hex(state.dwUsagePage) +
+                    " res=" + Hex(state.dwReserved) + (posted ? "" : " failed"));
 }
 
 // Called with the lock held; the callback runs on the library's thread when it has one.
@@ -151,8 +151,7 @@ DWORD __cdecl TramblexOpen(HWND window, UINT message, DWORD /*reserved*/)
     Library& lib = Lib();
     RunCommands();
     DWORD result = lib.headset.Fails(HeadsetCall::Open) ? 0 : kMonitorHandle;
-    lib.channel.Log("open hwnd=" + Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window))) + " msg=" + Hex(message) +
-                    " result=" + Hex(result));
+    lib.channel.Log("open hwnd=" + HandleHex(window) + " msg=" + Hex(message) + " result=" + Hex(result));
     if (result == 0)
         return 0;
     lib.open = true;

@@ -79,7 +79,7 @@ int __cdecl installhook(HWND window)
     lib.window = window;
     if (!lib.hook)
         lib.hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardProc, ThisModule(), 0);
-    lib.channel.Log("install hwnd=" + Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window))));
+    lib.channel.Log("install hwnd=" + HandleHex(window));
     lib.channel.StartPolling(Tick);
     return lib.hook != NULL;
 }
