@@ -28,23 +28,6 @@ std::string ReadWholeFile(const std::wstring& path, bool* ok)
     return text;
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
 DWORD WINAPI PollThread(LPVOID parameter)
 {
     std::unique_ptr<std::function<void()>> tick(static_cast<std::function<void()>*>(parameter));

@@ -46,17 +46,9 @@ bool CommandsTaken(const std::wstring& folder, LPCSTR component)
 std::vector<std::string> ReadLog(const std::wstring& folder, LPCSTR component)
 {
     std::string text = wintest::ReadFileBytes(folder + Wide(component) + L".log");
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    return lines;
+    // A line still being appended (no line end yet) is left out.
+    text.erase(text.find_last_of('\n') + 1);
+    return SplitLines(text);
 }
 
 std::vector<std::string> LogLinesStarting(const std::wstring& folder, LPCSTR component, const std::string& prefix)

@@ -24,6 +24,23 @@ std::vector<std::string> SplitWords(const std::string& line)
     return words;
 }
 
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 bool ParseHex(const std::string& word, DWORD* value)
 {
     std::string digits = word;
@@ -77,6 +94,11 @@ std::string Hex(DWORD value)
     char text[16];
     std::snprintf(text, sizeof(text), "%lX", static_cast<unsigned long>(value));
     return text;
+}
+
+std::string HandleHex(const void* handle)
+{
+    return Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(handle)));
 }
 
 std::string FormatBytes(const BYTE* bytes, size_t length)

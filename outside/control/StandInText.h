@@ -1,4 +1,4 @@
-// Text helpers of the stand-ins' command and log lines: words, hexadecimal numbers and byte lists.
+// Text helpers of the stand-ins' command and log lines: lines, words, hexadecimal numbers and byte lists.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,9 @@ namespace standin {
 // The line split at spaces and tabs, empty words left out.
 std::vector<std::string> SplitWords(const std::string& line);
 
+// The text's lines without their line ends ("\n" or "\r\n"); a last line without one is kept when not empty.
+std::vector<std::string> SplitLines(const std::string& text);
+
 // A hexadecimal number (no prefix, or "0x"); FALSE for anything else or more than 32 bits.
 bool ParseHex(const std::string& word, DWORD* value);
 // A decimal number that may be negative; FALSE for anything else.
@@ -20,6 +23,8 @@ bool ParseBytes(const std::vector<std::string>& words, size_t first, std::vector
 
 // "%X" of the value.
 std::string Hex(DWORD value);
+// "%X" of a handle's low 32 bits, as the logs show window and device handles.
+std::string HandleHex(const void* handle);
 // The bytes as "07 03 01", trailing zero bytes left out.
 std::string FormatBytes(const BYTE* bytes, size_t length);
 

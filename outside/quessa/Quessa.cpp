@@ -1,8 +1,8 @@
 // Quessa.dll stand-in: the USB access library's seven calls over one simulated device, every call
 // logged; input reports and the feature answer come from commands.
 #include "outside/StandIn.h"
-#include "outside/control/SectionLock.h"
-#include "outside/control/StandInChannel.h"
+#include "outside/control/InjectedFailures.h"
+#include "outside/control/StandInLibrary.h"
 #include "outside/control/StandInText.h"
 
 #include <deque>
@@ -13,36 +13,30 @@ namespace {
 
 constexpr UINT_PTR kDeviceHandle = 0x5101;
 
-struct Library
-{
-    Library()
-    {
-        InitializeCriticalSection(&lock);
-        inputReady = CreateEventW(NULL, TRUE, FALSE, NULL);
-    }
+enum class UsbCall { Open, Read, GetFeature };
+constexpr CInjectedFailures<UsbCall>::Name kCallNames[] = {
+    {"open", UsbCall::Open},
+    {"read", UsbCall::Read},
+    {"getfeature", UsbCall::GetFeature},
+};
 
-    CRITICAL_SECTION lock;
+struct Library : StandInLibrary
+{
+    Library() : StandInLibrary("quessa") { inputReady = CreateEventW(NULL, TRUE, FALSE, NULL); }
+
     HANDLE inputReady;  // set while input is queued or the device was closed
-    CStandInChannel channel{"quessa"};
-    bool started = false;
     bool open = false;
-    bool failOpen = false, failRead = false, failFeature = false;
+    CInjectedFailures<UsbCall> fails{kCallNames};
     std::deque<std::vector<BYTE>> input;
     std::vector<BYTE> feature = {0x07};
 };
 
 Library& Lib()
 {
-    static Library library;
-    return library;
+    return TheLibrary<Library>();
 }
 
-// Holds the library's lock for its scope.
-class CLock : public CSectionLock
-{
-public:
-    CLock() : CSectionLock(Lib().lock) {}
-};
+using CLock = CLibraryLock<Library>;
 
 bool RunCommand(const std::string& line)
 {
@@ -58,36 +52,24 @@ bool RunCommand(const std::string& line)
         lib.feature = bytes;
         return true;
     }
-    if (words.size() == 3 && words[0] == "fail" && (words[2] == "0" || words[2] == "1")) {
-        bool on = words[2] == "1";
-        if (words[1] == "open")
-            lib.failOpen = on;
-        else if (words[1] == "read")
-            lib.failRead = on;
-        else if (words[1] == "getfeature")
-            lib.failFeature = on;
-        else
-            return false;
-        return true;
-    }
-    return false;
+    return lib.fails.Run(words);
+}
+
+void TakeCommands()
+{
+    Lib().channel.TakeCommands(RunCommand);
 }
 
 void Tick()
 {
     CLock lock;
-    Lib().channel.TakeCommands(RunCommand);
+    TakeCommands();
 }
 
 void EnsureStarted()
 {
     CLock lock;
-    Library& lib = Lib();
-    if (lib.started)
-        return;
-    lib.started = true;
-    lib.channel.TakeCommands(RunCommand);
-    lib.channel.StartPolling(Tick);
+    Lib().StartOnce(nullptr, TakeCommands, Tick);
 }
 
 bool IsDevice(HANDLE handle)
@@ -95,9 +77,16 @@ bool IsDevice(HANDLE handle)
     return Lib().open && reinterpret_cast<UINT_PTR>(handle) == kDeviceHandle;
 }
 
-std::string HandleText(HANDLE handle)
+// A report to the device (call names it in the log): accepted by the open device and logged; its bytes
+// change nothing.
+BOOL Send(const char* call, HANDLE handle, const BYTE* buffer, DWORD length)
 {
-    return Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(handle)));
+    EnsureStarted();
+    CLock lock;
+    BOOL ok = IsDevice(handle) && buffer;
+    Lib().channel.Log(std::string(call) + " handle=" + HandleHex(handle) + " len=" + std::to_string(length) +
+                      " result=" + Hex(ok) + " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
+    return ok;
 }
 
 }  // namespace
@@ -117,12 +106,12 @@ HANDLE __cdecl OpenUSB(DWORD vendorId, DWORD productId, DWORD index)
     CLock lock;
     Library& lib = Lib();
     HANDLE handle = NULL;
-    if (!lib.failOpen) {
+    if (!lib.fails.Fails(UsbCall::Open)) {
         lib.open = true;
         handle = reinterpret_cast<HANDLE>(kDeviceHandle);
     }
     lib.channel.Log("open vid=" + Hex(vendorId) + " pid=" + Hex(productId) + " index=" + std::to_string(index) +
-                    " result=" + HandleText(handle));
+                    " result=" + HandleHex(handle));
     return handle;
 }
 
@@ -136,28 +125,18 @@ BOOL __cdecl CloseUSB(HANDLE handle)
         lib.open = false;
         SetEvent(lib.inputReady);  // a waiting ReadUSB returns
     }
-    lib.channel.Log("close handle=" + HandleText(handle));
+    lib.channel.Log("close handle=" + HandleHex(handle));
     return ok;
 }
 
 BOOL __cdecl WriteUSB(HANDLE handle, const BYTE* buffer, DWORD length)
 {
-    EnsureStarted();
-    CLock lock;
-    BOOL ok = IsDevice(handle) && buffer;
-    Lib().channel.Log("write handle=" + HandleText(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
-                      " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
-    return ok;
+    return Send("write", handle, buffer, length);
 }
 
 BOOL __cdecl SetFeature(HANDLE handle, const BYTE* buffer, DWORD length)
 {
-    EnsureStarted();
-    CLock lock;
-    BOOL ok = IsDevice(handle) && buffer;
-    Lib().channel.Log("setfeature handle=" + HandleText(handle) + " len=" + std::to_string(length) +
-                      " result=" + Hex(ok) + " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
-    return ok;
+    return Send("setfeature", handle, buffer, length);
 }
 
 // Waits up to timeoutMs (INFINITE for -1) for a queued input report; the overlapped record is not used,
@@ -169,13 +148,13 @@ BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*o
     {
         CLock lock;
         if (!IsDevice(handle)) {
-            lib.channel.Log("read handle=" + HandleText(handle) + " len=0 result=0 bytes=");
+            lib.channel.Log("read handle=" + HandleHex(handle) + " len=0 result=0 bytes=");
             return FALSE;
         }
     }
     WaitForSingleObject(lib.inputReady, timeoutMs);
     CLock lock;
-    BOOL ok = IsDevice(handle) && buffer && length && !lib.failRead && !lib.input.empty();
+    BOOL ok = IsDevice(handle) && buffer && length && !lib.fails.Fails(UsbCall::Read) && !lib.input.empty();
     DWORD got = 0;
     if (ok) {
         std::vector<BYTE> report = lib.input.front();
@@ -186,7 +165,7 @@ BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*o
     }
     if (lib.input.empty() && lib.open)
         ResetEvent(lib.inputReady);
-    lib.channel.Log("read handle=" + HandleText(handle) + " len=" + std::to_string(got) + " result=" + Hex(ok) +
+    lib.channel.Log("read handle=" + HandleHex(handle) + " len=" + std::to_string(got) + " result=" + Hex(ok) +
                     " bytes=" + (ok ? FormatBytes(buffer, got) : std::string()));
     return ok;
 }
@@ -196,7 +175,7 @@ BOOL __cdecl GetFeature(HANDLE handle, BYTE* buffer, DWORD length)
     EnsureStarted();
     CLock lock;
     Library& lib = Lib();
-    BOOL ok = IsDevice(handle) && buffer && length >= 1 && !lib.failFeature;
+    BOOL ok = IsDevice(handle) && buffer && length >= 1 && !lib.fails.Fails(UsbCall::GetFeature);
     if (ok) {
         BYTE id = buffer[0];
         ZeroMemory(buffer, length);
@@ -204,7 +183,7 @@ BOOL __cdecl GetFeature(HANDLE handle, BYTE* buffer, DWORD length)
             buffer[i] = lib.feature[i];
         buffer[0] = id;
     }
-    lib.channel.Log("getfeature handle=" + HandleText(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
+    lib.channel.Log("getfeature handle=" + HandleHex(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
                     " bytes=" + (ok ? FormatBytes(buffer, length) : std::string()));
     return ok;
 }

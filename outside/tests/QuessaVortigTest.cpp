@@ -9,14 +9,9 @@
 
 namespace {
 
+using standin_test::Bind;
 using standin_test::Command;
 using standin_test::LogHas;
-
-template <typename T>
-T Bind(HMODULE module, const char* name)
-{
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 TEST(QuessaTest, ReadsQueuedInputAndTheFeatureAnswerAndLogsEveryCall)
 {
@@ -99,13 +94,7 @@ TEST(VortigTest, KeyEventsReachTheWindowOnlyWhileInstalledAndEnabled)
     auto remove = Bind<RemoveFn>(module, "removehook");
     ASSERT_TRUE(install && enable && remove);
 
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = KeyWindowProc;
-    windowClass.hInstance = GetModuleHandleW(NULL);
-    windowClass.lpszClassName = L"VortigTestDialog";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                                  windowClass.hInstance, NULL);
+    HWND window = standin_test::CreateMessageWindow(L"VortigTestDialog", KeyWindowProc);
     ASSERT_TRUE(window);
 
     install(window);

@@ -103,6 +103,16 @@ DWORD RunChildTest(const std::string& filter)
     return code;
 }
 
+HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(NULL);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL, windowClass.hInstance, NULL);
+}
+
 std::wstring ProgramFolder()
 {
     WCHAR path[MAX_PATH] = {};

@@ -1,9 +1,13 @@
-// What the stand-ins' tests share: the control folder of this test run and small waits on the channel.
+// What the stand-ins' tests share: the control folder of this test run, small waits on the channel,
+// binding a stand-in's exports, a window for its messages and recording its callbacks.
 #pragma once
 
 #include "outside/StandIn.h"
+#include "outside/control/SectionLock.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace standin_test {
 
@@ -26,5 +30,59 @@ bool IsChild();
 
 // The folder of this test program, with a trailing backslash.
 std::wstring ProgramFolder();
+
+// A small popup window of its own class (registered here with procedure) that receives what a stand-in
+// posts; null when it cannot be made.
+HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure);
+
+// The module's export of that name as a T (null when there is none).
+template <typename T>
+T Bind(HMODULE module, LPCSTR name)
+{
+    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The module's export of that ordinal as a T (null when there is none).
+template <typename T>
+T Ordinal(HMODULE module, WORD ordinal)
+{
+    return Bind<T>(module, MAKEINTRESOURCEA(ordinal));
+}
+
+// What a stand-in's callback was called with, possibly on the stand-in's own thread, in order.
+// Kept for the whole process: a stand-in may call back until the process ends.
+template <typename TCall>
+class CCallRecord
+{
+public:
+    CCallRecord() { InitializeCriticalSection(&m_lock); }
+    CCallRecord(const CCallRecord&) = delete;
+    CCallRecord& operator=(const CCallRecord&) = delete;
+
+    void Add(TCall call)
+    {
+        standin::CSectionLock hold(m_lock);
+        m_calls.push_back(std::move(call));
+    }
+    std::vector<TCall> Calls()
+    {
+        standin::CSectionLock hold(m_lock);
+        return m_calls;
+    }
+    size_t Count()
+    {
+        standin::CSectionLock hold(m_lock);
+        return m_calls.size();
+    }
+    void Clear()
+    {
+        standin::CSectionLock hold(m_lock);
+        m_calls.clear();
+    }
+
+private:
+    CRITICAL_SECTION m_lock;
+    std::vector<TCall> m_calls;
+};
 
 }  // namespace standin_test

@@ -14,6 +14,7 @@ namespace {
 using standin::DeviceState;
 using standin_test::Command;
 using standin_test::LogHas;
+using standin_test::Ordinal;
 
 typedef void(CALLBACK* DataCallback)(DWORD id, BYTE* buffer, DWORD length);
 typedef DWORD(__cdecl* OpenFn)(HWND, UINT, DWORD);
@@ -49,28 +50,11 @@ struct DataCall
     DWORD id;
     std::vector<BYTE> bytes;
 };
-CRITICAL_SECTION g_dataLock;
-std::vector<DataCall> g_data;
+standin_test::CCallRecord<DataCall> g_data;
 
 void CALLBACK OnData(DWORD id, BYTE* buffer, DWORD length)
 {
-    EnterCriticalSection(&g_dataLock);
-    g_data.push_back(DataCall{GetCurrentThreadId(), id, std::vector<BYTE>(buffer, buffer + length)});
-    LeaveCriticalSection(&g_dataLock);
-}
-
-size_t DataCount()
-{
-    EnterCriticalSection(&g_dataLock);
-    size_t n = g_data.size();
-    LeaveCriticalSection(&g_dataLock);
-    return n;
-}
-
-template <typename T>
-T Ordinal(HMODULE module, WORD ordinal)
-{
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
+    g_data.Add(DataCall{GetCurrentThreadId(), id, std::vector<BYTE>(buffer, buffer + length)});
 }
 
 bool SameRecord(const DeviceState& a, const DeviceState& b)
@@ -82,11 +66,7 @@ bool SameRecord(const DeviceState& a, const DeviceState& b)
 class TramblexTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        InitializeCriticalSection(&g_dataLock);
-        s_module = LoadLibraryW(L"Tramblex.dll");
-    }
+    static void SetUpTestSuite() { s_module = LoadLibraryW(L"Tramblex.dll"); }
 
     void SetUp() override
     {
@@ -101,13 +81,7 @@ protected:
         m_firmware = Ordinal<FirmwareFn>(s_module, 13);
         ASSERT_TRUE(m_open && m_close && m_setFilter && m_setCallback && m_write && m_read && m_writeLed && m_firmware);
 
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = ServiceWindowProc;
-        windowClass.hInstance = GetModuleHandleW(NULL);
-        windowClass.lpszClassName = L"TramblexTestService";
-        RegisterClassW(&windowClass);
-        m_window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                                   windowClass.hInstance, NULL);
+        m_window = standin_test::CreateMessageWindow(L"TramblexTestService", ServiceWindowProc);
         ASSERT_TRUE(m_window);
 
         m_close(0);  // the first call starts the library's channel
@@ -118,9 +92,7 @@ protected:
         m_setFilter(&filter, 0);
         m_setCallback(OnData, 0);
         g_received.clear();
-        EnterCriticalSection(&g_dataLock);
-        g_data.clear();
-        LeaveCriticalSection(&g_dataLock);
+        g_data.Clear();
     }
 
     void TearDown() override
@@ -239,8 +211,7 @@ TEST_F(TramblexTest, FilterOfAnotherDeviceOrAFailingOpenReportsNothing)
 
     ASSERT_TRUE(Command("tramblex", "fail open 1"));
     EXPECT_EQ(0u, m_open(m_window, kHidEvent, 0));
-    EXPECT_TRUE(LogHas("tramblex", "open hwnd=" + standin::Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(m_window))) +
-                                       " msg=502 result=0"));
+    EXPECT_TRUE(LogHas("tramblex", "open hwnd=" + standin::HandleHex(m_window) + " msg=502 result=0"));
 }
 
 TEST_F(TramblexTest, ReportCallsGoOnlyToPresentInterfacesOfTheirKindAndAreLogged)
@@ -315,13 +286,11 @@ TEST_F(TramblexTest, VersionQueryAndInputReachTheDataCallbackOnTheLibrarysThread
     ASSERT_TRUE(Command("tramblex", "firmware 105\nplug FF01"));
     BYTE version[8] = {0x07, 0x80};
     ASSERT_TRUE(m_write(1, version, 8, 0));
-    ASSERT_TRUE(wintest::WaitFor([] { return DataCount() >= 1; }));
+    ASSERT_TRUE(wintest::WaitFor([] { return g_data.Count() >= 1; }));
     ASSERT_TRUE(Command("tramblex", "input 1 07 01 02"));
-    ASSERT_TRUE(wintest::WaitFor([] { return DataCount() >= 2; }));
+    ASSERT_TRUE(wintest::WaitFor([] { return g_data.Count() >= 2; }));
 
-    EnterCriticalSection(&g_dataLock);
-    std::vector<DataCall> calls = g_data;
-    LeaveCriticalSection(&g_dataLock);
+    std::vector<DataCall> calls = g_data.Calls();
     EXPECT_EQ((std::vector<BYTE>{0x07, 0x80, 0x00, 0x01, 0x05, 0x00, 0x00, 0x00}), calls[0].bytes);
     EXPECT_EQ((std::vector<BYTE>{0x07, 0x01, 0x02}), calls[1].bytes);
     EXPECT_EQ(1u, calls[1].id);

@@ -14,6 +14,7 @@ namespace {
 
 using standin::ConfDeviceRecord;
 using standin_test::Command;
+using standin_test::Bind;
 using standin_test::LogHas;
 
 typedef void(CALLBACK* ChangeCallback)(DWORD, DWORD, DWORD, DWORD);
@@ -31,22 +32,11 @@ struct Notice
     DWORD thread;
     DWORD a, b, c, d;
 };
-CRITICAL_SECTION g_lock;
-std::vector<Notice> g_notices;
+standin_test::CCallRecord<Notice> g_notices;
 
 void CALLBACK OnChange(DWORD a, DWORD b, DWORD c, DWORD d)
 {
-    EnterCriticalSection(&g_lock);
-    g_notices.push_back(Notice{GetCurrentThreadId(), a, b, c, d});
-    LeaveCriticalSection(&g_lock);
-}
-
-std::vector<Notice> Notices()
-{
-    EnterCriticalSection(&g_lock);
-    std::vector<Notice> copy = g_notices;
-    LeaveCriticalSection(&g_lock);
-    return copy;
+    g_notices.Add(Notice{GetCurrentThreadId(), a, b, c, d});
 }
 
 class ZembrolTest : public ::testing::Test
@@ -54,25 +44,18 @@ class ZembrolTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        InitializeCriticalSection(&g_lock);
         s_module = LoadLibraryW((standin_test::ProgramFolder() + L"SDK\\x64\\vista\\Zembrol.dll").c_str());
-    }
-
-    template <typename T>
-    T Bind(const char* name)
-    {
-        return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(s_module, name)));
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(s_module);
-        m_init = Bind<InitFn>("ConfLibInit");
-        m_createList = Bind<InitFn>("CreateDeviceList");
-        m_count = Bind<CountFn>("GetDeviceCount");
-        m_byId = Bind<ByIdFn>("GetDeviceById");
-        m_property = Bind<PropertyFn>("PropertyControl");
-        m_register = Bind<RegisterFn>("RegisterCallbackFunction");
+        m_init = Bind<InitFn>(s_module, "ConfLibInit");
+        m_createList = Bind<InitFn>(s_module, "CreateDeviceList");
+        m_count = Bind<CountFn>(s_module, "GetDeviceCount");
+        m_byId = Bind<ByIdFn>(s_module, "GetDeviceById");
+        m_property = Bind<PropertyFn>(s_module, "PropertyControl");
+        m_register = Bind<RegisterFn>(s_module, "RegisterCallbackFunction");
         ASSERT_TRUE(m_init && m_createList && m_count && m_byId && m_property && m_register);
         m_init();
         ASSERT_TRUE(Command("zembrol", "reset"));
@@ -81,9 +64,7 @@ protected:
             m_register(OnChange, 0);
             s_registered = true;
         }
-        EnterCriticalSection(&g_lock);
-        g_notices.clear();
-        LeaveCriticalSection(&g_lock);
+        g_notices.Clear();
     }
 
     int SetInt(const ConfDeviceRecord& device, const WCHAR* name, INT32 value, std::vector<INT32> channel = {})
@@ -227,14 +208,14 @@ TEST_F(ZembrolTest, RefusesUnknownDevicesNamesAndBadChannelData)
 TEST_F(ZembrolTest, CallbacksReportOwnSetsAsEchoesAndOutsideChangesFromTheLibrarysThread)
 {
     ASSERT_EQ(0, SetInt(kCapture, L"AAMuteControl", 1));
-    std::vector<Notice> notices = Notices();
+    std::vector<Notice> notices = g_notices.Calls();
     ASSERT_EQ(1u, notices.size());
     EXPECT_EQ(2u, notices[0].a);
     EXPECT_EQ(1u, notices[0].c);
     EXPECT_EQ(0x80u, notices[0].d);
 
     ASSERT_TRUE(Command("zembrol", "set capture VolumeScalarControl -1 0.29\nset render EQ_Slider2 -1 -5"));
-    notices = Notices();
+    notices = g_notices.Calls();
     ASSERT_EQ(3u, notices.size());
     EXPECT_EQ(2u, notices[1].a);
     EXPECT_EQ(0u, notices[1].c);
@@ -246,7 +227,7 @@ TEST_F(ZembrolTest, CallbacksReportOwnSetsAsEchoesAndOutsideChangesFromTheLibrar
     EXPECT_EQ(L"-5", Get(kRender, L"EQ_Slider2"));
 
     ASSERT_TRUE(Command("zembrol", "callback 1 0 3 0"));
-    notices = Notices();
+    notices = g_notices.Calls();
     ASSERT_EQ(4u, notices.size());
     EXPECT_EQ(3u, notices[3].c);
     EXPECT_TRUE(LogHas("zembrol", "notify a=1 b=0 c=3 d=0"));

@@ -19,12 +19,7 @@ constexpr DefaultInterface kDefaultInterfaces[] = {
     {0x000C, 3},  // consumer control (media keys, volume)
 };
 
-struct CallName
-{
-    const char* name;
-    HeadsetCall call;
-};
-constexpr CallName kCallNames[] = {
+constexpr CInjectedFailures<HeadsetCall>::Name kCallNames[] = {
     {"open", HeadsetCall::Open},
     {"write", HeadsetCall::Write},
     {"read", HeadsetCall::Read},
@@ -33,13 +28,18 @@ constexpr CallName kCallNames[] = {
 
 }  // namespace
 
+CSimulatedHeadset::CSimulatedHeadset() : m_fails(kCallNames)
+{
+    Reset();
+}
+
 void CSimulatedHeadset::Reset()
 {
     m_present.clear();
     m_firmware = kDefaultFirmware;
     m_vendorId = kHeadsetVendorId;
     m_productId = kHeadsetProductId;
-    m_fails.clear();
+    m_fails.Clear();
     m_replies.clear();
 }
 
@@ -50,12 +50,6 @@ const DeviceState* CSimulatedHeadset::Find(DWORD id) const
             return &state;
     }
     return nullptr;
-}
-
-bool CSimulatedHeadset::Fails(HeadsetCall call) const
-{
-    auto found = m_fails.find(call);
-    return found != m_fails.end() && found->second;
 }
 
 const std::vector<BYTE>* CSimulatedHeadset::Reply(BYTE command) const
@@ -161,15 +155,7 @@ bool CSimulatedHeadset::Run(const std::string& line, std::vector<DeviceState>* e
         input->push_back(HeadsetInput{id, bytes});
         return true;
     }
-    if (verb == "fail" && words.size() == 3 && (words[2] == "0" || words[2] == "1")) {
-        for (const CallName& each : kCallNames) {
-            if (words[1] == each.name) {
-                m_fails[each.call] = words[2] == "1";
-                return true;
-            }
-        }
-    }
-    return false;
+    return m_fails.Run(words);
 }
 
 std::vector<std::string> CSimulatedHeadset::StateLines() const
@@ -177,10 +163,7 @@ std::vector<std::string> CSimulatedHeadset::StateLines() const
     std::vector<std::string> lines;
     lines.push_back("ids " + Hex(m_vendorId) + " " + Hex(m_productId));
     lines.push_back("firmware " + Hex(m_firmware));
-    for (const CallName& each : kCallNames) {
-        if (Fails(each.call))
-            lines.push_back(std::string("fail ") + each.name + " 1");
-    }
+    m_fails.AddStateLines(&lines);
     for (const auto& reply : m_replies) {
         std::string line = "reply " + Hex(reply.first);
         for (BYTE b : reply.second)

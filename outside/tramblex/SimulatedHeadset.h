@@ -3,6 +3,7 @@
 #pragma once
 
 #include "outside/StandIn.h"
+#include "outside/control/InjectedFailures.h"
 
 #include <map>
 #include <string>
@@ -21,7 +22,7 @@ struct HeadsetInput
 class CSimulatedHeadset
 {
 public:
-    CSimulatedHeadset() { Reset(); }
+    CSimulatedHeadset();
 
     // Runs one command line (StandIn.h). Arrivals and removals it causes go to events, injected input to
     // input. FALSE for a line it refuses, which changes nothing.
@@ -41,7 +42,7 @@ public:
     WORD Firmware() const { return m_present.empty() ? 0 : m_firmware; }
     DWORD VendorId() const { return m_vendorId; }
     DWORD ProductId() const { return m_productId; }
-    bool Fails(HeadsetCall call) const;
+    bool Fails(HeadsetCall call) const { return m_fails.Fails(call); }
     // The canned reply for the command, or null.
     const std::vector<BYTE>* Reply(BYTE command) const;
 
@@ -53,7 +54,7 @@ private:
     WORD m_firmware = kDefaultFirmware;
     DWORD m_vendorId = kHeadsetVendorId;
     DWORD m_productId = kHeadsetProductId;
-    std::map<HeadsetCall, bool> m_fails;
+    CInjectedFailures<HeadsetCall> m_fails;
     std::map<BYTE, std::vector<BYTE>> m_replies;
 };
 

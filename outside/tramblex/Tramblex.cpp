@@ -1,8 +1,7 @@
 // Tramblex.dll stand-in: the headset's HID interfaces, their arrival and removal as posted window
 // messages, and the report calls, all logged. Exported by ordinal only (Tramblex.def).
 #include "outside/StandIn.h"
-#include "outside/control/SectionLock.h"
-#include "outside/control/StandInChannel.h"
+#include "outside/control/StandInLibrary.h"
 #include "outside/control/StandInText.h"
 #include "outside/tramblex/SimulatedHeadset.h"
 
@@ -23,14 +22,11 @@ constexpr DWORD kMonitorHandle = 0x7B01;
 // Posted records stay valid until this many later events have been posted.
 constexpr size_t kRecordRing = 1024;
 
-struct Library
+struct Library : StandInLibrary
 {
-    Library() { InitializeCriticalSection(&lock); }
+    Library() : StandInLibrary("tramblex") {}
 
-    CRITICAL_SECTION lock;
-    CStandInChannel channel{"tramblex"};
     CSimulatedHeadset headset;
-    bool started = false;
     bool open = false;
     HWND window = NULL;
     UINT message = 0;
@@ -45,16 +41,10 @@ struct Library
 
 Library& Lib()
 {
-    static Library library;
-    return library;
+    return TheLibrary<Library>();
 }
 
-// Holds the library's lock for its scope.
-class CLock : public CSectionLock
-{
-public:
-    CLock() : CSectionLock(Lib().lock) {}
-};
+using CLock = CLibraryLock<Library>;
 
 bool FilterMatches()
 {
@@ -73,9 +63,9 @@ void Post(const DeviceState& state)
     lib.nextRecord = (lib.nextRecord + 1) % kRecordRing;
     *record = state;
     BOOL posted = PostMessageW(lib.window, lib.message, 1, reinterpret_cast<LPARAM>(record));
-    lib.channel.Log("post hwnd=" + Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(lib.window))) +
-                    " msg=" + Hex(lib.message) + " event=" + Hex(state.dwEvent) + " id=" + Hex(state.dwDeviceID) +
-                    " page=" + Hex(state.dwUsagePage) + " res=" + Hex(state.dwReserved) + (posted ? "" : " failed"));
+    lib.channel.Log("post hwnd=" + HandleHex(lib.window) + " msg=" + Hex(lib.message) + " event=" + Hex(state.dwEvent) +
+                    " id=" + Hex(state.dwDeviceID) + " page=" + Hex(state.dwUsagePage) +
+                    " res=" + Hex(state.dwReserved) + (posted ? "" : " failed"));
 }
 
 // Called with the lock held; the callback runs on the library's thread when it has one.
@@ -120,19 +110,12 @@ void EnsureStarted()
 {
     CLock lock;
     Library& lib = Lib();
-    if (lib.started)
-        return;
-    lib.started = true;
     std::vector<DeviceState> ignored;
     std::vector<HeadsetInput> noInput;
-    if (!lib.channel.HasFolder()) {
-        lib.headset.Run("plug", &ignored, &noInput);
-        return;
-    }
-    for (const std::string& line : lib.channel.LoadState())
-        lib.headset.Run(line, &ignored, &noInput);
-    RunCommands();
-    lib.channel.StartPolling(Tick);
+    auto restore = [&](const std::string& line) { lib.headset.Run(line, &ignored, &noInput); };
+    // Without a folder there is no state and no command: the headset is plugged.
+    if (lib.StartOnce(restore, RunCommands, Tick) && !lib.channel.HasFolder())
+        restore("plug");
 }
 
 // The present interface of the given kind for a report call, or null.
@@ -168,8 +151,7 @@ DWORD __cdecl TramblexOpen(HWND window, UINT message, DWORD /*reserved*/)
     Library& lib = Lib();
     RunCommands();
     DWORD result = lib.headset.Fails(HeadsetCall::Open) ? 0 : kMonitorHandle;
-    lib.channel.Log("open hwnd=" + Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window))) + " msg=" + Hex(message) +
-                    " result=" + Hex(result));
+    lib.channel.Log("open hwnd=" + HandleHex(window) + " msg=" + Hex(message) + " result=" + Hex(result));
     if (result == 0)
         return 0;
     lib.open = true;

@@ -1,20 +1,17 @@
 // Vortig.dll stand-in: the keyboard hook library. While installed and enabled, every key event of a
 // low-level keyboard hook, and every "key" command, is posted to the window as WM_USER_HOOK_KEY.
 #include "outside/StandIn.h"
-#include "outside/control/SectionLock.h"
-#include "outside/control/StandInChannel.h"
+#include "outside/control/StandInLibrary.h"
 #include "outside/control/StandInText.h"
 
 using namespace standin;
 
 namespace {
 
-struct Library
+struct Library : StandInLibrary
 {
-    Library() { InitializeCriticalSection(&lock); }
+    Library() : StandInLibrary("vortig") {}
 
-    CRITICAL_SECTION lock;
-    CStandInChannel channel{"vortig"};
     HWND window = NULL;
     bool enabled = false;
     HHOOK hook = NULL;
@@ -22,16 +19,10 @@ struct Library
 
 Library& Lib()
 {
-    static Library library;
-    return library;
+    return TheLibrary<Library>();
 }
 
-// Holds the library's lock for its scope.
-class CLock : public CSectionLock
-{
-public:
-    CLock() : CSectionLock(Lib().lock) {}
-};
+using CLock = CLibraryLock<Library>;
 
 // Called with the lock held. flags: 0x80 marks a release.
 void PostKey(DWORD virtualKey, DWORD flags)
@@ -88,7 +79,7 @@ int __cdecl installhook(HWND window)
     lib.window = window;
     if (!lib.hook)
         lib.hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardProc, ThisModule(), 0);
-    lib.channel.Log("install hwnd=" + Hex(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(window))));
+    lib.channel.Log("install hwnd=" + HandleHex(window));
     lib.channel.StartPolling(Tick);
     return lib.hook != NULL;
 }

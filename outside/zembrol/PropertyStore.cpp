@@ -12,12 +12,7 @@ constexpr ConfDeviceRecord kDefaultCapture = {2, 2, 0, 1};
 // Text values set from outside are cut to this many characters.
 constexpr size_t kMaxValueText = 200;
 
-struct FailureName
-{
-    const char* name;
-    StoreFailure failure;
-};
-constexpr FailureName kFailureNames[] = {
+constexpr CInjectedFailures<StoreFailure>::Name kFailureNames[] = {
     {"init", StoreFailure::Init},
     {"get", StoreFailure::Get},
     {"set", StoreFailure::Set},
@@ -41,12 +36,17 @@ const char* KindName(int kind)
 
 }  // namespace
 
+CPropertyStore::CPropertyStore() : m_fails(kFailureNames)
+{
+    Reset();
+}
+
 void CPropertyStore::Reset()
 {
     m_devices[kRender] = {kDefaultRender};
     m_devices[kCapture] = {kDefaultCapture};
     m_values.clear();
-    m_fails.clear();
+    m_fails.Clear();
     m_unterminated = false;
 }
 
@@ -68,12 +68,6 @@ std::string CPropertyStore::Value(const PropertyRow& row, long channel) const
 void CPropertyStore::SetValue(const PropertyRow& row, long channel, const std::string& text)
 {
     m_values[std::make_tuple(static_cast<int>(row.kind), std::wstring(row.name), channel)] = text.substr(0, kMaxValueText);
-}
-
-bool CPropertyStore::Fails(StoreFailure failure) const
-{
-    auto found = m_fails.find(failure);
-    return found != m_fails.end() && found->second;
 }
 
 bool CPropertyStore::Run(const std::string& line, std::vector<ChangeNotice>* notices)
@@ -132,15 +126,7 @@ bool CPropertyStore::Run(const std::string& line, std::vector<ChangeNotice>* not
         m_unterminated = words[1] == "1";
         return true;
     }
-    if (verb == "fail" && words.size() == 3 && (words[2] == "0" || words[2] == "1")) {
-        for (const FailureName& each : kFailureNames) {
-            if (words[1] == each.name) {
-                m_fails[each.failure] = words[2] == "1";
-                return true;
-            }
-        }
-    }
-    return false;
+    return m_fails.Run(words);
 }
 
 std::vector<std::string> CPropertyStore::StateLines() const
@@ -156,10 +142,7 @@ std::vector<std::string> CPropertyStore::StateLines() const
         lines.push_back(std::string("set ") + KindName(std::get<0>(value.first)) + " " + Utf8(std::get<1>(value.first)) +
                         " " + std::to_string(std::get<2>(value.first)) + " " + value.second);
     }
-    for (const FailureName& each : kFailureNames) {
-        if (Fails(each.failure))
-            lines.push_back(std::string("fail ") + each.name + " 1");
-    }
+    m_fails.AddStateLines(&lines);
     if (m_unterminated)
         lines.push_back("unterminated 1");
     return lines;

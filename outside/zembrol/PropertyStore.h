@@ -3,6 +3,7 @@
 #pragma once
 
 #include "outside/StandIn.h"
+#include "outside/control/InjectedFailures.h"
 
 #include <map>
 #include <string>
@@ -39,7 +40,7 @@ struct ChangeNotice
 class CPropertyStore
 {
 public:
-    CPropertyStore() { Reset(); }
+    CPropertyStore();
 
     // Runs one command line (StandIn.h); changes to report go to notices. FALSE for a line it refuses.
     bool Run(const std::string& line, std::vector<ChangeNotice>* notices);
@@ -54,13 +55,13 @@ public:
     std::string Value(const PropertyRow& row, long channel) const;
     void SetValue(const PropertyRow& row, long channel, const std::string& text);
 
-    bool Fails(StoreFailure failure) const;
+    bool Fails(StoreFailure failure) const { return m_fails.Fails(failure); }
     bool Unterminated() const { return m_unterminated; }
 
 private:
     std::vector<ConfDeviceRecord> m_devices[kDeviceKinds];
     std::map<std::tuple<int, std::wstring, long>, std::string> m_values;
-    std::map<StoreFailure, bool> m_fails;
+    CInjectedFailures<StoreFailure> m_fails;
     bool m_unterminated = false;
 };
 

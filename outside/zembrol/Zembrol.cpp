@@ -1,8 +1,7 @@
 // Zembrol.dll stand-in: the chip maker's configuration library over a simulated driver's named
 // properties, with the device list and the change callbacks, every call logged.
 #include "outside/StandIn.h"
-#include "outside/control/SectionLock.h"
-#include "outside/control/StandInChannel.h"
+#include "outside/control/StandInLibrary.h"
 #include "outside/control/StandInText.h"
 #include "outside/zembrol/PropertyStore.h"
 
@@ -30,30 +29,21 @@ constexpr long kSurroundTag = 4;
 constexpr size_t kValueBufferChars = 512;
 constexpr size_t kMaxCallbacks = 16;
 
-struct Library
+struct Library : StandInLibrary
 {
-    Library() { InitializeCriticalSection(&lock); }
+    Library() : StandInLibrary("zembrol") {}
 
-    CRITICAL_SECTION lock;
-    CStandInChannel channel{"zembrol"};
     CPropertyStore store;
-    bool started = false;
     std::vector<ConfDeviceRecord> listed[kDeviceKinds];
     std::vector<ZembrolChangeCallback> callbacks;
 };
 
 Library& Lib()
 {
-    static Library library;
-    return library;
+    return TheLibrary<Library>();
 }
 
-// Holds the library's lock for its scope.
-class CLock : public CSectionLock
-{
-public:
-    CLock() : CSectionLock(Lib().lock) {}
-};
+using CLock = CLibraryLock<Library>;
 
 // Called with the lock held.
 void Notify(const std::vector<ChangeNotice>& notices)
@@ -90,14 +80,8 @@ void EnsureStarted()
 {
     CLock lock;
     Library& lib = Lib();
-    if (lib.started)
-        return;
-    lib.started = true;
     std::vector<ChangeNotice> ignored;
-    for (const std::string& line : lib.channel.LoadState())
-        lib.store.Run(line, &ignored);
-    RunCommands();
-    lib.channel.StartPolling(Tick);
+    lib.StartOnce([&](const std::string& line) { lib.store.Run(line, &ignored); }, RunCommands, Tick);
 }
 
 std::string RecordText(const ConfDeviceRecord& r)
