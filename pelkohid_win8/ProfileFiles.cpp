@@ -61,6 +61,50 @@ bool FileExists(LPCWSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// How config.ini lists the files of one kind: the entry's section and keys, and the name key a file
+// the list creates starts with.
+struct ListKind
+{
+    LPCWSTR folder;       // below the data folder
+    LPCWSTR section;      // format with the entry's index
+    LPCWSTR idKey;
+    LPCWSTR nameKey;
+    LPCWSTR currentKey;   // under [GROUP] of the file
+};
+
+constexpr ListKind kProfileList = {FOLDER_PROFILES, L"MyXlistIconInfo%d", L"ProfileID", L"ProfileName",
+                                   L"CurrentProfileName"};
+constexpr ListKind kEqList = {FOLDER_EQUALIZER, L"MyEQlistIconInfo%d", L"EqualizerID", L"EqualizerName",
+                              L"CurrentEqualizerName"};
+
+// The entry's name from config.ini, and file set to the file it names (no path for a refused name).
+template <size_t N>
+void ReadListEntry(const ListKind& kind, int index, WCHAR (&name)[N], CIniFile& file)
+{
+    CIniFile config(GetConfigPath());
+    CopyText(name, config.GetString(Numbered(kind.section, index), kind.nameKey, L""));
+    CString path;
+    BuildPath(kind.folder, name, path);
+    file.SetFileName(path);
+}
+
+// The entry's id and name into config.ini, and file set to the file it names; a file that did not
+// exist starts with its name key. False, with nothing written, for a refused name.
+bool WriteListEntry(const ListKind& kind, int index, LPCWSTR name, CIniFile& file)
+{
+    CString path;
+    if (!BuildPath(kind.folder, name, path))
+        return false;
+    CIniFile config(GetConfigPath());
+    const CString section = Numbered(kind.section, index);
+    config.WriteInt(section, kind.idKey, index);
+    config.WriteString(section, kind.nameKey, name);
+    file.SetFileName(path);
+    if (!FileExists(path))
+        file.WriteString(kGroup, kind.currentKey, name);
+    return true;
+}
+
 // The 18 colours of a list item or profile in store order, read or written through one walker.
 template <typename Record, typename Visit>
 void ForEachListColour(Record& r, Visit visit)
@@ -178,11 +222,8 @@ void GetProfileListItem(int index, _ProfileListItem& item)
 {
     memset(&item, 0, sizeof(item));
     item.index = index;
-    CIniFile config(GetConfigPath());
-    CopyText(item.ProfileName, config.GetString(Numbered(L"MyXlistIconInfo%d", index), L"ProfileName", L""));
-    CString path;
-    GetProfilePath(item.ProfileName, path);
-    CIniFile file(path);
+    CIniFile file;
+    ReadListEntry(kProfileList, index, item.ProfileName, file);
     CopyText(item.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
     item.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
     item.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
@@ -191,16 +232,9 @@ void GetProfileListItem(int index, _ProfileListItem& item)
 
 void SetProfileListItem(int index, const _ProfileListItem& item)
 {
-    CString path;
-    if (!GetProfilePath(item.ProfileName, path))
+    CIniFile file;
+    if (!WriteListEntry(kProfileList, index, item.ProfileName, file))
         return;
-    CIniFile config(GetConfigPath());
-    const CString section = Numbered(L"MyXlistIconInfo%d", index);
-    config.WriteInt(section, L"ProfileID", index);
-    config.WriteString(section, L"ProfileName", item.ProfileName);
-    CIniFile file(path);
-    if (!FileExists(path))
-        file.WriteString(kGroup, L"CurrentProfileName", item.ProfileName);
     file.WriteString(kGroup, L"ProfileIcon", item.ProfileIcon);
     file.WriteInt(kGroup, L"LedColor", item.LedColor);
     ForEachListColour(item, [&](const CString& key, const int& value) { file.WriteInt(kGroup, key, value); });
@@ -210,26 +244,16 @@ void GetEqListItem(int index, _EqListItem& item)
 {
     memset(&item, 0, sizeof(item));
     item.EqualizerID = index;
-    CIniFile config(GetConfigPath());
-    CopyText(item.EqualizerName, config.GetString(Numbered(L"MyEQlistIconInfo%d", index), L"EqualizerName", L""));
-    CString path;
-    GetEqualizerPath(item.EqualizerName, path);
-    CIniFile file(path);
+    CIniFile file;
+    ReadListEntry(kEqList, index, item.EqualizerName, file);
     ReadBands(file, item.EqSlider);
 }
 
 void SetEqListItem(int index, const _EqListItem& item)
 {
-    CString path;
-    if (!GetEqualizerPath(item.EqualizerName, path))
+    CIniFile file;
+    if (!WriteListEntry(kEqList, index, item.EqualizerName, file))
         return;
-    CIniFile config(GetConfigPath());
-    const CString section = Numbered(L"MyEQlistIconInfo%d", index);
-    config.WriteInt(section, L"EqualizerID", index);
-    config.WriteString(section, L"EqualizerName", item.EqualizerName);
-    CIniFile file(path);
-    if (!FileExists(path))
-        file.WriteString(kGroup, L"CurrentEqualizerName", item.EqualizerName);
     file.WriteInt(kGroup, L"EqualizerID", item.EqualizerID);
     WriteBands(file, kGroup, item.EqSlider);
 }
