@@ -105,18 +105,42 @@ bool WriteListEntry(const ListKind& kind, int index, LPCWSTR name, CIniFile& fil
     return true;
 }
 
-// The 18 colours of a list item or profile in store order, read or written through one walker.
+// Walkers over keys that are read and written alike, in file order: visit(key, field, missing), where
+// missing is what the key reads as when the file lacks it.
+
+// The 18 colours of a list item or profile.
 template <typename Record, typename Visit>
 void ForEachListColour(Record& r, Visit visit)
 {
     for (int i = 0; i < 4; ++i)
-        visit(Numbered(L"LedBColor%d", i + 1), r.LedBColor[i]);
+        visit(Numbered(L"LedBColor%d", i + 1), r.LedBColor[i], -1);
     for (int i = 0; i < 2; ++i)
-        visit(Numbered(L"Led2Color%d", i + 1), r.Led2Color[i]);
+        visit(Numbered(L"Led2Color%d", i + 1), r.Led2Color[i], -1);
     for (int i = 0; i < 5; ++i)
-        visit(Numbered(L"Led5Color%d", i + 1), r.Led5Color[i]);
+        visit(Numbered(L"Led5Color%d", i + 1), r.Led5Color[i], -1);
     for (int i = 0; i < 7; ++i)
-        visit(Numbered(L"Led7Color%d", i + 1), r.Led7Color[i]);
+        visit(Numbered(L"Led7Color%d", i + 1), r.Led7Color[i], -1);
+}
+
+// The headset switches and levels of a profile.
+template <typename Profile, typename Visit>
+void ForEachAudioKey(Profile& p, Visit visit)
+{
+    visit(L"OvraSurrendSW", p.OvraSurrendSW, -1);
+    visit(L"NoiseConcellationSW", p.NoiseConcellationSW, -1);
+    visit(L"MicInValue", p.MicInValue, -1);
+    visit(L"MonitorValue", p.MonitorValue, -1);
+    visit(L"MonitorSW", p.MonitorSW, -1);
+}
+
+// The first lighting effect of a profile, ahead of its colours.
+template <typename Profile, typename Visit>
+void ForEachLightingKey(Profile& p, Visit visit)
+{
+    visit(L"LedState1", p.LedState1, -1);
+    visit(L"FlashState1", p.FlashState1, -1);
+    visit(L"LedColor", p.LedColor, 0);
+    visit(L"LedSpeed", p.LedSpeed, 0);
 }
 
 // The equaliser bands as "EqSlider1".."EqSlider<n>"; a missing band reads as -1.
@@ -159,19 +183,13 @@ void ReadProfileFile(_ProfileInfo& p, LPCWSTR path)
     CopyText(p.CurrentProfileName, stem);
 
     CIniFile file(path);
+    const auto read = [&](LPCWSTR key, int& value, int missing) { value = ReadInt(file, kGroup, key, missing); };
     ReadBands(file, p.EqSlider);
-    p.OvraSurrendSW = ReadInt(file, kGroup, L"OvraSurrendSW", -1);
-    p.NoiseConcellationSW = ReadInt(file, kGroup, L"NoiseConcellationSW", -1);
-    p.MicInValue = ReadInt(file, kGroup, L"MicInValue", -1);
-    p.MonitorValue = ReadInt(file, kGroup, L"MonitorValue", -1);
-    p.MonitorSW = ReadInt(file, kGroup, L"MonitorSW", -1);
+    ForEachAudioKey(p, read);
     p.EqMode = ReadInt(file, kGroup, L"EqMode", -1);
     CopyText(p.EqManualname, ReadText(file, kGroup, L"EqManualname"));
-    p.LedState1 = ReadInt(file, kGroup, L"LedState1", -1);
-    p.FlashState1 = ReadInt(file, kGroup, L"FlashState1", -1);
-    p.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
-    p.LedSpeed = ReadInt(file, kGroup, L"LedSpeed", 0);
-    ForEachListColour(p, [&](const CString& key, int& value) { value = ReadInt(file, kGroup, key, -1); });
+    ForEachLightingKey(p, read);
+    ForEachListColour(p, read);
     p.AccelerationEnabled = ReadInt(file, kGroup, L"AccelerationEnabled", -1);
     p.XYSensitivityEnabled = ReadInt(file, kGroup, L"XYSensitivityEnabled", -1);
     p.OFASensitivity = ReadInt(file, kGroup, L"OFASensitivity", -1);
@@ -200,20 +218,14 @@ void WriteProfileFile(const _ProfileInfo& p, LPCWSTR path, int group)
         return;
     CIniFile file(path);
     const CString section = SectionOf(group);
+    const auto write = [&](LPCWSTR key, const int& value, int) { file.WriteInt(section, key, value); };
     WriteBands(file, section, p.EqSlider);
-    file.WriteInt(section, L"OvraSurrendSW", p.OvraSurrendSW);
-    file.WriteInt(section, L"NoiseConcellationSW", p.NoiseConcellationSW);
-    file.WriteInt(section, L"MicInValue", p.MicInValue);
-    file.WriteInt(section, L"MonitorValue", p.MonitorValue);
-    file.WriteInt(section, L"MonitorSW", p.MonitorSW);
+    ForEachAudioKey(p, write);
     const bool preset = p.EqMode >= 1 && p.EqMode <= SERVICE_EQ_PRESETS;
     file.WriteInt(section, L"EqMode", preset ? p.EqMode : SERVICE_EQ_MANUAL);
     file.WriteString(section, L"EqManualname", p.EqManualname);
-    file.WriteInt(section, L"LedState1", p.LedState1);
-    file.WriteInt(section, L"FlashState1", p.FlashState1);
-    file.WriteInt(section, L"LedColor", p.LedColor);
-    file.WriteInt(section, L"LedSpeed", p.LedSpeed);
-    ForEachListColour(p, [&](const CString& key, const int& value) { file.WriteInt(section, key, value); });
+    ForEachLightingKey(p, write);
+    ForEachListColour(p, write);
     file.WriteString(section, L"ProfileIcon", p.ProfileIcon);
     file.WriteString(section, L"CurrentProfileName", p.CurrentProfileName);
 }
@@ -227,7 +239,7 @@ void GetProfileListItem(int index, _ProfileListItem& item)
     CopyText(item.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
     item.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
     item.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
-    ForEachListColour(item, [&](const CString& key, int& value) { value = ReadInt(file, kGroup, key, -1); });
+    ForEachListColour(item, [&](LPCWSTR key, int& value, int missing) { value = ReadInt(file, kGroup, key, missing); });
 }
 
 void SetProfileListItem(int index, const _ProfileListItem& item)
@@ -237,7 +249,7 @@ void SetProfileListItem(int index, const _ProfileListItem& item)
         return;
     file.WriteString(kGroup, L"ProfileIcon", item.ProfileIcon);
     file.WriteInt(kGroup, L"LedColor", item.LedColor);
-    ForEachListColour(item, [&](const CString& key, const int& value) { file.WriteInt(kGroup, key, value); });
+    ForEachListColour(item, [&](LPCWSTR key, const int& value, int) { file.WriteInt(kGroup, key, value); });
 }
 
 void GetEqListItem(int index, _EqListItem& item)
