@@ -1,6 +1,7 @@
 // The service window: start-up and shut-down, the timer, the message table and the notices.
 #include "pelkohid_win8/PelkohidDlg.h"
 
+#include "pelkohid_win8/LibraryExports.h"
 #include "pelkohid_win8/Pause.h"
 #include "pelkohid_win8/ProfileData.h"
 #include "pelkohid_win8/ServiceFolders.h"
@@ -53,12 +54,6 @@ struct UsbLibrary
 };
 
 UsbLibrary g_Usb;
-
-template <typename Function>
-void Bind(HMODULE module, LPCSTR name, Function& function)
-{
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 const CLSID kShellApplication = {0x13709620, 0xC279, 0x11CE, {0xA4, 0x9E, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
@@ -240,13 +235,13 @@ void CPelkohidDlg::BindUsbLibrary()
     m_hUsbLibrary = LoadLibraryW(path);
     if (!m_hUsbLibrary)
         return;
-    Bind(m_hUsbLibrary, "OpenUSB", g_Usb.openUsb);
-    Bind(m_hUsbLibrary, "WriteUSB", g_Usb.writeUsb);
-    Bind(m_hUsbLibrary, "ReadUSB", g_Usb.readUsb);
-    Bind(m_hUsbLibrary, "SetFeature", g_Usb.setFeature);
-    Bind(m_hUsbLibrary, "GetFeature", g_Usb.getFeature);
-    Bind(m_hUsbLibrary, "CloseUSB", g_Usb.closeUsb);
-    Bind(m_hUsbLibrary, "InitUSB", g_Usb.initUsb);
+    BindExport(m_hUsbLibrary, "OpenUSB", g_Usb.openUsb);
+    BindExport(m_hUsbLibrary, "WriteUSB", g_Usb.writeUsb);
+    BindExport(m_hUsbLibrary, "ReadUSB", g_Usb.readUsb);
+    BindExport(m_hUsbLibrary, "SetFeature", g_Usb.setFeature);
+    BindExport(m_hUsbLibrary, "GetFeature", g_Usb.getFeature);
+    BindExport(m_hUsbLibrary, "CloseUSB", g_Usb.closeUsb);
+    BindExport(m_hUsbLibrary, "InitUSB", g_Usb.initUsb);
 }
 
 void CPelkohidDlg::ReloadProfile(int /*unused*/)
