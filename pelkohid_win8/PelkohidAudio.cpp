@@ -94,13 +94,8 @@ bool BindConfLibrary()
 {
     if (g_Conf.module)
         return g_Conf.createDeviceList && g_Conf.getDeviceCount && g_Conf.getDeviceById && g_Conf.registerCallback;
-    WCHAR path[MAX_PATH] = {};
-    const int written = swprintf(path, MAX_PATH, UsesVistaLibrary() ? L"%lsSDK\\x64\\vista\\Zembrol.dll"
-                                                                      : L"%lsSDK\\x64\\xp\\Zembrol.dll",
-                                 g_szProgramFolder);
-    if (written < 0)
-        return false;
-    g_Conf.module = LoadLibraryW(path);
+    g_Conf.module =
+        LoadProgramLibrary(UsesVistaLibrary() ? L"SDK\\x64\\vista\\Zembrol.dll" : L"SDK\\x64\\xp\\Zembrol.dll");
     if (!g_Conf.module)
         return false;
     HMODULE m = g_Conf.module;

@@ -228,11 +228,7 @@ BOOL CPelkohidDlg::CreateShellDispatch()
 
 void CPelkohidDlg::BindUsbLibrary()
 {
-    // By full path from the program folder, so no other folder's copy is picked up.
-    WCHAR path[MAX_PATH] = {};
-    if (swprintf(path, MAX_PATH, L"%ls%ls", g_szProgramFolder, kUsbLibrary) < 0)
-        return;
-    m_hUsbLibrary = LoadLibraryW(path);
+    m_hUsbLibrary = LoadProgramLibrary(kUsbLibrary);
     if (!m_hUsbLibrary)
         return;
     BindExport(m_hUsbLibrary, "OpenUSB", g_Usb.openUsb);
