@@ -89,11 +89,17 @@ bool UsesVistaLibrary()
     return version.dwMajorVersion > 5 || (version.dwMajorVersion == 5 && version.dwMinorVersion > 2);
 }
 
+// The exports every use of the library needs; the others are checked where they are called.
+bool ConfLibraryBound()
+{
+    return g_Conf.createDeviceList && g_Conf.getDeviceCount && g_Conf.getDeviceById && g_Conf.registerCallback;
+}
+
 // Loads and binds the library once; later calls keep what the first bound.
 bool BindConfLibrary()
 {
     if (g_Conf.module)
-        return g_Conf.createDeviceList && g_Conf.getDeviceCount && g_Conf.getDeviceById && g_Conf.registerCallback;
+        return ConfLibraryBound();
     g_Conf.module =
         LoadProgramLibrary(UsesVistaLibrary() ? L"SDK\\x64\\vista\\Zembrol.dll" : L"SDK\\x64\\xp\\Zembrol.dll");
     if (!g_Conf.module)
@@ -106,7 +112,7 @@ bool BindConfLibrary()
     BindExport(m, "GetDeviceCount", g_Conf.getDeviceCount);
     BindExport(m, "CreateDeviceList", g_Conf.createDeviceList);
     BindExport(m, "ConfLibUnInit", g_Conf.unInit);
-    return g_Conf.createDeviceList && g_Conf.getDeviceCount && g_Conf.getDeviceById && g_Conf.registerCallback;
+    return ConfLibraryBound();
 }
 
 int ClampLevel(LPARAM level)
