@@ -115,6 +115,8 @@ private:
     void SendStaticLighting(BYTE red, BYTE green, BYTE blue, DWORD pauseMs);
     // To the command interface, or nothing when none is listed.
     void SendCommand(const BYTE* report, DWORD length);
+    // The select command of a profile and the pause after it; answers as SelectProfile.
+    int SendSelect(int profile, DWORD pauseMs);
     // Write, pause, read the reply (the buffer holding request first), pause; TRUE when it was read.
     bool Query(const QueryReport& command, const QueryReport& request, QueryReport& reply, DWORD writePauseMs,
                DWORD readPauseMs);
