@@ -1,5 +1,6 @@
 // Lighting report sequences: the preview modes of the settings page and a profile's lighting.
 #include "pelkohid_win8/LightingReports.h"
+#include "pelkohid_win8/tests/ReportHex.h"
 
 #include <gtest/gtest.h>
 
@@ -8,26 +9,12 @@
 
 namespace {
 
-// A report as the stand-in logs it: two-digit hex, trailing zero bytes left out.
-std::string Hex(const LightingReport& report)
-{
-    size_t used = report.size();
-    while (used > 0 && report[used - 1] == 0)
-        --used;
-    std::string text;
-    char byte[4];
-    for (size_t i = 0; i < used; ++i) {
-        snprintf(byte, sizeof(byte), i ? " %02X" : "%02X", report[i]);
-        text += byte;
-    }
-    return text;
-}
-
+// Each report of the sequence as the stand-in logs it.
 std::vector<std::string> Hex(const LightingSequence& sequence)
 {
     std::vector<std::string> lines;
     for (const LightingStep& step : sequence)
-        lines.push_back(Hex(step.report));
+        lines.push_back(HexBytes(step.report));
     return lines;
 }
 
@@ -114,9 +101,9 @@ TEST(LightingReportsTest, CyclePreviews)
         SCOPED_TRACE(c.mode);
         const LightingSequence sequence = PreviewLighting(c.mode, 0);
         ASSERT_EQ(c.colourReports + 3, sequence.size());
-        EXPECT_EQ("FF 02", Hex(sequence.front().report));
-        EXPECT_EQ(c.effect, Hex(sequence[1].report));
-        EXPECT_EQ("FF 01", Hex(sequence.back().report));
+        EXPECT_EQ("FF 02", HexBytes(sequence.front().report));
+        EXPECT_EQ(c.effect, HexBytes(sequence[1].report));
+        EXPECT_EQ("FF 01", HexBytes(sequence.back().report));
         const auto colours = ColourReports(sequence);
         ASSERT_EQ(c.colourReports, colours.size());
         for (size_t n = 0; n < colours.size(); ++n)
@@ -185,9 +172,9 @@ TEST(LightingReportsTest, ProfileLightingByMode)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " speed " << c.speed);
         const LightingSequence sequence = ProfileLighting(Profile(c.mode, c.speed));
         ASSERT_EQ(35u, sequence.size());
-        EXPECT_EQ("FF 02", Hex(sequence.front().report));
-        EXPECT_EQ(c.effect, Hex(sequence[1].report));
-        EXPECT_EQ("FF 01", Hex(sequence.back().report));
+        EXPECT_EQ("FF 02", HexBytes(sequence.front().report));
+        EXPECT_EQ(c.effect, HexBytes(sequence[1].report));
+        EXPECT_EQ("FF 01", HexBytes(sequence.back().report));
         EXPECT_EQ(32u, ColourReports(sequence).size());
     }
     EXPECT_EQ((std::vector<std::string>{"FF 02", "FF 03 00 01", "FF 04 00 00 30 20 10", "FF 01"}),

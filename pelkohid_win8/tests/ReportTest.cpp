@@ -5,6 +5,7 @@
 #include "pelkohid_win8/ProfileData.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/SettingsFile.h"
+#include "pelkohid_win8/tests/ReportHex.h"
 #include "public/ProgramMessages.h"
 #include "tools/wintest/WinTest.h"
 
@@ -21,20 +22,6 @@ using Lines = std::vector<std::string>;
 
 constexpr char kWrite[] = "write id=1 page=FF01 len=264 result=1 bytes=";
 constexpr char kLed[] = "led id=2 page=FF00 len=16 result=1 bytes=";
-
-std::string HexBytes(const std::vector<int>& bytes)
-{
-    size_t used = bytes.size();
-    while (used > 0 && bytes[used - 1] == 0)
-        --used;
-    std::string text;
-    char byte[4];
-    for (size_t i = 0; i < used; ++i) {
-        snprintf(byte, sizeof(byte), i ? " %02X" : "%02X", bytes[i]);
-        text += byte;
-    }
-    return text;
-}
 
 // The report lines of the HID library's log (writes, reads and lighting) from index first on.
 Lines ReportLines(const Lines& log, size_t first)
