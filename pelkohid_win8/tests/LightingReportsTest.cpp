@@ -36,6 +36,15 @@ LightingColour Entry(const LightingSequence& sequence, int index)
     return {report[4 + e * 3], report[5 + e * 3], report[6 + e * 3]};
 }
 
+// Begin report first, the effect second, the end report last.
+void ExpectFrame(const LightingSequence& sequence, const char* effect)
+{
+    ASSERT_GE(sequence.size(), 3u);
+    EXPECT_EQ("FF 02", HexBytes(sequence.front().report));
+    EXPECT_EQ(effect, HexBytes(sequence[1].report));
+    EXPECT_EQ("FF 01", HexBytes(sequence.back().report));
+}
+
 // Entry index of the sequence's colour table.
 void ExpectEntry(LightingColour expected, const LightingSequence& sequence, int index)
 {
@@ -73,12 +82,10 @@ TEST(LightingReportsTest, BreathingPreviews)
         const LightingSequence sequence = PreviewLighting(c.mode, 0x0000FF);
         const std::vector<std::string> lines = Hex(sequence);
         ASSERT_EQ(36u, lines.size());
-        EXPECT_EQ("FF 02", lines[0]);
-        EXPECT_EQ(c.effect, lines[1]);
+        ExpectFrame(sequence, c.effect);
         EXPECT_EQ("FF 04 00 00 FE 00 00 FC 00 00 FA 00 00 F8", lines[2]);
         EXPECT_EQ("FF 04 7C 00 06 00 00 04 00 00 02", lines[33]);
         EXPECT_EQ("", lines[34]);   // a report of 16 zero bytes
-        EXPECT_EQ("FF 01", lines[35]);
         for (size_t i = 0; i < sequence.size(); ++i)
             EXPECT_EQ(i >= 2 && i < 34 ? c.colourPauseMs : LIGHTING_PAUSE_MS, sequence[i].pauseMs) << i;
     }
@@ -101,9 +108,7 @@ TEST(LightingReportsTest, CyclePreviews)
         SCOPED_TRACE(c.mode);
         const LightingSequence sequence = PreviewLighting(c.mode, 0);
         ASSERT_EQ(c.colourReports + 3, sequence.size());
-        EXPECT_EQ("FF 02", HexBytes(sequence.front().report));
-        EXPECT_EQ(c.effect, HexBytes(sequence[1].report));
-        EXPECT_EQ("FF 01", HexBytes(sequence.back().report));
+        ExpectFrame(sequence, c.effect);
         const auto colours = ColourReports(sequence);
         ASSERT_EQ(c.colourReports, colours.size());
         for (size_t n = 0; n < colours.size(); ++n)
@@ -172,9 +177,7 @@ TEST(LightingReportsTest, ProfileLightingByMode)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " speed " << c.speed);
         const LightingSequence sequence = ProfileLighting(Profile(c.mode, c.speed));
         ASSERT_EQ(35u, sequence.size());
-        EXPECT_EQ("FF 02", HexBytes(sequence.front().report));
-        EXPECT_EQ(c.effect, HexBytes(sequence[1].report));
-        EXPECT_EQ("FF 01", HexBytes(sequence.back().report));
+        ExpectFrame(sequence, c.effect);
         EXPECT_EQ(32u, ColourReports(sequence).size());
     }
     EXPECT_EQ((std::vector<std::string>{"FF 02", "FF 03 00 01", "FF 04 00 00 30 20 10", "FF 01"}),
