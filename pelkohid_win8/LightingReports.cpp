@@ -2,6 +2,7 @@
 #include "pelkohid_win8/LightingReports.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -80,14 +81,25 @@ void AppendTable(ColourTable& table, const ColourTable& more)
     table.insert(table.end(), more.begin(), more.end());
 }
 
-// Fades from each colour to the next, the last back to the first.
-template <typename Fade>
-ColourTable Ring(const LightingColour* colours, int count, int steps, Fade fade)
+// Fades from each colour of an array to the next, the last back to the first.
+template <typename Colours, typename Fade>
+ColourTable Ring(const Colours& colours, int steps, Fade fade)
 {
+    const size_t count = std::size(colours);
     ColourTable table;
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
         AppendTable(table, fade(colours[i], colours[(i + 1) % count], steps));
     return table;
+}
+
+// A profile's colour values (0x00BBGGRR) in their order.
+template <size_t N>
+std::array<LightingColour, N> ColoursOf(const int (&values)[N])
+{
+    std::array<LightingColour, N> colours;
+    for (size_t i = 0; i < N; ++i)
+        colours[i] = ColourFromValue(static_cast<DWORD>(values[i]));
+    return colours;
 }
 
 BYTE SpeedByte(const BYTE (&speeds)[LIGHTING_SPEED_STEPS], int ledSpeed)
@@ -228,8 +240,7 @@ LightingSequence PreviewLighting(int mode, DWORD colour)
         return CycleSequence(EffectReport(kKindCycle, 0x78, 0x7D), table, ReportsFor(table));
     }
     case 8: {
-        const ColourTable table =
-            Ring(kSpectrumColours, static_cast<int>(std::size(kSpectrumColours)), 16, LinearFade);
+        const ColourTable table = Ring(kSpectrumColours, 16, LinearFade);
         return CycleSequence(EffectReport(kKindCycle, 0x70, 0x86), table, ReportsFor(table));
     }
     default:
@@ -250,7 +261,7 @@ LightingSequence ProfileLighting(const _ProfileInfo& profile)
             keyframes[i * 2 + 1] = kKeyframeGrey;
         }
         return CycleSequence(EffectReport(kKindCycle, 0x80, SpeedByte(kSpeedKeyframes, profile.LedSpeed)),
-                             Ring(keyframes, 8, 16, LinearFade), kReports);
+                             Ring(keyframes, 16, LinearFade), kReports);
     }
     case 3:
         return StaticLighting(kBlack);
@@ -262,20 +273,12 @@ LightingSequence ProfileLighting(const _ProfileInfo& profile)
         return CycleSequence(EffectReport(kKindCycle, 0x80, SpeedByte(kSpeedTwoColours, profile.LedSpeed)), table,
                              kReports);
     }
-    case 5: {
-        LightingColour colours[5];
-        for (int i = 0; i < 5; ++i)
-            colours[i] = ColourFromValue(static_cast<DWORD>(profile.Led5Color[i]));
+    case 5:
         return CycleSequence(EffectReport(kKindCycle, 0x7D, SpeedByte(kSpeedFiveColours, profile.LedSpeed)),
-                             Ring(colours, 5, 25, IntegerFade), kReports);
-    }
-    case 6: {
-        LightingColour colours[7];
-        for (int i = 0; i < 7; ++i)
-            colours[i] = ColourFromValue(static_cast<DWORD>(profile.Led7Color[i]));
+                             Ring(ColoursOf(profile.Led5Color), 25, IntegerFade), kReports);
+    case 6:
         return CycleSequence(EffectReport(kKindCycle, 0x7E, SpeedByte(kSpeedSevenColours, profile.LedSpeed)),
-                             Ring(colours, 7, 18, ScaledIntegerFade), kReports);
-    }
+                             Ring(ColoursOf(profile.Led7Color), 18, ScaledIntegerFade), kReports);
     default:
         return {};
     }
