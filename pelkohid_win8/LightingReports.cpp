@@ -76,6 +76,17 @@ BYTE ToByte(int value)
     return static_cast<BYTE>(std::clamp(value, 0, 255));
 }
 
+// steps entries from one colour towards another; entry j takes mix(a, b, j) of each channel pair,
+// clamped to a byte.
+template <typename Mix>
+ColourTable FadeTable(LightingColour from, LightingColour to, int steps, Mix mix)
+{
+    ColourTable table;
+    for (int j = 0; j < steps; ++j)
+        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) { return ToByte(mix(a, b, j)); }));
+    return table;
+}
+
 void AppendTable(ColourTable& table, const ColourTable& more)
 {
     table.insert(table.end(), more.begin(), more.end());
@@ -133,20 +144,13 @@ ColourTable PulseTable()
 {
     constexpr int kSteps = 12;
     const int count = static_cast<int>(std::size(kPulseColours));
+    const auto out = [](int v, int, int j) { return v - static_cast<int>(j * (static_cast<float>(v) / kSteps)); };
+    const auto in = [](int v, int, int j) { return static_cast<int>(j * (static_cast<float>(v) / kSteps)); };
     ColourTable table;
     for (int i = 0; i < count; ++i) {
-        const LightingColour c = kPulseColours[i];
-        const LightingColour n = kPulseColours[(i + 1) % count];
-        for (int j = 0; j < kSteps; ++j) {
-            table.push_back(EachChannel(c, c, [&](BYTE v, BYTE) {
-                return ToByte(v - static_cast<int>(j * (static_cast<float>(v) / kSteps)));
-            }));
-        }
-        for (int j = 0; j < kSteps; ++j) {
-            table.push_back(EachChannel(n, n, [&](BYTE v, BYTE) {
-                return ToByte(static_cast<int>(j * (static_cast<float>(v) / kSteps)));
-            }));
-        }
+        AppendTable(table, FadeTable(kPulseColours[i], kPulseColours[i], kSteps, out));
+        const LightingColour next = kPulseColours[(i + 1) % count];
+        AppendTable(table, FadeTable(next, next, kSteps, in));
     }
     return table;
 }
@@ -161,46 +165,28 @@ LightingColour ColourFromValue(DWORD value)
 
 ColourTable BreathingFade(LightingColour colour)
 {
-    ColourTable table;
-    for (int i = 0; i < LIGHTING_TABLE_ENTRIES; ++i) {
-        table.push_back(EachChannel(colour, colour, [&](BYTE c, BYTE) {
-            return ToByte(c - static_cast<int>((i + 1) * (static_cast<float>(c) / LIGHTING_TABLE_ENTRIES)));
-        }));
-    }
-    return table;
+    return FadeTable(colour, colour, LIGHTING_TABLE_ENTRIES, [](int c, int, int i) {
+        return c - static_cast<int>((i + 1) * (static_cast<float>(c) / LIGHTING_TABLE_ENTRIES));
+    });
 }
 
 ColourTable LinearFade(LightingColour from, LightingColour to, int steps)
 {
-    ColourTable table;
-    for (int j = 0; j < steps; ++j) {
-        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
-            return ToByte(a + static_cast<int>(j * (static_cast<float>(b - a) / steps)));
-        }));
-    }
-    return table;
+    return FadeTable(from, to, steps, [&](int a, int b, int j) {
+        return a + static_cast<int>(j * (static_cast<float>(b - a) / steps));
+    });
 }
 
 ColourTable IntegerFade(LightingColour from, LightingColour to, int steps)
 {
-    ColourTable table;
-    for (int j = 0; j < steps; ++j) {
-        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
-            return ToByte((steps - j) * a / steps + b * j / steps);
-        }));
-    }
-    return table;
+    return FadeTable(from, to, steps, [&](int a, int b, int j) { return (steps - j) * a / steps + b * j / steps; });
 }
 
 ColourTable ScaledIntegerFade(LightingColour from, LightingColour to, int steps)
 {
-    ColourTable table;
-    for (int j = 0; j < steps; ++j) {
-        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
-            return ToByte((steps - j) * a * 100 / steps / 100 + b * j * 100 / steps / 100);
-        }));
-    }
-    return table;
+    return FadeTable(from, to, steps, [&](int a, int b, int j) {
+        return (steps - j) * a * 100 / steps / 100 + b * j * 100 / steps / 100;
+    });
 }
 
 LightingSequence StaticLighting(LightingColour colour, DWORD pauseMs)
