@@ -27,6 +27,16 @@ WORD Low16(DWORD value)
     return static_cast<WORD>(value & 0xFFFF);
 }
 
+// The id of the first listed interface on the usage page, or 0 when none is listed.
+DWORD FindInterface(const std::list<_DEVICE_STATE>& devices, WORD page)
+{
+    for (const _DEVICE_STATE& entry : devices) {
+        if (Low16(entry.dwUsagePage) == page)
+            return Low16(entry.dwDeviceID);
+    }
+    return 0;
+}
+
 void CALLBACK OnDeviceData(DWORD id, BYTE* buffer, DWORD length)
 {
     WCHAR text[160];
@@ -187,18 +197,10 @@ BOOL CPelkohidDlg::RegisterAudioNotification()
 
 DWORD CPelkohidDlg::FindCommandInterface() const
 {
-    for (const _DEVICE_STATE& entry : m_Devices) {
-        if (Low16(entry.dwUsagePage) == kCommandPage)
-            return Low16(entry.dwDeviceID);
-    }
-    return 0;
+    return FindInterface(m_Devices, kCommandPage);
 }
 
 DWORD CPelkohidDlg::FindLightingInterface() const
 {
-    for (const _DEVICE_STATE& entry : m_Devices) {
-        if (Low16(entry.dwUsagePage) == kLightingPage)
-            return Low16(entry.dwDeviceID);
-    }
-    return 0;
+    return FindInterface(m_Devices, kLightingPage);
 }
