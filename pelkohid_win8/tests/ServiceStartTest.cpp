@@ -18,17 +18,10 @@ TEST_F(ServiceStartTest, SecondCopyEndsAtOnceAndTheFirstKeepsRunning)
 {
     Start();
     HWND first = Window();
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring commandLine = path;
-    commandLine = L"\"" + commandLine.substr(0, commandLine.rfind(L'\\') + 1) + L"VELMARO RAVIVA.exe\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION second = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
-    CloseHandle(second.hThread);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second.hProcess, 10000));
-    CloseHandle(second.hProcess);
+    const HANDLE second = LaunchService();
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second, 10000));
+    CloseHandle(second);
     EXPECT_TRUE(IsWindow(first));
     EXPECT_EQ(first, FindWindowW(nullptr, TITLE_HID_SERVICE));
     // Only the first copy opened monitoring.
