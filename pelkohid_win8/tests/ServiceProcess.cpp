@@ -211,6 +211,14 @@ bool ServiceTest::RegistryDword(LPCWSTR name, DWORD& value) const
            ERROR_SUCCESS;
 }
 
+void ServiceTest::ExpectPlugState(int expected) const
+{
+    EXPECT_EQ(expected, ConfigInt(L"Setting", L"Plug"));
+    DWORD plug = 7;   // neither state, so a value that was not read shows
+    EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
+    EXPECT_EQ(static_cast<DWORD>(expected), plug);
+}
+
 bool ServiceTest::RegistryString(LPCWSTR name, std::wstring& value) const
 {
     WCHAR text[64] = {};

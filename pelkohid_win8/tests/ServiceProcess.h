@@ -73,6 +73,8 @@ protected:
     void CreateDeviceKey();
     bool RegistryDword(LPCWSTR name, DWORD& value) const;
     bool RegistryString(LPCWSTR name, std::wstring& value) const;
+    // The plug state (0 or 1) as config.ini and the headset's registry key hold it.
+    void ExpectPlugState(int expected) const;
 
     std::wstring m_folder;
     PeerWindows* m_peers = nullptr;

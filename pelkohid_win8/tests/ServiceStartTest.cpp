@@ -33,10 +33,7 @@ TEST_F(ServiceStartTest, MonitoringThatCannotOpenGivesPlugZeroAndStillStartsTheT
     CreateDeviceKey();
     Command("tramblex", "plug\nfail open 1");
     Start();
-    EXPECT_EQ(0, ConfigInt(L"Setting", L"Plug"));
-    DWORD plug = 7;
-    EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
-    EXPECT_EQ(0u, plug);
+    ExpectPlugState(0);
     EXPECT_TRUE(WaitForLog("nimbrel", "second-instance"));
     // The store holds the validated block: the first profile and the header defaults.
     EXPECT_EQ(8, ConfigInt(L"Setting", L"MouseButtons"));
@@ -49,10 +46,7 @@ TEST_F(ServiceStartTest, PlugStateIsWrittenAtStartWithMonitoringOpen)
 {
     CreateDeviceKey();
     Start();
-    EXPECT_EQ(1, ConfigInt(L"Setting", L"Plug"));
-    DWORD plug = 7;
-    EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
-    EXPECT_EQ(1u, plug);
+    ExpectPlugState(1);
     // Hidden, and never in the task bar.
     EXPECT_FALSE(IsWindowVisible(Window()));
     EXPECT_EQ(static_cast<LONG_PTR>(WS_EX_TOOLWINDOW), GetWindowLongPtrW(Window(), GWL_EXSTYLE));
