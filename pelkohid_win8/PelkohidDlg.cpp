@@ -311,7 +311,7 @@ LRESULT CPelkohidDlg::OnCommitProfile(WPARAM, LPARAM)
     for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& edit = m_Edit.profile.KeyAssign[b];
         _KeyAssignInfo& live = m_Live.profile.KeyAssign[b];
-        const BYTE count = edit.count > SERVICE_MAX_EVENTS ? SERVICE_MAX_EVENTS : edit.count;
+        const BYTE count = static_cast<BYTE>(EventsInUse(edit));
         live.type = edit.type;
         live.count = count;
         live.macroNumber = edit.macroNumber;
@@ -445,7 +445,7 @@ BOOL CPelkohidDlg::IsEditUnchanged() const
     for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& e = edit.KeyAssign[b];
         const _KeyAssignInfo& l = live.KeyAssign[b];
-        const int bytes = (e.count > SERVICE_MAX_EVENTS ? SERVICE_MAX_EVENTS : e.count) * 3;
+        const int bytes = EventsInUse(e) * 3;
         if (e.type != l.type || e.count != l.count || e.macroNumber != l.macroNumber ||
             memcmp(e.events, l.events, bytes) != 0)
             return FALSE;
