@@ -330,10 +330,8 @@ bool CPelkohidDlg::OnDevSync(WPARAM code, LPARAM value)
     switch (code) {
     case DEV_SYNC_SELECT_PROFILE:
     case DEV_SYNC_SELECT_PROFILE_QUIET:
-        if (value < 1 && valid) {
-            SelectProfile(static_cast<int>(value));
-            SetCurrentProfile(static_cast<int>(value));
-        }
+        if (value < 1 && valid)
+            SwitchToProfile(static_cast<int>(value));
         if (code == DEV_SYNC_SELECT_PROFILE)
             TraceValue(L"change to %d\n", static_cast<int>(value));
         break;
@@ -343,13 +341,11 @@ bool CPelkohidDlg::OnDevSync(WPARAM code, LPARAM value)
                 break;
             if (m_nSavedProfile == -1)
                 m_nSavedProfile = m_Live.Profile;
-            SelectProfile(static_cast<int>(value));
-            SetCurrentProfile(static_cast<int>(value));
+            SwitchToProfile(static_cast<int>(value));
         } else {
             if (m_nSavedProfile == -1)
                 return true;
-            SelectProfile(m_nSavedProfile);
-            SetCurrentProfile(m_nSavedProfile);
+            SwitchToProfile(m_nSavedProfile);
             m_nSavedProfile = -1;
         }
         break;
@@ -363,6 +359,12 @@ bool CPelkohidDlg::OnDevSync(WPARAM code, LPARAM value)
         break;
     }
     return false;
+}
+
+void CPelkohidDlg::SwitchToProfile(int profile)
+{
+    SelectProfile(profile);
+    SetCurrentProfile(profile);
 }
 
 int CPelkohidDlg::PostToTray(UINT message, WPARAM wParam, LPARAM lParam)

@@ -142,6 +142,8 @@ private:
     LRESULT OnSetLighting(WPARAM wParam, LPARAM lParam);
     // TRUE when the message is answered 1 without the default processing.
     bool OnDevSync(WPARAM code, LPARAM value);
+    // SelectProfile, then SetCurrentProfile, of one profile number.
+    void SwitchToProfile(int profile);
     void UnmuteMicrophone();
     void EnsureAudioReady();
 
