@@ -2,6 +2,7 @@
 #include "pelkohid_win8/LightingReports.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -75,19 +76,41 @@ BYTE ToByte(int value)
     return static_cast<BYTE>(std::clamp(value, 0, 255));
 }
 
+// steps entries from one colour towards another; entry j takes mix(a, b, j) of each channel pair,
+// clamped to a byte.
+template <typename Mix>
+ColourTable FadeTable(LightingColour from, LightingColour to, int steps, Mix mix)
+{
+    ColourTable table;
+    for (int j = 0; j < steps; ++j)
+        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) { return ToByte(mix(a, b, j)); }));
+    return table;
+}
+
 void AppendTable(ColourTable& table, const ColourTable& more)
 {
     table.insert(table.end(), more.begin(), more.end());
 }
 
-// Fades from each colour to the next, the last back to the first.
-template <typename Fade>
-ColourTable Ring(const LightingColour* colours, int count, int steps, Fade fade)
+// Fades from each colour of an array to the next, the last back to the first.
+template <typename Colours, typename Fade>
+ColourTable Ring(const Colours& colours, int steps, Fade fade)
 {
+    const size_t count = std::size(colours);
     ColourTable table;
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
         AppendTable(table, fade(colours[i], colours[(i + 1) % count], steps));
     return table;
+}
+
+// A profile's colour values (0x00BBGGRR) in their order.
+template <size_t N>
+std::array<LightingColour, N> ColoursOf(const int (&values)[N])
+{
+    std::array<LightingColour, N> colours;
+    for (size_t i = 0; i < N; ++i)
+        colours[i] = ColourFromValue(static_cast<DWORD>(values[i]));
+    return colours;
 }
 
 BYTE SpeedByte(const BYTE (&speeds)[LIGHTING_SPEED_STEPS], int ledSpeed)
@@ -121,20 +144,13 @@ ColourTable PulseTable()
 {
     constexpr int kSteps = 12;
     const int count = static_cast<int>(std::size(kPulseColours));
+    const auto out = [](int v, int, int j) { return v - static_cast<int>(j * (static_cast<float>(v) / kSteps)); };
+    const auto in = [](int v, int, int j) { return static_cast<int>(j * (static_cast<float>(v) / kSteps)); };
     ColourTable table;
     for (int i = 0; i < count; ++i) {
-        const LightingColour c = kPulseColours[i];
-        const LightingColour n = kPulseColours[(i + 1) % count];
-        for (int j = 0; j < kSteps; ++j) {
-            table.push_back(EachChannel(c, c, [&](BYTE v, BYTE) {
-                return ToByte(v - static_cast<int>(j * (static_cast<float>(v) / kSteps)));
-            }));
-        }
-        for (int j = 0; j < kSteps; ++j) {
-            table.push_back(EachChannel(n, n, [&](BYTE v, BYTE) {
-                return ToByte(static_cast<int>(j * (static_cast<float>(v) / kSteps)));
-            }));
-        }
+        AppendTable(table, FadeTable(kPulseColours[i], kPulseColours[i], kSteps, out));
+        const LightingColour next = kPulseColours[(i + 1) % count];
+        AppendTable(table, FadeTable(next, next, kSteps, in));
     }
     return table;
 }
@@ -149,46 +165,28 @@ LightingColour ColourFromValue(DWORD value)
 
 ColourTable BreathingFade(LightingColour colour)
 {
-    ColourTable table;
-    for (int i = 0; i < LIGHTING_TABLE_ENTRIES; ++i) {
-        table.push_back(EachChannel(colour, colour, [&](BYTE c, BYTE) {
-            return ToByte(c - static_cast<int>((i + 1) * (static_cast<float>(c) / LIGHTING_TABLE_ENTRIES)));
-        }));
-    }
-    return table;
+    return FadeTable(colour, colour, LIGHTING_TABLE_ENTRIES, [](int c, int, int i) {
+        return c - static_cast<int>((i + 1) * (static_cast<float>(c) / LIGHTING_TABLE_ENTRIES));
+    });
 }
 
 ColourTable LinearFade(LightingColour from, LightingColour to, int steps)
 {
-    ColourTable table;
-    for (int j = 0; j < steps; ++j) {
-        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
-            return ToByte(a + static_cast<int>(j * (static_cast<float>(b - a) / steps)));
-        }));
-    }
-    return table;
+    return FadeTable(from, to, steps, [&](int a, int b, int j) {
+        return a + static_cast<int>(j * (static_cast<float>(b - a) / steps));
+    });
 }
 
 ColourTable IntegerFade(LightingColour from, LightingColour to, int steps)
 {
-    ColourTable table;
-    for (int j = 0; j < steps; ++j) {
-        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
-            return ToByte((steps - j) * a / steps + b * j / steps);
-        }));
-    }
-    return table;
+    return FadeTable(from, to, steps, [&](int a, int b, int j) { return (steps - j) * a / steps + b * j / steps; });
 }
 
 ColourTable ScaledIntegerFade(LightingColour from, LightingColour to, int steps)
 {
-    ColourTable table;
-    for (int j = 0; j < steps; ++j) {
-        table.push_back(EachChannel(from, to, [&](BYTE a, BYTE b) {
-            return ToByte((steps - j) * a * 100 / steps / 100 + b * j * 100 / steps / 100);
-        }));
-    }
-    return table;
+    return FadeTable(from, to, steps, [&](int a, int b, int j) {
+        return (steps - j) * a * 100 / steps / 100 + b * j * 100 / steps / 100;
+    });
 }
 
 LightingSequence StaticLighting(LightingColour colour, DWORD pauseMs)
@@ -228,8 +226,7 @@ LightingSequence PreviewLighting(int mode, DWORD colour)
         return CycleSequence(EffectReport(kKindCycle, 0x78, 0x7D), table, ReportsFor(table));
     }
     case 8: {
-        const ColourTable table =
-            Ring(kSpectrumColours, static_cast<int>(std::size(kSpectrumColours)), 16, LinearFade);
+        const ColourTable table = Ring(kSpectrumColours, 16, LinearFade);
         return CycleSequence(EffectReport(kKindCycle, 0x70, 0x86), table, ReportsFor(table));
     }
     default:
@@ -250,7 +247,7 @@ LightingSequence ProfileLighting(const _ProfileInfo& profile)
             keyframes[i * 2 + 1] = kKeyframeGrey;
         }
         return CycleSequence(EffectReport(kKindCycle, 0x80, SpeedByte(kSpeedKeyframes, profile.LedSpeed)),
-                             Ring(keyframes, 8, 16, LinearFade), kReports);
+                             Ring(keyframes, 16, LinearFade), kReports);
     }
     case 3:
         return StaticLighting(kBlack);
@@ -262,20 +259,12 @@ LightingSequence ProfileLighting(const _ProfileInfo& profile)
         return CycleSequence(EffectReport(kKindCycle, 0x80, SpeedByte(kSpeedTwoColours, profile.LedSpeed)), table,
                              kReports);
     }
-    case 5: {
-        LightingColour colours[5];
-        for (int i = 0; i < 5; ++i)
-            colours[i] = ColourFromValue(static_cast<DWORD>(profile.Led5Color[i]));
+    case 5:
         return CycleSequence(EffectReport(kKindCycle, 0x7D, SpeedByte(kSpeedFiveColours, profile.LedSpeed)),
-                             Ring(colours, 5, 25, IntegerFade), kReports);
-    }
-    case 6: {
-        LightingColour colours[7];
-        for (int i = 0; i < 7; ++i)
-            colours[i] = ColourFromValue(static_cast<DWORD>(profile.Led7Color[i]));
+                             Ring(ColoursOf(profile.Led5Color), 25, IntegerFade), kReports);
+    case 6:
         return CycleSequence(EffectReport(kKindCycle, 0x7E, SpeedByte(kSpeedSevenColours, profile.LedSpeed)),
-                             Ring(colours, 7, 18, ScaledIntegerFade), kReports);
-    }
+                             Ring(ColoursOf(profile.Led7Color), 18, ScaledIntegerFade), kReports);
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 // the named properties the page asks for, the audio-state answers and the change callback.
 #include "pelkohid_win8/PelkohidDlg.h"
 
+#include "pelkohid_win8/LibraryExports.h"
 #include "pelkohid_win8/Pause.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
@@ -88,34 +89,30 @@ bool UsesVistaLibrary()
     return version.dwMajorVersion > 5 || (version.dwMajorVersion == 5 && version.dwMinorVersion > 2);
 }
 
+// The exports every use of the library needs; the others are checked where they are called.
+bool ConfLibraryBound()
+{
+    return g_Conf.createDeviceList && g_Conf.getDeviceCount && g_Conf.getDeviceById && g_Conf.registerCallback;
+}
+
 // Loads and binds the library once; later calls keep what the first bound.
 bool BindConfLibrary()
 {
     if (g_Conf.module)
-        return g_Conf.createDeviceList && g_Conf.getDeviceCount && g_Conf.getDeviceById && g_Conf.registerCallback;
-    WCHAR path[MAX_PATH] = {};
-    const int written = swprintf(path, MAX_PATH, UsesVistaLibrary() ? L"%lsSDK\\x64\\vista\\Zembrol.dll"
-                                                                      : L"%lsSDK\\x64\\xp\\Zembrol.dll",
-                                 g_szProgramFolder);
-    if (written < 0)
-        return false;
-    g_Conf.module = LoadLibraryW(path);
+        return ConfLibraryBound();
+    g_Conf.module =
+        LoadProgramLibrary(UsesVistaLibrary() ? L"SDK\\x64\\vista\\Zembrol.dll" : L"SDK\\x64\\xp\\Zembrol.dll");
     if (!g_Conf.module)
         return false;
     HMODULE m = g_Conf.module;
-    g_Conf.init = reinterpret_cast<PFN_CONF_LIB_INIT>(reinterpret_cast<void*>(GetProcAddress(m, "ConfLibInit")));
-    g_Conf.getDeviceById =
-        reinterpret_cast<PFN_GET_DEVICE_BY_ID>(reinterpret_cast<void*>(GetProcAddress(m, "GetDeviceById")));
-    g_Conf.propertyControl =
-        reinterpret_cast<PFN_PROPERTY_CONTROL>(reinterpret_cast<void*>(GetProcAddress(m, "PropertyControl")));
-    g_Conf.registerCallback =
-        reinterpret_cast<PFN_REGISTER_CALLBACK>(reinterpret_cast<void*>(GetProcAddress(m, "RegisterCallbackFunction")));
-    g_Conf.getDeviceCount =
-        reinterpret_cast<PFN_GET_DEVICE_COUNT>(reinterpret_cast<void*>(GetProcAddress(m, "GetDeviceCount")));
-    g_Conf.createDeviceList =
-        reinterpret_cast<PFN_CREATE_DEVICE_LIST>(reinterpret_cast<void*>(GetProcAddress(m, "CreateDeviceList")));
-    g_Conf.unInit = GetProcAddress(m, "ConfLibUnInit");
-    return g_Conf.createDeviceList && g_Conf.getDeviceCount && g_Conf.getDeviceById && g_Conf.registerCallback;
+    BindExport(m, "ConfLibInit", g_Conf.init);
+    BindExport(m, "GetDeviceById", g_Conf.getDeviceById);
+    BindExport(m, "PropertyControl", g_Conf.propertyControl);
+    BindExport(m, "RegisterCallbackFunction", g_Conf.registerCallback);
+    BindExport(m, "GetDeviceCount", g_Conf.getDeviceCount);
+    BindExport(m, "CreateDeviceList", g_Conf.createDeviceList);
+    BindExport(m, "ConfLibUnInit", g_Conf.unInit);
+    return ConfLibraryBound();
 }
 
 int ClampLevel(LPARAM level)

@@ -11,6 +11,7 @@
 
 #include <dbt.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -25,6 +26,23 @@ int g_nFirmwareVersion = 0;
 WORD Low16(DWORD value)
 {
     return static_cast<WORD>(value & 0xFFFF);
+}
+
+// The listed entry of an interface, matched on the low 16 bits of its id, or the list's end.
+std::list<_DEVICE_STATE>::iterator FindDevice(std::list<_DEVICE_STATE>& devices, DWORD deviceId)
+{
+    return std::find_if(devices.begin(), devices.end(),
+                        [&](const _DEVICE_STATE& entry) { return Low16(entry.dwDeviceID) == Low16(deviceId); });
+}
+
+// The id of the first listed interface on the usage page, or 0 when none is listed.
+DWORD FindInterface(const std::list<_DEVICE_STATE>& devices, WORD page)
+{
+    for (const _DEVICE_STATE& entry : devices) {
+        if (Low16(entry.dwUsagePage) == page)
+            return Low16(entry.dwDeviceID);
+    }
+    return 0;
 }
 
 void CALLBACK OnDeviceData(DWORD id, BYTE* buffer, DWORD length)
@@ -104,15 +122,10 @@ void CPelkohidDlg::OnArrival(const _DEVICE_STATE& state)
 {
     TraceValue(L"MONITOROPEN:dwDeviceID=%x\n", Low16(state.dwDeviceID));
     // A re-opened monitoring announces present interfaces again: the entry is replaced, not doubled.
-    bool replaced = false;
-    for (_DEVICE_STATE& entry : m_Devices) {
-        if (Low16(entry.dwDeviceID) == Low16(state.dwDeviceID)) {
-            entry = state;
-            replaced = true;
-            break;
-        }
-    }
-    if (!replaced)
+    const auto listed = FindDevice(m_Devices, state.dwDeviceID);
+    if (listed != m_Devices.end())
+        *listed = state;
+    else
         m_Devices.push_back(state);
     if (!m_bAudioReady)
         InitAudioConfig();
@@ -140,15 +153,9 @@ void CPelkohidDlg::OnArrival(const _DEVICE_STATE& state)
 void CPelkohidDlg::OnRemoval(const _DEVICE_STATE& state)
 {
     TraceValue(L"MONITORCLOSE:dwDeviceID=%x\n", Low16(state.dwDeviceID));
-    bool found = false;
-    for (auto it = m_Devices.begin(); it != m_Devices.end(); ++it) {
-        if (Low16(it->dwDeviceID) == Low16(state.dwDeviceID)) {
-            m_Devices.erase(it);
-            found = true;
-            break;
-        }
-    }
-    if (found) {
+    const auto listed = FindDevice(m_Devices, state.dwDeviceID);
+    if (listed != m_Devices.end()) {
+        m_Devices.erase(listed);
         SetDevicePlug(0);
         CloseTrayAndLauncher();
     } else {
@@ -187,18 +194,10 @@ BOOL CPelkohidDlg::RegisterAudioNotification()
 
 DWORD CPelkohidDlg::FindCommandInterface() const
 {
-    for (const _DEVICE_STATE& entry : m_Devices) {
-        if (Low16(entry.dwUsagePage) == kCommandPage)
-            return Low16(entry.dwDeviceID);
-    }
-    return 0;
+    return FindInterface(m_Devices, kCommandPage);
 }
 
 DWORD CPelkohidDlg::FindLightingInterface() const
 {
-    for (const _DEVICE_STATE& entry : m_Devices) {
-        if (Low16(entry.dwUsagePage) == kLightingPage)
-            return Low16(entry.dwDeviceID);
-    }
-    return 0;
+    return FindInterface(m_Devices, kLightingPage);
 }

@@ -1,6 +1,7 @@
 // The service window: start-up and shut-down, the timer, the message table and the notices.
 #include "pelkohid_win8/PelkohidDlg.h"
 
+#include "pelkohid_win8/LibraryExports.h"
 #include "pelkohid_win8/Pause.h"
 #include "pelkohid_win8/ProfileData.h"
 #include "pelkohid_win8/ServiceFolders.h"
@@ -53,12 +54,6 @@ struct UsbLibrary
 };
 
 UsbLibrary g_Usb;
-
-template <typename Function>
-void Bind(HMODULE module, LPCSTR name, Function& function)
-{
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 const CLSID kShellApplication = {0x13709620, 0xC279, 0x11CE, {0xA4, 0x9E, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
@@ -233,20 +228,16 @@ BOOL CPelkohidDlg::CreateShellDispatch()
 
 void CPelkohidDlg::BindUsbLibrary()
 {
-    // By full path from the program folder, so no other folder's copy is picked up.
-    WCHAR path[MAX_PATH] = {};
-    if (swprintf(path, MAX_PATH, L"%ls%ls", g_szProgramFolder, kUsbLibrary) < 0)
-        return;
-    m_hUsbLibrary = LoadLibraryW(path);
+    m_hUsbLibrary = LoadProgramLibrary(kUsbLibrary);
     if (!m_hUsbLibrary)
         return;
-    Bind(m_hUsbLibrary, "OpenUSB", g_Usb.openUsb);
-    Bind(m_hUsbLibrary, "WriteUSB", g_Usb.writeUsb);
-    Bind(m_hUsbLibrary, "ReadUSB", g_Usb.readUsb);
-    Bind(m_hUsbLibrary, "SetFeature", g_Usb.setFeature);
-    Bind(m_hUsbLibrary, "GetFeature", g_Usb.getFeature);
-    Bind(m_hUsbLibrary, "CloseUSB", g_Usb.closeUsb);
-    Bind(m_hUsbLibrary, "InitUSB", g_Usb.initUsb);
+    BindExport(m_hUsbLibrary, "OpenUSB", g_Usb.openUsb);
+    BindExport(m_hUsbLibrary, "WriteUSB", g_Usb.writeUsb);
+    BindExport(m_hUsbLibrary, "ReadUSB", g_Usb.readUsb);
+    BindExport(m_hUsbLibrary, "SetFeature", g_Usb.setFeature);
+    BindExport(m_hUsbLibrary, "GetFeature", g_Usb.getFeature);
+    BindExport(m_hUsbLibrary, "CloseUSB", g_Usb.closeUsb);
+    BindExport(m_hUsbLibrary, "InitUSB", g_Usb.initUsb);
 }
 
 void CPelkohidDlg::ReloadProfile(int /*unused*/)
@@ -320,7 +311,7 @@ LRESULT CPelkohidDlg::OnCommitProfile(WPARAM, LPARAM)
     for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& edit = m_Edit.profile.KeyAssign[b];
         _KeyAssignInfo& live = m_Live.profile.KeyAssign[b];
-        const BYTE count = edit.count > SERVICE_MAX_EVENTS ? SERVICE_MAX_EVENTS : edit.count;
+        const BYTE count = static_cast<BYTE>(EventsInUse(edit));
         live.type = edit.type;
         live.count = count;
         live.macroNumber = edit.macroNumber;
@@ -339,10 +330,8 @@ bool CPelkohidDlg::OnDevSync(WPARAM code, LPARAM value)
     switch (code) {
     case DEV_SYNC_SELECT_PROFILE:
     case DEV_SYNC_SELECT_PROFILE_QUIET:
-        if (value < 1 && valid) {
-            SelectProfile(static_cast<int>(value));
-            SetCurrentProfile(static_cast<int>(value));
-        }
+        if (value < 1 && valid)
+            SwitchToProfile(static_cast<int>(value));
         if (code == DEV_SYNC_SELECT_PROFILE)
             TraceValue(L"change to %d\n", static_cast<int>(value));
         break;
@@ -352,13 +341,11 @@ bool CPelkohidDlg::OnDevSync(WPARAM code, LPARAM value)
                 break;
             if (m_nSavedProfile == -1)
                 m_nSavedProfile = m_Live.Profile;
-            SelectProfile(static_cast<int>(value));
-            SetCurrentProfile(static_cast<int>(value));
+            SwitchToProfile(static_cast<int>(value));
         } else {
             if (m_nSavedProfile == -1)
                 return true;
-            SelectProfile(m_nSavedProfile);
-            SetCurrentProfile(m_nSavedProfile);
+            SwitchToProfile(m_nSavedProfile);
             m_nSavedProfile = -1;
         }
         break;
@@ -372,6 +359,12 @@ bool CPelkohidDlg::OnDevSync(WPARAM code, LPARAM value)
         break;
     }
     return false;
+}
+
+void CPelkohidDlg::SwitchToProfile(int profile)
+{
+    SelectProfile(profile);
+    SetCurrentProfile(profile);
 }
 
 int CPelkohidDlg::PostToTray(UINT message, WPARAM wParam, LPARAM lParam)
@@ -454,7 +447,7 @@ BOOL CPelkohidDlg::IsEditUnchanged() const
     for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& e = edit.KeyAssign[b];
         const _KeyAssignInfo& l = live.KeyAssign[b];
-        const int bytes = (e.count > SERVICE_MAX_EVENTS ? SERVICE_MAX_EVENTS : e.count) * 3;
+        const int bytes = EventsInUse(e) * 3;
         if (e.type != l.type || e.count != l.count || e.macroNumber != l.macroNumber ||
             memcmp(e.events, l.events, bytes) != 0)
             return FALSE;

@@ -115,6 +115,8 @@ private:
     void SendStaticLighting(BYTE red, BYTE green, BYTE blue, DWORD pauseMs);
     // To the command interface, or nothing when none is listed.
     void SendCommand(const BYTE* report, DWORD length);
+    // The select command of a profile and the pause after it; answers as SelectProfile.
+    int SendSelect(int profile, DWORD pauseMs);
     // Write, pause, read the reply (the buffer holding request first), pause; TRUE when it was read.
     bool Query(const QueryReport& command, const QueryReport& request, QueryReport& reply, DWORD writePauseMs,
                DWORD readPauseMs);
@@ -140,6 +142,8 @@ private:
     LRESULT OnSetLighting(WPARAM wParam, LPARAM lParam);
     // TRUE when the message is answered 1 without the default processing.
     bool OnDevSync(WPARAM code, LPARAM value);
+    // SelectProfile, then SetCurrentProfile, of one profile number.
+    void SwitchToProfile(int profile);
     void UnmuteMicrophone();
     void EnsureAudioReady();
 

@@ -61,26 +61,25 @@ void CPelkohidDlg::SendStaticLighting(BYTE red, BYTE green, BYTE blue, DWORD pau
         SendLighting(StaticLighting({red, green, blue}, pauseMs));
 }
 
-int CPelkohidDlg::SelectCurrentProfile()
-{
-    if (!m_hMonitor && !OpenDevice())
-        return 1;
-    if (m_Devices.empty())
-        return 0;
-    SendCommand(ProfileCommandReport(HID_CMD_SELECT_PROFILE, m_Live.Profile).data(), COMMAND_REPORT_BYTES);
-    Pause(kSelectCurrentPauseMs);
-    return 1;
-}
-
-int CPelkohidDlg::SelectProfile(int profile)
+int CPelkohidDlg::SendSelect(int profile, DWORD pauseMs)
 {
     if (!m_hMonitor && !OpenDevice())
         return 1;
     if (m_Devices.empty())
         return 0;
     SendCommand(ProfileCommandReport(HID_CMD_SELECT_PROFILE, profile).data(), COMMAND_REPORT_BYTES);
-    Pause(kSelectPauseMs);
+    Pause(pauseMs);
     return 1;
+}
+
+int CPelkohidDlg::SelectCurrentProfile()
+{
+    return SendSelect(m_Live.Profile, kSelectCurrentPauseMs);
+}
+
+int CPelkohidDlg::SelectProfile(int profile)
+{
+    return SendSelect(profile, kSelectPauseMs);
 }
 
 int CPelkohidDlg::WriteProfile()

@@ -3,6 +3,7 @@
 
 #include "pelkohid_win8/ServiceTables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -36,6 +37,11 @@ void RepairColours(int (&values)[N], const int (&defaults)[N], BOOL reset)
 }
 
 }  // namespace
+
+int EventsInUse(const _KeyAssignInfo& key)
+{
+    return std::min<int>(key.count, SERVICE_MAX_EVENTS);
+}
 
 int CheckProfileData(_ProfileInfo& p, int /*index*/, BOOL reset)
 {

@@ -7,6 +7,9 @@
 // default. The index does not change the defaults. Returns 1.
 int CheckProfileData(_ProfileInfo& profile, int index, BOOL reset);
 
+// The events of a key assignment that count: its count, at most SERVICE_MAX_EVENTS.
+int EventsInUse(const _KeyAssignInfo& key);
+
 // Bits of the change masks.
 constexpr int CHANGE_POLLING_OR_MOUSE = 0x01;
 constexpr int CHANGE_BUTTONS = 0x02;            // when set, the profile mask is this bit alone

@@ -61,18 +61,86 @@ bool FileExists(LPCWSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The 18 colours of a list item or profile in store order, read or written through one walker.
+// How config.ini lists the files of one kind: the entry's section and keys, and the name key a file
+// the list creates starts with.
+struct ListKind
+{
+    LPCWSTR folder;       // below the data folder
+    LPCWSTR section;      // format with the entry's index
+    LPCWSTR idKey;
+    LPCWSTR nameKey;
+    LPCWSTR currentKey;   // under [GROUP] of the file
+};
+
+constexpr ListKind kProfileList = {FOLDER_PROFILES, L"MyXlistIconInfo%d", L"ProfileID", L"ProfileName",
+                                   L"CurrentProfileName"};
+constexpr ListKind kEqList = {FOLDER_EQUALIZER, L"MyEQlistIconInfo%d", L"EqualizerID", L"EqualizerName",
+                              L"CurrentEqualizerName"};
+
+// The entry's name from config.ini, and file set to the file it names (no path for a refused name).
+template <size_t N>
+void ReadListEntry(const ListKind& kind, int index, WCHAR (&name)[N], CIniFile& file)
+{
+    CIniFile config(GetConfigPath());
+    CopyText(name, config.GetString(Numbered(kind.section, index), kind.nameKey, L""));
+    CString path;
+    BuildPath(kind.folder, name, path);
+    file.SetFileName(path);
+}
+
+// The entry's id and name into config.ini, and file set to the file it names; a file that did not
+// exist starts with its name key. False, with nothing written, for a refused name.
+bool WriteListEntry(const ListKind& kind, int index, LPCWSTR name, CIniFile& file)
+{
+    CString path;
+    if (!BuildPath(kind.folder, name, path))
+        return false;
+    CIniFile config(GetConfigPath());
+    const CString section = Numbered(kind.section, index);
+    config.WriteInt(section, kind.idKey, index);
+    config.WriteString(section, kind.nameKey, name);
+    file.SetFileName(path);
+    if (!FileExists(path))
+        file.WriteString(kGroup, kind.currentKey, name);
+    return true;
+}
+
+// Walkers over keys that are read and written alike, in file order: visit(key, field, missing), where
+// missing is what the key reads as when the file lacks it.
+
+// The 18 colours of a list item or profile.
 template <typename Record, typename Visit>
 void ForEachListColour(Record& r, Visit visit)
 {
     for (int i = 0; i < 4; ++i)
-        visit(Numbered(L"LedBColor%d", i + 1), r.LedBColor[i]);
+        visit(Numbered(L"LedBColor%d", i + 1), r.LedBColor[i], -1);
     for (int i = 0; i < 2; ++i)
-        visit(Numbered(L"Led2Color%d", i + 1), r.Led2Color[i]);
+        visit(Numbered(L"Led2Color%d", i + 1), r.Led2Color[i], -1);
     for (int i = 0; i < 5; ++i)
-        visit(Numbered(L"Led5Color%d", i + 1), r.Led5Color[i]);
+        visit(Numbered(L"Led5Color%d", i + 1), r.Led5Color[i], -1);
     for (int i = 0; i < 7; ++i)
-        visit(Numbered(L"Led7Color%d", i + 1), r.Led7Color[i]);
+        visit(Numbered(L"Led7Color%d", i + 1), r.Led7Color[i], -1);
+}
+
+// The headset switches and levels of a profile.
+template <typename Profile, typename Visit>
+void ForEachAudioKey(Profile& p, Visit visit)
+{
+    visit(L"OvraSurrendSW", p.OvraSurrendSW, -1);
+    visit(L"NoiseConcellationSW", p.NoiseConcellationSW, -1);
+    visit(L"MicInValue", p.MicInValue, -1);
+    visit(L"MonitorValue", p.MonitorValue, -1);
+    visit(L"MonitorSW", p.MonitorSW, -1);
+}
+
+// The first lighting effect of a profile, ahead of its colours.
+template <typename Profile, typename Visit>
+void ForEachLightingKey(Profile& p, Visit visit)
+{
+    visit(L"LedState1", p.LedState1, -1);
+    visit(L"FlashState1", p.FlashState1, -1);
+    visit(L"LedColor", p.LedColor, 0);
+    visit(L"LedSpeed", p.LedSpeed, 0);
 }
 
 // The equaliser bands as "EqSlider1".."EqSlider<n>"; a missing band reads as -1.
@@ -115,19 +183,13 @@ void ReadProfileFile(_ProfileInfo& p, LPCWSTR path)
     CopyText(p.CurrentProfileName, stem);
 
     CIniFile file(path);
+    const auto read = [&](LPCWSTR key, int& value, int missing) { value = ReadInt(file, kGroup, key, missing); };
     ReadBands(file, p.EqSlider);
-    p.OvraSurrendSW = ReadInt(file, kGroup, L"OvraSurrendSW", -1);
-    p.NoiseConcellationSW = ReadInt(file, kGroup, L"NoiseConcellationSW", -1);
-    p.MicInValue = ReadInt(file, kGroup, L"MicInValue", -1);
-    p.MonitorValue = ReadInt(file, kGroup, L"MonitorValue", -1);
-    p.MonitorSW = ReadInt(file, kGroup, L"MonitorSW", -1);
+    ForEachAudioKey(p, read);
     p.EqMode = ReadInt(file, kGroup, L"EqMode", -1);
     CopyText(p.EqManualname, ReadText(file, kGroup, L"EqManualname"));
-    p.LedState1 = ReadInt(file, kGroup, L"LedState1", -1);
-    p.FlashState1 = ReadInt(file, kGroup, L"FlashState1", -1);
-    p.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
-    p.LedSpeed = ReadInt(file, kGroup, L"LedSpeed", 0);
-    ForEachListColour(p, [&](const CString& key, int& value) { value = ReadInt(file, kGroup, key, -1); });
+    ForEachLightingKey(p, read);
+    ForEachListColour(p, read);
     p.AccelerationEnabled = ReadInt(file, kGroup, L"AccelerationEnabled", -1);
     p.XYSensitivityEnabled = ReadInt(file, kGroup, L"XYSensitivityEnabled", -1);
     p.OFASensitivity = ReadInt(file, kGroup, L"OFASensitivity", -1);
@@ -156,20 +218,14 @@ void WriteProfileFile(const _ProfileInfo& p, LPCWSTR path, int group)
         return;
     CIniFile file(path);
     const CString section = SectionOf(group);
+    const auto write = [&](LPCWSTR key, const int& value, int) { file.WriteInt(section, key, value); };
     WriteBands(file, section, p.EqSlider);
-    file.WriteInt(section, L"OvraSurrendSW", p.OvraSurrendSW);
-    file.WriteInt(section, L"NoiseConcellationSW", p.NoiseConcellationSW);
-    file.WriteInt(section, L"MicInValue", p.MicInValue);
-    file.WriteInt(section, L"MonitorValue", p.MonitorValue);
-    file.WriteInt(section, L"MonitorSW", p.MonitorSW);
+    ForEachAudioKey(p, write);
     const bool preset = p.EqMode >= 1 && p.EqMode <= SERVICE_EQ_PRESETS;
     file.WriteInt(section, L"EqMode", preset ? p.EqMode : SERVICE_EQ_MANUAL);
     file.WriteString(section, L"EqManualname", p.EqManualname);
-    file.WriteInt(section, L"LedState1", p.LedState1);
-    file.WriteInt(section, L"FlashState1", p.FlashState1);
-    file.WriteInt(section, L"LedColor", p.LedColor);
-    file.WriteInt(section, L"LedSpeed", p.LedSpeed);
-    ForEachListColour(p, [&](const CString& key, const int& value) { file.WriteInt(section, key, value); });
+    ForEachLightingKey(p, write);
+    ForEachListColour(p, write);
     file.WriteString(section, L"ProfileIcon", p.ProfileIcon);
     file.WriteString(section, L"CurrentProfileName", p.CurrentProfileName);
 }
@@ -178,58 +234,38 @@ void GetProfileListItem(int index, _ProfileListItem& item)
 {
     memset(&item, 0, sizeof(item));
     item.index = index;
-    CIniFile config(GetConfigPath());
-    CopyText(item.ProfileName, config.GetString(Numbered(L"MyXlistIconInfo%d", index), L"ProfileName", L""));
-    CString path;
-    GetProfilePath(item.ProfileName, path);
-    CIniFile file(path);
+    CIniFile file;
+    ReadListEntry(kProfileList, index, item.ProfileName, file);
     CopyText(item.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
     item.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
     item.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
-    ForEachListColour(item, [&](const CString& key, int& value) { value = ReadInt(file, kGroup, key, -1); });
+    ForEachListColour(item, [&](LPCWSTR key, int& value, int missing) { value = ReadInt(file, kGroup, key, missing); });
 }
 
 void SetProfileListItem(int index, const _ProfileListItem& item)
 {
-    CString path;
-    if (!GetProfilePath(item.ProfileName, path))
+    CIniFile file;
+    if (!WriteListEntry(kProfileList, index, item.ProfileName, file))
         return;
-    CIniFile config(GetConfigPath());
-    const CString section = Numbered(L"MyXlistIconInfo%d", index);
-    config.WriteInt(section, L"ProfileID", index);
-    config.WriteString(section, L"ProfileName", item.ProfileName);
-    CIniFile file(path);
-    if (!FileExists(path))
-        file.WriteString(kGroup, L"CurrentProfileName", item.ProfileName);
     file.WriteString(kGroup, L"ProfileIcon", item.ProfileIcon);
     file.WriteInt(kGroup, L"LedColor", item.LedColor);
-    ForEachListColour(item, [&](const CString& key, const int& value) { file.WriteInt(kGroup, key, value); });
+    ForEachListColour(item, [&](LPCWSTR key, const int& value, int) { file.WriteInt(kGroup, key, value); });
 }
 
 void GetEqListItem(int index, _EqListItem& item)
 {
     memset(&item, 0, sizeof(item));
     item.EqualizerID = index;
-    CIniFile config(GetConfigPath());
-    CopyText(item.EqualizerName, config.GetString(Numbered(L"MyEQlistIconInfo%d", index), L"EqualizerName", L""));
-    CString path;
-    GetEqualizerPath(item.EqualizerName, path);
-    CIniFile file(path);
+    CIniFile file;
+    ReadListEntry(kEqList, index, item.EqualizerName, file);
     ReadBands(file, item.EqSlider);
 }
 
 void SetEqListItem(int index, const _EqListItem& item)
 {
-    CString path;
-    if (!GetEqualizerPath(item.EqualizerName, path))
+    CIniFile file;
+    if (!WriteListEntry(kEqList, index, item.EqualizerName, file))
         return;
-    CIniFile config(GetConfigPath());
-    const CString section = Numbered(L"MyEQlistIconInfo%d", index);
-    config.WriteInt(section, L"EqualizerID", index);
-    config.WriteString(section, L"EqualizerName", item.EqualizerName);
-    CIniFile file(path);
-    if (!FileExists(path))
-        file.WriteString(kGroup, L"CurrentEqualizerName", item.EqualizerName);
     file.WriteInt(kGroup, L"EqualizerID", item.EqualizerID);
     WriteBands(file, kGroup, item.EqSlider);
 }

@@ -35,14 +35,15 @@ CString ModeKey(int mode)
     return key;
 }
 
-// The headset's registry key for writing values, or null when it does not exist.
-HKEY OpenDeviceKey()
+// One value under the headset's registry key; nothing is written when the key does not exist.
+void SetDeviceValue(LPCWSTR name, DWORD type, const void* data, DWORD bytes)
 {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key) !=
         ERROR_SUCCESS)
-        return nullptr;
-    return key;
+        return;
+    RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes);
+    RegCloseKey(key);
 }
 
 }  // namespace
@@ -125,20 +126,11 @@ int SaveSettings(const _SettingBlock& block)
 void SetDevicePlug(int plug)
 {
     WriteConfigInt(kSetting, L"Plug", plug);
-    HKEY key = OpenDeviceKey();
-    if (!key)
-        return;
     const DWORD value = static_cast<DWORD>(plug);
-    RegSetValueExW(key, L"DevicePlug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    RegCloseKey(key);
+    SetDeviceValue(L"DevicePlug", REG_DWORD, &value, sizeof(value));
 }
 
 void SetFWVersionRegistry(LPCWSTR text)
 {
-    HKEY key = OpenDeviceKey();
-    if (!key)
-        return;
-    const DWORD bytes = static_cast<DWORD>((wcslen(text) + 1) * sizeof(WCHAR));
-    RegSetValueExW(key, L"FWVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
-    RegCloseKey(key);
+    SetDeviceValue(L"FWVersion", REG_SZ, text, static_cast<DWORD>((wcslen(text) + 1) * sizeof(WCHAR)));
 }

@@ -1,6 +1,7 @@
 // Vendor command report bytes.
 #include "pelkohid_win8/VendorReports.h"
 
+#include "pelkohid_win8/ProfileData.h"
 #include "pelkohid_win8/ReportTables.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ BYTE ProfileByte(int profile)
 bool IsDelayEvent(const BYTE* event)
 {
     return std::find(std::begin(kDelayEvents), std::end(kDelayEvents), event[2]) != std::end(kDelayEvents);
-}
-
-int EventsInUse(const _KeyAssignInfo& key)
-{
-    return std::min<int>(key.count, SERVICE_MAX_EVENTS);
 }
 
 // A report of either length holding only the report id, the command and the profile byte.

@@ -47,13 +47,10 @@ TEST_F(DeviceEventTest, TwoInterfacesInAndOut)
         EXPECT_EQ(2u, CountOf(dialog, WM_CLOSE)) << dialog;
     EXPECT_EQ(1u, Log("tramblex", "firmware ").size());
     EXPECT_EQ(105, ConfigInt(L"Setting", L"FWVersion"));
-    EXPECT_EQ(1, ConfigInt(L"Setting", L"Plug"));
+    ExpectPlugState(1);
     std::wstring firmware;
     EXPECT_TRUE(RegistryString(L"FWVersion", firmware));
     EXPECT_EQ(L"105", firmware);
-    DWORD plug = 0;
-    EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
-    EXPECT_EQ(1u, plug);
     // Started at start-up and at each arrival, twice per interface with a non-zero id.
     EXPECT_TRUE(wintest::WaitFor([&] { return Log("nimbrel", "second-instance").size() >= 5; }));
 
@@ -66,11 +63,9 @@ TEST_F(DeviceEventTest, TwoInterfacesInAndOut)
               Messages(m_peers->Of(TITLE_TRAY)));
     EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{kClose, kClose, kClose}), Messages(m_peers->Of(TITLE_LAUNCHER)));
     EXPECT_EQ((std::vector<std::vector<LONG_PTR>>{kPlug}), Messages(m_peers->Of(TITLE_SETTINGS_PAGE)));
-    EXPECT_EQ(0, ConfigInt(L"Setting", L"Plug"));
+    ExpectPlugState(0);
     EXPECT_TRUE(RegistryString(L"FWVersion", firmware));
     EXPECT_EQ(L"", firmware);
-    EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
-    EXPECT_EQ(0u, plug);
     // config.ini keeps the version read in this run.
     EXPECT_EQ(105, ConfigInt(L"Setting", L"FWVersion"));
 }

@@ -1,5 +1,6 @@
 // Lighting report sequences: the preview modes of the settings page and a profile's lighting.
 #include "pelkohid_win8/LightingReports.h"
+#include "pelkohid_win8/tests/ReportHex.h"
 
 #include <gtest/gtest.h>
 
@@ -8,26 +9,12 @@
 
 namespace {
 
-// A report as the stand-in logs it: two-digit hex, trailing zero bytes left out.
-std::string Hex(const LightingReport& report)
-{
-    size_t used = report.size();
-    while (used > 0 && report[used - 1] == 0)
-        --used;
-    std::string text;
-    char byte[4];
-    for (size_t i = 0; i < used; ++i) {
-        snprintf(byte, sizeof(byte), i ? " %02X" : "%02X", report[i]);
-        text += byte;
-    }
-    return text;
-}
-
+// Each report of the sequence as the stand-in logs it.
 std::vector<std::string> Hex(const LightingSequence& sequence)
 {
     std::vector<std::string> lines;
     for (const LightingStep& step : sequence)
-        lines.push_back(Hex(step.report));
+        lines.push_back(HexBytes(step.report));
     return lines;
 }
 
@@ -47,6 +34,15 @@ LightingColour Entry(const LightingSequence& sequence, int index)
     const LightingReport report = ColourReports(sequence).at(index / 4).report;
     const int e = index % 4;
     return {report[4 + e * 3], report[5 + e * 3], report[6 + e * 3]};
+}
+
+// Begin report first, the effect second, the end report last.
+void ExpectFrame(const LightingSequence& sequence, const char* effect)
+{
+    ASSERT_GE(sequence.size(), 3u);
+    EXPECT_EQ("FF 02", HexBytes(sequence.front().report));
+    EXPECT_EQ(effect, HexBytes(sequence[1].report));
+    EXPECT_EQ("FF 01", HexBytes(sequence.back().report));
 }
 
 // Entry index of the sequence's colour table.
@@ -86,12 +82,10 @@ TEST(LightingReportsTest, BreathingPreviews)
         const LightingSequence sequence = PreviewLighting(c.mode, 0x0000FF);
         const std::vector<std::string> lines = Hex(sequence);
         ASSERT_EQ(36u, lines.size());
-        EXPECT_EQ("FF 02", lines[0]);
-        EXPECT_EQ(c.effect, lines[1]);
+        ExpectFrame(sequence, c.effect);
         EXPECT_EQ("FF 04 00 00 FE 00 00 FC 00 00 FA 00 00 F8", lines[2]);
         EXPECT_EQ("FF 04 7C 00 06 00 00 04 00 00 02", lines[33]);
         EXPECT_EQ("", lines[34]);   // a report of 16 zero bytes
-        EXPECT_EQ("FF 01", lines[35]);
         for (size_t i = 0; i < sequence.size(); ++i)
             EXPECT_EQ(i >= 2 && i < 34 ? c.colourPauseMs : LIGHTING_PAUSE_MS, sequence[i].pauseMs) << i;
     }
@@ -114,9 +108,7 @@ TEST(LightingReportsTest, CyclePreviews)
         SCOPED_TRACE(c.mode);
         const LightingSequence sequence = PreviewLighting(c.mode, 0);
         ASSERT_EQ(c.colourReports + 3, sequence.size());
-        EXPECT_EQ("FF 02", Hex(sequence.front().report));
-        EXPECT_EQ(c.effect, Hex(sequence[1].report));
-        EXPECT_EQ("FF 01", Hex(sequence.back().report));
+        ExpectFrame(sequence, c.effect);
         const auto colours = ColourReports(sequence);
         ASSERT_EQ(c.colourReports, colours.size());
         for (size_t n = 0; n < colours.size(); ++n)
@@ -185,9 +177,7 @@ TEST(LightingReportsTest, ProfileLightingByMode)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " speed " << c.speed);
         const LightingSequence sequence = ProfileLighting(Profile(c.mode, c.speed));
         ASSERT_EQ(35u, sequence.size());
-        EXPECT_EQ("FF 02", Hex(sequence.front().report));
-        EXPECT_EQ(c.effect, Hex(sequence[1].report));
-        EXPECT_EQ("FF 01", Hex(sequence.back().report));
+        ExpectFrame(sequence, c.effect);
         EXPECT_EQ(32u, ColourReports(sequence).size());
     }
     EXPECT_EQ((std::vector<std::string>{"FF 02", "FF 03 00 01", "FF 04 00 00 30 20 10", "FF 01"}),

@@ -5,6 +5,7 @@
 #include "pelkohid_win8/ProfileData.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/SettingsFile.h"
+#include "pelkohid_win8/tests/ReportHex.h"
 #include "public/ProgramMessages.h"
 #include "tools/wintest/WinTest.h"
 
@@ -21,20 +22,6 @@ using Lines = std::vector<std::string>;
 
 constexpr char kWrite[] = "write id=1 page=FF01 len=264 result=1 bytes=";
 constexpr char kLed[] = "led id=2 page=FF00 len=16 result=1 bytes=";
-
-std::string HexBytes(const std::vector<int>& bytes)
-{
-    size_t used = bytes.size();
-    while (used > 0 && bytes[used - 1] == 0)
-        --used;
-    std::string text;
-    char byte[4];
-    for (size_t i = 0; i < used; ++i) {
-        snprintf(byte, sizeof(byte), i ? " %02X" : "%02X", bytes[i]);
-        text += byte;
-    }
-    return text;
-}
 
 // The report lines of the HID library's log (writes, reads and lighting) from index first on.
 Lines ReportLines(const Lines& log, size_t first)
@@ -99,6 +86,18 @@ const std::vector<int> kDefaultButtonTable = {0x02, 0xF0, 0x00, 0x00, 0x02, 0xF1
                                               0x02, 0x02, 0xF9, 0x00, 0x03, 0x02, 0xF8, 0x00, 0x04, 0x71, 0xF0,
                                               0x00, 0x00, 0x02, 0xF3, 0x00, 0x00, 0x02, 0xF4, 0x00, 0x00};
 
+// The block written back over the one read: the write header of the first profile, the polling-rate
+// code at offset 41 and the default buttons' table.
+std::vector<int> WrittenBlock(std::vector<int> block, int pollingCode)
+{
+    block[0] = 0x07;
+    block[1] = 0x01;
+    block[2] = 0x01;
+    block[41] = pollingCode;
+    std::copy(kDefaultButtonTable.begin(), kDefaultButtonTable.end(), block.begin() + 68);
+    return block;
+}
+
 TEST_F(ReportTest, ApplyWritesBackTheDeviceBlockWithTheServicesFields)
 {
     StartPlugged();
@@ -113,12 +112,7 @@ TEST_F(ReportTest, ApplyWritesBackTheDeviceBlockWithTheServicesFields)
     }
     Headset(reply);
 
-    std::vector<int> written = block;
-    written[0] = 0x07;
-    written[1] = 0x01;
-    written[2] = 0x01;
-    written[41] = 0x01;   // polling-rate setting 2
-    std::copy(kDefaultButtonTable.begin(), kDefaultButtonTable.end(), written.begin() + 68);
+    const std::vector<int> written = WrittenBlock(block, 0x01);   // polling-rate setting 2
     const Lines expected = {
         std::string(kWrite) + "07 03 01",
         "read id=1 page=FF01 len=264 result=1 request=07 81 01 reply=" + HexBytes(block),
@@ -162,13 +156,7 @@ TEST_F(ReportTest, ApplySendsTheStoredProfilesLightingAndPollingRate)
     EXPECT_EQ(std::string(kLed) + "FF 04 7C 00", lines[35].substr(0, std::string(kLed).size() + 11));
     EXPECT_EQ(std::string(kLed) + "FF 01", lines[36]);
     // Without a canned block the device answers the request; offset 41 holds code 8.
-    std::vector<int> written(264);
-    written[0] = 0x07;
-    written[1] = 0x01;
-    written[2] = 0x01;
-    written[41] = 0x08;
-    std::copy(kDefaultButtonTable.begin(), kDefaultButtonTable.end(), written.begin() + 68);
-    EXPECT_EQ(std::string(kWrite) + HexBytes(written), lines[37]);
+    EXPECT_EQ(std::string(kWrite) + HexBytes(WrittenBlock(std::vector<int>(264), 0x08)), lines[37]);
 }
 
 TEST_F(ReportTest, ApplyWithoutADeviceSendsNothingButAnswers)

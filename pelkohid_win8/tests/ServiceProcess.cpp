@@ -112,18 +112,25 @@ void ServiceTest::TearDown()
 void ServiceTest::Start(int pausePercent)
 {
     SetEnvironmentVariableW(PAUSE_SCALE_VARIABLE, std::to_wstring(pausePercent).c_str());
-    std::wstring commandLine = L"\"" + ProgramFolder() + L"VELMARO RAVIVA.exe\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    CloseHandle(process.hThread);
-    m_process = process.hProcess;
+    m_process = LaunchService();
+    ASSERT_NE(nullptr, m_process);
     m_window = wintest::WaitForWindow(TITLE_HID_SERVICE, 10000);
     ASSERT_NE(nullptr, m_window);
     // Answered once the start-up has returned to the message loop.
     DWORD_PTR result = 0;
     ASSERT_TRUE(SendMessageTimeoutW(m_window, WM_KALVOR_DEVICE_PLUG, 0, 0, SMTO_NORMAL, 20000, &result));
+}
+
+HANDLE ServiceTest::LaunchService()
+{
+    std::wstring commandLine = L"\"" + ProgramFolder() + L"VELMARO RAVIVA.exe\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
 }
 
 void ServiceTest::Stop()
@@ -202,6 +209,14 @@ bool ServiceTest::RegistryDword(LPCWSTR name, DWORD& value) const
     DWORD size = sizeof(value);
     return RegGetValueW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
            ERROR_SUCCESS;
+}
+
+void ServiceTest::ExpectPlugState(int expected) const
+{
+    EXPECT_EQ(expected, ConfigInt(L"Setting", L"Plug"));
+    DWORD plug = 7;   // neither state, so a value that was not read shows
+    EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
+    EXPECT_EQ(static_cast<DWORD>(expected), plug);
 }
 
 bool ServiceTest::RegistryString(LPCWSTR name, std::wstring& value) const

@@ -53,6 +53,9 @@ protected:
     void Start(int pausePercent = 1);
     // WM_CLOSE, then a bounded wait for the process to end.
     void Stop();
+    // A copy of the service from the test's folder, nothing waited for: its process handle, which the
+    // caller closes, or null when it did not start.
+    static HANDLE LaunchService();
     HWND Window() const { return m_window; }
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
@@ -70,6 +73,8 @@ protected:
     void CreateDeviceKey();
     bool RegistryDword(LPCWSTR name, DWORD& value) const;
     bool RegistryString(LPCWSTR name, std::wstring& value) const;
+    // The plug state (0 or 1) as config.ini and the headset's registry key hold it.
+    void ExpectPlugState(int expected) const;
 
     std::wstring m_folder;
     PeerWindows* m_peers = nullptr;

@@ -18,17 +18,10 @@ TEST_F(ServiceStartTest, SecondCopyEndsAtOnceAndTheFirstKeepsRunning)
 {
     Start();
     HWND first = Window();
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring commandLine = path;
-    commandLine = L"\"" + commandLine.substr(0, commandLine.rfind(L'\\') + 1) + L"VELMARO RAVIVA.exe\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION second = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &second));
-    CloseHandle(second.hThread);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second.hProcess, 10000));
-    CloseHandle(second.hProcess);
+    const HANDLE second = LaunchService();
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second, 10000));
+    CloseHandle(second);
     EXPECT_TRUE(IsWindow(first));
     EXPECT_EQ(first, FindWindowW(nullptr, TITLE_HID_SERVICE));
     // Only the first copy opened monitoring.
@@ -40,10 +33,7 @@ TEST_F(ServiceStartTest, MonitoringThatCannotOpenGivesPlugZeroAndStillStartsTheT
     CreateDeviceKey();
     Command("tramblex", "plug\nfail open 1");
     Start();
-    EXPECT_EQ(0, ConfigInt(L"Setting", L"Plug"));
-    DWORD plug = 7;
-    EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
-    EXPECT_EQ(0u, plug);
+    ExpectPlugState(0);
     EXPECT_TRUE(WaitForLog("nimbrel", "second-instance"));
     // The store holds the validated block: the first profile and the header defaults.
     EXPECT_EQ(8, ConfigInt(L"Setting", L"MouseButtons"));
@@ -56,10 +46,7 @@ TEST_F(ServiceStartTest, PlugStateIsWrittenAtStartWithMonitoringOpen)
 {
     CreateDeviceKey();
     Start();
-    EXPECT_EQ(1, ConfigInt(L"Setting", L"Plug"));
-    DWORD plug = 7;
-    EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
-    EXPECT_EQ(1u, plug);
+    ExpectPlugState(1);
     // Hidden, and never in the task bar.
     EXPECT_FALSE(IsWindowVisible(Window()));
     EXPECT_EQ(static_cast<LONG_PTR>(WS_EX_TOOLWINDOW), GetWindowLongPtrW(Window(), GWL_EXSTYLE));
