@@ -327,8 +327,11 @@ NTSTATUS CCyclicStreamEngine::AllocateClient(PVOID handle, PULONG transferLength
     ULONG start = 0;
     CyclicClient* head = HeadOf(m_allocatedClients);
     if (head != m_allocatedClient) {
-        if (m_allocatedClient) {
-            if (m_state == StateRunning)
+        CyclicClient* previous = m_allocatedClient;
+        bool wasRunning = false;
+        if (previous) {
+            wasRunning = m_state == StateRunning;
+            if (wasRunning)
                 Pause();
             Free();
             m_allocatedClient = nullptr;
@@ -336,6 +339,9 @@ NTSTATUS CCyclicStreamEngine::AllocateClient(PVOID handle, PULONG transferLength
         NTSTATUS status = AllocateTransfers(head, &start);
         if (!NT_SUCCESS(status)) {
             RemoveFromList(m_allocatedClients, client);
+            // The earlier client keeps the stream.
+            if (previous)
+                Reacquire(previous, wasRunning);
             return status;
         }
         m_allocatedClient = head;
@@ -362,13 +368,7 @@ NTSTATUS CCyclicStreamEngine::ReleaseClient(PVOID handle)
         Free();
     } else if (head != m_allocatedClient && m_state == StateAcquired) {
         Free();
-        m_allocatedClient = head;
-        ULONG start = 0;
-        status = AllocateTransfers(head, &start);
-        if (!NT_SUCCESS(status))
-            Free();
-        else
-            m_currentFormat = head->Format;
+        status = Reacquire(head, FindClient(m_runningClients, head->Registration) != nullptr);
     }
     m_allocatedClient = head;
     bool listed;
@@ -451,19 +451,9 @@ NTSTATUS CCyclicStreamEngine::AttachBuffer(PVOID handle, ULONG startFrame, PULON
             RemoveFromList(m_runningClients, client);
             client->Attached = FALSE;
             m_runningClient = previous;
-            if (previous) {
-                // The earlier client gets its stream back, allocated and running again.
-                ULONG start = 0;
-                if (NT_SUCCESS(AllocateTransfers(previous, &start))) {
-                    m_allocatedClient = previous;
-                    m_currentFormat = previous->Format;
-                    Notify(previous, true);
-                    if (!NT_SUCCESS(Run(start + 5, 1)))
-                        Free();
-                } else {
-                    Free();
-                }
-            }
+            // The earlier client gets its stream back, allocated and running again.
+            if (previous)
+                Reacquire(previous, true);
             return status;
         }
     }
@@ -495,15 +485,22 @@ NTSTATUS CCyclicStreamEngine::DetachBuffer(PVOID handle, IUnknown* object)
     client->Attached = FALSE;
     Free();
     m_runningClient = head;
+    return Reacquire(head, true);
+}
+
+NTSTATUS CCyclicStreamEngine::Reacquire(CyclicClient* client, bool run)
+{
     ULONG start = 0;
-    NTSTATUS status = AllocateTransfers(head, &start);
+    NTSTATUS status = AllocateTransfers(client, &start);
     if (!NT_SUCCESS(status)) {
         Free();
         return status;
     }
-    m_allocatedClient = head;
-    m_currentFormat = head->Format;
-    Notify(head, true);
+    m_allocatedClient = client;
+    m_currentFormat = client->Format;
+    Notify(client, true);
+    if (!run)
+        return STATUS_SUCCESS;
     status = Run(start + 5, 1);
     if (!NT_SUCCESS(status))
         Free();

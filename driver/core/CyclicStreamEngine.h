@@ -167,6 +167,9 @@ protected:
     void RemoveFromList(CObjectList* list, CyclicClient* client);
     CyclicClient* HeadOf(CObjectList* list);
     void Notify(CyclicClient* client, bool restarted);
+    // Allocates the stream for client again and tells it so (kind 2 with bit 31: its positions start over);
+    // with run, starts it 5 frames after the reported start frame. Releases the bandwidth on a failure.
+    NTSTATUS Reacquire(CyclicClient* client, bool run);
     NTSTATUS QueuePackets();
     void AttachObject(CyclicClient* client, IUnknown* object);
     void DetachObject(CyclicClient* client, IUnknown* object);

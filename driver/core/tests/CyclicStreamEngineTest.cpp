@@ -107,6 +107,9 @@ public:
     }
     NTSTATUS AllocateTransfers(CyclicClient* client, PULONG startFrame) override
     {
+        // A client's timing comes from user mode: 1 to 32 ms, at least one transfer queued.
+        if (client->TransferLength == 0 || client->TransferLength > 32 || client->QueueDepth == 0)
+            return STATUS_INVALID_PARAMETER;
         UCHAR setting = 0;
         NTSTATUS status = FindAlternateSetting(&client->Format, &setting);
         if (NT_SUCCESS(status))
@@ -250,6 +253,41 @@ protected:
         EXPECT_EQ(STATUS_SUCCESS, m_engine->AttachBuffer(wave->Registration, start + 5, &length, nullptr));
         return wave;
     }
+    // A wave client allocated, and attached (the stream runs) when asked.
+    CyclicClient* Wave(bool attached)
+    {
+        if (attached)
+            return StartWave();
+        CyclicClient* wave = Open(CyclicClientWave, kWaveFormat, 10, 4);
+        ULONG length = 0;
+        ULONG start = 0;
+        EXPECT_EQ(STATUS_SUCCESS, m_engine->AllocateClient(wave->Registration, &length, &start));
+        return wave;
+    }
+    // The wave client has the stream again, allocated at the current frame: told once with bit 31 so that its
+    // positions start over, and, when attached, running from 5 frames on with transfers flowing.
+    void ExpectWaveHasTheStream(CyclicClient* wave, bool attached, size_t noticesBefore, size_t runsBefore)
+    {
+        EXPECT_EQ(attached ? CCyclicStreamEngine::StateRunning : CCyclicStreamEngine::StateAcquired,
+                  m_engine->State());
+        EXPECT_EQ(attached ? wave : nullptr, m_engine->Running());
+        EXPECT_EQ(48000u, m_engine->CurrentFormat().Format.nSamplesPerSec);
+        EXPECT_EQ(48000u, m_engine->allocatedRates.back());
+        ASSERT_EQ(noticesBefore + 1, m_notices.size());
+        EXPECT_EQ(wave, m_notices.back().client);
+        EXPECT_EQ(CyclicNoticeCurrent, m_notices.back().kind);
+        EXPECT_EQ(10 | CyclicNoticeRestarted, m_notices.back().value1);
+        EXPECT_EQ(4u, m_notices.back().value2);
+        if (!attached) {
+            EXPECT_EQ(runsBefore, m_engine->runStarts.size());
+            return;
+        }
+        ASSERT_EQ(runsBefore + 1, m_engine->runStarts.size());
+        EXPECT_EQ(m_device->frame + 5, m_engine->runStarts.back());
+        LONG queued = m_engine->queued;
+        host::AdvanceTimeMs(50);
+        EXPECT_GT(m_engine->queued, queued + 10);
+    }
     bool WaitFor(const std::function<bool()>& condition, LONGLONG ms = 5000)
     {
         return host::WaitUntil(condition, host::InterruptTime() + ms * 10000);
@@ -322,6 +360,54 @@ TEST_F(CyclicStreamEngineTest, FailedTakeOverRestartsTheEarlierClient)
     ASSERT_FALSE(m_notices.empty());
     EXPECT_EQ(wave, m_notices.back().client);
     EXPECT_EQ(10 | CyclicNoticeRestarted, m_notices.back().value1);
+}
+
+// An ASIO client whose timing cannot be allocated must leave the stream with the wave client.
+TEST_F(CyclicStreamEngineTest, RefusedAllocationGivesTheStreamBackToTheEarlierClient)
+{
+    struct Case {
+        ULONG milliseconds;
+        ULONG depth;
+        bool attached;
+    } cases[] = {{0, 3, true}, {33, 3, true}, {2, 0, true}, {0, 3, false}, {2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.milliseconds << " ms, depth " << c.depth << ", wave attached "
+                                        << c.attached);
+        Destroy();
+        Build(false, 1);
+        CyclicClient* wave = Wave(c.attached);
+        CyclicClient* asio = Open(CyclicClientAsio, kAsioFormat, c.milliseconds, c.depth);
+        size_t notices = m_notices.size();
+        size_t runs = m_engine->runStarts.size();
+        m_device->frame = 200;
+        ULONG length = 0;
+        ULONG start = 0;
+        EXPECT_EQ(STATUS_INVALID_PARAMETER, m_engine->AllocateClient(asio->Registration, &length, &start));
+        ExpectWaveHasTheStream(wave, c.attached, notices, runs);
+        // The refused client is only opened again: it can be released no more.
+        EXPECT_EQ(STATUS_INVALID_PARAMETER, m_engine->ReleaseClient(asio->Registration));
+    }
+}
+
+// An ASIO client that allocated and goes without attaching hands the stream back to the wave client.
+TEST_F(CyclicStreamEngineTest, ReleaseWithoutAttachGivesTheStreamBackToTheWaveClient)
+{
+    for (bool attached : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "wave attached " << attached);
+        Destroy();
+        Build(false, 1);
+        CyclicClient* wave = Wave(attached);
+        CyclicClient* asio = Open(CyclicClientAsio, kAsioFormat, 2, 3);
+        ULONG length = 0;
+        ULONG start = 0;
+        ASSERT_EQ(STATUS_SUCCESS, m_engine->AllocateClient(asio->Registration, &length, &start));
+        ASSERT_EQ(CCyclicStreamEngine::StateAcquired, m_engine->State());
+        size_t notices = m_notices.size();
+        size_t runs = m_engine->runStarts.size();
+        m_device->frame = 300;
+        EXPECT_EQ(STATUS_SUCCESS, m_engine->ReleaseClient(asio->Registration));
+        ExpectWaveHasTheStream(wave, attached, notices, runs);
+    }
 }
 
 // Releasing the engine with its stream running must take every transfer back before the pool goes.
