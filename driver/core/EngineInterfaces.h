@@ -1,5 +1,5 @@
 // The faces a stream engine calls on the objects it holds: block processors, terminals, the terminal type
-// control, the miniports' subdevice information, and the port faces through which a subdevice is taken down.
+// control and the miniports' subdevice information.
 #pragma once
 
 #include "driver/core/AudioObject.h"
@@ -8,8 +8,6 @@ inline constexpr GUID IID_IDspProcessor = {0x1EDBBC0C, 0xAA74, 0x4046, {0x91, 0x
 inline constexpr GUID IID_ITerminalInfo = {0x540C5664, 0x4620, 0x4FDB, {0x9B, 0x81, 0x7E, 0x21, 0x45, 0xD9, 0x5B, 0xE3}};
 inline constexpr GUID IID_ITerminalTypeSelect = {0xDC7604D8, 0xC1F4, 0x4EA1, {0x81, 0x8C, 0xF7, 0x44, 0x19, 0x1B, 0x5B, 0x18}};
 inline constexpr GUID IID_ISubdeviceInfo = {0x8B0E2D51, 0x3F6A, 0x4C1D, {0x9E, 0x27, 0x5A, 0x41, 0xC8, 0x03, 0x7B, 0x6E}};
-inline constexpr GUID IID_IUnregisterSubdevice = {0x16738177, 0xE199, 0x41F9, {0x9A, 0x87, 0xAB, 0xB2, 0xA5, 0x43, 0x2F, 0x21}};
-inline constexpr GUID IID_IUnregisterPhysicalConnection = {0x6C38E231, 0x2A0D, 0x11D3, {0xA2, 0x13, 0x00, 0x90, 0x27, 0x07, 0x01, 0x1C}};
 
 // Audio-object kinds the engine looks at.
 inline constexpr ULONG AudioObjectKindInputTerminal = 0;
@@ -96,24 +94,4 @@ public:
 
 protected:
     ~ISubdeviceInfo() = default;
-};
-
-// Port faces that take back a subdevice registration and a physical connection.
-class IUnregisterSubdevice : public IUnknown
-{
-public:
-    virtual NTSTATUS UnregisterSubdevice(PDEVICE_OBJECT deviceObject, PUNKNOWN unknown) = 0;
-
-protected:
-    ~IUnregisterSubdevice() = default;
-};
-
-class IUnregisterPhysicalConnection : public IUnknown
-{
-public:
-    virtual NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
-                                                  PUNKNOWN toUnknown, ULONG toPin) = 0;
-
-protected:
-    ~IUnregisterPhysicalConnection() = default;
 };

@@ -422,6 +422,16 @@ NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN 
             status = PcRegisterPhysicalConnection(deviceObject, m_topologyPort, pin, m_wavePort, kWavePin);
         else
             status = PcRegisterPhysicalConnection(deviceObject, m_wavePort, kWavePin, m_topologyPort, pin);
+        if (!NT_SUCCESS(status)) {
+            // Not half installed: the subdevice goes again (it stays only when port class keeps it).
+            auto* subdevice = Query<IUnregisterSubdevice>(m_wavePort, IID_IUnregisterSubdevice);
+            if (subdevice && NT_SUCCESS(subdevice->UnregisterSubdevice(deviceObject, m_wavePort))) {
+                m_wavePort->Release();
+                m_wavePort = nullptr;
+            }
+            if (subdevice)
+                subdevice->Release();
+        }
     }
     if (info)
         info->Release();

@@ -139,6 +139,7 @@ struct PortClassDevice
     DEVICE_POWER_STATE state = PowerDeviceD0;
     std::vector<Subdevice> subdevices;
     std::vector<host::PhysicalConnection> connections;
+    NTSTATUS connectionFailure = STATUS_SUCCESS;
 };
 
 PortClassDevice* PortClassOf(PVOID deviceObject)
@@ -444,6 +445,8 @@ NTSTATUS PcRegisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN from
     PortClassDevice* record = PortClassOf(deviceObject);
     if (!record || !fromUnknown || !toUnknown)
         return STATUS_INVALID_PARAMETER;
+    if (!NT_SUCCESS(record->connectionFailure))
+        return record->connectionFailure;
     bool fromKnown = false, toKnown = false;
     for (const Subdevice& subdevice : record->subdevices) {
         fromKnown = fromKnown || subdevice.port == fromUnknown;
@@ -482,6 +485,45 @@ std::vector<PhysicalConnection> PortClassConnections(PDEVICE_OBJECT deviceObject
 {
     PortClassDevice* record = PortClassOf(deviceObject);
     return record ? record->connections : std::vector<PhysicalConnection>();
+}
+
+void FailPhysicalConnections(PDEVICE_OBJECT deviceObject, NTSTATUS status)
+{
+    if (PortClassDevice* record = PortClassOf(deviceObject))
+        record->connectionFailure = status;
+}
+
+NTSTATUS UnregisterSubdevice(PDEVICE_OBJECT deviceObject, PUNKNOWN unknown)
+{
+    PAGED_CODE();
+    PortClassDevice* record = PortClassOf(deviceObject);
+    if (!record || !unknown)
+        return STATUS_INVALID_PARAMETER;
+    for (auto it = record->subdevices.begin(); it != record->subdevices.end(); ++it) {
+        if (it->port != unknown)
+            continue;
+        record->subdevices.erase(it);
+        ReleasePortMiniport(unknown);
+        unknown->Release();
+        return STATUS_SUCCESS;
+    }
+    return STATUS_NOT_FOUND;
+}
+
+NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
+                                      PUNKNOWN toUnknown, ULONG toPin)
+{
+    PAGED_CODE();
+    PortClassDevice* record = PortClassOf(deviceObject);
+    if (!record || !fromUnknown || !toUnknown)
+        return STATUS_INVALID_PARAMETER;
+    for (auto it = record->connections.begin(); it != record->connections.end(); ++it) {
+        if (it->from == fromUnknown && it->fromPin == fromPin && it->to == toUnknown && it->toPin == toPin) {
+            record->connections.erase(it);
+            return STATUS_SUCCESS;
+        }
+    }
+    return STATUS_NOT_FOUND;
 }
 
 DEVICE_POWER_STATE PortClassPowerState(PDEVICE_OBJECT deviceObject)

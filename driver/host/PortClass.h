@@ -82,6 +82,34 @@ NTSTATUS PcRegisterSubdevice(PDEVICE_OBJECT deviceObject, PCWSTR name, PUNKNOWN 
 NTSTATUS PcRegisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
                                       PUNKNOWN toUnknown, ULONG toPin);
 
+inline constexpr GUID IID_IUnregisterSubdevice = {0x16738177, 0xE199, 0x41F9, {0x9A, 0x87, 0xAB, 0xB2, 0xA5, 0x43, 0x2F, 0x21}};
+inline constexpr GUID IID_IUnregisterPhysicalConnection = {0x6C38E231, 0x2A0D, 0x11D3, {0xA2, 0x13, 0x00, 0x90, 0x27, 0x07, 0x01, 0x1C}};
+
+// Port faces that take back a subdevice registration and a physical connection; every port answers both.
+class IUnregisterSubdevice : public IUnknown
+{
+public:
+    // Drops the registration of unknown (a registered port) and the reference it held; the port lets its
+    // miniport go. STATUS_NOT_FOUND when unknown is not registered on the device.
+    virtual NTSTATUS UnregisterSubdevice(PDEVICE_OBJECT deviceObject, PUNKNOWN unknown) = 0;
+
+protected:
+    ~IUnregisterSubdevice() = default;
+};
+typedef IUnregisterSubdevice* PUNREGISTERSUBDEVICE;
+
+class IUnregisterPhysicalConnection : public IUnknown
+{
+public:
+    // Drops the connection registered with exactly these ends; STATUS_NOT_FOUND when there is none.
+    virtual NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
+                                                  PUNKNOWN toUnknown, ULONG toPin) = 0;
+
+protected:
+    ~IUnregisterPhysicalConnection() = default;
+};
+typedef IUnregisterPhysicalConnection* PUNREGISTERPHYSICALCONNECTION;
+
 // ---- service groups
 
 inline constexpr GUID IID_IServiceSink = {0x22C6AC64, 0x851B, 0x11D0, {0x9A, 0x7F, 0x00, 0xAA, 0x00, 0x38, 0xAC, 0xFE}};
@@ -422,6 +450,12 @@ struct PhysicalConnection
 // What port class keeps for an adapter device object (tests look at it).
 std::vector<std::u16string> PortClassSubdevices(PDEVICE_OBJECT deviceObject);
 std::vector<PhysicalConnection> PortClassConnections(PDEVICE_OBJECT deviceObject);
+// From now on PcRegisterPhysicalConnection on this device fails with status (STATUS_SUCCESS ends that).
+void FailPhysicalConnections(PDEVICE_OBJECT deviceObject, NTSTATUS status);
+// The records behind the ports' unregister faces.
+NTSTATUS UnregisterSubdevice(PDEVICE_OBJECT deviceObject, PUNKNOWN unknown);
+NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
+                                      PUNKNOWN toUnknown, ULONG toPin);
 DEVICE_POWER_STATE PortClassPowerState(PDEVICE_OBJECT deviceObject);
 
 // A property request to a port's filter, as the audio stack sends one: the item is found in the filter's, the

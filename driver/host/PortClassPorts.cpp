@@ -42,7 +42,13 @@ public:
 
 // A port of face Face (its id faceId) that drives a miniport of face MiniportFace (its id miniportId).
 template <class Face, class MiniportFace>
-class CPort : public Face, public IPortEvents, public IPortClsVersion, public CUnknown, public CPortCore
+class CPort : public Face,
+              public IPortEvents,
+              public IPortClsVersion,
+              public IUnregisterSubdevice,
+              public IUnregisterPhysicalConnection,
+              public CUnknown,
+              public CPortCore
 {
 public:
     CPort(const GUID& faceId, const GUID& miniportId) : CUnknown(nullptr), m_faceId(faceId), m_miniportId(miniportId)
@@ -57,6 +63,10 @@ public:
             return AnswerQuery(static_cast<IPortEvents*>(this), object);
         if (IsEqualGUID(iid, IID_IPortClsVersion))
             return AnswerQuery(static_cast<IPortClsVersion*>(this), object);
+        if (IsEqualGUID(iid, IID_IUnregisterSubdevice))
+            return AnswerQuery(static_cast<IUnregisterSubdevice*>(this), object);
+        if (IsEqualGUID(iid, IID_IUnregisterPhysicalConnection))
+            return AnswerQuery(static_cast<IUnregisterPhysicalConnection*>(this), object);
         return CUnknown::NonDelegatingQueryInterface(iid, object);
     }
     NTSTATUS QueryInterface(REFIID iid, PVOID* object) override { return GetOuterUnknown()->QueryInterface(iid, object); }
@@ -97,6 +107,16 @@ public:
     }
 
     DWORD GetVersion() override { return g_portClassVersion; }
+
+    NTSTATUS UnregisterSubdevice(PDEVICE_OBJECT deviceObject, PUNKNOWN unknown) override
+    {
+        return host::UnregisterSubdevice(deviceObject, unknown);
+    }
+    NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
+                                          PUNKNOWN toUnknown, ULONG toPin) override
+    {
+        return host::UnregisterPhysicalConnection(deviceObject, fromUnknown, fromPin, toUnknown, toPin);
+    }
 
     // Takes the miniport's face and runs its Init with this port.
     NTSTATUS Init(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN unknownMiniport, PUNKNOWN unknownAdapter,

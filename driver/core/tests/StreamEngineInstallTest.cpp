@@ -57,6 +57,7 @@ NTSTATUS CFakeMiniport::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 }
 
 std::vector<ULONG> g_factoryIndexes;
+const ULONG kHostPortTag = 'troP';  // the host's ports
 
 NTSTATUS MakeWaveMiniport(PUNKNOWN* miniport, REFCLSID, PUNKNOWN, POOL_TYPE, ULONG endpointIndex)
 {
@@ -90,73 +91,119 @@ NTSTATUS AddAdapter(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo)
     return PcAddAdapterDevice(driver, pdo, StartAdapter, 4, PORT_CLASS_DEVICE_EXTENSION_SIZE);
 }
 
-class StreamEngineInstallTest : public host::HostTest {};
+class StreamEngineInstallTest : public host::HostTest
+{
+protected:
+    void SetUp() override
+    {
+        host::HostTest::SetUp();
+        host::PhysicalDeviceInfo info;
+        m_pdo = host::CreatePhysicalDevice(info);
+        m_driver = host::CreateDriverObject(L"KALVOR4210");
+        ASSERT_EQ(STATUS_SUCCESS, PcInitializeAdapterDriver(m_driver, host::DriverRegistryPath(m_driver), AddAdapter));
+        ASSERT_EQ(STATUS_SUCCESS, m_driver->DriverExtension->AddDevice(m_driver, m_pdo));
+        m_fdo = IoGetAttachedDevice(m_pdo);
+
+        m_other = Make<CStreamEngine>(nullptr, 2);
+        m_engine = Make<CStreamEngine>(nullptr, 1);
+        ASSERT_EQ(STATUS_SUCCESS, m_other->Init(1));
+        ASSERT_EQ(STATUS_SUCCESS, m_engine->Init(0));
+        m_headphones = Make<CFakeTerminal>(3, AudioObjectKindOutputTerminal, EndpointTypeHeadphones,
+                                           std::vector<ULONG>{0});
+        ASSERT_EQ(STATUS_SUCCESS, m_engine->AddControl(m_headphones));
+        m_hal = Make<CEngineHal>(m_other, m_engine);
+        ASSERT_EQ(STATUS_SUCCESS, m_hal->Init(nullptr, m_fdo, nullptr, m_pdo));
+        m_topology = Make<CFakeMiniport>(true);
+        ASSERT_EQ(STATUS_SUCCESS, PcRegisterSubdevice(m_fdo, L"Topology", m_topology->NonDelegatingUnknown()));
+        m_adapter = m_hal->NonDelegatingUnknown();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(STATUS_SUCCESS, host::SendIrpAndWait(m_pdo, [](PIO_STACK_LOCATION s) {
+                      s->MajorFunction = IRP_MJ_PNP;
+                      s->MinorFunction = IRP_MN_REMOVE_DEVICE;
+                  }));
+        m_hal->Release();
+        m_headphones->Release();
+        m_topology->Release();
+        m_other->Release();
+        m_engine->Release();
+        host::DeletePhysicalDevice(m_pdo);
+        host::DeleteDriverObject(m_driver);
+        host::HostTest::TearDown();
+    }
+    void SetFactoryAndTopology()
+    {
+        ASSERT_EQ(STATUS_SUCCESS, m_engine->SetMiniportFactory(MakeWaveMiniport, CLSID_PortWaveCyclic));
+        ASSERT_EQ(STATUS_SUCCESS,
+                  m_engine->SetTopology(m_topology->NonDelegatingUnknown(), m_topology->NonDelegatingUnknown()));
+    }
+
+    PDEVICE_OBJECT m_pdo = nullptr;
+    PDRIVER_OBJECT m_driver = nullptr;
+    PDEVICE_OBJECT m_fdo = nullptr;
+    CStreamEngine* m_other = nullptr;
+    CStreamEngine* m_engine = nullptr;
+    CFakeTerminal* m_headphones = nullptr;
+    CEngineHal* m_hal = nullptr;
+    CFakeMiniport* m_topology = nullptr;
+    PUNKNOWN m_adapter = nullptr;
+};
 
 TEST_F(StreamEngineInstallTest, WaveSubdeviceFollowsTheJack)
 {
-    host::PhysicalDeviceInfo info;
-    PDEVICE_OBJECT pdo = host::CreatePhysicalDevice(info);
-    PDRIVER_OBJECT driver = host::CreateDriverObject(L"KALVOR4210");
-    ASSERT_EQ(STATUS_SUCCESS, PcInitializeAdapterDriver(driver, host::DriverRegistryPath(driver), AddAdapter));
-    ASSERT_EQ(STATUS_SUCCESS, driver->DriverExtension->AddDevice(driver, pdo));
-    PDEVICE_OBJECT fdo = IoGetAttachedDevice(pdo);
-
-    CStreamEngine* other = Make<CStreamEngine>(nullptr, 2);
-    CStreamEngine* engine = Make<CStreamEngine>(nullptr, 1);
-    ASSERT_EQ(STATUS_SUCCESS, other->Init(1));
-    ASSERT_EQ(STATUS_SUCCESS, engine->Init(0));
-    CFakeTerminal* headphones = Make<CFakeTerminal>(3, AudioObjectKindOutputTerminal, EndpointTypeHeadphones,
-                                                    std::vector<ULONG>{0});
-    ASSERT_EQ(STATUS_SUCCESS, engine->AddControl(headphones));
-    auto* hal = Make<CEngineHal>(other, engine);
-    ASSERT_EQ(STATUS_SUCCESS, hal->Init(nullptr, fdo, nullptr, pdo));
-    CFakeMiniport* topology = Make<CFakeMiniport>(true);
-    ASSERT_EQ(STATUS_SUCCESS, PcRegisterSubdevice(fdo, L"Topology", topology->NonDelegatingUnknown()));
-    PUNKNOWN adapter = hal->NonDelegatingUnknown();
-
-    EXPECT_EQ(STATUS_UNSUCCESSFUL, engine->Install(fdo, nullptr, adapter));
-    ASSERT_EQ(STATUS_SUCCESS, engine->SetMiniportFactory(MakeWaveMiniport, CLSID_PortWaveCyclic));
-    ASSERT_EQ(STATUS_SUCCESS,
-              engine->SetTopology(topology->NonDelegatingUnknown(), topology->NonDelegatingUnknown()));
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, m_engine->Install(m_fdo, nullptr, m_adapter));
+    SetFactoryAndTopology();
 
     // Unplugged: nothing is installed.
     g_factoryIndexes.clear();
-    EXPECT_EQ(STATUS_SUCCESS, engine->Install(fdo, nullptr, adapter));
-    EXPECT_EQ(nullptr, engine->WavePort());
+    EXPECT_EQ(STATUS_SUCCESS, m_engine->Install(m_fdo, nullptr, m_adapter));
+    EXPECT_EQ(nullptr, m_engine->WavePort());
     EXPECT_TRUE(g_factoryIndexes.empty());
 
-    headphones->m_connected = {1};
-    ASSERT_EQ(STATUS_SUCCESS, engine->Install(fdo, nullptr, adapter));
-    ASSERT_NE(nullptr, engine->WavePort());
-    EXPECT_EQ((std::vector<ULONG>{1}), g_factoryIndexes);
-    EXPECT_EQ((std::vector<std::u16string>{u"Topology", u"Wave"}), host::PortClassSubdevices(fdo));
-    std::vector<host::PhysicalConnection> connections = host::PortClassConnections(fdo);
-    ASSERT_EQ(1u, connections.size());
-    EXPECT_EQ(engine->WavePort(), connections[0].from);
-    EXPECT_EQ(1u, connections[0].fromPin);
-    EXPECT_EQ(topology->NonDelegatingUnknown(), connections[0].to);
-    EXPECT_EQ(11u, connections[0].toPin);
-    // Installed once only.
-    EXPECT_EQ(STATUS_SUCCESS, engine->Install(fdo, nullptr, adapter));
-    EXPECT_EQ(1u, g_factoryIndexes.size());
+    for (int plug = 0; plug < 2; ++plug) {
+        SCOPED_TRACE(testing::Message() << "plug " << plug);
+        m_headphones->m_connected = {1};
+        ASSERT_EQ(STATUS_SUCCESS, m_engine->Install(m_fdo, nullptr, m_adapter));
+        ASSERT_NE(nullptr, m_engine->WavePort());
+        EXPECT_EQ(std::vector<ULONG>(plug + 1, 1), g_factoryIndexes);
+        EXPECT_EQ((std::vector<std::u16string>{u"Topology", u"Wave"}), host::PortClassSubdevices(m_fdo));
+        std::vector<host::PhysicalConnection> connections = host::PortClassConnections(m_fdo);
+        ASSERT_EQ(1u, connections.size());
+        EXPECT_EQ(m_engine->WavePort(), connections[0].from);
+        EXPECT_EQ(1u, connections[0].fromPin);
+        EXPECT_EQ(m_topology->NonDelegatingUnknown(), connections[0].to);
+        EXPECT_EQ(11u, connections[0].toPin);
+        // Installed once only.
+        EXPECT_EQ(STATUS_SUCCESS, m_engine->Install(m_fdo, nullptr, m_adapter));
+        EXPECT_EQ(size_t(plug + 1), g_factoryIndexes.size());
 
-    // Unplugged again: removal needs the port's unregister faces; a port without them keeps the subdevice.
-    headphones->m_connected = {0};
-    PUNKNOWN port = engine->WavePort();
-    EXPECT_EQ(STATUS_UNSUCCESSFUL, engine->Install(fdo, nullptr, adapter));
-    EXPECT_EQ(port, engine->WavePort());
+        // Unplugged again: the connection and the subdevice go, and with them the port.
+        m_headphones->m_connected = {0};
+        EXPECT_EQ(STATUS_SUCCESS, m_engine->Install(m_fdo, nullptr, m_adapter));
+        EXPECT_EQ(nullptr, m_engine->WavePort());
+        EXPECT_EQ((std::vector<std::u16string>{u"Topology"}), host::PortClassSubdevices(m_fdo));
+        EXPECT_TRUE(host::PortClassConnections(m_fdo).empty());
+        EXPECT_EQ(0u, host::PoolOutstanding(kHostPortTag).blocks);
+    }
+}
 
-    EXPECT_EQ(STATUS_SUCCESS, host::SendIrpAndWait(pdo, [](PIO_STACK_LOCATION s) {
-                  s->MajorFunction = IRP_MJ_PNP;
-                  s->MinorFunction = IRP_MN_REMOVE_DEVICE;
-              }));
-    hal->Release();
-    headphones->Release();
-    topology->Release();
-    other->Release();
-    engine->Release();
-    host::DeletePhysicalDevice(pdo);
-    host::DeleteDriverObject(driver);
+// A refused physical connection leaves the endpoint as it was: no subdevice, no port; a later install works.
+TEST_F(StreamEngineInstallTest, RefusedConnectionUnregistersTheWaveSubdeviceAgain)
+{
+    SetFactoryAndTopology();
+    m_headphones->m_connected = {1};
+    host::FailPhysicalConnections(m_fdo, STATUS_INSUFFICIENT_RESOURCES);
+    EXPECT_EQ(STATUS_INSUFFICIENT_RESOURCES, m_engine->Install(m_fdo, nullptr, m_adapter));
+    EXPECT_EQ(nullptr, m_engine->WavePort());
+    EXPECT_EQ((std::vector<std::u16string>{u"Topology"}), host::PortClassSubdevices(m_fdo));
+    EXPECT_TRUE(host::PortClassConnections(m_fdo).empty());
+    EXPECT_EQ(0u, host::PoolOutstanding(kHostPortTag).blocks);
+
+    host::FailPhysicalConnections(m_fdo, STATUS_SUCCESS);
+    ASSERT_EQ(STATUS_SUCCESS, m_engine->Install(m_fdo, nullptr, m_adapter));
+    EXPECT_NE(nullptr, m_engine->WavePort());
+    EXPECT_EQ(1u, host::PortClassConnections(m_fdo).size());
 }
 
 }  // namespace

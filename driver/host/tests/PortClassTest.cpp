@@ -125,6 +125,62 @@ TEST_F(PortClassTest, AdapterStartsTakesPowerRequestsAndGoesAtRemoval)
     host::DeleteDriverObject(driver);
 }
 
+NTSTATUS AddTwoSubdeviceAdapter(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo)
+{
+    return PcAddAdapterDevice(driver, pdo, StartAdapter, 2, PORT_CLASS_DEVICE_EXTENSION_SIZE);
+}
+
+TEST_F(PortClassTest, PortsTakeBackTheirSubdeviceAndConnection)
+{
+    host::PhysicalDeviceInfo info;
+    PDEVICE_OBJECT pdo = host::CreatePhysicalDevice(info);
+    PDRIVER_OBJECT driver = host::CreateDriverObject(L"KALVOR4210");
+    ASSERT_EQ(PcInitializeAdapterDriver(driver, host::DriverRegistryPath(driver), AddTwoSubdeviceAdapter),
+              STATUS_SUCCESS);
+    ASSERT_EQ(driver->DriverExtension->AddDevice(driver, pdo), STATUS_SUCCESS);
+    PDEVICE_OBJECT fdo = IoGetAttachedDevice(pdo);
+    PPORT wave = nullptr;
+    PPORT topology = nullptr;
+    ASSERT_EQ(PcNewPort(&wave, CLSID_PortWaveCyclic), STATUS_SUCCESS);
+    ASSERT_EQ(PcNewPort(&topology, CLSID_PortTopology), STATUS_SUCCESS);
+    ASSERT_EQ(PcRegisterSubdevice(fdo, L"Wave", wave), STATUS_SUCCESS);
+    ASSERT_EQ(PcRegisterSubdevice(fdo, L"Topology", topology), STATUS_SUCCESS);
+
+    host::FailPhysicalConnections(fdo, STATUS_INSUFFICIENT_RESOURCES);
+    EXPECT_EQ(PcRegisterPhysicalConnection(fdo, wave, 1, topology, 11), STATUS_INSUFFICIENT_RESOURCES);
+    EXPECT_TRUE(host::PortClassConnections(fdo).empty());
+    host::FailPhysicalConnections(fdo, STATUS_SUCCESS);
+    ASSERT_EQ(PcRegisterPhysicalConnection(fdo, wave, 1, topology, 11), STATUS_SUCCESS);
+
+    // Either kind of port answers both faces.
+    IUnregisterPhysicalConnection* connection = nullptr;
+    IUnregisterSubdevice* subdevice = nullptr;
+    ASSERT_EQ(topology->QueryInterface(IID_IUnregisterPhysicalConnection, reinterpret_cast<PVOID*>(&connection)),
+              STATUS_SUCCESS);
+    ASSERT_EQ(wave->QueryInterface(IID_IUnregisterSubdevice, reinterpret_cast<PVOID*>(&subdevice)), STATUS_SUCCESS);
+    EXPECT_EQ(connection->UnregisterPhysicalConnection(fdo, wave, 1, topology, 12), STATUS_NOT_FOUND);
+    EXPECT_EQ(host::PortClassConnections(fdo).size(), 1u);
+    EXPECT_EQ(connection->UnregisterPhysicalConnection(fdo, wave, 1, topology, 11), STATUS_SUCCESS);
+    EXPECT_TRUE(host::PortClassConnections(fdo).empty());
+    EXPECT_EQ(subdevice->UnregisterSubdevice(fdo, wave), STATUS_SUCCESS);
+    EXPECT_EQ(host::PortClassSubdevices(fdo), std::vector<std::u16string>{u"Topology"});
+    EXPECT_EQ(subdevice->UnregisterSubdevice(fdo, wave), STATUS_NOT_FOUND);
+    // The name is free again; the first registration's reference went with it.
+    EXPECT_EQ(PcRegisterSubdevice(fdo, L"Wave", wave), STATUS_SUCCESS);
+    connection->Release();
+    subdevice->Release();
+
+    EXPECT_EQ(host::SendIrpAndWait(pdo, [](PIO_STACK_LOCATION s) {
+                  s->MajorFunction = IRP_MJ_PNP;
+                  s->MinorFunction = IRP_MN_REMOVE_DEVICE;
+              }),
+              STATUS_SUCCESS);
+    EXPECT_EQ(wave->Release(), 0u);
+    EXPECT_EQ(topology->Release(), 0u);
+    host::DeletePhysicalDevice(pdo);
+    host::DeleteDriverObject(driver);
+}
+
 TEST_F(PortClassTest, ServiceGroupServesItsMembersFromADpc)
 {
     PSERVICEGROUP group = nullptr;
