@@ -3,7 +3,7 @@
 
 #include "driver/audioclass/UacEntity.h"
 #include "driver/core/Settings.h"
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 #include "driver/kit/Kit.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // (timed in alternating batches, the fastest batch of each kept, so a busy machine disturbs both alike).
 #include "driver/bench/BenchResults.h"
 
-#include "driver/effects/DspLimiter.h"
+#include "driver/dsp/DspLimiter.h"
 #include "driver/effects/SurroundNetwork.h"
 #include "driver/effects/SurroundNetworkTables.h"
 #include "driver/kit/Kit.h"

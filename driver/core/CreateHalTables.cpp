@@ -1,4 +1,4 @@
-// Signature and device rows of the streaming HAL choice and the chip identification; first match wins.
+// Signature rows of the streaming HAL choice; first match wins.
 #include "driver/core/CreateHalTables.h"
 
 #include "driver/core/UsbDevice.h"
@@ -10,19 +10,3 @@ const HalSignatureRow kHalSignatures[] = {
     {u"RSA132", HalClass::Uac1Dsp},  // "RSA1" "30" stays with the plain HAL and its register identification
 };
 const ULONG kHalSignatureCount = ARRAYSIZE(kHalSignatures);
-
-const ChipDeviceRow kDevicesWithoutString[] = {
-    {0x1B1C, 0x0A04, {0x24, 0, 0}},
-    {0x047F, 0xD957, {0x3C0264, 12, 0}},
-};
-const ULONG kDevicesWithoutStringCount = ARRAYSIZE(kDevicesWithoutString);
-
-const ChipInfo kRegisterChipDefault = {0x3E10A0, 0, 0x41};
-const ChipDeviceRow kRegisterChipDevices[] = {
-    {0x09DA, 0x2701, {0x3E00A5, 0, 0x41}},
-    {0x09DA, 0x2702, {0x3E00A5, 0, 0x41}},
-    {0x09DA, 0x2703, {0x3E00A5, 0, 0x41}},
-    {ChipVendorId, 0x0065, {0x3E00A0, 0, 0x41}},  // the default without bit 12
-    {0x251F, 0x3001, {0x3E00A4, 0, 0x40}},        // without bit 12, with bit 2
-};
-const ULONG kRegisterChipDeviceCount = ARRAYSIZE(kRegisterChipDevices);

@@ -1,5 +1,4 @@
-// The tables of the streaming HAL choice and of the chip identification: device-string signatures and the
-// device rows that differ from their chip's defaults.
+// The table of the streaming HAL choice: device-string signatures.
 #pragma once
 
 #include "driver/core/CreateHal.h"
@@ -12,17 +11,3 @@ struct HalSignatureRow
 };
 extern const HalSignatureRow kHalSignatures[];
 extern const ULONG kHalSignatureCount;
-
-// A device whose record is known from its ids alone.
-struct ChipDeviceRow
-{
-    USHORT vendorId;
-    USHORT productId;
-    ChipInfo info;
-};
-extern const ChipDeviceRow kDevicesWithoutString[];
-extern const ULONG kDevicesWithoutStringCount;
-// Register chips (register byte 0x1F) whose record differs from kRegisterChipDefault.
-extern const ChipInfo kRegisterChipDefault;
-extern const ChipDeviceRow kRegisterChipDevices[];
-extern const ULONG kRegisterChipDeviceCount;

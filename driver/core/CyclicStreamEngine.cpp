@@ -4,7 +4,7 @@
 
 #include "driver/core/AudioHal.h"
 #include "driver/core/EngineInterfaces.h"
-#include "driver/effects/DspLimiter.h"
+#include "driver/dsp/DspLimiter.h"
 #include "driver/host/usb/UsbdLib.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // CUsbAudioDevice: requests, descriptors, configuration, bus interface, device strings and port recovery.
 #include "driver/core/UsbAudioDevice.h"
 
-#include "driver/audioclass/UacInterfaces.h"
 #include "driver/core/CreateHal.h"
+#include "driver/core/EndpointReinstall.h"
 
 #include "driver/core/IniImport.h"
 #include "driver/core/Settings.h"

@@ -1,7 +1,7 @@
 // AudioApp: block frame, rate conversion and channel mappings of the headphone virtualiser.
 #include "driver/effects/AudioApp.h"
 
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 #include "driver/host/Pool.h"
 #include "driver/kit/Kit.h"
 

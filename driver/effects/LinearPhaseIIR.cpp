@@ -1,7 +1,7 @@
 // LinearPhaseIIR and its order-3 filter.
 #include "driver/effects/LinearPhaseIIR.h"
 
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 #include "driver/host/Pool.h"
 #include "driver/kit/Kit.h"
 

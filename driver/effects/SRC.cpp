@@ -1,7 +1,7 @@
 // SRC: the converters of the headphone virtualiser.
 #include "driver/effects/SRC.h"
 
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 #include "driver/host/Pool.h"
 #include "driver/kit/Kit.h"
 

@@ -1,7 +1,7 @@
 // SimpleSampleDelay.
 #include "driver/effects/SimpleSampleDelay.h"
 
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 #include "driver/host/Pool.h"
 #include "driver/kit/Kit.h"
 

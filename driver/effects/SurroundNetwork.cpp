@@ -3,7 +3,7 @@
 // recursive high-pass sections).
 #include "driver/effects/SurroundNetwork.h"
 
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 #include "driver/effects/SurroundNetworkTables.h"
 #include "driver/kit/Kit.h"
 #include "driver/kit/KitFloat4.h"

@@ -1,7 +1,7 @@
 // HeadphoneFir: the convolution engine of the headphone virtualiser.
 #include "driver/effects/headphonefir.h"
 
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 
 #include <new>
 #include <xmmintrin.h>

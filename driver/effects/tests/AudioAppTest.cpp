@@ -2,7 +2,7 @@
 // channel mappings, and the mended set-up (no allocation after construction, fallback when it failed).
 #include "driver/effects/AudioApp.h"
 
-#include "driver/effects/tests/FlushToZero.h"
+#include "driver/dsp/tests/FlushToZero.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // room changes that keep the rings, the crosstalk stage and refused channel counts.
 #include "driver/effects/headphonefir.h"
 
-#include "driver/effects/tests/FlushToZero.h"
+#include "driver/dsp/tests/FlushToZero.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "driver/effects/SRC.h"
 #include "driver/effects/SimpleSampleDelay.h"
 
-#include "driver/effects/tests/FlushToZero.h"
+#include "driver/dsp/tests/FlushToZero.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "driver/effects/SurroundNetwork.h"
 
 #include "driver/effects/SurroundNetworkTables.h"
-#include "driver/effects/tests/FlushToZero.h"
+#include "driver/dsp/tests/FlushToZero.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>

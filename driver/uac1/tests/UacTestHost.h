@@ -2,11 +2,11 @@
 // that sends every URB to a simulated device, and a device object whose settings key the tests read.
 #pragma once
 
-#include "driver/audioclass/Uac1Entities.h"
 #include "driver/core/Settings.h"
 #include "driver/host/Registry.h"
 #include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/AudioFixtures.h"
+#include "driver/uac1/Uac1Entities.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // descriptors, and status words of the AudioControl interrupt pipe turned into control-change records.
 #include "driver/audioclass/Controls.h"
 #include "driver/audioclass/UacEntity.h"
-#include "driver/core/Uac1Hal.h"
 #include "driver/core/UsbAudioDevice.h"
 #include "driver/host/Dispatcher.h"
 #include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
+#include "driver/uac1/Uac1Hal.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 // The Audio Class 1.0 parser and entities against a simulated device: malformed descriptor sets, feature-unit
 // channels and chains, request-bound values and their persistence, jacks, output types, and the headset.
-#include "driver/audioclass/tests/UacTestHost.h"
+#include "driver/uac1/tests/UacTestHost.h"
 
 namespace {
 

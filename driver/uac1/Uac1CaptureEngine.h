@@ -2,7 +2,7 @@
 // 40 ms ring to the client's data-delivered notice.
 #pragma once
 
-#include "driver/core/Uac1RenderEngine.h"
+#include "driver/uac1/Uac1RenderEngine.h"
 
 class CUac1CaptureEngine : public CUac1RenderEngine
 {

@@ -1,11 +1,11 @@
 // The Audio Class 1.0 streaming-interface parser over the fixtures' descriptors: engines and formats per
 // interface, the signal path each engine collects, rate lists and format records, malformed descriptor sets.
-#include "driver/core/Uac1CaptureEngine.h"
-#include "driver/core/Uac1StreamingParser.h"
 #include "driver/core/tests/EngineFakes.h"
 #include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/UsbdLib.h"
+#include "driver/uac1/Uac1CaptureEngine.h"
+#include "driver/uac1/Uac1StreamingParser.h"
 
 #include <map>
 #include <vector>

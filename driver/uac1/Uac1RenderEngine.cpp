@@ -1,6 +1,6 @@
 // CUac1RenderEngine: isochronous OUT transfers whose packet sizes follow the sampling rate through an integer
 // accumulator, filled by the client's data-wanted notice.
-#include "driver/core/Uac1RenderEngine.h"
+#include "driver/uac1/Uac1RenderEngine.h"
 
 #include "driver/host/usb/UsbdLib.h"
 

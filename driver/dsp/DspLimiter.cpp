@@ -1,5 +1,5 @@
 // CDspLimiter: the delay, the gain decision and the gain stage, applied as the delayed block leaves.
-#include "driver/effects/DspLimiter.h"
+#include "driver/dsp/DspLimiter.h"
 
 #include "driver/host/Pool.h"
 #include "driver/kit/Kit.h"

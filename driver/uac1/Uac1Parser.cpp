@@ -1,8 +1,8 @@
 // The Audio Class 1.0 AudioControl descriptor parser.
-#include "driver/audioclass/Uac1Entities.h"
+#include "driver/uac1/Uac1Entities.h"
 
-#include "driver/audioclass/Uac1Tables.h"
 #include "driver/host/usb/DescriptorWalker.h"
+#include "driver/uac1/Uac1Tables.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // ParseUac1StreamingInterfaces: AS_GENERAL creates the engine, FORMAT_TYPE adds its formats, and the engine
 // collects the controls between its streaming terminal and the device's other terminal.
-#include "driver/core/Uac1StreamingParser.h"
+#include "driver/uac1/Uac1StreamingParser.h"
 
 #include "driver/core/EngineInterfaces.h"
 #include "driver/host/usb/DescriptorWalker.h"

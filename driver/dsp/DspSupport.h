@@ -1,4 +1,4 @@
-// Two small routines of the effects code beside the kit: a table-driven power function and the assertion handler.
+// Two small routines beside the kit: a table-driven power function and the assertion handler.
 #pragma once
 
 // base 2: 2^n, n = the exponent rounded half away from zero, for n in 0..15 (0 outside);

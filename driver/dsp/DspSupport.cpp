@@ -1,5 +1,5 @@
 // DspPowf and DspAssert.
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 
 #include <cmath>
 

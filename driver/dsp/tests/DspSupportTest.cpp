@@ -1,5 +1,5 @@
 // Tests of DspPowf.
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The tables of DspPowf: powers of two and the 201 steps of one decade.
-#include "driver/effects/DspSupport.h"
+#include "driver/dsp/DspSupport.h"
 
 // 2^n for n = 0 .. 15.
 const double g_dspPow2Table[16] = {

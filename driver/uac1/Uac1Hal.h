@@ -6,8 +6,9 @@
 #include "driver/audioclass/UacInterfaces.h"
 #include "driver/core/AudioHal.h"
 #include "driver/core/CreateHal.h"
-#include "driver/core/Uac1StreamingParser.h"
 #include "driver/core/UsbDevice.h"
+#include "driver/uac1/Uac1Chip.h"
+#include "driver/uac1/Uac1StreamingParser.h"
 
 inline constexpr ULONG kUac1HalTag = '1CAU';  // "UAC1"
 

@@ -1,13 +1,13 @@
 // The Audio Class 1.0 render and capture engines against the simulated headset on the host's device stack:
 // packet sizes per rate and bus speed, the rendered stream at the OUT endpoint, the captured signal, empty
 // capture packets and the worker's reset after a failed packet.
-#include "driver/core/Uac1CaptureEngine.h"
-#include "driver/core/Uac1RenderEngine.h"
 #include "driver/core/tests/EngineFakes.h"
 #include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
 #include "driver/host/usb/UsbdLib.h"
+#include "driver/uac1/Uac1CaptureEngine.h"
+#include "driver/uac1/Uac1RenderEngine.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Tests of CDspLimiter: latency, look-ahead fall, hold, rise, linking, non-finite input and channel counts.
-#include "driver/effects/DspLimiter.h"
+#include "driver/dsp/DspLimiter.h"
 
-#include "driver/effects/tests/FlushToZero.h"
+#include "driver/dsp/tests/FlushToZero.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "driver/core/Uac1Hal.h"
+#include "driver/uac1/Uac1Hal.h"
 
 #include "driver/audioclass/Controls.h"
-#include "driver/audioclass/Uac1Entities.h"
 #include "driver/audioclass/UacEntity.h"
-#include "driver/core/Uac1CaptureEngine.h"
-#include "driver/core/Uac1RenderEngine.h"
 #include "driver/host/usb/UsbdLib.h"
+#include "driver/uac1/Uac1CaptureEngine.h"
+#include "driver/uac1/Uac1Entities.h"
+#include "driver/uac1/Uac1RenderEngine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // decided one 128-frame block ahead, lowered within a block and raised slowly. Output = input delayed by 256 frames.
 #pragma once
 
-#include "driver/effects/DspFormat.h"
+#include "driver/dsp/DspFormat.h"
 
 class CDspLimiter
 {

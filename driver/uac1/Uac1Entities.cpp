@@ -1,8 +1,8 @@
 // The Audio Class 1.0 entities and their class requests.
-#include "driver/audioclass/Uac1Entities.h"
+#include "driver/uac1/Uac1Entities.h"
 
 #include "driver/audioclass/Answers.h"
-#include "driver/audioclass/Uac1Tables.h"
+#include "driver/uac1/Uac1Tables.h"
 
 #include "driver/core/Settings.h"
 #include "driver/host/usb/UsbdLib.h"

@@ -1,5 +1,5 @@
 // The Audio Class 1.0 tables.
-#include "driver/audioclass/Uac1Tables.h"
+#include "driver/uac1/Uac1Tables.h"
 
 const DescriptorLengthRule kUac1LengthRules[] = {
     {0x0100, 1, 3, 0},  // header: only its subtype is read

@@ -1,5 +1,5 @@
 // CUac1CaptureEngine: IN transfers of fixed packet slots; empty packets become silence.
-#include "driver/core/Uac1CaptureEngine.h"
+#include "driver/uac1/Uac1CaptureEngine.h"
 
 #include <cstring>
 
