@@ -45,8 +45,7 @@ NTSTATUS CUac1CaptureEngine::SizeTransfers(CyclicClient* client, UCHAR setting, 
         *framesPerPacket = format.nSamplesPerSec / (packetsPerMs * 1000) + 6;
     if (*framesPerPacket == 0)
         return STATUS_INVALID_PARAMETER;
-    *dataBytes = format.nBlockAlign * milliseconds * packetsPerMs * *framesPerPacket;
-    return STATUS_SUCCESS;
+    return uac1::TransferBytes(*framesPerPacket, format.nBlockAlign, milliseconds * packetsPerMs, dataBytes);
 }
 
 NTSTATUS CUac1CaptureEngine::StartTransfers()

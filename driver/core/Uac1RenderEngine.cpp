@@ -122,6 +122,16 @@ ULONG FirstEndpointPacketSize(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR sett
     return 0;
 }
 
+NTSTATUS TransferBytes(ULONG framesPerPacket, ULONG blockAlign, ULONG packets, ULONG* bytes)
+{
+    // Kept below 4 GB by one block, so that the ring (a transfer and a frame) fits too.
+    const ULONGLONG total = static_cast<ULONGLONG>(framesPerPacket) * blockAlign * packets;
+    if (total + blockAlign > 0xFFFFFFFFull)
+        return STATUS_INVALID_PARAMETER;
+    *bytes = static_cast<ULONG>(total);
+    return STATUS_SUCCESS;
+}
+
 NTSTATUS CheckClientTiming(ULONG milliseconds, ULONG* depth)
 {
     if (milliseconds == 0 || milliseconds > kUac1MaxTransferMs || *depth == 0)
@@ -267,9 +277,8 @@ NTSTATUS CUac1RenderEngine::SizeTransfers(CyclicClient* client, UCHAR, ULONG pac
     if (*framesPerPacket == 0)
         return STATUS_INVALID_PARAMETER;
     // A packet carries at most one frame more than the whole frames per packet.
-    *dataBytes = (format.nSamplesPerSec / 1000 / packetsPerMs + 1) * format.nBlockAlign * packetsPerMs *
-                 client->TransferLength;
-    return STATUS_SUCCESS;
+    return uac1::TransferBytes(format.nSamplesPerSec / 1000 / packetsPerMs + 1, format.nBlockAlign,
+                               packetsPerMs * client->TransferLength, dataBytes);
 }
 
 NTSTATUS CUac1RenderEngine::Free()

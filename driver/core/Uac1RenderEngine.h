@@ -20,6 +20,10 @@ NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR se
 // wMaxPacketSize (bits 0-10) of the first endpoint of (interface, setting); 0 when not found.
 ULONG FirstEndpointPacketSize(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting);
 
+// The data bytes of one transfer, packets of framesPerPacket frames; STATUS_INVALID_PARAMETER when they and one
+// more frame do not fit 32 bits.
+NTSTATUS TransferBytes(ULONG framesPerPacket, ULONG blockAlign, ULONG packets, ULONG* bytes);
+
 // Validates the client's transfer length and queue depth; the depth is capped at kMaxTransfers.
 NTSTATUS CheckClientTiming(ULONG milliseconds, ULONG* depth);
 

@@ -315,6 +315,21 @@ TEST_F(Uac1EngineTest, ClientTimingIsChecked)
     }
 }
 
+// 255 channels of 255 bytes at 6,605,000 Hz in 10 ms transfers: the data buffer's size wrapped to 584 KB in
+// 32 bits while the first transfer filled 4 GB. The record is the one a 32-bit parser made (its bytes per second
+// wrapped too).
+TEST_F(Uac1EngineTest, TransferSizesBeyond32BitsAreRefused)
+{
+    Build(host::VelmaroProHeadsetOptions(), false, Format(255, 6605000, 2040));
+    ASSERT_EQ(65025u, m_format.Format.nBlockAlign);
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Start(10, 4));
+    EXPECT_EQ(CCyclicStreamEngine::StateFree, m_engine->State());
+    Run(20);
+    EXPECT_EQ(0u, m_device->OutRecord(host::fixture::kRenderEndpoint).transfers);
+    EXPECT_EQ(0u, m_device->PendingRequests());
+    EXPECT_EQ(0, m_usb->ioCount);
+}
+
 TEST_F(Uac1EngineTest, FailedRenderPacketLeadsToTheWorkersReset)
 {
     host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
