@@ -167,6 +167,18 @@ protected:
         host::HostTest::TearDown();
     }
 
+    // A fresh host, device and client for the next row of a table.
+    void Restart()
+    {
+        TearDown();
+        host::HostTest::SetUp();
+        m_engine = nullptr;
+        m_usb = nullptr;
+        m_client.self = nullptr;
+        m_client.framesWritten = 0;
+        m_client.fills = 0;
+    }
+
     // The device, its stack and one engine for interface 1 (render) or 2 (capture) with one format.
     void Build(host::UsbDescriptorSet descriptors, const host::AudioFixtureOptions& options, bool capture,
                WAVEFORMATEXTENSIBLE format)
@@ -255,12 +267,7 @@ TEST_F(Uac1EngineTest, RenderPacketSizesFollowTheRateAndBusSpeed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        host::HostTest::SetUp();
-        m_engine = nullptr;
-        m_usb = nullptr;
-        m_client.self = nullptr;
-        m_client.framesWritten = 0;
+        Restart();
         host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
         options.rates = {c.rate};
         options.highSpeed = c.highSpeed;
@@ -321,13 +328,7 @@ TEST_F(Uac1EngineTest, RequeueDuringRunKeepsTheOrder)
     };
     for (const Case& c : {Case{"completion during the fill", true}, Case{"completion inside CallLowerDriver", false}}) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        host::HostTest::SetUp();
-        m_engine = nullptr;
-        m_usb = nullptr;
-        m_client.self = nullptr;
-        m_client.framesWritten = 0;
-        m_client.fills = 0;
+        Restart();
         m_client.counting = true;
         Build(host::VelmaroProHeadsetOptions(), false, Format(2, 48000, 16));
         const ULONG firstDone = m_device->CurrentFrame() + 10;

@@ -93,8 +93,11 @@ protected:
             m_hal->Release();
         host::HostTest::TearDown();
     }
+    // Parses into a new HAL; the one of an earlier parse goes.
     NTSTATUS Parse(host::UsbBytes configuration, std::vector<Row> rows = kHeadsetRows)
     {
+        if (m_hal)
+            m_hal->Release();
         m_configuration = std::move(configuration);
         m_hal = new (NonPagedPoolNx, kTag) CParserHal(std::move(rows));
         m_hal->AddRef();
@@ -313,10 +316,6 @@ TEST_F(Uac1StreamingParserTest, FormatsBeyondTheDataEndpointAreSkipped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (m_hal) {
-            m_hal->Release();
-            m_hal = nullptr;
-        }
         host::UsbBytes configuration = HeadsetConfiguration();
         c.change(configuration);
         ASSERT_EQ(STATUS_SUCCESS, Parse(configuration));
@@ -351,10 +350,6 @@ TEST_F(Uac1StreamingParserTest, MalformedDescriptorSetsFailCleanly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (m_hal) {
-            m_hal->Release();
-            m_hal = nullptr;
-        }
         host::UsbBytes configuration = HeadsetConfiguration();
         c.damage(configuration);
         EXPECT_EQ(c.status, Parse(configuration));
