@@ -851,15 +851,19 @@ ULONG CCyclicStreamEngine::PacketsPerFrame(UCHAR alternateSetting)
             ++found;
             auto* endpoint = reinterpret_cast<PUSB_ENDPOINT_DESCRIPTOR>(position);
             // Isochronous (type 1) data (usage 0) endpoint.
-            if ((endpoint->bmAttributes & 0x03) == 1 && (endpoint->bmAttributes & 0x30) == 0) {
-                if (!usb->IsHighSpeed() || endpoint->bInterval < 1 || endpoint->bInterval > 4)
-                    return 1;
-                return 8u >> (endpoint->bInterval - 1);
-            }
+            if ((endpoint->bmAttributes & 0x03) == 1 && (endpoint->bmAttributes & 0x30) == 0)
+                return PacketsPerMillisecond(endpoint, usb->IsHighSpeed());
         }
         position += common->bLength;
     }
     return 1;
+}
+
+ULONG CCyclicStreamEngine::PacketsPerMillisecond(const USB_ENDPOINT_DESCRIPTOR* endpoint, BOOLEAN highSpeed)
+{
+    if (!highSpeed || endpoint->bInterval < 1 || endpoint->bInterval > 4)
+        return 1;
+    return 8u >> (endpoint->bInterval - 1);
 }
 
 ULONG CCyclicStreamEngine::GetCurrentFrame()

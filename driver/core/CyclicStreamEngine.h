@@ -141,6 +141,8 @@ public:
     // Makes slots transfer contexts with a request of urbBytes and a data buffer of dataBytes each (at most 10).
     NTSTATUS SetUpTransferPool(ULONG slots, ULONG urbBytes, ULONG dataBytes);
     ULONG PacketsPerFrame(UCHAR alternateSetting);
+    // Packets per millisecond of an isochronous data endpoint: 1 at full speed, 8 >> (bInterval - 1) at high speed.
+    static ULONG PacketsPerMillisecond(const USB_ENDPOINT_DESCRIPTOR* endpoint, BOOLEAN highSpeed);
     ULONG GetCurrentFrame();
     NTSTATUS FindAlternateSetting(const WAVEFORMATEXTENSIBLE* format, PUCHAR setting);
     NTSTATUS AddFormatWithAltSetting(const WAVEFORMATEXTENSIBLE* format, UCHAR setting);

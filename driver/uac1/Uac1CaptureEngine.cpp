@@ -45,8 +45,7 @@ NTSTATUS CUac1CaptureEngine::SizeTransfers(CyclicClient* client, UCHAR setting, 
         *framesPerPacket = format.nSamplesPerSec / (packetsPerMs * 1000) + 6;
     if (*framesPerPacket == 0)
         return STATUS_INVALID_PARAMETER;
-    *dataBytes = format.nBlockAlign * milliseconds * packetsPerMs * *framesPerPacket;
-    return STATUS_SUCCESS;
+    return uac1::TransferBytes(*framesPerPacket, format.nBlockAlign, milliseconds * packetsPerMs, dataBytes);
 }
 
 NTSTATUS CUac1CaptureEngine::StartTransfers()
@@ -55,17 +54,10 @@ NTSTATUS CUac1CaptureEngine::StartTransfers()
     return CCyclicStreamEngine::StartTransfers();
 }
 
-NTSTATUS CUac1CaptureEngine::QueuePacket()
+void CUac1CaptureEngine::BuildTransfer(CyclicTransfer* transfer)
 {
-    IUsbDevice* usb = UsbDevice();
-    CyclicTransfer* transfer = nullptr;
-    NTSTATUS status = TakeTransferToQueue(usb, &transfer);
-    if (!NT_SUCCESS(status))
-        return status;
-
     const ULONG slot = m_framesPerPacket * m_currentFormat.Format.nBlockAlign;
     const ULONG packets = m_packetsPerMs * m_transferLength;
-    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_queueLock);
     struct _URB_ISOCH_TRANSFER& iso =
         PrepareIsoRequest(transfer, packets, USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK);
     for (ULONG i = 0; i < packets; ++i) {
@@ -73,9 +65,6 @@ NTSTATUS CUac1CaptureEngine::QueuePacket()
         iso.IsoPacket[i].Length = 0;
     }
     iso.TransferBufferLength = packets * slot;
-    KeReleaseSpinLock(&m_queueLock, irql);
-
-    return SubmitTransfer(usb, transfer);
 }
 
 void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)

@@ -11,13 +11,14 @@ public:
 
     NTSTATUS SelectAlternateSetting(UCHAR setting, CyclicClient* client) override;
     NTSTATUS StartTransfers() override;
-    NTSTATUS QueuePacket() override;
     NTSTATUS OnTransferComplete(PDEVICE_OBJECT deviceObject, PIRP irp, CyclicTransfer* transfer) override;
 
     // Moves the packets of a completed transfer into the ring and hands whole frames to the client.
     void CopyCaptureData(PURB urb, PUCHAR data);
 
 protected:
+    // IN packets in fixed slots, empty until the device fills them; no notice goes to the client.
+    void BuildTransfer(CyclicTransfer* transfer) override;
     NTSTATUS SizeTransfers(CyclicClient* client, UCHAR setting, ULONG packetsPerMs, ULONG* depth,
                            ULONG* framesPerPacket, ULONG* dataBytes) override;
 

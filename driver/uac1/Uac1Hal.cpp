@@ -740,7 +740,10 @@ void CUac1Hal::StatusLoop()
                     abort->UrbHeader.Length = sizeof(_URB_PIPE_REQUEST);
                     abort->UrbHeader.Function = URB_FUNCTION_ABORT_PIPE;
                     abort->UrbPipeRequest.PipeHandle = pipe;
-                    usb->SubmitUrb(abort);
+                    // A device that is no longer ready refuses every URB: the transfer is cancelled here instead,
+                    // and a cancelled IRP always completes.
+                    if (!NT_SUCCESS(usb->SubmitUrb(abort)))
+                        IoCancelIrp(irp);
                     break;
                 }
             }

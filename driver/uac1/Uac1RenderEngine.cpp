@@ -122,6 +122,16 @@ ULONG FirstEndpointPacketSize(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR sett
     return 0;
 }
 
+NTSTATUS TransferBytes(ULONG framesPerPacket, ULONG blockAlign, ULONG packets, ULONG* bytes)
+{
+    // Kept below 4 GB by one block, so that the ring (a transfer and a frame) fits too.
+    const ULONGLONG total = static_cast<ULONGLONG>(framesPerPacket) * blockAlign * packets;
+    if (total + blockAlign > 0xFFFFFFFFull)
+        return STATUS_INVALID_PARAMETER;
+    *bytes = static_cast<ULONG>(total);
+    return STATUS_SUCCESS;
+}
+
 NTSTATUS CheckClientTiming(ULONG milliseconds, ULONG* depth)
 {
     if (milliseconds == 0 || milliseconds > kUac1MaxTransferMs || *depth == 0)
@@ -267,9 +277,8 @@ NTSTATUS CUac1RenderEngine::SizeTransfers(CyclicClient* client, UCHAR, ULONG pac
     if (*framesPerPacket == 0)
         return STATUS_INVALID_PARAMETER;
     // A packet carries at most one frame more than the whole frames per packet.
-    *dataBytes = (format.nSamplesPerSec / 1000 / packetsPerMs + 1) * format.nBlockAlign * packetsPerMs *
-                 client->TransferLength;
-    return STATUS_SUCCESS;
+    return uac1::TransferBytes(format.nSamplesPerSec / 1000 / packetsPerMs + 1, format.nBlockAlign,
+                               packetsPerMs * client->TransferLength, dataBytes);
 }
 
 NTSTATUS CUac1RenderEngine::Free()
@@ -294,15 +303,32 @@ NTSTATUS CUac1RenderEngine::StartTransfers()
 NTSTATUS CUac1RenderEngine::QueuePacket()
 {
     IUsbDevice* usb = UsbDevice();
+    // Sizing, fill, processing and submission are one step under m_queueLock, so that transfers reach the bus in
+    // the order they were sized and filled. Not under m_transferLock: GetFreeTransfer and ReturnTransfer take that
+    // one, the latter also from a completion inside CallLowerDriver.
+    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_queueLock);
+    // The re-queue turn is held meanwhile, so a transfer that completes inside CallLowerDriver (a refused one
+    // completes at once) records its re-queue instead of taking the lock again.
+    const bool turn = InterlockedCompareExchange(&m_pendingWork, WorkMorePackets, WorkNone) == WorkNone;
     CyclicTransfer* transfer = nullptr;
     NTSTATUS status = TakeTransferToQueue(usb, &transfer);
-    if (!NT_SUCCESS(status))
-        return status;
+    if (NT_SUCCESS(status)) {
+        BuildTransfer(transfer);
+        status = SubmitTransfer(usb, transfer);
+    }
+    if (turn)
+        InterlockedCompareExchange(&m_pendingWork, WorkNone, WorkMorePackets);
+    KeReleaseSpinLock(&m_queueLock, irql);
+    if (turn)
+        QueueRequestedTransfers();
+    return status;
+}
 
+void CUac1RenderEngine::BuildTransfer(CyclicTransfer* transfer)
+{
     const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
     const ULONG packets = m_packetsPerMs * m_transferLength;
     const ULONG packetsPerSecond = m_packetsPerMs * 1000;
-    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_queueLock);
     struct _URB_ISOCH_TRANSFER& iso = PrepareIsoRequest(transfer, packets, USBD_TRANSFER_DIRECTION_OUT);
     ULONG offset = 0;
     for (ULONG i = 0; i < packets; ++i) {
@@ -314,7 +340,6 @@ NTSTATUS CUac1RenderEngine::QueuePacket()
         offset += iso.IsoPacket[i].Length;
     }
     iso.TransferBufferLength = offset;
-    KeReleaseSpinLock(&m_queueLock, irql);
 
     memset(transfer->Data, 0, offset);
     CyclicNotice notice = {m_runningClient, 3, reinterpret_cast<ULONG_PTR>(transfer->Data), offset};
@@ -322,8 +347,6 @@ NTSTATUS CUac1RenderEngine::QueuePacket()
         ExNotifyCallback(m_cyclicCallbackObject, &notice, nullptr);
     if (notice.Value1 && notice.Value2)
         ProcessBuffer(reinterpret_cast<PVOID>(notice.Value1), static_cast<ULONG>(notice.Value2));
-
-    return SubmitTransfer(usb, transfer);
 }
 
 NTSTATUS CUac1RenderEngine::TakeTransferToQueue(IUsbDevice* usb, CyclicTransfer** transfer)
@@ -366,14 +389,18 @@ NTSTATUS CUac1RenderEngine::SubmitTransfer(IUsbDevice* usb, CyclicTransfer* tran
 void CUac1RenderEngine::RequestRequeue()
 {
     InterlockedIncrement(&m_requeueRequests);
-    while (InterlockedCompareExchange(&m_pendingWork, WorkMorePackets, WorkNone) == WorkNone) {
+    QueueRequestedTransfers();
+}
+
+void CUac1RenderEngine::QueueRequestedTransfers()
+{
+    while (InterlockedCompareExchange(&m_requeueRequests, 0, 0) != 0 &&
+           InterlockedCompareExchange(&m_pendingWork, WorkMorePackets, WorkNone) == WorkNone) {
         LONG requests = InterlockedExchange(&m_requeueRequests, 0);
         for (LONG i = 0; i < requests; ++i)
             if (!NT_SUCCESS(QueuePacket()))
                 break;
         InterlockedCompareExchange(&m_pendingWork, WorkNone, WorkMorePackets);
-        if (InterlockedCompareExchange(&m_requeueRequests, 0, 0) == 0)
-            break;
     }
 }
 

@@ -20,6 +20,10 @@ NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR se
 // wMaxPacketSize (bits 0-10) of the first endpoint of (interface, setting); 0 when not found.
 ULONG FirstEndpointPacketSize(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting);
 
+// The data bytes of one transfer, packets of framesPerPacket frames; STATUS_INVALID_PARAMETER when they and one
+// more frame do not fit 32 bits.
+NTSTATUS TransferBytes(ULONG framesPerPacket, ULONG blockAlign, ULONG packets, ULONG* bytes);
+
 // Validates the client's transfer length and queue depth; the depth is capped at kMaxTransfers.
 NTSTATUS CheckClientTiming(ULONG milliseconds, ULONG* depth);
 
@@ -51,6 +55,11 @@ protected:
     // One completion asks for one new transfer; whoever holds the re-queue turn (pending work 1) queues them all,
     // so no request is dropped while another completion is queueing.
     void RequestRequeue();
+    // Queues the recorded re-queue requests when the turn is free; they wait for its holder otherwise.
+    void QueueRequestedTransfers();
+    // The request, packets and data of a taken transfer, ready for the bus. Called under m_queueLock, at
+    // DISPATCH_LEVEL.
+    virtual void BuildTransfer(CyclicTransfer* transfer);
     // A transfer that ended while running and was not cancelled: the first failed packet becomes the URB's
     // status, the transfer goes back to its slot, and a failure wakes the worker, else one re-queue is asked for.
     void FinishRunningTransfer(CyclicTransfer* transfer, NTSTATUS irpStatus);

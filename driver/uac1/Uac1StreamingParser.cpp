@@ -203,7 +203,25 @@ NTSTATUS CollectPath(CAudioHal* hal, CCyclicStreamEngine* engine, ULONG controlI
     return any ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
 }
 
-NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, USHORT formatTag, UCHAR setting)
+// The isochronous endpoint of the stream's direction in the alternate setting that ahead is in (the last one,
+// as the engine takes its data pipe); null when the setting has none. ahead is a copy: the walk is not moved.
+const USB_ENDPOINT_DESCRIPTOR* FindDataEndpoint(CDescriptorWalker ahead, bool in)
+{
+    const USB_ENDPOINT_DESCRIPTOR* found = nullptr;
+    for (const USB_COMMON_DESCRIPTOR* next = ahead.Next();
+         next && next->bDescriptorType != USB_INTERFACE_DESCRIPTOR_TYPE; next = ahead.Next()) {
+        if (next->bDescriptorType != USB_ENDPOINT_DESCRIPTOR_TYPE)
+            continue;
+        const auto* endpoint = reinterpret_cast<const USB_ENDPOINT_DESCRIPTOR*>(next);
+        if ((endpoint->bmAttributes & 0x03) == 1 && ((endpoint->bEndpointAddress & 0x80) != 0) == in)
+            found = endpoint;
+    }
+    return found;
+}
+
+// endpoint: the setting's data endpoint, or null (then no packet bound is known and every rate is kept).
+NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, USHORT formatTag, UCHAR setting,
+                    const USB_ENDPOINT_DESCRIPTOR* endpoint)
 {
     const UCHAR type = descriptor[3];
     ULONG rates[kMaxRates];
@@ -212,11 +230,17 @@ NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, USHORT
     if (!NT_SUCCESS(status))
         return status;
     const bool capture = engine->IsCapture() != 0;
+    IUsbDevice* usb = engine->UsbDevice();
+    const ULONG packetsPerMs =
+        endpoint ? CCyclicStreamEngine::PacketsPerMillisecond(endpoint, usb && usb->IsHighSpeed()) : 1;
     // Type I: bNrChannels, bSubframeSize, bBitResolution at 4-6. Type III has the same layout.
     for (ULONG i = 0; i < count && NT_SUCCESS(status); ++i) {
         WAVEFORMATEXTENSIBLE format;
         if (!uac1::MakeFormatRecord(descriptor[4], descriptor[5], descriptor[6], rates[i], capture, &format))
-            continue;  // nothing to stream with no channels or empty samples
+            continue;  // nothing to stream with no channels or empty samples, or sizes beyond their fields
+        if (endpoint && !uac1::LargestPacketFits(descriptor[4], descriptor[5], rates[i], packetsPerMs,
+                                                 endpoint->wMaxPacketSize))
+            continue;
         const GUID* subtypes[2] = {&kSubtypePcm, nullptr};
         if (type == 3) {
             if ((formatTag & 0x2001) == 0)
@@ -252,8 +276,12 @@ bool MakeFormatRecord(UCHAR channels, UCHAR subframeSize, UCHAR bitResolution, U
     format->Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
     format->Format.nChannels = channels;
     format->Format.nSamplesPerSec = rate;
+    // 255 x 255-byte frames at a 24-bit rate overflow 32 bits.
+    const ULONGLONG bytesPerSecond = static_cast<ULONGLONG>(rate) * channels * subframeSize;
+    if (bytesPerSecond > 0xFFFFFFFFull)
+        return false;
     format->Format.nBlockAlign = static_cast<USHORT>(channels * subframeSize);
-    format->Format.nAvgBytesPerSec = rate * format->Format.nBlockAlign;
+    format->Format.nAvgBytesPerSec = static_cast<ULONG>(bytesPerSecond);
     format->Format.wBitsPerSample = static_cast<USHORT>(8 * subframeSize);
     format->Format.cbSize = 22;
     format->Samples.wValidBitsPerSample = bitResolution;
@@ -267,6 +295,16 @@ bool MakeFormatRecord(UCHAR channels, UCHAR subframeSize, UCHAR bitResolution, U
     }
     format->SubFormat = kSubtypePcm;
     return true;
+}
+
+bool LargestPacketFits(UCHAR channels, UCHAR subframeSize, ULONG rate, ULONG packetsPerMs, USHORT maxPacketSize)
+{
+    if (packetsPerMs == 0)
+        return false;
+    const ULONGLONG packetsPerSecond = 1000ull * packetsPerMs;
+    const ULONGLONG frames = (rate + packetsPerSecond - 1) / packetsPerSecond;
+    const ULONGLONG capacity = (maxPacketSize & 0x7FFull) * (1 + ((maxPacketSize >> 11) & 3u));
+    return frames * channels * subframeSize <= capacity;
 }
 
 NTSTATUS ReadRates(const UCHAR* descriptor, ULONG* rates, ULONG capacity, ULONG* count)
@@ -381,7 +419,8 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
                     status = STATUS_INVALID_PARAMETER;
                     break;
                 }
-                status = AddFormats(engine, bytes, formatTag, setting);
+                status = AddFormats(engine, bytes, formatTag, setting,
+                                    FindDataEndpoint(walker, engine->IsCapture() != 0));
             }
         }
         if (engine) {

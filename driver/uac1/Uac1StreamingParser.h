@@ -32,9 +32,13 @@ protected:
 
 namespace uac1 {
 
-// The format record of one FORMAT_TYPE descriptor at one rate; false for a format that cannot be streamed.
+// The format record of one FORMAT_TYPE descriptor at one rate; false for a format that cannot be streamed or
+// whose bytes per second do not fit 32 bits.
 bool MakeFormatRecord(UCHAR channels, UCHAR subframeSize, UCHAR bitResolution, ULONG rate, bool capture,
                       WAVEFORMATEXTENSIBLE* format);
+// Whether the largest packet of the format, ceil(rate / packets per second) frames of channels x subframeSize
+// bytes, fits wMaxPacketSize (bits 0-10, times 1 + bits 11-12).
+bool LargestPacketFits(UCHAR channels, UCHAR subframeSize, ULONG rate, ULONG packetsPerMs, USHORT maxPacketSize);
 // The rates of a FORMAT_TYPE descriptor (bLength bytes at descriptor), at most capacity of them.
 NTSTATUS ReadRates(const UCHAR* descriptor, ULONG* rates, ULONG capacity, ULONG* count);
 

@@ -427,6 +427,40 @@ TEST_F(Uac1HalDeviceTest, FailedStatusTransferEndsTheThreadQuietly)
     EXPECT_FALSE(Uac1()->HasStatusThread());
 }
 
+// A reset that finds the port empty leaves the device not ready, so it refuses the thread's ABORT_PIPE: Stop
+// waited for ever on a transfer nobody would end.
+TEST_F(Uac1HalDeviceTest, StopAfterTheDeviceWentNotReadyEndsTheStatusThread)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->RegisterCallback(OnControlChange, nullptr, &m_registration));
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
+    ASSERT_TRUE(Uac1()->HasStatusThread());
+    // The thread refreshes the entities once its transfer is on the bus.
+    ASSERT_TRUE(host::WaitUntil([] { return !g_changes.empty(); }));
+    PVOID face = nullptr;
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->QueryInterface(IID_IUsbDevice, &face));
+    auto* usb = static_cast<IUsbDevice*>(face);
+    m_device->QueuePortStatus(STATUS_SUCCESS, 0);
+    EXPECT_TRUE(usb->ResetPort());
+    usb->Release();
+
+    bool stopped = false;
+    host::StartHostThread([&] {
+        Hal()->Stop();
+        host::Notify([&] { stopped = true; });
+    });
+    const bool prompt = host::WaitUntil([&] { return stopped; }, host::InterruptTime() + 5000 * 10000LL);
+    if (!prompt) {
+        // Frees the stuck thread so that the test fails instead of hanging.
+        m_device->Disconnect();
+        host::WaitUntil([&] { return stopped; });
+    }
+    EXPECT_TRUE(prompt);
+    EXPECT_FALSE(Uac1()->HasStatusThread());
+    EXPECT_EQ(0u, m_device->PendingRequests());
+    EXPECT_EQ(0u, m_device->PipeAbortCount(host::fixture::kInterruptEndpoint));
+}
+
 TEST_F(Uac1HalDeviceTest, LeavingD0StopsTheStatusThreadAndReturningStartsIt)
 {
     ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -51,7 +52,13 @@ public:
     USBD_CONFIGURATION_HANDLE GetConfigurationHandle() override { return m_handle; }
     UCHAR GetControlInterfaceNumber() override { return 0; }
     NTSTATUS SetDeviceReady(BOOLEAN) override { return STATUS_SUCCESS; }
-    NTSTATUS CallLowerDriver(PIRP irp) override { return IoCallDriver(m_stack.PhysicalDeviceObject(), irp); }
+    NTSTATUS CallLowerDriver(PIRP irp) override
+    {
+        const ULONG call = ++calls;
+        if (beforeCall)
+            beforeCall(call);
+        return IoCallDriver(m_stack.PhysicalDeviceObject(), irp);
+    }
     NTSTATUS SubmitUrb(PURB urb) override { return m_device.SubmitUrb(urb, nullptr); }
     NTSTATUS QueryBusTime(PULONG frameNumber) override
     {
@@ -78,6 +85,9 @@ public:
 
     int resets = 0;
     LONG ioCount = 0;
+    ULONG calls = 0;
+    // Runs inside CallLowerDriver before the IRP goes down, with the IRP's number (1 for the first).
+    std::function<void(ULONG)> beforeCall;
 
 private:
     host::CSimUsbDevice& m_device;
@@ -101,6 +111,11 @@ struct Client
     ULONGLONG framesWritten = 0;
     std::vector<UCHAR> captured;
     ULONGLONG ticks = 0;
+    ULONG fills = 0;
+    // Each sample is its frame's number (modulo 2^15) instead of the sine, whose period divides a transfer.
+    bool counting = false;
+    // Runs at each data-wanted notice before the client writes, with the notice's number (1 for the first).
+    std::function<void(ULONG)> beforeFill;
     CyclicClient* self = nullptr;
 };
 
@@ -115,6 +130,8 @@ VOID OnNotice(PVOID context, PVOID argument1, PVOID)
     auto* notice = static_cast<CyclicNotice*>(argument1);
     if (notice->Client != client->self)
         return;
+    if (notice->Kind == 3 && client->beforeFill)
+        client->beforeFill(++client->fills);
     std::lock_guard<std::mutex> guard(client->lock);
     auto* data = reinterpret_cast<PUCHAR>(notice->Value1);
     if (notice->Kind == 3) {
@@ -122,7 +139,8 @@ VOID OnNotice(PVOID context, PVOID argument1, PVOID)
         ULONG frames = static_cast<ULONG>(notice->Value2) / (2 * client->channels);
         for (ULONG f = 0; f < frames; ++f, ++client->framesWritten)
             for (USHORT c = 0; c < client->channels; ++c)
-                samples[f * client->channels + c] = Sine(client->rate, client->framesWritten);
+                samples[f * client->channels + c] = client->counting ? static_cast<SHORT>(client->framesWritten & 0x7FFF)
+                                                                     : Sine(client->rate, client->framesWritten);
     } else if (notice->Kind == 4) {
         client->captured.insert(client->captured.end(), data, data + notice->Value2);
     } else if (notice->Kind == 1) {
@@ -147,6 +165,18 @@ protected:
         m_stack.reset();
         m_device.reset();
         host::HostTest::TearDown();
+    }
+
+    // A fresh host, device and client for the next row of a table.
+    void Restart()
+    {
+        TearDown();
+        host::HostTest::SetUp();
+        m_engine = nullptr;
+        m_usb = nullptr;
+        m_client.self = nullptr;
+        m_client.framesWritten = 0;
+        m_client.fills = 0;
     }
 
     // The device, its stack and one engine for interface 1 (render) or 2 (capture) with one format.
@@ -237,12 +267,7 @@ TEST_F(Uac1EngineTest, RenderPacketSizesFollowTheRateAndBusSpeed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        host::HostTest::SetUp();
-        m_engine = nullptr;
-        m_usb = nullptr;
-        m_client.self = nullptr;
-        m_client.framesWritten = 0;
+        Restart();
         host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
         options.rates = {c.rate};
         options.highSpeed = c.highSpeed;
@@ -291,6 +316,69 @@ TEST_F(Uac1EngineTest, RenderedSineArrivesIntactAtTheOutEndpoint)
     EXPECT_EQ(0, m_usb->ioCount);
 }
 
+// A completion that re-queues while Run is still queueing: its transfer once was sized after Run's next one
+// but filled and sent before it, so the client's audio reached the bus out of order. Run queues four 5 ms
+// transfers; ten frames on, the first is complete while Run works on the third.
+TEST_F(Uac1EngineTest, RequeueDuringRunKeepsTheOrder)
+{
+    struct Case
+    {
+        const char* name;
+        bool inFill;  // the completion comes during the third fill, else inside the third CallLowerDriver
+    };
+    for (const Case& c : {Case{"completion during the fill", true}, Case{"completion inside CallLowerDriver", false}}) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        m_client.counting = true;
+        Build(host::VelmaroProHeadsetOptions(), false, Format(2, 48000, 16));
+        const ULONG firstDone = m_device->CurrentFrame() + 10;
+        auto complete = [&](ULONG number) {
+            if (number == 3)
+                m_device->AdvanceFrames(firstDone - m_device->CurrentFrame());
+        };
+        if (c.inFill)
+            m_client.beforeFill = complete;
+        else
+            m_usb->beforeCall = complete;
+        ASSERT_EQ(STATUS_SUCCESS, Start(5, 4));
+        m_client.beforeFill = nullptr;
+        m_usb->beforeCall = nullptr;
+        ASSERT_EQ(firstDone, m_device->CurrentFrame());
+        EXPECT_EQ(1u, m_device->OutRecord(host::fixture::kRenderEndpoint).transfers);
+        Run(100);
+        EXPECT_EQ(0, m_usb->resets);
+        EXPECT_EQ(4u, m_device->PendingRequests());
+        host::SimOutRecord record = m_device->OutRecord(host::fixture::kRenderEndpoint);
+        ASSERT_GE(record.bytes.size(), 60u * 192);
+        const auto* samples = reinterpret_cast<const SHORT*>(record.bytes.data());
+        for (size_t frame = 0; frame < record.bytes.size() / 4; ++frame)
+            ASSERT_EQ(static_cast<SHORT>(frame & 0x7FFF), samples[2 * frame]) << "frame " << frame;
+    }
+}
+
+// A transfer the bus refuses completes inside CallLowerDriver, which runs under the queue lock; the completion
+// gives the transfer back to its slot under the slot lock, so the queue lock must not be that one. The worker's
+// reset then restarts the stream.
+TEST_F(Uac1EngineTest, TransferRefusedAtOnceDoesNotDeadlock)
+{
+    Build(host::VelmaroProHeadsetOptions(), false, Format(2, 48000, 16));
+    // Past the third transfer's start frame before it goes down: the bus refuses it at once.
+    const ULONG late = m_device->CurrentFrame() + 16;
+    m_usb->beforeCall = [&](ULONG number) {
+        if (number == 3)
+            m_device->AdvanceFrames(late - m_device->CurrentFrame());
+    };
+    ASSERT_EQ(STATUS_SUCCESS, Start(5, 4));
+    m_usb->beforeCall = nullptr;
+    Run(400);
+    EXPECT_EQ(1, m_usb->resets);
+    EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+    m_device->ClearOutRecord(host::fixture::kRenderEndpoint);
+    Run(50);
+    EXPECT_GE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.size(), 40u);
+    EXPECT_EQ(4u, m_device->PendingRequests());
+}
+
 TEST_F(Uac1EngineTest, ClientTimingIsChecked)
 {
     host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
@@ -313,6 +401,21 @@ TEST_F(Uac1EngineTest, ClientTimingIsChecked)
         EXPECT_EQ(CCyclicStreamEngine::StateFree, m_engine->State());
         EXPECT_EQ(STATUS_SUCCESS, m_engine->CloseClient(client->Registration));
     }
+}
+
+// 255 channels of 255 bytes at 6,605,000 Hz in 10 ms transfers: the data buffer's size wrapped to 584 KB in
+// 32 bits while the first transfer filled 4 GB. The record is the one a 32-bit parser made (its bytes per second
+// wrapped too).
+TEST_F(Uac1EngineTest, TransferSizesBeyond32BitsAreRefused)
+{
+    Build(host::VelmaroProHeadsetOptions(), false, Format(255, 6605000, 2040));
+    ASSERT_EQ(65025u, m_format.Format.nBlockAlign);
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Start(10, 4));
+    EXPECT_EQ(CCyclicStreamEngine::StateFree, m_engine->State());
+    Run(20);
+    EXPECT_EQ(0u, m_device->OutRecord(host::fixture::kRenderEndpoint).transfers);
+    EXPECT_EQ(0u, m_device->PendingRequests());
+    EXPECT_EQ(0, m_usb->ioCount);
 }
 
 TEST_F(Uac1EngineTest, FailedRenderPacketLeadsToTheWorkersReset)

@@ -93,8 +93,11 @@ protected:
             m_hal->Release();
         host::HostTest::TearDown();
     }
+    // Parses into a new HAL; the one of an earlier parse goes.
     NTSTATUS Parse(host::UsbBytes configuration, std::vector<Row> rows = kHeadsetRows)
     {
+        if (m_hal)
+            m_hal->Release();
         m_configuration = std::move(configuration);
         m_hal = new (NonPagedPoolNx, kTag) CParserHal(std::move(rows));
         m_hal->AddRef();
@@ -239,6 +242,88 @@ TEST_F(Uac1StreamingParserTest, FormatRecordsAndChannelMasks)
     }
 }
 
+// Packet bounds: ceil(rate / packets per second) frames of the descriptor's channels and subframes against
+// wMaxPacketSize with its extra high-bandwidth transactions.
+TEST_F(Uac1StreamingParserTest, LargestPacketAgainstTheEndpointsMaximum)
+{
+    struct Case
+    {
+        const char* name;
+        UCHAR channels;
+        UCHAR subframe;
+        ULONG rate;
+        ULONG packetsPerMs;
+        USHORT maxPacketSize;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"48 kHz stereo 16-bit in exactly 192 bytes", 2, 2, 48000, 1, 192, true},
+        {"48 kHz stereo 16-bit in 191 bytes", 2, 2, 48000, 1, 191, false},
+        {"44.1 kHz needs 45 frames", 2, 2, 44100, 1, 176, false},
+        {"44.1 kHz in 180 bytes", 2, 2, 44100, 1, 180, true},
+        {"high speed, 8 packets a millisecond", 2, 2, 48000, 8, 24, true},
+        {"bits 11-12 add transactions", 8, 4, 96000, 1, 0x0800 | 1536, true},
+        {"bits above 12 are not size", 8, 4, 96000, 1, 0xE000 | 1536, false},
+        {"255 channels of 255 bytes at 6.6 MHz", 255, 255, 6605000, 1, 0x1FFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.fits, uac1::LargestPacketFits(c.channels, c.subframe, c.rate, c.packetsPerMs, c.maxPacketSize));
+    }
+    // Bytes per second beyond 32 bits make no record; 255 x 255 bytes at 48 kHz still fit.
+    WAVEFORMATEXTENSIBLE format;
+    EXPECT_FALSE(uac1::MakeFormatRecord(255, 255, 32, 6605000, false, &format));
+    ASSERT_TRUE(uac1::MakeFormatRecord(255, 255, 32, 48000, false, &format));
+    EXPECT_EQ(48000u * 65025u, format.Format.nAvgBytesPerSec);
+}
+
+// A format whose packets the data endpoint cannot carry is not offered: a hostile FORMAT_TYPE once made the
+// render engine write 4 GB into a 584 KB transfer buffer.
+TEST_F(Uac1StreamingParserTest, FormatsBeyondTheDataEndpointAreSkipped)
+{
+    const UCHAR render = host::fixture::kRenderInterface;
+    auto endpoint = [](host::UsbBytes& c) {
+        for (size_t i = 0; i + 7 <= c.size() && c[i] >= 2; i += c[i])
+            if (c[i + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE && c[i + 2] == host::fixture::kRenderEndpoint)
+                return i;
+        return c.size();
+    };
+    auto maxPacket = [&](host::UsbBytes& c, USHORT size) {
+        c[endpoint(c) + 4] = static_cast<UCHAR>(size);
+        c[endpoint(c) + 5] = static_cast<UCHAR>(size >> 8);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(host::UsbBytes&)> change;
+        ULONG formats;
+    };
+    const Case cases[] = {
+        {"exactly 192 bytes at 48 kHz stereo", [&](host::UsbBytes& c) { maxPacket(c, 192); }, 1},
+        {"one byte short", [&](host::UsbBytes& c) { maxPacket(c, 191); }, 0},
+        {"255 channels of 255 bytes at 6.6 MHz",
+         [&](host::UsbBytes& c) {
+             const size_t type = Find(c, render, 2);
+             const ULONG rate = 6605000;
+             c[type + 4] = 255;
+             c[type + 5] = 255;
+             c[type + 8] = static_cast<UCHAR>(rate);
+             c[type + 9] = static_cast<UCHAR>(rate >> 8);
+             c[type + 10] = static_cast<UCHAR>(rate >> 16);
+             maxPacket(c, 0x1FFF);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::UsbBytes configuration = HeadsetConfiguration();
+        c.change(configuration);
+        ASSERT_EQ(STATUS_SUCCESS, Parse(configuration));
+        EXPECT_EQ(c.formats, Engine(0)->GetFormatCount());
+        EXPECT_EQ(2u, Engine(1)->GetFormatCount());
+    }
+}
+
 TEST_F(Uac1StreamingParserTest, MalformedDescriptorSetsFailCleanly)
 {
     const UCHAR render = host::fixture::kRenderInterface;
@@ -265,10 +350,6 @@ TEST_F(Uac1StreamingParserTest, MalformedDescriptorSetsFailCleanly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (m_hal) {
-            m_hal->Release();
-            m_hal = nullptr;
-        }
         host::UsbBytes configuration = HeadsetConfiguration();
         c.damage(configuration);
         EXPECT_EQ(c.status, Parse(configuration));
