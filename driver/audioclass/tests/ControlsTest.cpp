@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,37 @@ TEST_F(ControlsTest, TerminalTables)
         EXPECT_EQ(ExchangeSurroundChannel(c), c == 5 ? 7u : c == 6 ? 8u : c == 7 ? 5u : c == 8 ? 6u : c);
     EXPECT_EQ(JackColour(5), 0xFF0000u);
     EXPECT_EQ(JackColour(14), 0xFFFFFFu);
+}
+
+// The entity model runs at passive level only (property requests, the HAL's build): each of its files asserts it.
+TEST_F(ControlsTest, PageableRoutinesReportDispatchLevel)
+{
+    auto* level = Make<CVolumeControl>(1u);
+    auto* uacLevel = Make<CUacVolumeControl>(2u);
+    auto* unit = Make<CUac1FeatureUnit>(3u);
+    struct Case { const char* name; std::function<void()> call; const char* where; };
+    const Case cases[] = {
+        {"generic control", [&] { level->Set(0, 0); }, "Set"},
+        {"request-bound control", [&] { LONG v; uacLevel->Get(0, &v); }, "Get"},
+        {"entity", [&] { ULONG n; unit->GetControlCount(&n); }, "GetControlCount"},
+        {"unit request", [&] { unit->GetChannelCount(2, nullptr); }, "GetChannelCount"},
+        {"parser", [] { ParseUac1ControlDescriptors(nullptr, nullptr, 0); }, "ParseUac1ControlDescriptors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.call();
+        EXPECT_TRUE(host::TakeViolations().empty());
+        KIRQL old;
+        KeRaiseIrql(DISPATCH_LEVEL, &old);
+        c.call();
+        KeLowerIrql(old);
+        const std::vector<std::string> violations = host::TakeViolations();
+        ASSERT_EQ(violations.size(), 1u);
+        EXPECT_EQ(violations[0], std::string("pageable code at IRQL 2: ") + c.where);
+    }
+    unit->Release();
+    uacLevel->Release();
+    level->Release();
 }
 
 TEST_F(ControlsTest, ChannelCountFollowsTheOutputType)
