@@ -690,6 +690,7 @@ NTSTATUS CStreamEngine::ProcessChunks(PUCHAR buffer, ULONG frames, bool withAtta
 
 NTSTATUS CStreamEngine::ProcessBuffer(PVOID buffer, ULONG bytes)
 {
+    ASSERT_NONPAGED(buffer);
     ULONG frames;
     if (!FramesOf(bytes, &frames))
         return STATUS_UNSUCCESSFUL;
@@ -706,6 +707,7 @@ NTSTATUS CStreamEngine::ProcessBuffer(PVOID buffer, ULONG bytes)
 
 NTSTATUS CStreamEngine::ProcessBufferUnlocked(PVOID buffer, ULONG bytes)
 {
+    ASSERT_NONPAGED(buffer);
     ULONG frames;
     if (!FramesOf(bytes, &frames))
         return STATUS_UNSUCCESSFUL;
@@ -717,6 +719,7 @@ NTSTATUS CStreamEngine::ProcessBufferUnlocked(PVOID buffer, ULONG bytes)
 
 NTSTATUS CStreamEngine::RunProcessors(PVOID buffer, ULONG frames, USHORT formatTag)
 {
+    ASSERT_NONPAGED(buffer);
     PVOID data = formatTag == WAVE_FORMAT_PCM ? static_cast<PVOID>(m_channelBuffers) : buffer;
     return RunAttached(m_processors, data, frames);
 }
@@ -758,10 +761,12 @@ NTSTATUS CStreamEngine::RunListBuffer(CObjectList* list, PVOID buffer, ULONG byt
 
 NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
 {
+    ASSERT_NONPAGED(buffer);
     return RunListBuffer(m_listB, buffer, bytes);
 }
 
 NTSTATUS CStreamEngine::RunListC(PVOID buffer, ULONG bytes)
 {
+    ASSERT_NONPAGED(buffer);
     return RunListBuffer(m_listC, buffer, bytes);
 }

@@ -80,6 +80,7 @@ NTSTATUS CUac1CaptureEngine::QueuePacket()
 
 void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
 {
+    ASSERT_NONPAGED(urb, data);
     if (!m_ring || m_ringBytes == 0 || !data)
         return;
     const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
@@ -131,6 +132,7 @@ void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
 
 NTSTATUS CUac1CaptureEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicTransfer* transfer)
 {
+    ASSERT_NONPAGED(transfer, transfer->Urb, transfer->Data);
     PURB urb = transfer->Urb;
     NTSTATUS irpStatus = irp->IoStatus.Status;
     if (NT_SUCCESS(irpStatus))
