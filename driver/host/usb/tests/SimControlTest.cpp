@@ -70,6 +70,24 @@ TEST_F(SimControl, RepliesFromModelAndScript)
     }
 }
 
+// The fixtures' channel loop once ran for ever at 255 channels (a UCHAR counter).
+TEST_F(SimControl, ModelsCoverEveryChannelUpTo255)
+{
+    AudioFixtureOptions options;
+    options.captureFormats = {AudioStreamFormat{255, 1, 8}};
+    const USHORT unit = fixture::kCaptureFeatureUnit << 8 | fixture::kControlInterface;
+    const UCHAR classInterface = BMREQUEST_CLASS << 5 | BMREQUEST_TO_INTERFACE;
+    using Install = void (*)(CSimUsbDevice&, const AudioFixtureOptions&);
+    for (Install install : {Install(InstallUac1Model), Install(InstallUac2Model)}) {
+        CSimUsbDevice device(MakeUac1Descriptors(AudioFixtureOptions{}));
+        install(device, options);
+        for (USHORT channel : {1, 254, 255})
+            EXPECT_EQ(device.ControlValue(classInterface, USB_AUDIO_FU_VOLUME_CONTROL << 8 | channel, unit),
+                      Le16(static_cast<USHORT>(fixture::kVolumeDefault)))
+                << channel;
+    }
+}
+
 TEST_F(SimControl, SetThenGetAndTheLog)
 {
     const USHORT mute = USB_AUDIO_FU_MUTE_CONTROL << 8;
