@@ -42,7 +42,59 @@ void PutLe(UCHAR* destination, ULONG value, unsigned bytes)
     }
 }
 
+// The URB functions the device takes: the least header length each needs and, for the control requests, the
+// recipient and request type they stand for. Any other function is refused.
+const CSimUsbDevice::UrbRow kUrbRows[] = {
+    {URB_FUNCTION_SELECT_CONFIGURATION, CSimUsbDevice::UrbKind::SelectConfiguration,
+     offsetof(struct _URB_SELECT_CONFIGURATION, Interface), 0, false},
+    {URB_FUNCTION_SELECT_INTERFACE, CSimUsbDevice::UrbKind::SelectInterface,
+     offsetof(struct _URB_SELECT_INTERFACE, Interface) + offsetof(USBD_INTERFACE_INFORMATION, Pipes), 0, false},
+    {URB_FUNCTION_ABORT_PIPE, CSimUsbDevice::UrbKind::Pipe, sizeof(struct _URB_PIPE_REQUEST), 0, false},
+    {URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL, CSimUsbDevice::UrbKind::Pipe, sizeof(struct _URB_PIPE_REQUEST), 0,
+     false},
+    {URB_FUNCTION_SYNC_RESET_PIPE, CSimUsbDevice::UrbKind::Pipe, sizeof(struct _URB_PIPE_REQUEST), 0, false},
+    {URB_FUNCTION_SYNC_CLEAR_STALL, CSimUsbDevice::UrbKind::Pipe, sizeof(struct _URB_PIPE_REQUEST), 0, false},
+    {URB_FUNCTION_GET_CURRENT_FRAME_NUMBER, CSimUsbDevice::UrbKind::FrameNumber,
+     sizeof(struct _URB_GET_CURRENT_FRAME_NUMBER), 0, false},
+    {URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER, CSimUsbDevice::UrbKind::Transfer,
+     sizeof(struct _URB_BULK_OR_INTERRUPT_TRANSFER), 0, false},
+    {URB_FUNCTION_ISOCH_TRANSFER, CSimUsbDevice::UrbKind::Transfer, GET_ISO_URB_SIZE(1), 0, false},
+    {URB_FUNCTION_CONTROL_TRANSFER, CSimUsbDevice::UrbKind::Control, sizeof(struct _URB_CONTROL_TRANSFER), 0, false},
+    {URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE, CSimUsbDevice::UrbKind::Descriptor,
+     sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), BMREQUEST_TO_DEVICE, false},
+    {URB_FUNCTION_GET_DESCRIPTOR_FROM_INTERFACE, CSimUsbDevice::UrbKind::Descriptor,
+     sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), BMREQUEST_TO_INTERFACE, false},
+    {URB_FUNCTION_GET_DESCRIPTOR_FROM_ENDPOINT, CSimUsbDevice::UrbKind::Descriptor,
+     sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), BMREQUEST_TO_ENDPOINT, false},
+    {URB_FUNCTION_VENDOR_DEVICE, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_DEVICE, true},
+    {URB_FUNCTION_VENDOR_INTERFACE, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_INTERFACE, true},
+    {URB_FUNCTION_VENDOR_ENDPOINT, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_ENDPOINT, true},
+    {URB_FUNCTION_VENDOR_OTHER, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_OTHER, true},
+    {URB_FUNCTION_CLASS_DEVICE, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_DEVICE, false},
+    {URB_FUNCTION_CLASS_INTERFACE, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_INTERFACE, false},
+    {URB_FUNCTION_CLASS_ENDPOINT, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_ENDPOINT, false},
+    {URB_FUNCTION_CLASS_OTHER, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_OTHER, false},
+};
+
 }  // namespace
+
+const CSimUsbDevice::UrbRow* CSimUsbDevice::FindUrbRow(USHORT function)
+{
+    for (const UrbRow& row : kUrbRows) {
+        if (row.function == function) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 LONG SimSignalSample(const SimSignal& signal, ULONGLONG frame, unsigned channel)
 {
@@ -252,120 +304,73 @@ NTSTATUS CSimUsbDevice::SubmitUrb(PURB urb, SimCompletion completion)
     if (!m_connected) {
         return Finish(urb, USBD_STATUS_DEVICE_GONE, STATUS_DEVICE_NOT_CONNECTED, completion, lock);
     }
-    const USHORT function = urb->UrbHeader.Function;
-    const USHORT length = urb->UrbHeader.Length;
-    auto tooShort = [&](size_t needed) { return length < needed; };
-
-    switch (function) {
-    case URB_FUNCTION_SELECT_CONFIGURATION:
-        if (tooShort(offsetof(struct _URB_SELECT_CONFIGURATION, Interface))) {
-            break;
-        }
+    const UrbRow* row = FindUrbRow(urb->UrbHeader.Function);
+    if (!row) {
+        return Finish(urb, USBD_STATUS_INVALID_URB_FUNCTION, STATUS_INVALID_PARAMETER, completion, lock);
+    }
+    if (urb->UrbHeader.Length < row->minimumLength) {
+        return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
+    }
+    switch (row->kind) {
+    case UrbKind::SelectConfiguration:
         return SelectConfiguration(urb, std::move(completion), lock);
-    case URB_FUNCTION_SELECT_INTERFACE:
-        if (tooShort(offsetof(struct _URB_SELECT_INTERFACE, Interface) + offsetof(USBD_INTERFACE_INFORMATION, Pipes))) {
-            break;
-        }
+    case UrbKind::SelectInterface:
         return SelectInterface(urb, std::move(completion), lock);
-    case URB_FUNCTION_ABORT_PIPE:
-    case URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL:
-    case URB_FUNCTION_SYNC_RESET_PIPE:
-    case URB_FUNCTION_SYNC_CLEAR_STALL:
-        if (tooShort(sizeof(struct _URB_PIPE_REQUEST))) {
-            break;
-        }
+    case UrbKind::Pipe:
         return PipeRequest(urb, std::move(completion), lock);
-    case URB_FUNCTION_GET_CURRENT_FRAME_NUMBER:
-        if (tooShort(sizeof(struct _URB_GET_CURRENT_FRAME_NUMBER))) {
-            break;
-        }
+    case UrbKind::FrameNumber:
         urb->UrbGetCurrentFrameNumber.FrameNumber = static_cast<ULONG>(m_frame);
         return Finish(urb, USBD_STATUS_SUCCESS, STATUS_SUCCESS, completion, lock);
-    case URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER:
-        if (tooShort(sizeof(struct _URB_BULK_OR_INTERRUPT_TRANSFER))) {
-            break;
-        }
+    case UrbKind::Transfer:
         return Transfer(urb, std::move(completion), lock);
-    case URB_FUNCTION_ISOCH_TRANSFER:
-        if (tooShort(GET_ISO_URB_SIZE(1))) {
-            break;
-        }
-        return Transfer(urb, std::move(completion), lock);
-    case URB_FUNCTION_CONTROL_TRANSFER: {
-        if (tooShort(sizeof(struct _URB_CONTROL_TRANSFER))) {
-            break;
-        }
+    case UrbKind::Control:
+    case UrbKind::Descriptor:
+    case UrbKind::VendorOrClass:
+        return ControlUrb(urb, *row, std::move(completion), lock);
+    }
+    return Finish(urb, USBD_STATUS_INVALID_URB_FUNCTION, STATUS_INVALID_PARAMETER, completion, lock);
+}
+
+NTSTATUS CSimUsbDevice::ControlUrb(PURB urb, const UrbRow& row, SimCompletion completion,
+                                   std::unique_lock<std::mutex>& lock)
+{
+    USB_DEFAULT_PIPE_SETUP_PACKET setup;
+    PULONG length;
+    PVOID buffer;
+    bool in;
+    if (row.kind == UrbKind::Control) {
         auto& t = urb->UrbControlTransfer;
         if (t.PipeHandle && !(t.TransferFlags & USBD_DEFAULT_PIPE_TRANSFER)) {
             // Only the default control pipe exists.
             return Finish(urb, USBD_STATUS_INVALID_PIPE_HANDLE, STATUS_INVALID_PARAMETER, completion, lock);
         }
-        if (t.TransferBufferLength > 0xFFFF) {
-            break;
-        }
-        USB_DEFAULT_PIPE_SETUP_PACKET setup;
         std::memcpy(&setup, t.SetupPacket, sizeof(setup));
-        setup.wLength = static_cast<USHORT>(t.TransferBufferLength);
-        PVOID buffer = MapBuffer(t.TransferBuffer, t.TransferBufferMDL);
-        return Control(urb, setup, buffer, &t.TransferBufferLength, (t.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0,
-                       std::move(completion), lock);
-    }
-    case URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE:
-    case URB_FUNCTION_GET_DESCRIPTOR_FROM_INTERFACE:
-    case URB_FUNCTION_GET_DESCRIPTOR_FROM_ENDPOINT: {
-        if (tooShort(sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST))) {
-            break;
-        }
+        length = &t.TransferBufferLength;
+        buffer = MapBuffer(t.TransferBuffer, t.TransferBufferMDL);
+        in = (t.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
+    } else if (row.kind == UrbKind::Descriptor) {
         auto& d = urb->UrbControlDescriptorRequest;
-        if (d.TransferBufferLength > 0xFFFF) {
-            break;
-        }
-        const UCHAR recipient = function == URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE      ? BMREQUEST_TO_DEVICE
-                                : function == URB_FUNCTION_GET_DESCRIPTOR_FROM_INTERFACE ? BMREQUEST_TO_INTERFACE
-                                                                                         : BMREQUEST_TO_ENDPOINT;
-        const auto setup = Setup(static_cast<UCHAR>(0x80 | recipient), USB_REQUEST_GET_DESCRIPTOR,
-                                 USB_DESCRIPTOR_MAKE_TYPE_AND_INDEX(d.DescriptorType, d.Index), d.LanguageId,
-                                 static_cast<USHORT>(d.TransferBufferLength));
-        PVOID buffer = MapBuffer(d.TransferBuffer, d.TransferBufferMDL);
-        return Control(urb, setup, buffer, &d.TransferBufferLength, true, std::move(completion), lock);
-    }
-    case URB_FUNCTION_VENDOR_DEVICE:
-    case URB_FUNCTION_VENDOR_INTERFACE:
-    case URB_FUNCTION_VENDOR_ENDPOINT:
-    case URB_FUNCTION_VENDOR_OTHER:
-    case URB_FUNCTION_CLASS_DEVICE:
-    case URB_FUNCTION_CLASS_INTERFACE:
-    case URB_FUNCTION_CLASS_ENDPOINT:
-    case URB_FUNCTION_CLASS_OTHER: {
-        if (tooShort(sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST))) {
-            break;
-        }
+        setup = Setup(static_cast<UCHAR>(0x80 | row.recipient), USB_REQUEST_GET_DESCRIPTOR,
+                      USB_DESCRIPTOR_MAKE_TYPE_AND_INDEX(d.DescriptorType, d.Index), d.LanguageId, 0);
+        length = &d.TransferBufferLength;
+        buffer = MapBuffer(d.TransferBuffer, d.TransferBufferMDL);
+        in = true;
+    } else {
         auto& v = urb->UrbControlVendorClassRequest;
-        if (v.TransferBufferLength > 0xFFFF) {
-            break;
-        }
-        const bool vendor = function == URB_FUNCTION_VENDOR_DEVICE || function == URB_FUNCTION_VENDOR_INTERFACE ||
-                            function == URB_FUNCTION_VENDOR_ENDPOINT || function == URB_FUNCTION_VENDOR_OTHER;
-        UCHAR recipient = BMREQUEST_TO_DEVICE;
-        if (function == URB_FUNCTION_VENDOR_INTERFACE || function == URB_FUNCTION_CLASS_INTERFACE) {
-            recipient = BMREQUEST_TO_INTERFACE;
-        } else if (function == URB_FUNCTION_VENDOR_ENDPOINT || function == URB_FUNCTION_CLASS_ENDPOINT) {
-            recipient = BMREQUEST_TO_ENDPOINT;
-        } else if (function == URB_FUNCTION_VENDOR_OTHER || function == URB_FUNCTION_CLASS_OTHER) {
-            recipient = BMREQUEST_TO_OTHER;
-        }
-        const bool in = (v.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
+        in = (v.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
         const UCHAR requestType =
-            static_cast<UCHAR>((in ? 0x80 : 0) | (vendor ? BMREQUEST_VENDOR : BMREQUEST_CLASS) << 5 | recipient |
-                               v.RequestTypeReservedBits);
-        const auto setup = Setup(requestType, v.Request, v.Value, v.Index, static_cast<USHORT>(v.TransferBufferLength));
-        PVOID buffer = MapBuffer(v.TransferBuffer, v.TransferBufferMDL);
-        return Control(urb, setup, buffer, &v.TransferBufferLength, in, std::move(completion), lock);
+            static_cast<UCHAR>((in ? 0x80 : 0) | (row.vendor ? BMREQUEST_VENDOR : BMREQUEST_CLASS) << 5 |
+                               row.recipient | v.RequestTypeReservedBits);
+        setup = Setup(requestType, v.Request, v.Value, v.Index, 0);
+        length = &v.TransferBufferLength;
+        buffer = MapBuffer(v.TransferBuffer, v.TransferBufferMDL);
     }
-    default:
-        return Finish(urb, USBD_STATUS_INVALID_URB_FUNCTION, STATUS_INVALID_PARAMETER, completion, lock);
+    // wLength is 16 bits.
+    if (*length > 0xFFFF) {
+        return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
     }
-    return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
+    setup.wLength = static_cast<USHORT>(*length);
+    return Control(urb, setup, buffer, length, in, std::move(completion), lock);
 }
 
 PVOID CSimUsbDevice::MapBuffer(PVOID buffer, PMDL mdl)

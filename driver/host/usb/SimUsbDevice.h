@@ -185,7 +185,21 @@ public:
     bool IsHighSpeed() const { return m_descriptors.highSpeed; }
     const UsbDescriptorSet& Descriptors() const { return m_descriptors; }
 
+    // How SubmitUrb handles a URB function.
+    enum class UrbKind { SelectConfiguration, SelectInterface, Pipe, FrameNumber, Transfer, Control, Descriptor,
+                         VendorOrClass };
+    struct UrbRow
+    {
+        USHORT function;
+        UrbKind kind;
+        size_t minimumLength;  // UrbHeader.Length below this is refused
+        UCHAR recipient;       // Descriptor and VendorOrClass: BMREQUEST_TO_*
+        bool vendor;           // VendorOrClass: a vendor request, else a class request
+    };
+
 private:
+    static const UrbRow* FindUrbRow(USHORT function);
+    NTSTATUS ControlUrb(PURB urb, const UrbRow& row, SimCompletion completion, std::unique_lock<std::mutex>& lock);
     struct Pipe
     {
         UCHAR interfaceNumber;
