@@ -18,6 +18,7 @@ namespace host {
 namespace {
 
 constexpr ULONG kMaxIsoPackets = 1024;
+constexpr LONGLONG kPartsPerMillion = 1000000;
 
 bool Matches(int wanted, ULONG actual)
 {
@@ -199,6 +200,18 @@ void CSimUsbDevice::CancelPipe(Pipe* pipe, std::vector<Done>& done)
     }
 }
 
+void CSimUsbDevice::CancelTransfers(std::vector<Done>& done)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->kind != Pending::Kind::Idle) {
+            Abandon(*it, USBD_STATUS_CANCELED, STATUS_CANCELLED, done);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void CSimUsbDevice::ClosePipes(int interfaceNumber, std::vector<Done>& done)
 {
     for (auto& [handle, pipe] : m_pipes) {
@@ -256,9 +269,15 @@ NTSTATUS CSimUsbDevice::InternalDeviceControl(ULONG ioControlCode, PVOID argumen
             status = STATUS_DEVICE_NOT_CONNECTED;
             break;
         }
+        // As a hub does: every transfer in flight ends cancelled and the schedule starts again; the device keeps
+        // its address, configuration and alternate settings, so the pipe handles stay valid.
         ++m_resets;
         for (auto& [address, endpoint] : m_endpoints) {
             endpoint.halted = false;
+        }
+        CancelTransfers(done);
+        for (auto& [handle, pipe] : m_pipes) {
+            pipe->nextFrame = 0;
         }
         break;
     case IOCTL_INTERNAL_USB_CYCLE_PORT:
@@ -398,9 +417,15 @@ NTSTATUS CSimUsbDevice::Control(PURB urb, const USB_DEFAULT_PIPE_SETUP_PACKET& s
     }
     m_log.push_back(record);
     ControlReply reply = Answer(record.setup, record.outData);
+    if (reply.kind == ControlReply::Kind::Data || reply.kind == ControlReply::Kind::Stall) {
+        reply.delayFrames = std::max(reply.delayFrames, m_controlDelayFrames);
+    }
 
     switch (reply.kind) {
     case ControlReply::Kind::Stall:
+        if (reply.delayFrames) {
+            break;
+        }
         *transferLength = 0;
         return Finish(urb, USBD_STATUS_STALL_PID, STATUS_UNSUCCESSFUL, completion, lock);
     case ControlReply::Kind::Disconnect: {
@@ -412,33 +437,40 @@ NTSTATUS CSimUsbDevice::Control(PURB urb, const USB_DEFAULT_PIPE_SETUP_PACKET& s
     }
     case ControlReply::Kind::NoAnswer:
     case ControlReply::Kind::Data:
-        if (reply.kind == ControlReply::Kind::NoAnswer || reply.delayFrames) {
-            Pending pending;
-            pending.kind = Pending::Kind::Control;
-            pending.request = urb;
-            pending.urb = urb;
-            pending.completion = std::move(completion);
-            pending.due = reply.kind == ControlReply::Kind::NoAnswer ? ~0ull : m_frame + reply.delayFrames;
-            pending.reply = std::move(reply);
-            pending.buffer = buffer;
-            pending.transferLength = transferLength;
-            pending.in = in;
-            return Queue(std::move(pending), lock);
-        }
-        if (in) {
-            const ULONG count = std::min<ULONG>(setup.wLength, static_cast<ULONG>(reply.data.size()));
-            if (count) {
-                std::memcpy(buffer, reply.data.data(), count);
+        if (reply.kind == ControlReply::Kind::Data && !reply.delayFrames) {
+            if (in) {
+                const ULONG count = std::min<ULONG>(setup.wLength, static_cast<ULONG>(reply.data.size()));
+                if (count) {
+                    std::memcpy(buffer, reply.data.data(), count);
+                }
+                *transferLength = count;
             }
-            *transferLength = count;
+            return Finish(urb, USBD_STATUS_SUCCESS, STATUS_SUCCESS, completion, lock);
         }
-        return Finish(urb, USBD_STATUS_SUCCESS, STATUS_SUCCESS, completion, lock);
+        break;
     }
-    return Finish(urb, USBD_STATUS_INTERNAL_HC_ERROR, STATUS_UNSUCCESSFUL, completion, lock);
+    // Unanswered, or answered (data or a stall) some frames later.
+    Pending pending;
+    pending.kind = Pending::Kind::Control;
+    pending.request = urb;
+    pending.urb = urb;
+    pending.completion = std::move(completion);
+    pending.due = reply.kind == ControlReply::Kind::NoAnswer ? ~0ull : m_frame + reply.delayFrames;
+    pending.reply = std::move(reply);
+    pending.buffer = buffer;
+    pending.transferLength = transferLength;
+    pending.in = in;
+    return Queue(std::move(pending), lock);
 }
 
 void CSimUsbDevice::CompleteControl(Pending& pending, std::vector<Done>& done)
 {
+    if (pending.reply.kind == ControlReply::Kind::Stall) {
+        *pending.transferLength = 0;
+        pending.urb->UrbHeader.Status = USBD_STATUS_STALL_PID;
+        done.emplace_back(std::move(pending.completion), STATUS_UNSUCCESSFUL);
+        return;
+    }
     if (pending.in) {
         const ULONG count = std::min<ULONG>(*pending.transferLength, static_cast<ULONG>(pending.reply.data.size()));
         if (count) {
@@ -915,7 +947,8 @@ NTSTATUS CSimUsbDevice::Isochronous(PURB urb, Pipe& pipe, PVOID buffer, SimCompl
         start = std::max(pipe.nextFrame, m_frame);
     } else {
         const LONG ahead = static_cast<LONG>(iso.StartFrame - static_cast<ULONG>(m_frame));
-        if (ahead < 0 || ahead > USBD_ISO_START_FRAME_RANGE) {
+        // The current frame is already on the bus: a transfer must start in a later one.
+        if (ahead <= 0 || ahead > USBD_ISO_START_FRAME_RANGE) {
             return Finish(urb, USBD_STATUS_BAD_START_FRAME, STATUS_UNSUCCESSFUL, completion, lock);
         }
         start = m_frame + ahead;
@@ -980,8 +1013,11 @@ void CSimUsbDevice::CompleteIso(Pending& pending, std::vector<Done>& done)
         if (pipe.feedback) {
             if (!lost) {
                 const ULONG bytes = std::min<ULONG>(m_descriptors.highSpeed ? 4 : 3, room);
-                const ULONG value =
+                // The device asks for the rate its own clock runs at.
+                const ULONG nominal =
                     endpoint.feedback ? *endpoint.feedback : FeedbackValueFor(48000, m_descriptors.highSpeed);
+                const ULONG value = static_cast<ULONG>(static_cast<LONGLONG>(nominal) *
+                                                       (kPartsPerMillion + m_clockOffsetPpm) / kPartsPerMillion);
                 PutLe(data + packet.Offset, value, bytes);
                 packet.Length = bytes;
             }
@@ -989,9 +1025,11 @@ void CSimUsbDevice::CompleteIso(Pending& pending, std::vector<Done>& done)
             // The device's sample clock runs on through lost packets: their frames are dropped, not delayed.
             const SimSignal& signal = *endpoint.signal;
             const ULONG blockAlign = signal.channels * signal.bytesPerSample;
-            endpoint.accumulator += signal.sampleRate;
-            ULONGLONG frames = endpoint.accumulator / packetsPerSecond;
-            endpoint.accumulator %= packetsPerSecond;
+            // The sample clock runs clock-offset parts per million fast or slow against the bus frames.
+            const ULONGLONG perSecond = static_cast<ULONGLONG>(packetsPerSecond) * kPartsPerMillion;
+            endpoint.accumulator += static_cast<ULONGLONG>(signal.sampleRate) * (kPartsPerMillion + m_clockOffsetPpm);
+            ULONGLONG frames = endpoint.accumulator / perSecond;
+            endpoint.accumulator %= perSecond;
             frames = std::min<ULONGLONG>(frames, blockAlign ? room / blockAlign : 0);
             if (!lost) {
                 UCHAR* out = data + packet.Offset;
@@ -1119,6 +1157,18 @@ void CSimUsbDevice::SetMdlMapper(std::function<PVOID(PMDL)> mapper)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_mdlMapper = std::move(mapper);
+}
+
+void CSimUsbDevice::SetControlDelay(ULONG frames)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_controlDelayFrames = frames;
+}
+
+void CSimUsbDevice::SetClockOffset(LONG ppm)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_clockOffsetPpm = std::clamp<LONG>(ppm, -100000, 100000);
 }
 
 void CSimUsbDevice::Script(const ControlMatch& match, ControlReply reply, int times)

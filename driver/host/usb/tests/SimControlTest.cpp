@@ -161,6 +161,47 @@ TEST_F(SimControl, DelayedReplyComesAfterItsFrames)
     EXPECT_EQ(8, bytes[1]);
 }
 
+// The device-wide delay: every answered control request, data or stall, completes frames later, so that a
+// driver's synchronous requests really wait for their completion.
+TEST_F(SimControl, DeviceWideDelayMakesEveryAnswerLate)
+{
+    m_headset->SetControlDelay(3);
+    const USHORT captureUnit = fixture::kCaptureFeatureUnit << 8 | fixture::kControlInterface;
+    struct Case { const char* name; USHORT function; UCHAR request; USHORT value; NTSTATUS status; UsbBytes data; };
+    const Case cases[] = {
+        {"modelled value", URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, USB_AUDIO_FU_VOLUME_CONTROL << 8 | 1,
+         STATUS_SUCCESS, Le16(static_cast<USHORT>(fixture::kVolumeDefault))},
+        {"stall", URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, USB_AUDIO_FU_BASS_CONTROL << 8, STATUS_UNSUCCESSFUL,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UCHAR reply[2] = {0xEE, 0xEE};
+        URB urb = {};
+        BuildClassOrVendor(&urb, c.function, true, c.request, c.value, captureUnit, reply, sizeof(reply));
+        Call call;
+        ASSERT_EQ(STATUS_PENDING, m_headset->SubmitUrb(&urb, Record(call)));
+        m_headset->AdvanceFrames(2);
+        EXPECT_EQ(0, call.count);
+        EXPECT_EQ(0xEE, reply[0]) << "nothing arrives before the completion";
+        m_headset->AdvanceFrames(1);
+        ASSERT_EQ(1, call.count);
+        EXPECT_EQ(c.status, call.status);
+        const ULONG length = urb.UrbControlVendorClassRequest.TransferBufferLength;
+        EXPECT_EQ(c.data, UsbBytes(reply, reply + length));
+    }
+    // Standard requests too: the device descriptor.
+    USB_DEVICE_DESCRIPTOR device = {};
+    URB urb = {};
+    UsbBuildGetDescriptorRequest(&urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), USB_DEVICE_DESCRIPTOR_TYPE, 0,
+                                 0, &device, nullptr, sizeof(device), nullptr);
+    Call call;
+    ASSERT_EQ(STATUS_PENDING, m_headset->SubmitUrb(&urb, Record(call)));
+    m_headset->AdvanceFrames(3);
+    EXPECT_EQ(STATUS_SUCCESS, call.status);
+    EXPECT_EQ(USB_DEVICE_DESCRIPTOR_TYPE, device.bDescriptorType);
+}
+
 TEST_F(SimControl, DisconnectionFailsThisPendingAndEveryLaterRequest)
 {
     m_headset->Script({kVendorDeviceIn, 0x01, -1, -1}, ControlReply::NoAnswer());
