@@ -112,6 +112,7 @@ NTSTATUS CBooleanControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 NTSTATUS CBooleanControl::Get(ULONG channel, PUCHAR value)
 {
+    PAGED_CODE();
     if (channel >= m_channelCount || !value || !m_values)
         return STATUS_INVALID_PARAMETER;
     *value = m_values[channel];
@@ -120,6 +121,7 @@ NTSTATUS CBooleanControl::Get(ULONG channel, PUCHAR value)
 
 NTSTATUS CBooleanControl::Set(ULONG channel, UCHAR value)
 {
+    PAGED_CODE();
     if (channel >= m_channelCount || !m_values)
         return STATUS_INVALID_PARAMETER;
     m_values[channel] = value;
@@ -128,17 +130,20 @@ NTSTATUS CBooleanControl::Set(ULONG channel, UCHAR value)
 
 NTSTATUS CBooleanControl::GetChannelCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, LimitChannelsForOutputType(m_channelCount, m_outputType));
 }
 
 NTSTATUS CBooleanControl::InitChannels(ULONG sourceId, ULONG channelCount)
 {
+    PAGED_CODE();
     return ReplaceChannelValues(m_values, m_channelCount, channelCount, NonPagedPoolNx, m_valuesTag,
                                 [&] { return CAudioObject::SetSourceIds(1, &sourceId); });
 }
 
 NTSTATUS CBooleanControl::SetOutputType(ULONG outputType, PVOID)
 {
+    PAGED_CODE();
     m_outputType = outputType;
     return STATUS_SUCCESS;
 }
@@ -156,6 +161,7 @@ NTSTATUS CSoftMuteControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object
 
 NTSTATUS CSoftMuteControl::InitChannels(ULONG sourceId, ULONG channelCount)
 {
+    PAGED_CODE();
     if (channelCount != 1)
         return STATUS_INSUFFICIENT_RESOURCES;
     return CBooleanControl::InitChannels(sourceId, channelCount);
@@ -203,6 +209,7 @@ NTSTATUS CLevelControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 NTSTATUS CLevelControl::Get(ULONG channel, PLONG value)
 {
+    PAGED_CODE();
     if (channel > m_channelCount || !value || !m_values)
         return STATUS_INVALID_PARAMETER;
     *value = m_values[channel];
@@ -211,6 +218,7 @@ NTSTATUS CLevelControl::Get(ULONG channel, PLONG value)
 
 NTSTATUS CLevelControl::Set(ULONG channel, LONG value)
 {
+    PAGED_CODE();
     if (channel > m_channelCount || !m_values)
         return STATUS_INVALID_PARAMETER;
     m_values[channel] = value;
@@ -219,6 +227,7 @@ NTSTATUS CLevelControl::Set(ULONG channel, LONG value)
 
 NTSTATUS CLevelControl::GetRange(PLONG maximum, PLONG minimum, PLONG resolution)
 {
+    PAGED_CODE();
     if (!maximum || !minimum || !resolution)
         return STATUS_INVALID_PARAMETER;
     *maximum = m_maximum;
@@ -229,12 +238,14 @@ NTSTATUS CLevelControl::GetRange(PLONG maximum, PLONG minimum, PLONG resolution)
 
 NTSTATUS CLevelControl::GetChannelCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, LimitChannelsForOutputType(m_channelCount, m_outputType));
 }
 
 NTSTATUS CLevelControl::InitChannels(ULONG sourceId, ULONG channelCount, LONG maximum, LONG minimum,
                                      LONG resolution)
 {
+    PAGED_CODE();
     const NTSTATUS status = ReplaceChannelValues(m_values, m_channelCount, channelCount, PagedPool, kLevelTag,
                                                  [&] { return CAudioObject::SetSourceIds(1, &sourceId); });
     if (!NT_SUCCESS(status))
@@ -247,6 +258,7 @@ NTSTATUS CLevelControl::InitChannels(ULONG sourceId, ULONG channelCount, LONG ma
 
 NTSTATUS CLevelControl::SetOutputType(ULONG outputType, PVOID)
 {
+    PAGED_CODE();
     m_outputType = outputType;
     return STATUS_SUCCESS;
 }
@@ -281,21 +293,25 @@ NTSTATUS CTerminalControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object
 
 NTSTATUS CTerminalControl::GetPinKind(PULONG kind)
 {
+    PAGED_CODE();
     return AnswerValue(kind, m_pinKind);
 }
 
 NTSTATUS CTerminalControl::GetPinKindCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, m_pinKindCount);
 }
 
 NTSTATUS CTerminalControl::GetPinKinds(PULONG kinds)
 {
+    PAGED_CODE();
     return AnswerList(kinds, m_pinKinds, m_pinKindCount);
 }
 
 NTSTATUS CTerminalControl::SetPinKind(ULONG kind)
 {
+    PAGED_CODE();
     for (ULONG i = 0; i < m_pinKindCount; ++i) {
         if (m_pinKinds[i] == kind) {
             m_pinKind = kind;
@@ -307,11 +323,13 @@ NTSTATUS CTerminalControl::SetPinKind(ULONG kind)
 
 NTSTATUS CTerminalControl::GetJackCount(PULONG count, ULONG)
 {
+    PAGED_CODE();
     return AnswerValue(count, m_jackCount);
 }
 
 NTSTATUS CTerminalControl::GetJackDescriptions(ULONG size, JackRecord* records, ULONG)
 {
+    PAGED_CODE();
     if (!records || size == 0)
         return STATUS_INVALID_PARAMETER;
     m_jackLock.Lock();
@@ -327,12 +345,14 @@ NTSTATUS CTerminalControl::GetJackDescriptions(ULONG size, JackRecord* records, 
 
 NTSTATUS CTerminalControl::GetPinInfo(EndpointRecord* record)
 {
+    PAGED_CODE();
     return AnswerValue(record, m_pinInfo);
 }
 
 NTSTATUS CTerminalControl::InitKindsAndJacks(ULONG kindCount, const ULONG* kinds, ULONG jackCount,
                                              const JackRecord* jacks)
 {
+    PAGED_CODE();
     if (kindCount < 1 || kindCount > 5 || !kinds || (jackCount && !jacks))
         return STATUS_INVALID_PARAMETER;
     auto* kindArray = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, kindCount * sizeof(ULONG), kTerminalTag));
@@ -363,6 +383,7 @@ NTSTATUS CTerminalControl::InitKindsAndJacks(ULONG kindCount, const ULONG* kinds
 NTSTATUS CInputTerminalControl::InitTerminal(ULONG kindCount, const ULONG* kinds, ULONG jackCount,
                                              const JackRecord* jacks)
 {
+    PAGED_CODE();
     const NTSTATUS status = InitKindsAndJacks(kindCount, kinds, jackCount, jacks);
     if (!NT_SUCCESS(status))
         return status;
@@ -372,6 +393,7 @@ NTSTATUS CInputTerminalControl::InitTerminal(ULONG kindCount, const ULONG* kinds
 NTSTATUS COutputTerminalControl::InitTerminal(ULONG sourceId, ULONG kindCount, const ULONG* kinds,
                                               ULONG jackCount, const JackRecord* jacks)
 {
+    PAGED_CODE();
     const NTSTATUS status = InitKindsAndJacks(kindCount, kinds, jackCount, jacks);
     if (!NT_SUCCESS(status))
         return status;
@@ -395,6 +417,7 @@ NTSTATUS CSumControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 NTSTATUS CSumControl::SetSourceIds(ULONG count, const ULONG* ids)
 {
+    PAGED_CODE();
     // A possible stereo-mix pin: one pin kind and one jack.
     const ULONG kind = PinKindStereoMix;
     JackRecord jack = {};
@@ -413,6 +436,7 @@ NTSTATUS CSumControl::SetSourceIds(ULONG count, const ULONG* ids)
 
 NTSTATUS CSumControl::SetBypass(BOOLEAN bypass)
 {
+    PAGED_CODE();
     m_bypassed = bypass;
     m_kind = bypass ? ControlKindInputTerminal : ControlKindSum;
     return STATUS_SUCCESS;
@@ -420,6 +444,7 @@ NTSTATUS CSumControl::SetBypass(BOOLEAN bypass)
 
 NTSTATUS CSumControl::SetInputIds(ULONG count, const ULONG* ids)
 {
+    PAGED_CODE();
     if (!ids || count != CAudioObject::GetSourceCount())
         return STATUS_INVALID_PARAMETER;
     return CAudioObject::SetSourceIds(count, ids);
@@ -443,11 +468,13 @@ NTSTATUS CSelectorControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object
 
 NTSTATUS CSelectorControl::GetSelected(PULONG input)
 {
+    PAGED_CODE();
     return AnswerValue(input, m_selected);
 }
 
 NTSTATUS CSelectorControl::Select(ULONG input)
 {
+    PAGED_CODE();
     if (input == 0 || input > GetSourceCount())
         return STATUS_INVALID_PARAMETER;
     const ULONG old = m_selected;
@@ -459,16 +486,19 @@ NTSTATUS CSelectorControl::Select(ULONG input)
 
 NTSTATUS CSelectorControl::GetInputCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, GetSourceCount());
 }
 
 NTSTATUS CSelectorControl::AddListener(IControlLink* listener)
 {
+    PAGED_CODE();
     return AddListenerTo(m_listeners, kSelectorTag, listener);
 }
 
 NTSTATUS CSelectorControl::SetSourceIds(ULONG count, const ULONG* ids)
 {
+    PAGED_CODE();
     if (!m_listeners && !(m_listeners = NewList(kSelectorTag)))
         return STATUS_UNSUCCESSFUL;
     return CAudioObject::SetSourceIds(count, ids);
@@ -476,6 +506,7 @@ NTSTATUS CSelectorControl::SetSourceIds(ULONG count, const ULONG* ids)
 
 NTSTATUS CSelectorControl::SetInputIds(ULONG count, const ULONG* ids)
 {
+    PAGED_CODE();
     if (!ids || count != GetSourceCount())
         return STATUS_INVALID_PARAMETER;
     return CAudioObject::SetSourceIds(count, ids);
@@ -500,6 +531,7 @@ NTSTATUS CClockControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 NTSTATUS CClockControl::GetRates(PULONG count, PULONG rates)
 {
+    PAGED_CODE();
     if (!count || !rates || *count < m_rateCount)
         return STATUS_INVALID_PARAMETER;
     *count = m_rateCount;
@@ -510,21 +542,25 @@ NTSTATUS CClockControl::GetRates(PULONG count, PULONG rates)
 
 NTSTATUS CClockControl::GetRateCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, m_rateCount);
 }
 
 NTSTATUS CClockControl::GetSampleRate(PULONG rate)
 {
+    PAGED_CODE();
     return AnswerValue(rate, m_rate);
 }
 
 NTSTATUS CClockControl::GetClockValid(PUCHAR valid)
 {
+    PAGED_CODE();
     return AnswerValue(valid, UCHAR{1});
 }
 
 NTSTATUS CClockControl::InitRates(ULONG count, PULONG rates)
 {
+    PAGED_CODE();
     if (!rates || count == 0 || count > kMaxClockRates)
         return STATUS_INSUFFICIENT_RESOURCES;
     auto* array = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kClockTag));
@@ -559,16 +595,19 @@ NTSTATUS CTerminalTypeControl::NonDelegatingQueryInterface(REFIID iid, PVOID* ob
 
 NTSTATUS CTerminalTypeControl::GetCurrentType(PULONG type)
 {
+    PAGED_CODE();
     return AnswerValue(type, m_currentType);
 }
 
 NTSTATUS CTerminalTypeControl::GetTypeCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, m_typeCount);
 }
 
 NTSTATUS CTerminalTypeControl::GetTypes(PULONG types)
 {
+    PAGED_CODE();
     return AnswerList(types, m_types, m_typeCount);
 }
 
@@ -582,12 +621,14 @@ bool CTerminalTypeControl::HoldsType(ULONG type) const
 
 NTSTATUS CTerminalTypeControl::TellListeners(ULONG type, PVOID callbackObject)
 {
+    PAGED_CODE();
     return CallListeners<IChannelControl>(
         m_listeners, [&](IChannelControl* listener) { return listener->SetOutputType(type, callbackObject); });
 }
 
 NTSTATUS CTerminalTypeControl::SelectType(ULONG type)
 {
+    PAGED_CODE();
     if (!HoldsType(type))
         return STATUS_INVALID_PARAMETER;
     if (type != m_currentType) {
@@ -600,11 +641,13 @@ NTSTATUS CTerminalTypeControl::SelectType(ULONG type)
 
 NTSTATUS CTerminalTypeControl::AddListener(IChannelControl* listener)
 {
+    PAGED_CODE();
     return AddListenerTo(m_listeners, kTerminalTag, listener);
 }
 
 NTSTATUS CTerminalTypeControl::InitTypes(ULONG sourceId, ULONG count, PULONG types)
 {
+    PAGED_CODE();
     if (count < 1 || count > 5 || !types)
         return STATUS_INVALID_PARAMETER;
     auto* array = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kTerminalTag));
@@ -637,17 +680,20 @@ NTSTATUS CVendorControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 NTSTATUS CVendorControl::GetNodeGuid(GUID* identifier)
 {
+    PAGED_CODE();
     return AnswerValue(identifier, m_identifier);
 }
 
 NTSTATUS CVendorControl::SetValue(UCHAR value)
 {
+    PAGED_CODE();
     m_value = value;
     return STATUS_UNSUCCESSFUL;
 }
 
 NTSTATUS CVendorControl::GetValue(PUCHAR value)
 {
+    PAGED_CODE();
     if (!value)
         return STATUS_UNSUCCESSFUL;
     *value = m_value;
@@ -656,5 +702,6 @@ NTSTATUS CVendorControl::GetValue(PUCHAR value)
 
 NTSTATUS CVendorControl::GetValueCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, m_valueCount);
 }

@@ -117,6 +117,7 @@ template <class Face, class Init>
 NTSTATUS CUacChannelControl<Generic, Value>::BindFeatureUnit(IUnknown* unit, REFIID iid, ULONG selector,
                                                              PDEVICE_OBJECT settingsDevice, Init init)
 {
+    PAGED_CODE();
     m_unit = unit;
     CRef<Face> feature;
     NTSTATUS status = QueryFace(unit, iid, feature);
@@ -140,6 +141,7 @@ template <class Generic, class Value>
 template <class Face>
 NTSTATUS CUacChannelControl<Generic, Value>::SaveFromFeatureUnit(REFIID iid)
 {
+    PAGED_CODE();
     CRef<Face> feature;
     NTSTATUS status = QueryFace(m_unit, iid, feature);
     if (!NT_SUCCESS(status))
@@ -157,6 +159,7 @@ NTSTATUS CUacChannelControl<Generic, Value>::SaveFromFeatureUnit(REFIID iid)
 template <class Generic, class Value>
 NTSTATUS CUacChannelControl<Generic, Value>::SetOutputType(ULONG outputType, PVOID callbackObject)
 {
+    PAGED_CODE();
     this->m_outputType = outputType;
     ULONG count = 0;
     this->GetChannelCount(&count);
@@ -170,6 +173,7 @@ NTSTATUS CUacChannelControl<Generic, Value>::SetOutputType(ULONG outputType, PVO
 template <class Generic, class Value>
 NTSTATUS CUacChannelControl<Generic, Value>::RestoreState()
 {
+    PAGED_CODE();
     return RestoreChannels(this->m_channelCount, this->m_values,
                            [this](ULONG i, Value value) { return this->Set(i, value); });
 }
@@ -179,12 +183,14 @@ template class CUacChannelControl<CLevelControl, LONG>;
 
 NTSTATUS CUacBooleanControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice)
 {
+    PAGED_CODE();
     auto init = [this](IFeatureUnitBoolean*, ULONG count) { return InitChannels(0, count); };
     return BindFeatureUnit<IFeatureUnitBoolean>(unit, IID_IFeatureUnitBoolean, selector, settingsDevice, init);
 }
 
 NTSTATUS CUacBooleanControl::AttachStoredValue(IUnknown* unit, PDEVICE_OBJECT settingsDevice)
 {
+    PAGED_CODE();
     m_unit = unit;
     m_settingsDevice = settingsDevice;
     const NTSTATUS status = InitChannels(0, 1);
@@ -198,6 +204,7 @@ NTSTATUS CUacBooleanControl::AttachStoredValue(IUnknown* unit, PDEVICE_OBJECT se
 
 NTSTATUS CUacBooleanControl::Set(ULONG channel, UCHAR value)
 {
+    PAGED_CODE();
     if (channel >= m_channelCount || !m_values)
         return STATUS_INVALID_PARAMETER;
     if (m_flavour != BooleanFlavour::VendorToggle) {
@@ -215,6 +222,7 @@ NTSTATUS CUacBooleanControl::Set(ULONG channel, UCHAR value)
 
 NTSTATUS CUacBooleanControl::SaveState()
 {
+    PAGED_CODE();
     if (m_flavour == BooleanFlavour::VendorToggle)
         return STATUS_SUCCESS;
     return SaveFromFeatureUnit<IFeatureUnitBoolean>(IID_IFeatureUnitBoolean);
@@ -222,6 +230,7 @@ NTSTATUS CUacBooleanControl::SaveState()
 
 NTSTATUS CUacLevelControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice)
 {
+    PAGED_CODE();
     // The cache takes the selector's range with the channel count.
     auto init = [this, selector](IFeatureUnitLevel* feature, ULONG count) {
         LONG maximum = 0, minimum = 0, resolution = 0;
@@ -235,6 +244,7 @@ NTSTATUS CUacLevelControl::AttachFeatureUnit(IUnknown* unit, ULONG selector, PDE
 
 NTSTATUS CUacLevelControl::Get(ULONG channel, PLONG value)
 {
+    PAGED_CODE();
     if (m_flavour == LevelFlavour::VendorLevel && channel == kAllChannels)
         channel = 0;
     if (channel >= m_channelCount || !value || !m_values)
@@ -261,6 +271,7 @@ LONG CUacLevelControl::Quantise(LONG clamped) const
 
 NTSTATUS CUacLevelControl::Set(ULONG channel, LONG value)
 {
+    PAGED_CODE();
     const bool all = m_flavour == LevelFlavour::VendorLevel && channel == kAllChannels;
     const ULONG checked = all ? 0 : channel;
     if (checked >= m_channelCount || !m_values)
@@ -302,6 +313,7 @@ NTSTATUS CUacLevelControl::Set(ULONG channel, LONG value)
 
 NTSTATUS CUacLevelControl::SaveState()
 {
+    PAGED_CODE();
     return SaveFromFeatureUnit<IFeatureUnitLevel>(IID_IFeatureUnitLevel);
 }
 
@@ -400,6 +412,7 @@ NTSTATUS ReplaceJacks(ITerminalInfo* terminal, ULONG typeIndex, CKernelMutex& lo
 
 NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const EndpointRecord* record)
 {
+    PAGED_CODE();
     m_owner = terminal;
     CRef<ITerminalInfo> info;
     ULONG kindCount = 0;
@@ -431,11 +444,13 @@ NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const
 
 NTSTATUS CUacInputTerminalControl::RereadJacks(ITerminalInfo* terminal, ULONG typeIndex)
 {
+    PAGED_CODE();
     return ReplaceJacks(terminal, typeIndex, m_jackLock, m_jacks, m_jackCount);
 }
 
 NTSTATUS CUacInputTerminalControl::SaveState()
 {
+    PAGED_CODE();
     CRef<ITerminalInfo> info;
     NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
     if (!NT_SUCCESS(status))
@@ -448,6 +463,7 @@ NTSTATUS CUacInputTerminalControl::SaveState()
 
 NTSTATUS CUacOutputTerminalControl::AttachOutputTerminal(IUnknown* terminal, const EndpointRecord* record)
 {
+    PAGED_CODE();
     m_owner = terminal;
     CRef<ITerminalInfo> info;
     ULONG kindCount = 0;
@@ -476,6 +492,7 @@ NTSTATUS CUacOutputTerminalControl::AttachOutputTerminal(IUnknown* terminal, con
 
 NTSTATUS CUacOutputTerminalControl::SaveState()
 {
+    PAGED_CODE();
     CRef<ITerminalInfo> info;
     NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
     if (!NT_SUCCESS(status))
@@ -487,6 +504,7 @@ NTSTATUS CUacOutputTerminalControl::SaveState()
 
 NTSTATUS CUacSumControl::AttachUnit(IUnknown* unit)
 {
+    PAGED_CODE();
     m_unit = unit;
     CRef<IAudioObject> object;
     NTSTATUS status = QueryFace(unit, IID_IAudioObject, object);
@@ -499,6 +517,7 @@ NTSTATUS CUacSumControl::AttachUnit(IUnknown* unit)
 
 NTSTATUS CUacSelectorControl::AttachSelectorUnit(IUnknown* unit, PDEVICE_OBJECT settingsDevice)
 {
+    PAGED_CODE();
     m_unit = unit;
     CRef<ISelector> selector;
     NTSTATUS status = QueryFace(unit, IID_ISelector, selector);
@@ -526,6 +545,7 @@ NTSTATUS CUacSelectorControl::AttachSelectorUnit(IUnknown* unit, PDEVICE_OBJECT 
 
 NTSTATUS CUacSelectorControl::Select(ULONG input)
 {
+    PAGED_CODE();
     if (input == 0 || input > GetSourceCount())
         return STATUS_INVALID_PARAMETER;
     CRef<ISelector> selector;
@@ -542,6 +562,7 @@ NTSTATUS CUacSelectorControl::Select(ULONG input)
 
 NTSTATUS CUacSelectorControl::SaveState()
 {
+    PAGED_CODE();
     CRef<ISelector> selector;
     NTSTATUS status = QueryFace(m_unit, IID_ISelector, selector);
     if (!NT_SUCCESS(status))
@@ -557,6 +578,7 @@ NTSTATUS CUacSelectorControl::SaveState()
 
 NTSTATUS CUacClockControl::AttachClockSource(IUnknown* clockSource)
 {
+    PAGED_CODE();
     m_clockSource = clockSource;
     CRef<IClockSource> clock;
     NTSTATUS status = QueryFace(clockSource, IID_IClockSource, clock);
@@ -580,6 +602,7 @@ NTSTATUS CUacClockControl::AttachClockSource(IUnknown* clockSource)
 
 NTSTATUS CUacClockControl::SetSampleRate(ULONG rate)
 {
+    PAGED_CODE();
     CRef<IClockSource> clock;
     NTSTATUS status = QueryFace(m_clockSource, IID_IClockSource, clock);
     if (!NT_SUCCESS(status))
@@ -592,6 +615,7 @@ NTSTATUS CUacClockControl::SetSampleRate(ULONG rate)
 
 NTSTATUS CUacClockControl::GetClockValid(PUCHAR valid)
 {
+    PAGED_CODE();
     CRef<IClockSource> clock;
     const NTSTATUS status = QueryFace(m_clockSource, IID_IClockSource, clock);
     if (!NT_SUCCESS(status))
@@ -603,12 +627,14 @@ NTSTATUS CUacClockControl::GetClockValid(PUCHAR valid)
 
 void CUacTerminalTypeControl::PersistType(ULONG type)
 {
+    PAGED_CODE();
     AccessControlValue(m_settingsDevice, SettingWrite, m_id, &type, sizeof(type));
 }
 
 NTSTATUS CUacTerminalTypeControl::AttachOutputTerminal(IUnknown* terminal, PDEVICE_OBJECT settingsDevice,
                                                        IAudioHal* hal)
 {
+    PAGED_CODE();
     m_owner = terminal;
     CRef<ITerminalInfo> info;
     ULONG count = 0;
@@ -633,6 +659,7 @@ NTSTATUS CUacTerminalTypeControl::AttachOutputTerminal(IUnknown* terminal, PDEVI
 
 NTSTATUS CUacTerminalTypeControl::GetCurrentType(PULONG type)
 {
+    PAGED_CODE();
     if (!type)
         return STATUS_INVALID_PARAMETER;
     CRef<ITerminalInfo> info;
@@ -650,6 +677,7 @@ NTSTATUS CUacTerminalTypeControl::GetCurrentType(PULONG type)
 
 NTSTATUS CUacTerminalTypeControl::SelectType(ULONG type)
 {
+    PAGED_CODE();
     CRef<ITerminalInfo> info;
     NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
     if (!NT_SUCCESS(status))
@@ -685,6 +713,7 @@ NTSTATUS CUacTerminalTypeControl::SelectType(ULONG type)
 
 NTSTATUS CUacTerminalTypeControl::RestoreState()
 {
+    PAGED_CODE();
     CRef<ITerminalInfo> info;
     const NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
     if (!NT_SUCCESS(status))
@@ -694,6 +723,7 @@ NTSTATUS CUacTerminalTypeControl::RestoreState()
 
 NTSTATUS CUacTerminalTypeControl::SaveState()
 {
+    PAGED_CODE();
     CRef<ITerminalInfo> info;
     NTSTATUS status = QueryFace(m_owner, IID_ITerminalInfo, info);
     if (!NT_SUCCESS(status))
@@ -749,6 +779,7 @@ void CUacVolumeControlEx::UpdateGain(ULONG channel, LONG value)
 NTSTATUS CUacVolumeControlEx::AttachFeatureUnitWithGains(IUnknown* unit, ULONG selector,
                                                          PDEVICE_OBJECT settingsDevice)
 {
+    PAGED_CODE();
     NTSTATUS status = AttachFeatureUnit(unit, selector, settingsDevice);
     if (!NT_SUCCESS(status))
         return status;
@@ -764,6 +795,7 @@ NTSTATUS CUacVolumeControlEx::AttachFeatureUnitWithGains(IUnknown* unit, ULONG s
 
 NTSTATUS CUacVolumeControlEx::Set(ULONG channel, LONG value)
 {
+    PAGED_CODE();
     const NTSTATUS status = CUacVolumeControl::Set(channel, value);
     if (channel < m_channelCount)
         UpdateGain(channel, value);
@@ -772,6 +804,7 @@ NTSTATUS CUacVolumeControlEx::Set(ULONG channel, LONG value)
 
 NTSTATUS CUacVolumeControlEx::SetOutputType(ULONG outputType, PVOID callbackObject)
 {
+    PAGED_CODE();
     CUacLevelControl::SetOutputType(outputType, callbackObject);
     ReloadChannels(m_channelCount, m_values,
                    [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); },
@@ -782,6 +815,7 @@ NTSTATUS CUacVolumeControlEx::SetOutputType(ULONG outputType, PVOID callbackObje
 
 NTSTATUS CUacVolumeControlEx::SaveState()
 {
+    PAGED_CODE();
     CRef<IFeatureUnitLevel> feature;
     NTSTATUS status = QueryFace(m_unit, IID_IFeatureUnitLevel, feature);
     if (!NT_SUCCESS(status))

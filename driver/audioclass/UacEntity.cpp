@@ -20,6 +20,7 @@ CUacEntity::~CUacEntity()
 
 NTSTATUS CUacEntity::SetDescriptor(const UCHAR* descriptor, IAudioHal* device)
 {
+    PAGED_CODE();
     if (!descriptor || !device || descriptor[0] == 0)
         return STATUS_INVALID_PARAMETER;
     const ULONG length = descriptor[0];
@@ -47,6 +48,7 @@ NTSTATUS CUacEntity::SetDescriptor(const UCHAR* descriptor, IAudioHal* device)
 
 NTSTATUS CUacEntity::GetPinControlId(ULONG, ULONG, PULONG controlId)
 {
+    PAGED_CODE();
     ULONG count = 0;
     if (!controlId || !NT_SUCCESS(GetControlCount(&count)) || count != 1)
         return STATUS_UNSUCCESSFUL;
@@ -55,6 +57,7 @@ NTSTATUS CUacEntity::GetPinControlId(ULONG, ULONG, PULONG controlId)
 
 NTSTATUS CUacEntity::AddControl(IAudioObject* control)
 {
+    PAGED_CODE();
     if (!control)
         return STATUS_INVALID_PARAMETER;
     if (!m_controls)
@@ -69,6 +72,7 @@ NTSTATUS CUacEntity::AddControl(IAudioObject* control)
 
 NTSTATUS CUacEntity::GetControl(ULONG index, IAudioObject** control)
 {
+    PAGED_CODE();
     if (!m_controls || !control)
         return STATUS_UNSUCCESSFUL;
     PVOID data = nullptr;
@@ -82,6 +86,7 @@ NTSTATUS CUacEntity::GetControl(ULONG index, IAudioObject** control)
 
 NTSTATUS CUacEntity::GetControlCount(PULONG count)
 {
+    PAGED_CODE();
     if (!m_controls || !count)
         return STATUS_UNSUCCESSFUL;
     *count = static_cast<ULONG>(m_controls->GetCount());
@@ -90,6 +95,7 @@ NTSTATUS CUacEntity::GetControlCount(PULONG count)
 
 NTSTATUS CUacEntity::GetOutputControlId(PULONG id)
 {
+    PAGED_CODE();
     ULONG count = 0;
     if (!id || !NT_SUCCESS(GetControlCount(&count)) || count == 0)
         return STATUS_UNSUCCESSFUL;
@@ -112,6 +118,7 @@ bool KindTakesOneSource(ULONG kind)
 
 NTSTATUS CUacEntity::ConnectInputs(ULONG count, const ULONG* ids)
 {
+    PAGED_CODE();
     IAudioObject* first = nullptr;
     if (!ids || !NT_SUCCESS(GetControl(0, &first)))
         return STATUS_UNSUCCESSFUL;
@@ -127,6 +134,7 @@ NTSTATUS CUacEntity::ConnectInputs(ULONG count, const ULONG* ids)
 
 void CUacEntity::ChainControls()
 {
+    PAGED_CODE();
     if (!m_controls || m_controls->IsEmpty())
         return;
     CObjectListNode* position = m_controls->GetHeadPosition();
@@ -145,6 +153,7 @@ void CUacEntity::ChainControls()
 
 NTSTATUS CUacEntity::QueryUsbDevice(IUsbDevice** usb)
 {
+    PAGED_CODE();
     if (!m_device)
         return STATUS_UNSUCCESSFUL;
     return m_device->QueryInterface(IID_IUsbDevice, reinterpret_cast<PVOID*>(usb));
@@ -152,6 +161,7 @@ NTSTATUS CUacEntity::QueryUsbDevice(IUsbDevice** usb)
 
 NTSTATUS LinkEntities(IUacHost* host)
 {
+    PAGED_CODE();
     const ULONG entities = host->GetEntityCount();
     for (ULONG index = 0; index < entities; ++index) {
         IAudioObject* object = nullptr;

@@ -614,6 +614,7 @@ NTSTATUS CCyclicStreamEngine::StartTransfers()
 
 NTSTATUS CCyclicStreamEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicTransfer* transfer)
 {
+    ASSERT_NONPAGED(transfer, transfer->Urb, transfer->Data);
     if (m_state == StateRunning) {
         bool failed = !NT_SUCCESS(irp->IoStatus.Status) ||
                       (transfer->Urb && !USBD_SUCCESS(transfer->Urb->UrbHeader.Status));

@@ -700,6 +700,7 @@ NTSTATUS CStreamEngine::ProcessChunks(PUCHAR buffer, ULONG frames, bool withAtta
 
 NTSTATUS CStreamEngine::ProcessBuffer(PVOID buffer, ULONG bytes)
 {
+    ASSERT_NONPAGED(buffer);
     ULONG frames;
     if (!FramesOf(bytes, &frames))
         return STATUS_UNSUCCESSFUL;
@@ -716,6 +717,7 @@ NTSTATUS CStreamEngine::ProcessBuffer(PVOID buffer, ULONG bytes)
 
 NTSTATUS CStreamEngine::ProcessBufferUnlocked(PVOID buffer, ULONG bytes)
 {
+    ASSERT_NONPAGED(buffer);
     ULONG frames;
     if (!FramesOf(bytes, &frames))
         return STATUS_UNSUCCESSFUL;
@@ -727,6 +729,7 @@ NTSTATUS CStreamEngine::ProcessBufferUnlocked(PVOID buffer, ULONG bytes)
 
 NTSTATUS CStreamEngine::RunProcessors(PVOID buffer, ULONG frames, USHORT formatTag)
 {
+    ASSERT_NONPAGED(buffer);
     PVOID data = formatTag == WAVE_FORMAT_PCM ? static_cast<PVOID>(m_channelBuffers) : buffer;
     return RunAttached(m_processors, data, frames);
 }
@@ -768,10 +771,12 @@ NTSTATUS CStreamEngine::RunListBuffer(CObjectList* list, PVOID buffer, ULONG byt
 
 NTSTATUS CStreamEngine::RunListB(PVOID buffer, ULONG bytes)
 {
+    ASSERT_NONPAGED(buffer);
     return RunListBuffer(m_listB, buffer, bytes);
 }
 
 NTSTATUS CStreamEngine::RunListC(PVOID buffer, ULONG bytes)
 {
+    ASSERT_NONPAGED(buffer);
     return RunListBuffer(m_listC, buffer, bytes);
 }

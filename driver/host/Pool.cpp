@@ -27,6 +27,7 @@ struct PoolState
 {
     std::mutex lock;
     std::map<ULONG, host::PoolTotals> byTag;
+    std::map<uintptr_t, BlockHeader*> live;  // by the caller's block address
     size_t blocks = 0;
     size_t allowed = SIZE_MAX;
 };
@@ -86,6 +87,7 @@ PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T bytes, ULONG tag)
     ++totals.blocks;
     totals.bytes += bytes;
     ++state.blocks;
+    state.live[reinterpret_cast<uintptr_t>(header + 1)] = header;
     return header + 1;
 }
 
@@ -112,6 +114,7 @@ void ExFreePoolWithTag(PVOID block, ULONG tag)
         if (totals.blocks == 0)
             state.byTag.erase(header->tag);
         --state.blocks;
+        state.live.erase(reinterpret_cast<uintptr_t>(block));
     }
     header->magic = 0;
     std::free(header);
@@ -156,6 +159,29 @@ size_t PoolBlockCount()
 bool PoolIsPaged(PCVOID block)
 {
     return HeaderOf(block)->type == PagedPool;
+}
+
+PoolMemory PoolMemoryAt(PCVOID address)
+{
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    PoolState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    auto it = state.live.upper_bound(at);
+    if (it == state.live.begin())
+        return PoolMemory::NotPool;
+    --it;
+    const BlockHeader* header = it->second;
+    const uintptr_t size = header->bytes ? header->bytes : 1;
+    if (at - it->first >= size)
+        return PoolMemory::NotPool;
+    return header->type == PagedPool ? PoolMemory::Paged : PoolMemory::NonPaged;
+}
+
+void CheckNonPaged(const char* where, std::initializer_list<PCVOID> buffers)
+{
+    for (PCVOID buffer : buffers)
+        if (PoolMemoryAt(buffer) == PoolMemory::Paged)
+            ReportViolation(std::string("paged buffer in the data path: ") + where);
 }
 
 void PoolFailAfter(size_t n)

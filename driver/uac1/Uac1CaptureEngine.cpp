@@ -69,6 +69,7 @@ void CUac1CaptureEngine::BuildTransfer(CyclicTransfer* transfer)
 
 void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
 {
+    ASSERT_NONPAGED(urb, data);
     if (!m_ring || m_ringBytes == 0 || !data)
         return;
     const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
@@ -120,6 +121,7 @@ void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
 
 NTSTATUS CUac1CaptureEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicTransfer* transfer)
 {
+    ASSERT_NONPAGED(transfer, transfer->Urb, transfer->Data);
     PURB urb = transfer->Urb;
     NTSTATUS irpStatus = irp->IoStatus.Status;
     if (NT_SUCCESS(irpStatus))

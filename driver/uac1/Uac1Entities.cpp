@@ -64,6 +64,7 @@ PDEVICE_OBJECT SettingsDevice(IAudioHal* hal)
 
 NTSTATUS ReadSettingValue(IAudioHal* hal, PCWSTR name, PULONG value)
 {
+    PAGED_CODE();
     PDEVICE_OBJECT device = SettingsDevice(hal);
     if (!device)
         return STATUS_UNSUCCESSFUL;
@@ -166,6 +167,7 @@ ULONG OutputTypeOfTerminal(USHORT type, bool streamingRow)
 
 NTSTATUS CUac1Entity::Init(const UCHAR* descriptor, IAudioHal* device, IUacHost* host)
 {
+    PAGED_CODE();
     if (!descriptor || !device || !host || descriptor[1] != 0x24 || descriptor[2] != m_subtype)
         return STATUS_INVALID_PARAMETER;
     NTSTATUS status = SetDescriptor(descriptor, device);
@@ -180,6 +182,7 @@ NTSTATUS CUac1Entity::Init(const UCHAR* descriptor, IAudioHal* device, IUacHost*
 
 NTSTATUS CUac1Entity::AdoptControl(IUacHost* host, IAudioObject* control, PULONG nextId)
 {
+    PAGED_CODE();
     NTSTATUS status = host->RegisterControl(control);
     if (NT_SUCCESS(status)) {
         ++*nextId;
@@ -191,6 +194,7 @@ NTSTATUS CUac1Entity::AdoptControl(IUacHost* host, IAudioObject* control, PULONG
 
 NTSTATUS CUac1Entity::AdoptAttached(IUacHost* host, IAudioObject* control, NTSTATUS attached, PULONG nextId)
 {
+    PAGED_CODE();
     if (!NT_SUCCESS(attached)) {
         control->Release();
         return attached;
@@ -201,6 +205,7 @@ NTSTATUS CUac1Entity::AdoptAttached(IUacHost* host, IAudioObject* control, NTSTA
 NTSTATUS CUac1Entity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer,
                               ULONG length, PULONG received)
 {
+    PAGED_CODE();
     if (received)
         *received = 0;
     URB urb;
@@ -220,6 +225,7 @@ NTSTATUS CUac1Entity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR reque
 
 NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, JackRecord** records)
 {
+    PAGED_CODE();
     *count = 0;
     *records = nullptr;
     UCHAR head[9] = {};
@@ -262,6 +268,7 @@ NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, JackRecord** reco
 
 NTSTATUS CUac1Entity::ReportJacks(IUsbDevice* usb, JackRecord* stored, ULONG count, ULONG size, JackRecord* out)
 {
+    PAGED_CODE();
     UCHAR reply[6] = {};
     ULONG received = 0;
     NTSTATUS status = Request(usb, true, true, kGetCur, kJackConnectionValue, reply, sizeof(reply), &received);
@@ -299,6 +306,7 @@ NTSTATUS CUac1Terminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 IAudioObject* CUac1Terminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
 {
+    PAGED_CODE();
     IAudioObject* first = nullptr;
     ULONG count = 0;
     GetControlCount(&count);
@@ -325,32 +333,38 @@ CUac1InputTerminal::~CUac1InputTerminal()
 
 NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)
 {
+    PAGED_CODE();
     return AnswerValue(kind, InputTerminalPinKind(TerminalType()));
 }
 
 NTSTATUS CUac1InputTerminal::GetPinKindCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, ULONG{1});
 }
 
 NTSTATUS CUac1InputTerminal::GetPinKinds(PULONG kinds)
 {
+    PAGED_CODE();
     return GetPinKind(kinds);
 }
 
 NTSTATUS CUac1InputTerminal::SetPinKind(ULONG kind)
 {
+    PAGED_CODE();
     return kind == InputTerminalPinKind(TerminalType()) ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
 }
 
 NTSTATUS CUac1InputTerminal::GetJackCount(PULONG count, ULONG)
 {
+    PAGED_CODE();
     const bool jacked = FindTerminalRow(kJackedInputTypes, kJackedInputTypeCount, TerminalType()) != nullptr;
     return AnswerValue(count, jacked ? m_jackCount : ULONG{0});
 }
 
 NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG)
 {
+    PAGED_CODE();
     if (!records || size == 0 || TerminalType() == kUsbStreaming || !m_jacks || m_jackCount == 0 ||
         size < static_cast<ULONGLONG>(m_jackCount) * kJackRecordSize)
         return STATUS_INVALID_PARAMETER;
@@ -363,6 +377,7 @@ NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records
 
 NTSTATUS CUac1InputTerminal::GetPinControlId(ULONG, ULONG, PULONG controlId)
 {
+    PAGED_CODE();
     IAudioObject* control = SaveControlsOfKind(ControlKindInputTerminal, true);
     if (!control)
         return STATUS_UNSUCCESSFUL;
@@ -373,6 +388,7 @@ NTSTATUS CUac1InputTerminal::GetPinControlId(ULONG, ULONG, PULONG controlId)
 
 NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
 {
+    PAGED_CODE();
     m_kind = EntityKindInputTerminal;
     m_id = m_descriptor[3];
     SetSourceIds(0, nullptr);
@@ -427,6 +443,7 @@ void CUac1OutputTerminal::FreeTypes()
 
 NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
 {
+    PAGED_CODE();
     FreeTypes();
     m_pinKinds = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kUac1Tag));
     m_terminalTypes = static_cast<PUSHORT>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(USHORT), kUac1Tag));
@@ -447,21 +464,25 @@ NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
 
 NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
 {
+    PAGED_CODE();
     return AnswerValue(kind, m_pinKind);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKindCount(PULONG count)
 {
+    PAGED_CODE();
     return AnswerValue(count, m_typeCount);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKinds(PULONG kinds)
 {
+    PAGED_CODE();
     return AnswerList(kinds, m_pinKinds, m_typeCount);
 }
 
 NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType)
 {
+    PAGED_CODE();
     UCHAR reply[2] = {};
     ULONG received = 0;
     const NTSTATUS status = Request(usb, true, true, kGetCur, kOutputTypeValue, reply, sizeof(reply), &received);
@@ -475,12 +496,14 @@ NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminal
 
 void CUac1OutputTerminal::SelectOnDevice(IUsbDevice* usb, USHORT terminalType)
 {
+    PAGED_CODE();
     UCHAR value[2] = {static_cast<UCHAR>(terminalType), static_cast<UCHAR>(terminalType >> 8)};
     Request(usb, true, false, kGetCur, kOutputTypeValue, value, sizeof(value), nullptr);
 }
 
 void CUac1OutputTerminal::PersistCurrentKind()
 {
+    PAGED_CODE();
     PDEVICE_OBJECT device = SettingsDevice(m_device);
     if (!device)
         return;
@@ -492,6 +515,7 @@ void CUac1OutputTerminal::PersistCurrentKind()
 
 NTSTATUS CUac1OutputTerminal::SetPinKind(ULONG kind)
 {
+    PAGED_CODE();
     if (kind == m_pinKind)
         return STATUS_SUCCESS;
     CRef<IUsbDevice> usb;
@@ -512,6 +536,7 @@ NTSTATUS CUac1OutputTerminal::SetPinKind(ULONG kind)
 
 NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
 {
+    PAGED_CODE();
     if (!count)
         return STATUS_INVALID_PARAMETER;
     if (TerminalType() == kUsbStreaming) {
@@ -526,6 +551,7 @@ NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
 
 NTSTATUS CUac1OutputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex)
 {
+    PAGED_CODE();
     if (!records || size == 0 || typeIndex >= m_typeCount || TerminalType() == kUsbStreaming ||
         !m_jackRecords[typeIndex] || m_jackCounts[typeIndex] == 0 ||
         size < static_cast<ULONGLONG>(m_jackCounts[typeIndex]) * kJackRecordSize)
@@ -549,6 +575,7 @@ NTSTATUS CUac1OutputTerminal::GetJackDescriptions(ULONG size, JackRecord* record
 
 NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
 {
+    PAGED_CODE();
     UCHAR head[2] = {};
     ULONG received = 0;
     ULONG count = 0;
@@ -598,6 +625,7 @@ NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
 
 NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
 {
+    PAGED_CODE();
     m_kind = EntityKindOutputTerminal;
     m_id = m_descriptor[3];
     const ULONG source = m_descriptor[7];
@@ -669,6 +697,7 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
 
 NTSTATUS CUac1OutputTerminal::GetPinControlId(ULONG, ULONG, PULONG)
 {
+    PAGED_CODE();
     CRef<IUsbDevice> usb;
     NTSTATUS status = QueryUsbDevice(usb.Out());
     if (!NT_SUCCESS(status))
@@ -691,6 +720,7 @@ NTSTATUS CUac1OutputTerminal::GetPinControlId(ULONG, ULONG, PULONG)
 
 NTSTATUS CUac1MixerUnit::CreateControls(IUacHost* host)
 {
+    PAGED_CODE();
     m_kind = EntityKindMixerUnit;
     m_id = m_descriptor[3];
     const ULONG inputs = m_descriptor[4];
@@ -724,6 +754,7 @@ NTSTATUS CUac1SelectorUnit::NonDelegatingQueryInterface(REFIID iid, PVOID* objec
 
 NTSTATUS CUac1SelectorUnit::GetSelected(PULONG input)
 {
+    PAGED_CODE();
     if (!input || !DescriptorIs(5))
         return STATUS_INVALID_PARAMETER;
     CRef<IUsbDevice> usb;
@@ -742,6 +773,7 @@ NTSTATUS CUac1SelectorUnit::GetSelected(PULONG input)
 
 NTSTATUS CUac1SelectorUnit::Select(ULONG input)
 {
+    PAGED_CODE();
     if (!DescriptorIs(5) || input < 1 || input > m_descriptor[4])
         return STATUS_INVALID_PARAMETER;
     CRef<IUsbDevice> usb;
@@ -754,6 +786,7 @@ NTSTATUS CUac1SelectorUnit::Select(ULONG input)
 
 NTSTATUS CUac1SelectorUnit::GetInputCount(PULONG count)
 {
+    PAGED_CODE();
     if (!DescriptorIs(5))
         return STATUS_INVALID_PARAMETER;
     return AnswerValue(count, ULONG{m_descriptor[4]});
@@ -761,6 +794,7 @@ NTSTATUS CUac1SelectorUnit::GetInputCount(PULONG count)
 
 NTSTATUS CUac1SelectorUnit::CreateControls(IUacHost* host)
 {
+    PAGED_CODE();
     m_kind = EntityKindSelectorUnit;
     m_id = m_descriptor[3];
     const ULONG inputs = m_descriptor[4];
@@ -849,6 +883,7 @@ ULONG CUac1FeatureUnit::EntryCount(ULONG selector) const
 
 BOOLEAN CUac1FeatureUnit::FeatureUnitHasControl(ULONG selector)
 {
+    PAGED_CODE();
     if ((selector & 0x80) && !MemoryUsable())
         return FALSE;
     const ULONG entries = EntryCount(selector);
@@ -860,6 +895,7 @@ BOOLEAN CUac1FeatureUnit::FeatureUnitHasControl(ULONG selector)
 
 NTSTATUS CUac1FeatureUnit::GetChannelCount(ULONG selector, PULONG count)
 {
+    PAGED_CODE();
     if (!count || !DescriptorIs(6))
         return STATUS_INVALID_PARAMETER;
     if (selector & 0x80) {
@@ -889,6 +925,7 @@ NTSTATUS CUac1FeatureUnit::GetChannelCount(ULONG selector, PULONG count)
 
 NTSTATUS CUac1FeatureUnit::DeviceChannel(ULONG selector, ULONG index, PULONG channel)
 {
+    PAGED_CODE();
     ULONG count = 0;
     const NTSTATUS status = GetChannelCount(selector, &count);
     if (!NT_SUCCESS(status))
@@ -909,6 +946,7 @@ NTSTATUS CUac1FeatureUnit::DeviceChannel(ULONG selector, ULONG index, PULONG cha
 NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes,
                                     ULONG length)
 {
+    PAGED_CODE();
     CRef<IUsbDevice> usb;
     NTSTATUS status = QueryUsbDevice(usb.Out());
     if (!NT_SUCCESS(status))
@@ -923,6 +961,7 @@ NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULON
 
 NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PUCHAR value)
 {
+    PAGED_CODE();
     ULONG channel = 0;
     NTSTATUS status = DeviceChannel(selector, index, &channel);
     if (!NT_SUCCESS(status))
@@ -938,6 +977,7 @@ NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PUCHAR value)
 
 NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, UCHAR value)
 {
+    PAGED_CODE();
     ULONG channel = 0;
     const NTSTATUS status = DeviceChannel(selector, index, &channel);
     if (!NT_SUCCESS(status))
@@ -947,6 +987,7 @@ NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, UCHAR value)
 
 NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PLONG value)
 {
+    PAGED_CODE();
     ULONG channel = 0;
     NTSTATUS status = DeviceChannel(selector, index, &channel);
     if (!NT_SUCCESS(status))
@@ -962,6 +1003,7 @@ NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PLONG value)
 
 NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, LONG value)
 {
+    PAGED_CODE();
     ULONG channel = 0;
     const NTSTATUS status = DeviceChannel(selector, index, &channel);
     if (!NT_SUCCESS(status))
@@ -973,6 +1015,7 @@ NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, LONG value)
 
 NTSTATUS CUac1FeatureUnit::GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution)
 {
+    PAGED_CODE();
     if (!maximum || !minimum || !resolution || !DescriptorIs(6))
         return STATUS_INVALID_PARAMETER;
     ULONG count = 0;
@@ -1002,6 +1045,7 @@ NTSTATUS CUac1FeatureUnit::GetRange(ULONG selector, PLONG maximum, PLONG minimum
 
 void CUac1FeatureUnit::AfterDescriptor()
 {
+    PAGED_CODE();
     CRef<IUsbDevice> usb;
     if (!NT_SUCCESS(QueryUsbDevice(usb.Out())))
         return;
@@ -1027,6 +1071,7 @@ void CUac1FeatureUnit::AfterDescriptor()
 
 NTSTATUS CUac1FeatureUnit::CreateControls(IUacHost* host)
 {
+    PAGED_CODE();
     m_kind = EntityKindFeatureUnit;
     m_id = m_descriptor[3];
     const ULONG source = m_descriptor[4];

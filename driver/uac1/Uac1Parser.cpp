@@ -46,6 +46,7 @@ void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descripto
 template <class Entity>
 NTSTATUS BuildEntity(IUacHost* host, const UCHAR* descriptor)
 {
+    PAGED_CODE();
     auto* entity = new (NonPagedPoolNx, kUac1EntityTag) Entity(nullptr, host->GetEntityCount());
     if (!entity)
         return STATUS_INSUFFICIENT_RESOURCES;
@@ -62,6 +63,7 @@ NTSTATUS BuildEntity(IUacHost* host, const UCHAR* descriptor)
 
 NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length)
 {
+    PAGED_CODE();
     if (!host || !buffer || length < 9)
         return STATUS_INVALID_PARAMETER;
     const auto* interfaceDescriptor = reinterpret_cast<const USB_INTERFACE_DESCRIPTOR*>(buffer);

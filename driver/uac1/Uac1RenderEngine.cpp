@@ -380,6 +380,7 @@ struct _URB_ISOCH_TRANSFER& CUac1RenderEngine::PrepareIsoRequest(CyclicTransfer*
 
 NTSTATUS CUac1RenderEngine::SubmitTransfer(IUsbDevice* usb, CyclicTransfer* transfer)
 {
+    ASSERT_NONPAGED(transfer, transfer->Urb, transfer->Data);
     uac1::PrepareSubmission(transfer);
     if (InterlockedIncrement(&m_outstanding) == 1)
         KeClearEvent(&m_idleEvent);
@@ -423,6 +424,7 @@ void CUac1RenderEngine::FinishRunningTransfer(CyclicTransfer* transfer, NTSTATUS
 
 NTSTATUS CUac1RenderEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicTransfer* transfer)
 {
+    ASSERT_NONPAGED(transfer, transfer->Urb, transfer->Data);
     PURB urb = transfer->Urb;
     const ULONG length = urb->UrbIsochronousTransfer.TransferBufferLength;
     CyclicNotice tick = {m_runningClient, 1, length, 0};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace enginetest;
@@ -160,6 +161,39 @@ TEST_F(StreamEngineTest, UnlockedProcessingWithoutProcessorsConvertsNothing)
     EXPECT_EQ(STATUS_SUCCESS, m_engine->ProcessBufferUnlocked(bytes.data(), 600));
     EXPECT_EQ(STATUS_SUCCESS, m_engine->ProcessBuffer(bytes.data(), 600));
     EXPECT_EQ(std::vector<uint8_t>(600, 0x7F), bytes);
+}
+
+// The processing entry points run at DISPATCH_LEVEL: a block handed to them from paged pool is a violation
+// (any pointer into the block, as a ring position is), one from non-paged pool or outside the pool is not.
+TEST_F(StreamEngineTest, ProcessingEntryPointsReportPagedBuffers)
+{
+    Running(Format(2, 48000, 16));
+    const ULONG bytes = 64 * 4;
+    auto* paged = static_cast<PUCHAR>(ExAllocatePoolWithTag(PagedPool, 2 * bytes, 'tseT'));
+    auto* resident = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, 'tseT'));
+    std::memset(paged, 0, 2 * bytes);
+    std::memset(resident, 0, bytes);
+    std::vector<UCHAR> foreign(bytes);
+    struct Case { const char* where; NTSTATUS (CStreamEngine::*call)(PVOID, ULONG); };
+    const Case cases[] = {
+        {"ProcessBuffer", &CStreamEngine::ProcessBuffer},
+        {"ProcessBufferUnlocked", &CStreamEngine::ProcessBufferUnlocked},
+        {"RunListB", &CStreamEngine::RunListB},
+        {"RunListC", &CStreamEngine::RunListC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        (m_engine->*c.call)(resident, bytes);
+        (m_engine->*c.call)(foreign.data(), bytes);
+        EXPECT_TRUE(host::TakeViolations().empty());
+        (m_engine->*c.call)(paged + bytes, bytes);
+        // The entry point reports first; the stages it hands the block to may report it again.
+        const std::vector<std::string> violations = host::TakeViolations();
+        ASSERT_FALSE(violations.empty());
+        EXPECT_EQ(violations[0], std::string("paged buffer in the data path: ") + c.where);
+    }
+    ExFreePoolWithTag(paged, 'tseT');
+    ExFreePoolWithTag(resident, 'tseT');
 }
 
 TEST_F(StreamEngineTest, FloatingPointControlWordIsRestoredOnEveryExit)

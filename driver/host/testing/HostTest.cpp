@@ -13,6 +13,12 @@ std::string PoolLeaksSince(size_t blocksAtStart)
     return std::to_string(now - blocksAtStart) + " pool block(s) leaked:\n" + PoolReport();
 }
 
+void FailOnViolations()
+{
+    for (const std::string& violation : TakeViolations())
+        ADD_FAILURE() << "execution-context violation: " << violation;
+}
+
 void HostTest::SetUp()
 {
     PoolFailAfter(SIZE_MAX);
@@ -29,8 +35,7 @@ void HostTest::TearDown()
     EXPECT_EQ(timers, 0u) << "timer(s) still set at the end of the test";
     size_t dpcs = RemoveQueuedDpcs();
     EXPECT_EQ(dpcs, 0u) << "DPC(s) still queued at the end of the test";
-    for (const std::string& violation : TakeViolations())
-        ADD_FAILURE() << "execution-context violation: " << violation;
+    FailOnViolations();
     EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL) << "the test ends above PASSIVE_LEVEL";
     SetCurrentIrql(PASSIVE_LEVEL);
     m_scope.reset();

@@ -14,6 +14,8 @@ namespace host {
 
 // What a test allocated and did not free: empty when nothing leaked.
 std::string PoolLeaksSince(size_t blocksAtStart);
+// Fails the running test once for each execution-context violation recorded and not taken; clears the record.
+void FailOnViolations();
 
 class HostTest : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include "driver/host/Interlocked.h"
 #include "driver/host/testing/HostTest.h"
 
+#include <gtest/gtest-spi.h>
 #include <functional>
 
 namespace {
@@ -266,6 +267,17 @@ TEST_F(DispatcherTest, ContextViolationsAtDispatchLevelAreCaught)
     // The same calls at PASSIVE_LEVEL are fine.
     ExFreePool(ExAllocatePoolWithTag(PagedPool, 8, 'tseT'));
     PAGED_CODE();
+    EXPECT_TRUE(host::TakeViolations().empty());
+}
+
+// What the fixture does with a violation left at the end of a test: it fails the test.
+TEST_F(DispatcherTest, PageableCodeAtDispatchLevelFailsTheTest)
+{
+    KIRQL old;
+    KeRaiseIrql(DISPATCH_LEVEL, &old);
+    PAGED_CODE();
+    KeLowerIrql(old);
+    EXPECT_NONFATAL_FAILURE(host::FailOnViolations(), "pageable code at IRQL 2");
     EXPECT_TRUE(host::TakeViolations().empty());
 }
 

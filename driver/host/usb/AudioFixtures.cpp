@@ -302,8 +302,9 @@ void InstallUac1Model(CSimUsbDevice& device, const AudioFixtureOptions& options)
         const USHORT index = EntityIndex(unit);
         device.AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR,
                                ControlValue(USB_AUDIO_FU_MUTE_CONTROL, 0), index, {0});
-        for (UCHAR c = 1; c <= channels; ++c) {
-            const USHORT value = ControlValue(USB_AUDIO_FU_VOLUME_CONTROL, c);
+        // ULONG: a UCHAR counter never passes 255.
+        for (ULONG c = 1; c <= channels; ++c) {
+            const USHORT value = ControlValue(USB_AUDIO_FU_VOLUME_CONTROL, static_cast<UCHAR>(c));
             device.AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, value, index,
                                    Le16(static_cast<USHORT>(kVolumeDefault)));
             device.AddControlValue(kClassInterface, USB_AUDIO_GET_MIN, -1, value, index,
@@ -338,8 +339,9 @@ void InstallUac2Model(CSimUsbDevice& device, const AudioFixtureOptions& options)
         const USHORT index = EntityIndex(unit);
         device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, USB_AUDIO2_CUR,
                                ControlValue(USB_AUDIO_FU_MUTE_CONTROL, 0), index, {0});
-        for (UCHAR c = 1; c <= channels; ++c) {
-            const USHORT value = ControlValue(USB_AUDIO_FU_VOLUME_CONTROL, c);
+        // ULONG: a UCHAR counter never passes 255.
+        for (ULONG c = 1; c <= channels; ++c) {
+            const USHORT value = ControlValue(USB_AUDIO_FU_VOLUME_CONTROL, static_cast<UCHAR>(c));
             device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, USB_AUDIO2_CUR, value, index,
                                    Le16(static_cast<USHORT>(kVolumeDefault)));
             // One subrange: minimum, maximum, resolution.

@@ -18,6 +18,7 @@ namespace host {
 namespace {
 
 constexpr ULONG kMaxIsoPackets = 1024;
+constexpr LONGLONG kPartsPerMillion = 1000000;
 
 bool Matches(int wanted, ULONG actual)
 {
@@ -42,7 +43,59 @@ void PutLe(UCHAR* destination, ULONG value, unsigned bytes)
     }
 }
 
+// The URB functions the device takes: the least header length each needs and, for the control requests, the
+// recipient and request type they stand for. Any other function is refused.
+const CSimUsbDevice::UrbRow kUrbRows[] = {
+    {URB_FUNCTION_SELECT_CONFIGURATION, CSimUsbDevice::UrbKind::SelectConfiguration,
+     offsetof(struct _URB_SELECT_CONFIGURATION, Interface), 0, false},
+    {URB_FUNCTION_SELECT_INTERFACE, CSimUsbDevice::UrbKind::SelectInterface,
+     offsetof(struct _URB_SELECT_INTERFACE, Interface) + offsetof(USBD_INTERFACE_INFORMATION, Pipes), 0, false},
+    {URB_FUNCTION_ABORT_PIPE, CSimUsbDevice::UrbKind::Pipe, sizeof(struct _URB_PIPE_REQUEST), 0, false},
+    {URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL, CSimUsbDevice::UrbKind::Pipe, sizeof(struct _URB_PIPE_REQUEST), 0,
+     false},
+    {URB_FUNCTION_SYNC_RESET_PIPE, CSimUsbDevice::UrbKind::Pipe, sizeof(struct _URB_PIPE_REQUEST), 0, false},
+    {URB_FUNCTION_SYNC_CLEAR_STALL, CSimUsbDevice::UrbKind::Pipe, sizeof(struct _URB_PIPE_REQUEST), 0, false},
+    {URB_FUNCTION_GET_CURRENT_FRAME_NUMBER, CSimUsbDevice::UrbKind::FrameNumber,
+     sizeof(struct _URB_GET_CURRENT_FRAME_NUMBER), 0, false},
+    {URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER, CSimUsbDevice::UrbKind::Transfer,
+     sizeof(struct _URB_BULK_OR_INTERRUPT_TRANSFER), 0, false},
+    {URB_FUNCTION_ISOCH_TRANSFER, CSimUsbDevice::UrbKind::Transfer, GET_ISO_URB_SIZE(1), 0, false},
+    {URB_FUNCTION_CONTROL_TRANSFER, CSimUsbDevice::UrbKind::Control, sizeof(struct _URB_CONTROL_TRANSFER), 0, false},
+    {URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE, CSimUsbDevice::UrbKind::Descriptor,
+     sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), BMREQUEST_TO_DEVICE, false},
+    {URB_FUNCTION_GET_DESCRIPTOR_FROM_INTERFACE, CSimUsbDevice::UrbKind::Descriptor,
+     sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), BMREQUEST_TO_INTERFACE, false},
+    {URB_FUNCTION_GET_DESCRIPTOR_FROM_ENDPOINT, CSimUsbDevice::UrbKind::Descriptor,
+     sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), BMREQUEST_TO_ENDPOINT, false},
+    {URB_FUNCTION_VENDOR_DEVICE, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_DEVICE, true},
+    {URB_FUNCTION_VENDOR_INTERFACE, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_INTERFACE, true},
+    {URB_FUNCTION_VENDOR_ENDPOINT, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_ENDPOINT, true},
+    {URB_FUNCTION_VENDOR_OTHER, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_OTHER, true},
+    {URB_FUNCTION_CLASS_DEVICE, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_DEVICE, false},
+    {URB_FUNCTION_CLASS_INTERFACE, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_INTERFACE, false},
+    {URB_FUNCTION_CLASS_ENDPOINT, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_ENDPOINT, false},
+    {URB_FUNCTION_CLASS_OTHER, CSimUsbDevice::UrbKind::VendorOrClass,
+     sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), BMREQUEST_TO_OTHER, false},
+};
+
 }  // namespace
+
+const CSimUsbDevice::UrbRow* CSimUsbDevice::FindUrbRow(USHORT function)
+{
+    for (const UrbRow& row : kUrbRows) {
+        if (row.function == function) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 LONG SimSignalSample(const SimSignal& signal, ULONGLONG frame, unsigned channel)
 {
@@ -147,6 +200,18 @@ void CSimUsbDevice::CancelPipe(Pipe* pipe, std::vector<Done>& done)
     }
 }
 
+void CSimUsbDevice::CancelTransfers(std::vector<Done>& done)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->kind != Pending::Kind::Idle) {
+            Abandon(*it, USBD_STATUS_CANCELED, STATUS_CANCELLED, done);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void CSimUsbDevice::ClosePipes(int interfaceNumber, std::vector<Done>& done)
 {
     for (auto& [handle, pipe] : m_pipes) {
@@ -204,9 +269,15 @@ NTSTATUS CSimUsbDevice::InternalDeviceControl(ULONG ioControlCode, PVOID argumen
             status = STATUS_DEVICE_NOT_CONNECTED;
             break;
         }
+        // As a hub does: every transfer in flight ends cancelled and the schedule starts again; the device keeps
+        // its address, configuration and alternate settings, so the pipe handles stay valid.
         ++m_resets;
         for (auto& [address, endpoint] : m_endpoints) {
             endpoint.halted = false;
+        }
+        CancelTransfers(done);
+        for (auto& [handle, pipe] : m_pipes) {
+            pipe->nextFrame = 0;
         }
         break;
     case IOCTL_INTERNAL_USB_CYCLE_PORT:
@@ -252,120 +323,73 @@ NTSTATUS CSimUsbDevice::SubmitUrb(PURB urb, SimCompletion completion)
     if (!m_connected) {
         return Finish(urb, USBD_STATUS_DEVICE_GONE, STATUS_DEVICE_NOT_CONNECTED, completion, lock);
     }
-    const USHORT function = urb->UrbHeader.Function;
-    const USHORT length = urb->UrbHeader.Length;
-    auto tooShort = [&](size_t needed) { return length < needed; };
-
-    switch (function) {
-    case URB_FUNCTION_SELECT_CONFIGURATION:
-        if (tooShort(offsetof(struct _URB_SELECT_CONFIGURATION, Interface))) {
-            break;
-        }
+    const UrbRow* row = FindUrbRow(urb->UrbHeader.Function);
+    if (!row) {
+        return Finish(urb, USBD_STATUS_INVALID_URB_FUNCTION, STATUS_INVALID_PARAMETER, completion, lock);
+    }
+    if (urb->UrbHeader.Length < row->minimumLength) {
+        return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
+    }
+    switch (row->kind) {
+    case UrbKind::SelectConfiguration:
         return SelectConfiguration(urb, std::move(completion), lock);
-    case URB_FUNCTION_SELECT_INTERFACE:
-        if (tooShort(offsetof(struct _URB_SELECT_INTERFACE, Interface) + offsetof(USBD_INTERFACE_INFORMATION, Pipes))) {
-            break;
-        }
+    case UrbKind::SelectInterface:
         return SelectInterface(urb, std::move(completion), lock);
-    case URB_FUNCTION_ABORT_PIPE:
-    case URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL:
-    case URB_FUNCTION_SYNC_RESET_PIPE:
-    case URB_FUNCTION_SYNC_CLEAR_STALL:
-        if (tooShort(sizeof(struct _URB_PIPE_REQUEST))) {
-            break;
-        }
+    case UrbKind::Pipe:
         return PipeRequest(urb, std::move(completion), lock);
-    case URB_FUNCTION_GET_CURRENT_FRAME_NUMBER:
-        if (tooShort(sizeof(struct _URB_GET_CURRENT_FRAME_NUMBER))) {
-            break;
-        }
+    case UrbKind::FrameNumber:
         urb->UrbGetCurrentFrameNumber.FrameNumber = static_cast<ULONG>(m_frame);
         return Finish(urb, USBD_STATUS_SUCCESS, STATUS_SUCCESS, completion, lock);
-    case URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER:
-        if (tooShort(sizeof(struct _URB_BULK_OR_INTERRUPT_TRANSFER))) {
-            break;
-        }
+    case UrbKind::Transfer:
         return Transfer(urb, std::move(completion), lock);
-    case URB_FUNCTION_ISOCH_TRANSFER:
-        if (tooShort(GET_ISO_URB_SIZE(1))) {
-            break;
-        }
-        return Transfer(urb, std::move(completion), lock);
-    case URB_FUNCTION_CONTROL_TRANSFER: {
-        if (tooShort(sizeof(struct _URB_CONTROL_TRANSFER))) {
-            break;
-        }
+    case UrbKind::Control:
+    case UrbKind::Descriptor:
+    case UrbKind::VendorOrClass:
+        return ControlUrb(urb, *row, std::move(completion), lock);
+    }
+    return Finish(urb, USBD_STATUS_INVALID_URB_FUNCTION, STATUS_INVALID_PARAMETER, completion, lock);
+}
+
+NTSTATUS CSimUsbDevice::ControlUrb(PURB urb, const UrbRow& row, SimCompletion completion,
+                                   std::unique_lock<std::mutex>& lock)
+{
+    USB_DEFAULT_PIPE_SETUP_PACKET setup;
+    PULONG length;
+    PVOID buffer;
+    bool in;
+    if (row.kind == UrbKind::Control) {
         auto& t = urb->UrbControlTransfer;
         if (t.PipeHandle && !(t.TransferFlags & USBD_DEFAULT_PIPE_TRANSFER)) {
             // Only the default control pipe exists.
             return Finish(urb, USBD_STATUS_INVALID_PIPE_HANDLE, STATUS_INVALID_PARAMETER, completion, lock);
         }
-        if (t.TransferBufferLength > 0xFFFF) {
-            break;
-        }
-        USB_DEFAULT_PIPE_SETUP_PACKET setup;
         std::memcpy(&setup, t.SetupPacket, sizeof(setup));
-        setup.wLength = static_cast<USHORT>(t.TransferBufferLength);
-        PVOID buffer = MapBuffer(t.TransferBuffer, t.TransferBufferMDL);
-        return Control(urb, setup, buffer, &t.TransferBufferLength, (t.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0,
-                       std::move(completion), lock);
-    }
-    case URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE:
-    case URB_FUNCTION_GET_DESCRIPTOR_FROM_INTERFACE:
-    case URB_FUNCTION_GET_DESCRIPTOR_FROM_ENDPOINT: {
-        if (tooShort(sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST))) {
-            break;
-        }
+        length = &t.TransferBufferLength;
+        buffer = MapBuffer(t.TransferBuffer, t.TransferBufferMDL);
+        in = (t.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
+    } else if (row.kind == UrbKind::Descriptor) {
         auto& d = urb->UrbControlDescriptorRequest;
-        if (d.TransferBufferLength > 0xFFFF) {
-            break;
-        }
-        const UCHAR recipient = function == URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE      ? BMREQUEST_TO_DEVICE
-                                : function == URB_FUNCTION_GET_DESCRIPTOR_FROM_INTERFACE ? BMREQUEST_TO_INTERFACE
-                                                                                         : BMREQUEST_TO_ENDPOINT;
-        const auto setup = Setup(static_cast<UCHAR>(0x80 | recipient), USB_REQUEST_GET_DESCRIPTOR,
-                                 USB_DESCRIPTOR_MAKE_TYPE_AND_INDEX(d.DescriptorType, d.Index), d.LanguageId,
-                                 static_cast<USHORT>(d.TransferBufferLength));
-        PVOID buffer = MapBuffer(d.TransferBuffer, d.TransferBufferMDL);
-        return Control(urb, setup, buffer, &d.TransferBufferLength, true, std::move(completion), lock);
-    }
-    case URB_FUNCTION_VENDOR_DEVICE:
-    case URB_FUNCTION_VENDOR_INTERFACE:
-    case URB_FUNCTION_VENDOR_ENDPOINT:
-    case URB_FUNCTION_VENDOR_OTHER:
-    case URB_FUNCTION_CLASS_DEVICE:
-    case URB_FUNCTION_CLASS_INTERFACE:
-    case URB_FUNCTION_CLASS_ENDPOINT:
-    case URB_FUNCTION_CLASS_OTHER: {
-        if (tooShort(sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST))) {
-            break;
-        }
+        setup = Setup(static_cast<UCHAR>(0x80 | row.recipient), USB_REQUEST_GET_DESCRIPTOR,
+                      USB_DESCRIPTOR_MAKE_TYPE_AND_INDEX(d.DescriptorType, d.Index), d.LanguageId, 0);
+        length = &d.TransferBufferLength;
+        buffer = MapBuffer(d.TransferBuffer, d.TransferBufferMDL);
+        in = true;
+    } else {
         auto& v = urb->UrbControlVendorClassRequest;
-        if (v.TransferBufferLength > 0xFFFF) {
-            break;
-        }
-        const bool vendor = function == URB_FUNCTION_VENDOR_DEVICE || function == URB_FUNCTION_VENDOR_INTERFACE ||
-                            function == URB_FUNCTION_VENDOR_ENDPOINT || function == URB_FUNCTION_VENDOR_OTHER;
-        UCHAR recipient = BMREQUEST_TO_DEVICE;
-        if (function == URB_FUNCTION_VENDOR_INTERFACE || function == URB_FUNCTION_CLASS_INTERFACE) {
-            recipient = BMREQUEST_TO_INTERFACE;
-        } else if (function == URB_FUNCTION_VENDOR_ENDPOINT || function == URB_FUNCTION_CLASS_ENDPOINT) {
-            recipient = BMREQUEST_TO_ENDPOINT;
-        } else if (function == URB_FUNCTION_VENDOR_OTHER || function == URB_FUNCTION_CLASS_OTHER) {
-            recipient = BMREQUEST_TO_OTHER;
-        }
-        const bool in = (v.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
+        in = (v.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
         const UCHAR requestType =
-            static_cast<UCHAR>((in ? 0x80 : 0) | (vendor ? BMREQUEST_VENDOR : BMREQUEST_CLASS) << 5 | recipient |
-                               v.RequestTypeReservedBits);
-        const auto setup = Setup(requestType, v.Request, v.Value, v.Index, static_cast<USHORT>(v.TransferBufferLength));
-        PVOID buffer = MapBuffer(v.TransferBuffer, v.TransferBufferMDL);
-        return Control(urb, setup, buffer, &v.TransferBufferLength, in, std::move(completion), lock);
+            static_cast<UCHAR>((in ? 0x80 : 0) | (row.vendor ? BMREQUEST_VENDOR : BMREQUEST_CLASS) << 5 |
+                               row.recipient | v.RequestTypeReservedBits);
+        setup = Setup(requestType, v.Request, v.Value, v.Index, 0);
+        length = &v.TransferBufferLength;
+        buffer = MapBuffer(v.TransferBuffer, v.TransferBufferMDL);
     }
-    default:
-        return Finish(urb, USBD_STATUS_INVALID_URB_FUNCTION, STATUS_INVALID_PARAMETER, completion, lock);
+    // wLength is 16 bits.
+    if (*length > 0xFFFF) {
+        return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
     }
-    return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
+    setup.wLength = static_cast<USHORT>(*length);
+    return Control(urb, setup, buffer, length, in, std::move(completion), lock);
 }
 
 PVOID CSimUsbDevice::MapBuffer(PVOID buffer, PMDL mdl)
@@ -393,9 +417,15 @@ NTSTATUS CSimUsbDevice::Control(PURB urb, const USB_DEFAULT_PIPE_SETUP_PACKET& s
     }
     m_log.push_back(record);
     ControlReply reply = Answer(record.setup, record.outData);
+    if (reply.kind == ControlReply::Kind::Data || reply.kind == ControlReply::Kind::Stall) {
+        reply.delayFrames = std::max(reply.delayFrames, m_controlDelayFrames);
+    }
 
     switch (reply.kind) {
     case ControlReply::Kind::Stall:
+        if (reply.delayFrames) {
+            break;
+        }
         *transferLength = 0;
         return Finish(urb, USBD_STATUS_STALL_PID, STATUS_UNSUCCESSFUL, completion, lock);
     case ControlReply::Kind::Disconnect: {
@@ -407,33 +437,40 @@ NTSTATUS CSimUsbDevice::Control(PURB urb, const USB_DEFAULT_PIPE_SETUP_PACKET& s
     }
     case ControlReply::Kind::NoAnswer:
     case ControlReply::Kind::Data:
-        if (reply.kind == ControlReply::Kind::NoAnswer || reply.delayFrames) {
-            Pending pending;
-            pending.kind = Pending::Kind::Control;
-            pending.request = urb;
-            pending.urb = urb;
-            pending.completion = std::move(completion);
-            pending.due = reply.kind == ControlReply::Kind::NoAnswer ? ~0ull : m_frame + reply.delayFrames;
-            pending.reply = std::move(reply);
-            pending.buffer = buffer;
-            pending.transferLength = transferLength;
-            pending.in = in;
-            return Queue(std::move(pending), lock);
-        }
-        if (in) {
-            const ULONG count = std::min<ULONG>(setup.wLength, static_cast<ULONG>(reply.data.size()));
-            if (count) {
-                std::memcpy(buffer, reply.data.data(), count);
+        if (reply.kind == ControlReply::Kind::Data && !reply.delayFrames) {
+            if (in) {
+                const ULONG count = std::min<ULONG>(setup.wLength, static_cast<ULONG>(reply.data.size()));
+                if (count) {
+                    std::memcpy(buffer, reply.data.data(), count);
+                }
+                *transferLength = count;
             }
-            *transferLength = count;
+            return Finish(urb, USBD_STATUS_SUCCESS, STATUS_SUCCESS, completion, lock);
         }
-        return Finish(urb, USBD_STATUS_SUCCESS, STATUS_SUCCESS, completion, lock);
+        break;
     }
-    return Finish(urb, USBD_STATUS_INTERNAL_HC_ERROR, STATUS_UNSUCCESSFUL, completion, lock);
+    // Unanswered, or answered (data or a stall) some frames later.
+    Pending pending;
+    pending.kind = Pending::Kind::Control;
+    pending.request = urb;
+    pending.urb = urb;
+    pending.completion = std::move(completion);
+    pending.due = reply.kind == ControlReply::Kind::NoAnswer ? ~0ull : m_frame + reply.delayFrames;
+    pending.reply = std::move(reply);
+    pending.buffer = buffer;
+    pending.transferLength = transferLength;
+    pending.in = in;
+    return Queue(std::move(pending), lock);
 }
 
 void CSimUsbDevice::CompleteControl(Pending& pending, std::vector<Done>& done)
 {
+    if (pending.reply.kind == ControlReply::Kind::Stall) {
+        *pending.transferLength = 0;
+        pending.urb->UrbHeader.Status = USBD_STATUS_STALL_PID;
+        done.emplace_back(std::move(pending.completion), STATUS_UNSUCCESSFUL);
+        return;
+    }
     if (pending.in) {
         const ULONG count = std::min<ULONG>(*pending.transferLength, static_cast<ULONG>(pending.reply.data.size()));
         if (count) {
@@ -910,7 +947,8 @@ NTSTATUS CSimUsbDevice::Isochronous(PURB urb, Pipe& pipe, PVOID buffer, SimCompl
         start = std::max(pipe.nextFrame, m_frame);
     } else {
         const LONG ahead = static_cast<LONG>(iso.StartFrame - static_cast<ULONG>(m_frame));
-        if (ahead < 0 || ahead > USBD_ISO_START_FRAME_RANGE) {
+        // The current frame is already on the bus: a transfer must start in a later one.
+        if (ahead <= 0 || ahead > USBD_ISO_START_FRAME_RANGE) {
             return Finish(urb, USBD_STATUS_BAD_START_FRAME, STATUS_UNSUCCESSFUL, completion, lock);
         }
         start = m_frame + ahead;
@@ -975,8 +1013,11 @@ void CSimUsbDevice::CompleteIso(Pending& pending, std::vector<Done>& done)
         if (pipe.feedback) {
             if (!lost) {
                 const ULONG bytes = std::min<ULONG>(m_descriptors.highSpeed ? 4 : 3, room);
-                const ULONG value =
+                // The device asks for the rate its own clock runs at.
+                const ULONG nominal =
                     endpoint.feedback ? *endpoint.feedback : FeedbackValueFor(48000, m_descriptors.highSpeed);
+                const ULONG value = static_cast<ULONG>(static_cast<LONGLONG>(nominal) *
+                                                       (kPartsPerMillion + m_clockOffsetPpm) / kPartsPerMillion);
                 PutLe(data + packet.Offset, value, bytes);
                 packet.Length = bytes;
             }
@@ -984,9 +1025,11 @@ void CSimUsbDevice::CompleteIso(Pending& pending, std::vector<Done>& done)
             // The device's sample clock runs on through lost packets: their frames are dropped, not delayed.
             const SimSignal& signal = *endpoint.signal;
             const ULONG blockAlign = signal.channels * signal.bytesPerSample;
-            endpoint.accumulator += signal.sampleRate;
-            ULONGLONG frames = endpoint.accumulator / packetsPerSecond;
-            endpoint.accumulator %= packetsPerSecond;
+            // The sample clock runs clock-offset parts per million fast or slow against the bus frames.
+            const ULONGLONG perSecond = static_cast<ULONGLONG>(packetsPerSecond) * kPartsPerMillion;
+            endpoint.accumulator += static_cast<ULONGLONG>(signal.sampleRate) * (kPartsPerMillion + m_clockOffsetPpm);
+            ULONGLONG frames = endpoint.accumulator / perSecond;
+            endpoint.accumulator %= perSecond;
             frames = std::min<ULONGLONG>(frames, blockAlign ? room / blockAlign : 0);
             if (!lost) {
                 UCHAR* out = data + packet.Offset;
@@ -1114,6 +1157,18 @@ void CSimUsbDevice::SetMdlMapper(std::function<PVOID(PMDL)> mapper)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_mdlMapper = std::move(mapper);
+}
+
+void CSimUsbDevice::SetControlDelay(ULONG frames)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_controlDelayFrames = frames;
+}
+
+void CSimUsbDevice::SetClockOffset(LONG ppm)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_clockOffsetPpm = std::clamp<LONG>(ppm, -100000, 100000);
 }
 
 void CSimUsbDevice::Script(const ControlMatch& match, ControlReply reply, int times)

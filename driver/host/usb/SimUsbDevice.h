@@ -121,6 +121,13 @@ public:
 
     // ---- Script and device state ----
 
+    // Every control request answered with data or a stall (scripted, modelled or standard) completes this many
+    // frames after it came, or later when its reply says so; 0 (the default): at once. Configuration and
+    // interface selection and a scripted disconnection stay immediate.
+    void SetControlDelay(ULONG frames);
+    // The device's sample clock runs ppm parts per million fast (> 0) or slow against the bus frames (at most
+    // 10 %): IN endpoints send frames and feedback endpoints ask for frames at that rate. 0 by default.
+    void SetClockOffset(LONG ppm);
     // A scripted reply; the reply added last is tried first; times < 0 means for ever.
     void Script(const ControlMatch& match, ControlReply reply, int times = -1);
     // A value the device keeps: an IN request (getRequest) reads it, an OUT request (setRequest, -1 for none) replaces
@@ -185,7 +192,21 @@ public:
     bool IsHighSpeed() const { return m_descriptors.highSpeed; }
     const UsbDescriptorSet& Descriptors() const { return m_descriptors; }
 
+    // How SubmitUrb handles a URB function.
+    enum class UrbKind { SelectConfiguration, SelectInterface, Pipe, FrameNumber, Transfer, Control, Descriptor,
+                         VendorOrClass };
+    struct UrbRow
+    {
+        USHORT function;
+        UrbKind kind;
+        size_t minimumLength;  // UrbHeader.Length below this is refused
+        UCHAR recipient;       // Descriptor and VendorOrClass: BMREQUEST_TO_*
+        bool vendor;           // VendorOrClass: a vendor request, else a class request
+    };
+
 private:
+    static const UrbRow* FindUrbRow(USHORT function);
+    NTSTATUS ControlUrb(PURB urb, const UrbRow& row, SimCompletion completion, std::unique_lock<std::mutex>& lock);
     struct Pipe
     {
         UCHAR interfaceNumber;
@@ -223,7 +244,7 @@ private:
         SimOutRecord record;
         std::optional<SimSignal> signal;
         ULONGLONG framesSent = 0;
-        ULONGLONG accumulator = 0;  // rate remainder of the packets sent, in frames x packets per second
+        ULONGLONG accumulator = 0;  // rate remainder of the packets sent, in frames x packets per second x 10^6
         std::optional<ULONG> feedback;
         std::deque<UsbBytes> inData;
         std::vector<IsoPacketFault> faults;  // for the next transfer that completes
@@ -263,6 +284,8 @@ private:
     USBD_STATUS OpenInterface(UCHAR configurationIndex, PUSBD_INTERFACE_INFORMATION info, size_t capacity,
                               std::vector<Done>& done);
     NTSTATUS Transfer(PURB urb, SimCompletion completion, std::unique_lock<std::mutex>& lock);
+    // Every pending URB (the idle request stays) completes cancelled.
+    void CancelTransfers(std::vector<Done>& done);
     NTSTATUS Isochronous(PURB urb, Pipe& pipe, PVOID buffer, SimCompletion completion,
                          std::unique_lock<std::mutex>& lock);
     NTSTATUS PipeRequest(PURB urb, SimCompletion completion, std::unique_lock<std::mutex>& lock);
@@ -313,6 +336,8 @@ private:
     bool m_busInterfaceAvailable = true;
     LONG m_busReferences = 0;
     bool m_idleSupported = true;
+    ULONG m_controlDelayFrames = 0;
+    LONG m_clockOffsetPpm = 0;
     std::function<PVOID(PMDL)> m_mdlMapper;
     std::thread m_pacer;
     bool m_stopPacing = false;

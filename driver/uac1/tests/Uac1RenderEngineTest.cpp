@@ -37,8 +37,10 @@ public:
         }
         list.push_back({nullptr, nullptr});
         PURB urb = USBD_CreateConfigurationRequestEx(configuration, list.data());
-        if (urb && NT_SUCCESS(m_device.SubmitUrb(urb, nullptr)))
+        if (urb && NT_SUCCESS(m_device.SubmitUrb(urb, nullptr))) {
             m_handle = urb->UrbSelectConfiguration.ConfigurationHandle;
+            statusPipe = urb->UrbSelectConfiguration.Interface.Pipes[0].PipeHandle;
+        }
         if (urb)
             ExFreePool(urb);
     }
@@ -75,6 +77,8 @@ public:
     BOOLEAN ResetPort() override
     {
         host::Notify([this] { ++resets; });
+        if (resetsBus)
+            m_device.InternalDeviceControl(IOCTL_INTERNAL_USB_RESET_PORT, nullptr, nullptr);
         return FALSE;
     }
     BOOLEAN CyclePort() override { return FALSE; }
@@ -88,6 +92,8 @@ public:
     ULONG calls = 0;
     // Runs inside CallLowerDriver before the IRP goes down, with the IRP's number (1 for the first).
     std::function<void(ULONG)> beforeCall;
+    bool resetsBus = false;  // ResetPort resets the simulated port (else it only counts)
+    USBD_PIPE_HANDLE statusPipe = nullptr;  // the AudioControl interface's interrupt IN
 
 private:
     host::CSimUsbDevice& m_device;
@@ -435,6 +441,72 @@ TEST_F(Uac1EngineTest, FailedRenderPacketLeadsToTheWorkersReset)
     EXPECT_GE(record.packetSizes.size(), 40u);
     EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
     EXPECT_EQ(4u, m_device->PendingRequests());
+}
+
+// A port reset started by the render engine's worker cancels every transfer on the bus: the capture engine's
+// and the status pipe's interrupt IN too. The render engine queues again after its reset; the capture engine
+// takes a cancelled transfer for a stop and queues nothing more, so capture stays silent (state still running,
+// nothing in flight) until its client starts it again. The status transfer ends cancelled like the others.
+TEST_F(Uac1EngineTest, RenderResetCancelsTheRunningCaptureForGood)
+{
+    host::SimSignal signal;
+    signal.channels = 1;
+    BuildCapture(signal);
+    m_usb->resetsBus = true;
+    ASSERT_EQ(STATUS_SUCCESS, Start(2, 5));
+
+    auto* render = Make<CUac1RenderEngine>(nullptr, host::fixture::kRenderInterface, host::fixture::kRenderInputTerminal);
+    ASSERT_EQ(STATUS_SUCCESS, render->Init(0, m_usb->NonDelegatingUnknown()));
+    WAVEFORMATEXTENSIBLE stereo = Format(2, 48000, 16);
+    ASSERT_EQ(STATUS_SUCCESS, render->AddFormatWithAltSetting(&stereo, 1));
+    Client renderClient;
+    ASSERT_EQ(STATUS_SUCCESS,
+              render->OpenClient(CyclicClientWave, &stereo, 5, 4, OnNotice, &renderClient, &renderClient.self));
+    ULONG length = 0;
+    ULONG start = 0;
+    ASSERT_EQ(STATUS_SUCCESS, render->AllocateClient(renderClient.self->Registration, &length, &start));
+    ASSERT_EQ(STATUS_SUCCESS, render->AttachBuffer(renderClient.self->Registration, start + 5, &length, nullptr));
+
+    // The status pipe's transfer, kept pending as the HAL's status thread keeps it.
+    UCHAR word[2] = {};
+    URB status = {};
+    UsbBuildInterruptOrBulkTransferRequest(&status, sizeof(struct _URB_BULK_OR_INTERRUPT_TRANSFER), m_usb->statusPipe,
+                                           word, nullptr, sizeof(word),
+                                           USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, nullptr);
+    NTSTATUS statusResult = STATUS_PENDING;
+    ASSERT_EQ(STATUS_PENDING,
+              m_device->SubmitUrb(&status, [&](NTSTATUS result) { host::Notify([&] { statusResult = result; }); }));
+    Run(50);
+    size_t before;
+    {
+        std::lock_guard<std::mutex> guard(m_client.lock);
+        before = m_client.captured.size();
+    }
+    ASSERT_GT(before, 0u);
+
+    m_device->QueueIsoFault(host::fixture::kRenderEndpoint, {2, USBD_STATUS_ISO_NOT_ACCESSED_BY_HW, false});
+    Run(400);
+    EXPECT_EQ(1, m_usb->resets);
+    EXPECT_EQ(1u, m_device->ResetPortCount());
+    host::Notify([&] { EXPECT_EQ(STATUS_CANCELLED, statusResult); });
+
+    m_device->ClearOutRecord(host::fixture::kRenderEndpoint);
+    size_t after;
+    {
+        std::lock_guard<std::mutex> guard(m_client.lock);
+        after = m_client.captured.size();
+    }
+    Run(100);
+    EXPECT_GE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.size(), 90u) << "render runs again";
+    {
+        std::lock_guard<std::mutex> guard(m_client.lock);
+        EXPECT_EQ(after, m_client.captured.size()) << "capture delivers nothing after the reset";
+    }
+    EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+    EXPECT_EQ(4u, m_device->PendingRequests()) << "only the render transfers are in flight";
+
+    render->CloseClient(renderClient.self->Registration);
+    render->Release();
 }
 
 TEST_F(Uac1EngineTest, CaptureDeliversTheDeviceSignal)

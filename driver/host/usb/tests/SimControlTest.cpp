@@ -70,6 +70,24 @@ TEST_F(SimControl, RepliesFromModelAndScript)
     }
 }
 
+// The fixtures' channel loop once ran for ever at 255 channels (a UCHAR counter).
+TEST_F(SimControl, ModelsCoverEveryChannelUpTo255)
+{
+    AudioFixtureOptions options;
+    options.captureFormats = {AudioStreamFormat{255, 1, 8}};
+    const USHORT unit = fixture::kCaptureFeatureUnit << 8 | fixture::kControlInterface;
+    const UCHAR classInterface = BMREQUEST_CLASS << 5 | BMREQUEST_TO_INTERFACE;
+    using Install = void (*)(CSimUsbDevice&, const AudioFixtureOptions&);
+    for (Install install : {Install(InstallUac1Model), Install(InstallUac2Model)}) {
+        CSimUsbDevice device(MakeUac1Descriptors(AudioFixtureOptions{}));
+        install(device, options);
+        for (USHORT channel : {1, 254, 255})
+            EXPECT_EQ(device.ControlValue(classInterface, USB_AUDIO_FU_VOLUME_CONTROL << 8 | channel, unit),
+                      Le16(static_cast<USHORT>(fixture::kVolumeDefault)))
+                << channel;
+    }
+}
+
 TEST_F(SimControl, SetThenGetAndTheLog)
 {
     const USHORT mute = USB_AUDIO_FU_MUTE_CONTROL << 8;
@@ -141,6 +159,47 @@ TEST_F(SimControl, DelayedReplyComesAfterItsFrames)
     EXPECT_EQ(STATUS_SUCCESS, call.status);
     EXPECT_EQ(9, bytes[0]);
     EXPECT_EQ(8, bytes[1]);
+}
+
+// The device-wide delay: every answered control request, data or stall, completes frames later, so that a
+// driver's synchronous requests really wait for their completion.
+TEST_F(SimControl, DeviceWideDelayMakesEveryAnswerLate)
+{
+    m_headset->SetControlDelay(3);
+    const USHORT captureUnit = fixture::kCaptureFeatureUnit << 8 | fixture::kControlInterface;
+    struct Case { const char* name; USHORT function; UCHAR request; USHORT value; NTSTATUS status; UsbBytes data; };
+    const Case cases[] = {
+        {"modelled value", URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, USB_AUDIO_FU_VOLUME_CONTROL << 8 | 1,
+         STATUS_SUCCESS, Le16(static_cast<USHORT>(fixture::kVolumeDefault))},
+        {"stall", URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, USB_AUDIO_FU_BASS_CONTROL << 8, STATUS_UNSUCCESSFUL,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UCHAR reply[2] = {0xEE, 0xEE};
+        URB urb = {};
+        BuildClassOrVendor(&urb, c.function, true, c.request, c.value, captureUnit, reply, sizeof(reply));
+        Call call;
+        ASSERT_EQ(STATUS_PENDING, m_headset->SubmitUrb(&urb, Record(call)));
+        m_headset->AdvanceFrames(2);
+        EXPECT_EQ(0, call.count);
+        EXPECT_EQ(0xEE, reply[0]) << "nothing arrives before the completion";
+        m_headset->AdvanceFrames(1);
+        ASSERT_EQ(1, call.count);
+        EXPECT_EQ(c.status, call.status);
+        const ULONG length = urb.UrbControlVendorClassRequest.TransferBufferLength;
+        EXPECT_EQ(c.data, UsbBytes(reply, reply + length));
+    }
+    // Standard requests too: the device descriptor.
+    USB_DEVICE_DESCRIPTOR device = {};
+    URB urb = {};
+    UsbBuildGetDescriptorRequest(&urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), USB_DEVICE_DESCRIPTOR_TYPE, 0,
+                                 0, &device, nullptr, sizeof(device), nullptr);
+    Call call;
+    ASSERT_EQ(STATUS_PENDING, m_headset->SubmitUrb(&urb, Record(call)));
+    m_headset->AdvanceFrames(3);
+    EXPECT_EQ(STATUS_SUCCESS, call.status);
+    EXPECT_EQ(USB_DEVICE_DESCRIPTOR_TYPE, device.bDescriptorType);
 }
 
 TEST_F(SimControl, DisconnectionFailsThisPendingAndEveryLaterRequest)

@@ -107,20 +107,21 @@ TEST_F(SimTransfer, OutTransfersAreRecordedInBusOrderWithTheirPacketSizes)
 TEST_F(SimTransfer, StartFramesAndBadRequests)
 {
     UsbBytes data = Pattern(192 * 2, 1);
-    const ULONG now = m_device->CurrentFrame();
     struct Case
     {
         const char* name;
         ULONG flags;
         std::vector<ULONG> sizes;
-        ULONG startFrame;
+        LONG ahead;  // start frame - current frame
         NTSTATUS status;
         USBD_STATUS usbdStatus;
     };
     const Case cases[] = {
-        {"explicit start frame ahead", 0, {192, 192}, now + 2, STATUS_PENDING, USBD_STATUS_PENDING},
-        {"start frame in the past", 0, {192, 192}, now - 1, STATUS_UNSUCCESSFUL, USBD_STATUS_BAD_START_FRAME},
-        {"start frame too far ahead", 0, {192, 192}, now + 5000, STATUS_UNSUCCESSFUL, USBD_STATUS_BAD_START_FRAME},
+        {"explicit start frame ahead", 0, {192, 192}, 2, STATUS_PENDING, USBD_STATUS_PENDING},
+        {"start frame in the past", 0, {192, 192}, -1, STATUS_UNSUCCESSFUL, USBD_STATUS_BAD_START_FRAME},
+        // The current frame is on the bus already.
+        {"start frame now", 0, {192, 192}, 0, STATUS_UNSUCCESSFUL, USBD_STATUS_BAD_START_FRAME},
+        {"start frame too far ahead", 0, {192, 192}, 5000, STATUS_UNSUCCESSFUL, USBD_STATUS_BAD_START_FRAME},
         {"packet larger than the endpoint", USBD_START_ISO_TRANSFER_ASAP, {384}, 0, STATUS_INVALID_PARAMETER,
          USBD_STATUS_INVALID_PARAMETER},
         {"IN flag on an OUT pipe", USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN, {192}, 0,
@@ -128,7 +129,8 @@ TEST_F(SimTransfer, StartFramesAndBadRequests)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CUrbBuffer urb = IsoRequest(RenderPipe(), c.flags, c.sizes, data.data(), c.startFrame);
+        const ULONG startFrame = m_device->CurrentFrame() + c.ahead;
+        CUrbBuffer urb = IsoRequest(RenderPipe(), c.flags, c.sizes, data.data(), startFrame);
         Call call;
         EXPECT_EQ(c.status, m_device->SubmitUrb(urb.get(), Record(call)));
         EXPECT_EQ(c.usbdStatus, urb->UrbHeader.Status);
@@ -136,7 +138,7 @@ TEST_F(SimTransfer, StartFramesAndBadRequests)
         if (c.status == STATUS_PENDING) {
             m_device->AdvanceFrames(4);
             EXPECT_EQ(1, call.count);
-            EXPECT_EQ(c.startFrame, urb->UrbIsochronousTransfer.StartFrame);
+            EXPECT_EQ(startFrame, urb->UrbIsochronousTransfer.StartFrame);
         }
     }
 }
@@ -251,6 +253,92 @@ TEST_F(SimTransfer, FeedbackEndpointSendsItsValue)
     EXPECT_EQ(1, eightCall.count);
     CUrbBuffer odd = IsoRequest(RenderPipe(0), USBD_START_ISO_TRANSFER_ASAP, std::vector<ULONG>(6, 24), data.data());
     EXPECT_EQ(STATUS_INVALID_PARAMETER, m_device->SubmitUrb(odd.get(), nullptr));
+}
+
+// A device clock that runs fast or slow against the bus: what the capture endpoint sends and what the feedback
+// endpoint asks for follow it, so that a driver's drift, overrun and underrun paths can be reached.
+TEST_F(SimTransfer, ClockOffsetMovesTheSignalAndTheFeedback)
+{
+    struct Case { LONG ppm; ULONGLONG framesPerSecond; ULONG feedback; };
+    const Case cases[] = {
+        {0, 48000, 48u << 14},
+        {1000, 48048, static_cast<ULONG>((48ull << 14) * 1001 / 1000)},
+        {-2500, 47880, static_cast<ULONG>((48ull << 14) * 9975 / 10000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ppm);
+        AudioFixtureOptions options = VelmaroProHeadsetOptions();
+        options.feedback = true;
+        Open(CreateUac1Device(options));
+        m_device->SetClockOffset(c.ppm);
+        // One second of capture, 49 frames of room a packet.
+        UsbBytes buffer(98 * 1000);
+        CUrbBuffer capture = IsoRequest(CapturePipe(), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN,
+                                        std::vector<ULONG>(1000, 98), buffer.data());
+        UCHAR feedback[3] = {};
+        CUrbBuffer rate = IsoRequest(RenderPipe(1), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN,
+                                     {3}, feedback);
+        Call captured;
+        Call asked;
+        ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(capture.get(), Record(captured)));
+        ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(rate.get(), Record(asked)));
+        m_device->AdvanceFrames(1000);
+        ASSERT_EQ(1, captured.count);
+        ASSERT_EQ(1, asked.count);
+        EXPECT_EQ(c.framesPerSecond, m_device->SignalFramesSent(fixture::kCaptureEndpoint));
+        ULONGLONG bytes = 0;
+        for (ULONG p = 0; p < 1000; ++p) {
+            bytes += capture->UrbIsochronousTransfer.IsoPacket[p].Length;
+        }
+        EXPECT_EQ(2 * c.framesPerSecond, bytes);
+        EXPECT_EQ(c.feedback, static_cast<ULONG>(feedback[0] | feedback[1] << 8 | feedback[2] << 16));
+    }
+}
+
+// A port reset, as a hub does it: everything in flight on every pipe ends cancelled, while the configuration,
+// the alternate settings and the pipe handles stay as they were.
+TEST_F(SimTransfer, PortResetCancelsEveryTransferAndKeepsThePipes)
+{
+    UsbBytes out(192 * 2);
+    UsbBytes in(98 * 2);
+    UCHAR word[2] = {};
+    CUrbBuffer render = IsoRequest(RenderPipe(), USBD_START_ISO_TRANSFER_ASAP, {192, 192}, out.data());
+    CUrbBuffer capture =
+        IsoRequest(CapturePipe(), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN, {98, 98}, in.data());
+    URB status = {};
+    UsbBuildInterruptOrBulkTransferRequest(&status, sizeof(struct _URB_BULK_OR_INTERRUPT_TRANSFER), m_interruptPipe,
+                                           word, nullptr, sizeof(word),
+                                           USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, nullptr);
+    Call calls[3];
+    PURB urbs[3] = {render.get(), capture.get(), &status};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(urbs[i], Record(calls[i])));
+    }
+    EXPECT_EQ(STATUS_SUCCESS, m_device->InternalDeviceControl(IOCTL_INTERNAL_USB_RESET_PORT, nullptr, nullptr));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(1, calls[i].count);
+        EXPECT_EQ(STATUS_CANCELLED, calls[i].status);
+        EXPECT_EQ(USBD_STATUS_CANCELED, urbs[i]->UrbHeader.Status);
+    }
+    EXPECT_EQ(USBD_STATUS_CANCELED, capture->UrbIsochronousTransfer.IsoPacket[1].Status);
+    EXPECT_EQ(0u, m_device->PendingRequests());
+    EXPECT_EQ(1u, m_device->ResetPortCount());
+    EXPECT_EQ(1, m_device->AlternateSetting(fixture::kRenderInterface));
+    EXPECT_EQ(1, m_device->AlternateSetting(fixture::kCaptureInterface));
+
+    // The same handles carry new transfers, scheduled from the current frame again.
+    render = IsoRequest(RenderPipe(), USBD_START_ISO_TRANSFER_ASAP, {192, 192}, out.data());
+    Call again;
+    ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(render.get(), Record(again)));
+    EXPECT_EQ(m_device->CurrentFrame(), render->UrbIsochronousTransfer.StartFrame);
+    m_device->AdvanceFrames(2);
+    EXPECT_EQ(STATUS_SUCCESS, again.status);
+    EXPECT_EQ(1u, m_device->OutRecord(fixture::kRenderEndpoint).transfers);
+    status.UrbBulkOrInterruptTransfer.TransferBufferLength = sizeof(word);
+    ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(&status, Record(calls[2])));
+    m_device->PushInData(fixture::kInterruptEndpoint, {0x00, fixture::kRenderFeatureUnit});
+    EXPECT_EQ(STATUS_SUCCESS, calls[2].status);
 }
 
 TEST_F(SimTransfer, InterruptEndpointDeliversStatusWordsAndAbortCancels)
