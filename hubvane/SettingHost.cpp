@@ -24,8 +24,10 @@ CSettingHost::CSettingHost(HWND window, std::function<void()> noDevice)
 {
 }
 
+// The library takes its page, GDI+ and window classes down in UnIntialPageInfo, never at unload.
 CSettingHost::~CSettingHost()
 {
+    UnInitPage();
     UnloadSettingDll();
 }
 
