@@ -99,9 +99,10 @@ TEST(ImageTest, ADllDecodesOnlyUnderTheGdiplusItRunsItself)
     const std::wstring picture = folder + L"p.bmp";
     HMODULE dll = ::LoadLibraryW(L"classlib_testdll.dll");
     ASSERT_NE(dll, nullptr);
-    auto start = reinterpret_cast<BOOL (*)()>(reinterpret_cast<void*>(::GetProcAddress(dll, "TestDll_StartGdiplus")));
-    auto stop = reinterpret_cast<void (*)()>(reinterpret_cast<void*>(::GetProcAddress(dll, "TestDll_StopGdiplus")));
-    auto load = reinterpret_cast<HRESULT (*)(LPCWSTR)>(reinterpret_cast<void*>(::GetProcAddress(dll, "TestDll_LoadImage")));
+    auto entry = [dll](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(dll, name)); };
+    auto start = reinterpret_cast<BOOL (*)()>(entry("TestDll_StartGdiplus"));
+    auto stop = reinterpret_cast<void (*)()>(entry("TestDll_StopGdiplus"));
+    auto load = reinterpret_cast<HRESULT (*)(LPCWSTR)>(entry("TestDll_LoadImage"));
     ASSERT_TRUE(start && stop && load);
     EXPECT_NE(load(picture.c_str()), S_OK);  // no GDI+ of the library's own yet
     ASSERT_TRUE(start());
