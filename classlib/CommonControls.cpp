@@ -150,8 +150,10 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
 TTTOOLINFOW CToolTipCtrl::ToolInfo(CWnd* wnd, UINT_PTR id)
 {
     // A whole-window tool (id 0) is named by the window's handle and reports to the window's parent.
+    // Version 5 of the common controls (a host without a 6.0 manifest) refuses the full record; both
+    // versions take the size without lpReserved, which no tool here uses.
     TTTOOLINFOW info = {};
-    info.cbSize = sizeof(info);
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
     HWND hWnd = HandleOf(wnd), parent = ::GetParent(hWnd);
     info.hwnd = id || !parent ? hWnd : parent;
     info.uId = id;

@@ -1,4 +1,6 @@
-// The DLL entry of a library that links the class library: its application object starts at load and ends at unload.
+// The DLL entry of a library that links the class library: its application object starts at load and ends at
+// unload. Only loader-lock-safe work belongs here: GDI+ and window teardown are the library's exports' business.
+#include "classlib/Image.h"
 #include "classlib/ModuleState.h"
 #include "classlib/WinApp.h"
 
@@ -8,6 +10,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     CWinApp* app = AfxGetApp();
     if (reason == DLL_PROCESS_ATTACH) {
         AfxGetModuleState()->m_hCurrentInstanceHandle = instance;
+        AfxUseModuleGdiplus();
         if (app) {
             app->m_hInstance = instance;
             if (!app->InitInstance()) {

@@ -1,13 +1,16 @@
-// CImage over GDI+, started for the module on the first load.
+// CImage over GDI+, and the GDI+ a module runs itself.
 #include "classlib/Image.h"
 
 #include <gdiplus.h>
 
 namespace {
 
-bool StartGdiplus()
+bool g_moduleRunsGdiplus = false;  // a DLL: its images decode only under the GDI+ it runs itself
+ULONG_PTR g_gdiplusToken = 0;      // nonzero only between AfxGdiplusStartup and its shutdown
+
+// A program's CImage starts GDI+ on its first load and leaves it running to the program's end.
+bool StartProgramGdiplus()
 {
-    // Started once per module and left running: GDI+ may not be shut down from a DLL's unload.
     static bool started = [] {
         Gdiplus::GdiplusStartupInput input;
         ULONG_PTR token = 0;
@@ -16,11 +19,49 @@ bool StartGdiplus()
     return started;
 }
 
+bool GdiplusReady()
+{
+    if (g_gdiplusToken)
+        return true;
+    return !g_moduleRunsGdiplus && StartProgramGdiplus();
+}
+
 }  // namespace
+
+void AfxUseModuleGdiplus()
+{
+    g_moduleRunsGdiplus = true;
+}
+
+BOOL AfxGdiplusStartup()
+{
+    if (g_gdiplusToken)
+        return TRUE;
+    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread and codecs on
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
+        return FALSE;
+    g_gdiplusToken = token;
+    return TRUE;
+}
+
+// A second shutdown, or one without a live start, would unbalance GDI+ for the whole process.
+void AfxGdiplusShutdown()
+{
+    if (!g_gdiplusToken)
+        return;
+    Gdiplus::GdiplusShutdown(g_gdiplusToken);
+    g_gdiplusToken = 0;
+}
+
+BOOL AfxGdiplusRunning()
+{
+    return g_gdiplusToken != 0;
+}
 
 HRESULT CImage::Load(LPCWSTR path)
 {
-    if (!path || !StartGdiplus())
+    if (!path || !GdiplusReady())
         return E_FAIL;
     Gdiplus::Bitmap bitmap(path);
     return FromGdiplus(&bitmap);
@@ -28,7 +69,7 @@ HRESULT CImage::Load(LPCWSTR path)
 
 HRESULT CImage::Load(IStream* stream)
 {
-    if (!stream || !StartGdiplus())
+    if (!stream || !GdiplusReady())
         return E_FAIL;
     Gdiplus::Bitmap bitmap(stream);
     return FromGdiplus(&bitmap);

@@ -38,3 +38,14 @@ private:
     int m_height = 0;
     int m_bitsPerPixel = 0;
 };
+
+// GDI+ run by the module itself. A DLL may neither start nor shut GDI+ down in DllMain (the loader lock), so
+// it starts GDI+ from an export and shuts it down from another before it is unloaded. The class library's
+// DllMain declares this at load (AfxUseModuleGdiplus): a DLL's CImage then never starts GDI+ of its own and
+// decodes only while the module's GDI+ runs. A program's CImage starts GDI+ itself on its first load.
+void AfxUseModuleGdiplus();
+// Starts GDI+ once and keeps the token; TRUE when it runs.
+BOOL AfxGdiplusStartup();
+// Shuts down only after a live start.
+void AfxGdiplusShutdown();
+BOOL AfxGdiplusRunning();

@@ -413,6 +413,11 @@ void CBitmapBtn::OnLButtonUp(UINT, CPoint)
         return;
     }
     m_bOn = !m_bOn;
+    // The toggle sends its command itself and skips the button's own release, so the capture and the pushed
+    // state the press took are given back here.
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    SendMessage(BM_SETSTATE, FALSE);
     Invalidate();
     CWnd* parent = GetParent();
     if (parent)

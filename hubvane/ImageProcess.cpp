@@ -71,11 +71,14 @@ bool BitmapSize(HBITMAP bitmap, LONG* width, LONG* height)
     return true;
 }
 
+// Takes the block: the stream frees it when it goes, and without a stream it is freed here.
 HBITMAP DecodePicture(HGLOBAL block, DWORD size)
 {
     IStream* stream = NULL;
-    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream)))
+    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
+        GlobalFree(block);
         return NULL;
+    }
     IPicture* loaded = NULL;
     HRESULT hr = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture, reinterpret_cast<void**>(&loaded));
     stream->Release();
@@ -119,7 +122,6 @@ void LoadPictureFile(LPCWSTR path, HBITMAP& picture, SIZE* size)
             GlobalFree(block);
         return;
     }
-    // The stream frees the block when it goes.
     HBITMAP bitmap = DecodePicture(block, read);
     if (!bitmap)
         return;

@@ -3,13 +3,11 @@
 
 #include "hubvane/Folders.h"
 #include "hubvane/RegistryValue.h"
+#include "public/ProgramMessages.h"
 
 #include <cstdlib>
 
 namespace {
-
-const UINT kDeviceSwitch = 0x5400;    // page to launcher: lParam < 0 previous, else next
-const UINT kDeviceChanged = 0x5401;   // HID service to launcher: the device list changed
 
 template <typename T>
 T Bind(HMODULE library, LPCSTR name)
@@ -24,8 +22,10 @@ CSettingHost::CSettingHost(HWND window, std::function<void()> noDevice)
 {
 }
 
+// The library takes its page, GDI+ and window classes down in UnIntialPageInfo, never at unload.
 CSettingHost::~CSettingHost()
 {
+    UnInitPage();
     UnloadSettingDll();
 }
 
@@ -121,7 +121,7 @@ void CSettingHost::OnDeviceChanged(WPARAM wParam)
     m_SwitchDevice.Refresh();
     SetPreAndNext();
     const int plugged = m_SwitchDevice.IsPlugged(m_SwitchDevice.GetKeyName(m_SwitchDevice.GetCurrent())) != 0 ? 1 : 0;
-    const int agreed = m_pfnProcessFunction ? m_pfnProcessFunction(kDeviceChanged, wParam, plugged) : 0;
+    const int agreed = m_pfnProcessFunction ? m_pfnProcessFunction(WM_KALVOR_DEVICE_CHANGED, wParam, plugged) : 0;
     // The launcher ends when its device has gone and the page agrees.
     if (!plugged && agreed == 1)
         PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
@@ -129,9 +129,9 @@ void CSettingHost::OnDeviceChanged(WPARAM wParam)
 
 void CSettingHost::RouteDefault(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kDeviceSwitch)
+    if (message == WM_KALVOR_DEVICE_SWITCH)
         OnDeviceSwitch(lParam);
-    else if (message == kDeviceChanged)
+    else if (message == WM_KALVOR_DEVICE_CHANGED)
         OnDeviceChanged(wParam);
     else if (message > WM_USER) {
         if (m_pfnProcessFunction)

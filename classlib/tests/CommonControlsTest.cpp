@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const UINT kListId = 40;
@@ -94,21 +97,39 @@ TEST(CommonControlsTest, CustomDrawIsReflectedToTheListAndToItsHeader)
     EXPECT_EQ(header.m_hWnd, nullptr);
 }
 
+// The record sizes the tooltip receives, per tool message.
+std::vector<std::pair<UINT, UINT>> g_toolInfoSizes;
+WNDPROC g_tipProcedure = nullptr;
+
+LRESULT CALLBACK RecordToolInfoSize(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == TTM_ADDTOOLW || message == TTM_DELTOOLW || message == TTM_UPDATETIPTEXTW || message == TTM_NEWTOOLRECTW)
+        g_toolInfoSizes.emplace_back(message, reinterpret_cast<const TTTOOLINFOW*>(lParam)->cbSize);
+    return ::CallWindowProcW(g_tipProcedure, wnd, message, wParam, lParam);
+}
+
+// Wine takes a record of any size; version 5 of Windows' common controls refuses the 72-byte full record,
+// and every tooltip of a host without a 6.0 manifest was lost.
 TEST(CommonControlsTest, ToolTipToolsAndTexts)
 {
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, L"tip owner", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
     CToolTipCtrl tip;
     ASSERT_TRUE(tip.Create(&owner));
+    g_toolInfoSizes.clear();
+    g_tipProcedure = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(tip.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordToolInfoSize)));
     ASSERT_TRUE(tip.AddTool(&owner, L"whole window"));
     CRect area(0, 0, 50, 50);
     ASSERT_TRUE(tip.AddTool(&owner, L"corner", &area, 1));
     EXPECT_EQ(tip.GetToolCount(), 2);
     tip.UpdateTipText(L"renamed", &owner, 1);
+    CRect moved(0, 0, 40, 40);
+    tip.SetToolRect(&owner, 1, &moved);
 
     WCHAR text[32] = {};
     TTTOOLINFOW info = {};
-    info.cbSize = sizeof(info);
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
     info.hwnd = owner.m_hWnd;
     info.uId = 1;
     info.lpszText = text;
@@ -116,6 +137,12 @@ TEST(CommonControlsTest, ToolTipToolsAndTexts)
     EXPECT_STREQ(text, L"renamed");
     tip.DelTool(&owner, 1);
     EXPECT_EQ(tip.GetToolCount(), 1);
+    const UINT v2 = 64;  // the record up to lParam, on x64
+    const std::vector<std::pair<UINT, UINT>> expected = {
+        {TTM_ADDTOOLW, v2}, {TTM_ADDTOOLW, v2}, {TTM_UPDATETIPTEXTW, v2}, {TTM_NEWTOOLRECTW, v2}, {TTM_DELTOOLW, v2},
+    };
+    EXPECT_EQ(g_toolInfoSizes, expected);
+    ::SetWindowLongPtrW(tip.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_tipProcedure));
     tip.DestroyWindow();
     owner.DestroyWindow();
 }

@@ -91,4 +91,26 @@ TEST(ImageTest, FailedLoadKeepsThePicture)
     wintest::RemoveTree(folder);
 }
 
+// A DLL's CImage started GDI+ once per load and never shut it down: one more start per device switch.
+TEST(ImageTest, ADllDecodesOnlyUnderTheGdiplusItRunsItself)
+{
+    std::wstring folder = wintest::MakeTempFolder(L"img");
+    ASSERT_TRUE(wintest::WriteFileBytes(folder + L"p.bmp", MakeBmp()));
+    const std::wstring picture = folder + L"p.bmp";
+    HMODULE dll = ::LoadLibraryW(L"classlib_testdll.dll");
+    ASSERT_NE(dll, nullptr);
+    auto entry = [dll](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(dll, name)); };
+    auto start = reinterpret_cast<BOOL (*)()>(entry("TestDll_StartGdiplus"));
+    auto stop = reinterpret_cast<void (*)()>(entry("TestDll_StopGdiplus"));
+    auto load = reinterpret_cast<HRESULT (*)(LPCWSTR)>(entry("TestDll_LoadImage"));
+    ASSERT_TRUE(start && stop && load);
+    EXPECT_NE(load(picture.c_str()), S_OK);  // no GDI+ of the library's own yet
+    ASSERT_TRUE(start());
+    EXPECT_EQ(load(picture.c_str()), S_OK);
+    stop();
+    EXPECT_NE(load(picture.c_str()), S_OK);
+    ::FreeLibrary(dll);
+    wintest::RemoveTree(folder);
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // A DLL that links its own copy of the class library, as the settings library does: an application object,
-// a child window object whose PreTranslateMessage takes key presses, and a dialog template of its own.
+// a child window object whose PreTranslateMessage takes key presses, a dialog template of its own, and images
+// decoded under the GDI+ it runs itself.
 #include "classlib/Dc.h"
 #include "classlib/Dialog.h"
+#include "classlib/Image.h"
 #include "classlib/ModuleState.h"
 #include "classlib/WinApp.h"
 #include "classlib/tests/TestResource.h"
@@ -121,4 +123,23 @@ extern "C" __declspec(dllexport) int TestDll_MakeTemporaries()
 extern "C" __declspec(dllexport) int TestDll_TemporaryCount()
 {
     return static_cast<int>(AfxTemporaryObjectCount());
+}
+
+extern "C" __declspec(dllexport) BOOL TestDll_StartGdiplus()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return AfxGdiplusStartup();
+}
+
+extern "C" __declspec(dllexport) void TestDll_StopGdiplus()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    AfxGdiplusShutdown();
+}
+
+extern "C" __declspec(dllexport) HRESULT TestDll_LoadImage(LPCWSTR path)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CImage image;
+    return image.Load(path);
 }

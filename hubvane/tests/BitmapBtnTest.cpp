@@ -98,6 +98,21 @@ TEST_F(BitmapBtnTest, CheckModeTogglesAndSendsOneCommandPerClick)
     }
 }
 
+// The check-mode release skipped the button's own and kept the capture and the pushed state of the press.
+TEST_F(BitmapBtnTest, CheckModeReleaseGivesBackTheCaptureAndThePushedState)
+{
+    m_button.SetCheckMode(TRUE);
+    const HWND button = m_button.GetSafeHwnd();
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ASSERT_EQ(GetCapture(), button);
+    ASSERT_TRUE(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_NE(GetCapture(), button);
+    EXPECT_FALSE(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    EXPECT_TRUE(m_button.GetCheck());
+    EXPECT_EQ(m_parent.TakeOf(WM_COMMAND).size(), 1u);
+}
+
 TEST_F(BitmapBtnTest, RightClickSendsCommandWithFF)
 {
     SendMessageW(m_button.GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3));

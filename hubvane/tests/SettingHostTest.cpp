@@ -92,6 +92,21 @@ TEST_F(SettingHostTest, ShowsAPageAndRoutesMessagesAroundWmUser)
     EXPECT_EQ(GetModuleHandleW((m_stubFolder + L"\\Setting.dll").c_str()), nullptr);
 }
 
+// The host freed the library without UnIntialPageInfo, leaving the page and GDI+ to the library's unload.
+TEST_F(SettingHostTest, DestroyingTheHostTakesThePageDownBeforeTheUnload)
+{
+    RegisterPattern("1");
+    {
+        CSettingHost host(m_window, nullptr);
+        host.SwitchToDevice(0);
+        ASSERT_NE(FindWindowExW(m_window, nullptr, nullptr, L"stub page"), nullptr);
+        TakeLog();
+    }
+    EXPECT_EQ(TakeLog(), L"UnIntialPageInfo\n");
+    EXPECT_EQ(FindWindowExW(m_window, nullptr, nullptr, L"stub page"), nullptr);
+    EXPECT_EQ(GetModuleHandleW((m_stubFolder + L"\\Setting.dll").c_str()), nullptr);
+}
+
 TEST_F(SettingHostTest, PreviousAndNextSkipUnpluggedDevices)
 {
     RegisterPattern("101");

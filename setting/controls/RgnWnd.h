@@ -60,5 +60,6 @@ private:
     DECLARE_MESSAGE_MAP()
 };
 
-// Called when the library unloads: the class goes with it.
+// Called by the page's teardown once no window of the class is left (never at unload: DllMain must not
+// touch windows).
 void UnregisterRgnButtonClass();

@@ -8,8 +8,6 @@
 #include "setting/page/resource.h"
 #include "setting/store/StoreFolders.h"
 
-#include <gdiplus.h>
-
 namespace {
 
 CDLLSettingApp theApp;
@@ -21,26 +19,6 @@ CString g_previousDevice;
 CString g_nextDevice;
 CWnd g_parentWindow;
 CDTCfgDlg* g_page = nullptr;
-ULONG_PTR g_gdiplusToken = 0;  // nonzero only between a successful start and its shutdown
-
-void StartGdiplus()
-{
-    if (g_gdiplusToken)
-        return;
-    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread and codecs on
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok)
-        g_gdiplusToken = token;
-}
-
-// A second shutdown, or one without a live start, would unbalance GDI+ for the whole process.
-void StopGdiplus()
-{
-    if (!g_gdiplusToken)
-        return;
-    Gdiplus::GdiplusShutdown(g_gdiplusToken);
-    g_gdiplusToken = 0;
-}
 
 void SetModuleFolderFromInstance(HINSTANCE instance)
 {
@@ -84,16 +62,6 @@ BOOL CDLLSettingApp::InitInstance()
     return CWinApp::InitInstance();
 }
 
-int CDLLSettingApp::ExitInstance()
-{
-    // A host that frees the library without UnIntialPageInfo still gets a clean unload.
-    DestroyPage();
-    StopGdiplus();
-    UnregisterRgnButtonClass();
-    UnregisterSkinScrollFrameClass();
-    return CWinApp::ExitInstance();
-}
-
 const RegisteredMessages& LibraryMessages()
 {
     return g_messages;
@@ -110,7 +78,7 @@ extern "C" BOOL DllPreTranslateMessage(MSG* msg)
 extern "C" int InitialPageInfo(HWND host)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    StartGdiplus();
+    AfxGdiplusStartup();
     SetModuleFolderFromInstance(AfxGetInstanceHandle());
     // The host calls this once per page; a stray second call replaces the page rather than leaking it.
     DestroyPage();
@@ -139,21 +107,21 @@ extern "C" int SetPreAndNextDev(LPCWSTR previous, LPCWSTR next)
     return 1;
 }
 
+// Everything the page set up goes here and not at unload: DllMain runs under the loader lock, where
+// GdiplusShutdown and window teardown can deadlock. The host calls this before it frees the library.
 extern "C" void UnIntialPageInfo()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     DestroyPage();
-    StopGdiplus();
+    AfxGdiplusShutdown();
+    // No window of these classes is left once the page has gone.
+    UnregisterRgnButtonClass();
+    UnregisterSkinScrollFrameClass();
 }
 
 CDTCfgDlg* CurrentPage()
 {
     return g_page;
-}
-
-BOOL GdiplusRunning()
-{
-    return g_gdiplusToken != 0;
 }
 
 const CString& StoredPreviousDevice()

@@ -12,8 +12,6 @@ public:
 
     // Called at load; registers the library's named messages. Creates no window.
     BOOL InitInstance() override;
-    // Called at unload; takes down what a page left (page, GDI+, window classes).
-    int ExitInstance() override;
 };
 
 // Numbers of the messages registered by name at load; no window of the library handles them.

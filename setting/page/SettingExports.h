@@ -14,13 +14,13 @@ int InitialPageInfo(HWND host);
 // Also exported as ProcessParentDef: both names lead to this one entry.
 int ProcessFunction(UINT message, WPARAM wParam, LPARAM lParam);
 int SetPreAndNextDev(LPCWSTR previous, LPCWSTR next);
+// The host calls it before it frees the library: the unload itself takes nothing down, so a host that skips it
+// leaves the GDI+ token and the page window, whose procedure goes with the library's image.
 void UnIntialPageInfo();
 }
 
 // The page while one exists, else null.
 CDTCfgDlg* CurrentPage();
-// TRUE between a successful GDI+ start in InitialPageInfo and its shutdown.
-BOOL GdiplusRunning();
 // The names of the last SetPreAndNextDev (empty at load).
 const CString& StoredPreviousDevice();
 const CString& StoredNextDevice();

@@ -53,14 +53,14 @@ TEST_F(ExportsTest, ProcessFunctionAnswersOneWithOrWithoutAPage)
 // A second UnIntialPageInfo shut GDI+ down without a live start.
 TEST_F(ExportsTest, GdiplusStopsOnlyAfterALiveStart)
 {
-    EXPECT_FALSE(GdiplusRunning());
+    EXPECT_FALSE(AfxGdiplusRunning());
     UnIntialPageInfo();
-    EXPECT_FALSE(GdiplusRunning());
+    EXPECT_FALSE(AfxGdiplusRunning());
     InitialPageInfo(m_host);
-    EXPECT_TRUE(GdiplusRunning());
+    EXPECT_TRUE(AfxGdiplusRunning());
     HWND page = CurrentPage()->m_hWnd;
     UnIntialPageInfo();
-    EXPECT_FALSE(GdiplusRunning());
+    EXPECT_FALSE(AfxGdiplusRunning());
     EXPECT_EQ(CurrentPage(), nullptr);
     EXPECT_FALSE(IsWindow(page));
     UnIntialPageInfo();

@@ -1,8 +1,12 @@
 // Setting.dll as the launcher loads it: exports by name and ordinal, a page inside the host window,
-// and repeated load, page, unload cycles without leaking GDI or user objects.
+// repeated load, page, unload cycles without leaking GDI or user objects, and the unload contract.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "public/ProgramMessages.h"
 
@@ -95,16 +99,131 @@ TEST(SettingDll, LoadsShowsAndUnloadsRepeatedlyWithoutLeaks)
     DestroyWindow(host);
 }
 
-TEST(SettingDll, UnloadsCleanlyWhenTheHostSkipsUnIntialPageInfo)
+// Points the library's import of one function at a recorder; returns the function it imported (null when
+// the library does not import it). The library's image, and with it the patch, goes with FreeLibrary.
+void* PatchImport(HMODULE module, const char* library, const char* function, void* replacement)
+{
+    auto* base = reinterpret_cast<BYTE*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    auto* imports = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+    for (; directory.VirtualAddress && imports->Name; ++imports) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + imports->Name), library) != 0)
+            continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imports->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imports->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), function) != 0)
+                continue;
+            DWORD protection = 0;
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection);
+            void* original = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
+            return original;
+        }
+    }
+    return nullptr;
+}
+
+// What the library does with GDI+ and its windows, seen through its imports.
+struct Teardown
+{
+    std::set<ULONG_PTR> liveTokens;              // started and not yet shut down
+    std::vector<std::string> callsDuringUnload;  // made from the library's DllMain
+    bool unloading = false;
+
+    typedef int(WINAPI* StartupFn)(ULONG_PTR*, const void*, void*);
+    typedef void(WINAPI* ShutdownFn)(ULONG_PTR);
+    typedef BOOL(WINAPI* UnregisterFn)(LPCWSTR, HINSTANCE);
+    typedef BOOL(WINAPI* DestroyFn)(HWND);
+    StartupFn startup = nullptr;
+    ShutdownFn shutdown = nullptr;
+    UnregisterFn unregister = nullptr;
+    DestroyFn destroy = nullptr;
+};
+Teardown g_teardown;
+
+void NoteUnloadCall(const char* name)
+{
+    if (g_teardown.unloading)
+        g_teardown.callsDuringUnload.push_back(name);
+}
+
+int WINAPI RecordStartup(ULONG_PTR* token, const void* input, void* output)
+{
+    int status = g_teardown.startup(token, input, output);
+    if (status == 0)
+        g_teardown.liveTokens.insert(*token);
+    return status;
+}
+
+void WINAPI RecordShutdown(ULONG_PTR token)
+{
+    NoteUnloadCall("GdiplusShutdown");
+    g_teardown.liveTokens.erase(token);
+    g_teardown.shutdown(token);
+}
+
+BOOL WINAPI RecordUnregister(LPCWSTR name, HINSTANCE instance)
+{
+    NoteUnloadCall("UnregisterClassW");
+    return g_teardown.unregister(name, instance);
+}
+
+BOOL WINAPI RecordDestroy(HWND window)
+{
+    NoteUnloadCall("DestroyWindow");
+    return g_teardown.destroy(window);
+}
+
+// The library took its page, GDI+ and window classes down in DllMain, where on Windows GdiplusShutdown
+// and window teardown can deadlock on the loader lock. UnIntialPageInfo does it all; the unload does none.
+TEST(SettingDll, UnIntialPageInfoTakesEverythingDownBeforeTheUnload)
 {
     HWND host = MakeHost();
     HMODULE dll = LoadLibraryW(SETTING_DLL_PATH);
     ASSERT_NE(dll, nullptr);
+    g_teardown = Teardown();
+    g_teardown.startup = reinterpret_cast<Teardown::StartupFn>(
+        PatchImport(dll, "gdiplus.dll", "GdiplusStartup", reinterpret_cast<void*>(&RecordStartup)));
+    g_teardown.shutdown = reinterpret_cast<Teardown::ShutdownFn>(
+        PatchImport(dll, "gdiplus.dll", "GdiplusShutdown", reinterpret_cast<void*>(&RecordShutdown)));
+    g_teardown.unregister = reinterpret_cast<Teardown::UnregisterFn>(
+        PatchImport(dll, "user32.dll", "UnregisterClassW", reinterpret_cast<void*>(&RecordUnregister)));
+    g_teardown.destroy = reinterpret_cast<Teardown::DestroyFn>(
+        PatchImport(dll, "user32.dll", "DestroyWindow", reinterpret_cast<void*>(&RecordDestroy)));
+    ASSERT_TRUE(g_teardown.startup && g_teardown.shutdown && g_teardown.unregister && g_teardown.destroy);
+
     Bind<InitialPageInfoFn>(dll, "InitialPageInfo")(host);
     HWND page = FindWindowExW(host, nullptr, nullptr, TITLE_SETTINGS_PAGE);
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(FreeLibrary(dll));
+    EXPECT_EQ(g_teardown.liveTokens.size(), 1u);
+    // The controls' own classes, registered as their windows would.
+    const LPCWSTR classes[] = {L"Rgn Button", L"SkinScrollBarFrame"};
+    for (LPCWSTR name : classes) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = dll;
+        wc.lpszClassName = name;
+        ASSERT_TRUE(RegisterClassW(&wc));
+    }
+
+    Bind<UnIntialPageInfoFn>(dll, "UnIntialPageInfo")();
     EXPECT_FALSE(IsWindow(page));
+    EXPECT_TRUE(g_teardown.liveTokens.empty());
+    for (LPCWSTR name : classes) {
+        WNDCLASSW found = {};
+        EXPECT_FALSE(GetClassInfoW(dll, name, &found));
+    }
+    g_teardown.unloading = true;
+    EXPECT_TRUE(FreeLibrary(dll));
+    g_teardown.unloading = false;
+    EXPECT_EQ(g_teardown.callsDuringUnload, std::vector<std::string>());
     EXPECT_TRUE(IsWindow(host));
     DestroyWindow(host);
 }
