@@ -131,7 +131,8 @@ void RunAgainstBound(benchmark::State& state, const char* name, Stage&& stage, d
     state.counters["bound_ns_per_frame"] = bound;
     state.counters["ratio"] = best / bound;
     state.counters["ratio_kit_rate"] = best / kitBound;
-    Results()[name] = {best, bound, best / bound, best / kitBound, opsPerFrame, 1.0 / bestPeak, 1.0 / bestKit};
+    Results()[name].push_back(
+        {best, bound, best / bound, best / kitBound, opsPerFrame, 1.0 / bestPeak, 1.0 / bestKit});
 }
 
 // Per sample: the peak search (maximum and minimum), the gain multiply and the gain step.
@@ -182,9 +183,9 @@ BENCHMARK(SurroundNetwork)->Iterations(2000);
 
 }  // namespace
 
-std::map<std::string, StageResult>& Results()
+std::map<std::string, std::vector<StageResult>>& Results()
 {
-    static std::map<std::string, StageResult> results;
+    static std::map<std::string, std::vector<StageResult>> results;
     return results;
 }
 
