@@ -156,7 +156,7 @@ struct CFold
 };
 
 // Every fold-down with a rule; other pairs with fewer outputs than inputs leave the block unchanged.
-const CFold kFolds[] = {
+constexpr CFold kFolds[] = {
     {2, 1, StereoToMono},
     {4, 1, QuadDown<1>},
     {4, 2, QuadDown<2>},
