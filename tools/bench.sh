@@ -1,6 +1,7 @@
 #!/bin/bash
 # make bench: builds the native tree optimised as the driver ships (-O2, no sanitizers) in build/bench and runs
-# the render-path benchmarks; prints each ratio of the run at the end. Not part of make test.
+# the render-path and headphone benchmarks, each 5 times; prints each ratio (minimum of the repetitions, with their
+# spread) at the end. Not part of make test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -74,7 +74,7 @@ void Report(benchmark::State& state, const char* name, double kit, double fftw)
     state.counters["kit_ns"] = kit;
     state.counters["fftw_ns"] = fftw;
     state.counters["ratio"] = kit / fftw;
-    bench::Results()[name] = {kit, fftw, kit / fftw, 0, 0, 0, 0};
+    bench::Results()[name].push_back({kit, fftw, kit / fftw, 0, 0, 0, 0});
 }
 
 // Alternating batches of the kit's transform and FFTW's, each keeping its fastest batch, then the report.

@@ -1,9 +1,12 @@
 // Headphone virtualiser benchmarks: HeadphoneFir on 8-channel input per second of 44.1 kHz audio against the same
 // convolution as direct time-domain FIRs, as an FFT convolution written directly on FFTW, and in zita-convolver;
-// and the whole AudioApp at 48 kHz against real time. Prints ns per frame and the ratios of this one run.
+// and the whole AudioApp at 48 kHz against real time. Each runs kRepetitions times; prints the fastest repetition's
+// ns per frame and the ratios with their spread over the repetitions.
+#include "driver/bench/BenchResults.h"
 #include "driver/effects/AudioApp.h"
 #include "driver/effects/headphonefir.h"
 #include "driver/kit/Kit.h"
+#include "driver/kit/KitFloat4.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -21,6 +24,10 @@
 #include <xmmintrin.h>
 
 namespace {
+
+using kitvec::CFloat4;
+using kitvec::Load4Aligned;
+using kitvec::Store4Aligned;
 
 const int N = HeadphoneFir::HEADPHONEFIR_N;
 const int kBlocks = (44100 + N - 1) / N;  // one second at 44.1 kHz, in whole blocks
@@ -242,17 +249,17 @@ public:
             const float *xr = b[p], *xi = b[p] + kStride;
             const float *lr = aLeft[p], *li = lr + kStride, *rr = aRight[p], *ri = rr + kStride;
             for (int k = 0; k < kStride; k += 4) {
-                const __m128 br = _mm_load_ps(xr + k), bi = _mm_load_ps(xi + k);
-                const __m128 ar = _mm_load_ps(lr + k), ai = _mm_load_ps(li + k);
-                const __m128 cr = _mm_load_ps(rr + k), ci = _mm_load_ps(ri + k);
-                __m128 v = _mm_sub_ps(_mm_mul_ps(ar, br), _mm_mul_ps(ai, bi));
-                _mm_store_ps(acc[0] + k, p == 0 ? v : _mm_add_ps(_mm_load_ps(acc[0] + k), v));
-                v = _mm_add_ps(_mm_mul_ps(ar, bi), _mm_mul_ps(ai, br));
-                _mm_store_ps(acc[0] + kStride + k, p == 0 ? v : _mm_add_ps(_mm_load_ps(acc[0] + kStride + k), v));
-                v = _mm_sub_ps(_mm_mul_ps(cr, br), _mm_mul_ps(ci, bi));
-                _mm_store_ps(acc[1] + k, p == 0 ? v : _mm_add_ps(_mm_load_ps(acc[1] + k), v));
-                v = _mm_add_ps(_mm_mul_ps(cr, bi), _mm_mul_ps(ci, br));
-                _mm_store_ps(acc[1] + kStride + k, p == 0 ? v : _mm_add_ps(_mm_load_ps(acc[1] + kStride + k), v));
+                const CFloat4 br = Load4Aligned(xr + k), bi = Load4Aligned(xi + k);
+                const CFloat4 ar = Load4Aligned(lr + k), ai = Load4Aligned(li + k);
+                const CFloat4 cr = Load4Aligned(rr + k), ci = Load4Aligned(ri + k);
+                CFloat4 v = ar * br - ai * bi;
+                Store4Aligned(acc[0] + k, p == 0 ? v : Load4Aligned(acc[0] + k) + v);
+                v = ar * bi + ai * br;
+                Store4Aligned(acc[0] + kStride + k, p == 0 ? v : Load4Aligned(acc[0] + kStride + k) + v);
+                v = cr * br - ci * bi;
+                Store4Aligned(acc[1] + k, p == 0 ? v : Load4Aligned(acc[1] + k) + v);
+                v = cr * bi + ci * br;
+                Store4Aligned(acc[1] + kStride + k, p == 0 ? v : Load4Aligned(acc[1] + kStride + k) + v);
             }
         }
         float* outs[2] = {left, right};
@@ -402,7 +409,7 @@ BENCHMARK(BM_FftwDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zita)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AudioApp48k)->Unit(benchmark::kMillisecond);
 
-// Keeps the best time per frame of every run, by benchmark name.
+// Keeps every repetition's time per iteration, by benchmark name, in the order run.
 class CRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -410,21 +417,26 @@ public:
     {
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            const double perIteration = run.real_accumulated_time * 1e9 / (double)run.iterations;
-            const std::string name = run.benchmark_name();
-            auto it = m_best.find(name);
-            if (it == m_best.end() || perIteration < it->second) m_best[name] = perIteration;
+            m_runs[run.benchmark_name()].push_back(run.real_accumulated_time * 1e9 / (double)run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // ns per iteration of each repetition; empty when the benchmark did not run.
+    const std::vector<double>& Runs(const std::string& name) const
+    {
+        static const std::vector<double> none;
+        auto it = m_runs.find(name);
+        return it == m_runs.end() ? none : it->second;
+    }
+    // The fastest repetition, 0 when none ran.
     double Best(const std::string& name) const
     {
-        auto it = m_best.find(name);
-        return it == m_best.end() ? 0.0 : it->second;
+        const std::vector<double>& runs = Runs(name);
+        return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
     }
 
 private:
-    std::map<std::string, double> m_best;  // ns per iteration
+    std::map<std::string, std::vector<double>> m_runs;
 };
 
 }  // namespace
@@ -433,32 +445,41 @@ int main(int argc, char** argv)
 {
     // Block processing runs with flush-to-zero and rounding to nearest, as the stream engine sets them.
     _mm_setcsr((_mm_getcsr() & ~_MM_ROUND_MASK) | _MM_ROUND_NEAREST | _MM_FLUSH_ZERO_ON);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<char*> args = bench::WithRepetitions(&argc, argv);
+    benchmark::Initialize(&argc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    printf("\nHeadphone virtualiser, 8 channels, one second of 44.1 kHz audio (%d frames); best run of each:\n",
-           kFrames);
+    printf("\nHeadphone virtualiser, 8 channels, one second of 44.1 kHz audio (%d frames); fastest repetition of "
+           "each; in brackets the smallest and largest ratio of the repetitions paired in order:\n", kFrames);
     const char* roomNames[] = {"room code 2, angle 39, tail 3072", "room code 3, angle 40, tail 7168"};
     for (int r = 0; r < 2; ++r) {
         const std::string arg = "/" + std::to_string(r);
-        const double fir = reporter.Best("BM_HeadphoneFir" + arg) / kFrames;
+        const std::string firName = "BM_HeadphoneFir" + arg;
+        const double fir = reporter.Best(firName) / kFrames;
         const double direct = reporter.Best("BM_DirectFir" + arg) / kFrames;
         const double fftw = reporter.Best("BM_FftwDirect" + arg) / kFrames;
         const double zita = reporter.Best("BM_Zita" + arg) / kFrames;
         if (fir <= 0.0) continue;
+        const bench::Spread toZita = bench::RatioSpread(reporter.Runs(firName), reporter.Runs("BM_Zita" + arg));
+        const bench::Spread toFftw = bench::RatioSpread(reporter.Runs(firName), reporter.Runs("BM_FftwDirect" + arg));
         printf("%s:\n", roomNames[r]);
         printf("  HeadphoneFir %7.2f ns/frame; direct FIR %8.2f ns/frame (%.1fx slower); FFTW %7.2f ns/frame; "
                "zita-convolver %7.2f ns/frame\n", fir, direct, direct > 0 ? direct / fir : 0.0, fftw, zita);
-        printf("  HeadphoneFir / zita-convolver %5.3fx (target at most 0.9x); HeadphoneFir / FFTW %5.3fx (target at "
-               "most 1.2x)\n", zita > 0 ? fir / zita : 0.0, fftw > 0 ? fir / fftw : 0.0);
+        printf("  HeadphoneFir / zita-convolver %5.3fx [%.3f-%.3f, %d runs] (target at most 0.9x); HeadphoneFir / "
+               "FFTW %5.3fx [%.3f-%.3f, %d runs] (target at most 1.2x)\n",
+               zita > 0 ? fir / zita : 0.0, toZita.least, toZita.most, toZita.runs, fftw > 0 ? fir / fftw : 0.0,
+               toFftw.least, toFftw.most, toFftw.runs);
     }
+    const std::vector<double>& appRuns = reporter.Runs("BM_AudioApp48k");
     const double app = reporter.Best("BM_AudioApp48k");
     if (app > 0.0) {
+        const double slowest = *std::max_element(appRuns.begin(), appRuns.end());
         printf("AudioApp at 48 kHz, 8 in, 2 out, calls of 480 frames: %.2f ns/frame, %.0fx real time on one core "
-               "(target at least 150x)\n", app / 48000.0, 1e9 / app);
+               "[%.0f-%.0fx, %zu runs] (target at least 150x)\n", app / 48000.0, 1e9 / app, 1e9 / slowest,
+               1e9 / app, appRuns.size());
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "driver/effects/SurroundNetwork.h"
 #include "driver/effects/SurroundNetworkTables.h"
 #include "driver/kit/Kit.h"
+#include "driver/kit/KitFloat4.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,22 +73,24 @@ double BatchNs(F&& f, int calls)
 
 // The machine's multiply-add rate: 12 independent vectors of 4 accumulators, acc = acc x a + b, in registers
 // (enough chains to cover the latency of a multiply and an add): 48 multiply-adds per step.
-typedef float V4 __attribute__((vector_size(16)));
+using kitvec::CFloat4;
+using kitvec::Splat4;
+
 const int kPeakSteps = 2048;
 const double kPeakMaddsPerCall = 48.0 * kPeakSteps;
 
 float PeakKernel(float a, float b)
 {
-    const V4 va = {a, a, a, a}, vb = {b, b, b, b};
-    V4 a0 = {0.5f, 0.25f, 0.125f, 1.0f};
-    V4 a1 = a0 + 1.0f, a2 = a0 + 2.0f, a3 = a0 + 3.0f, a4 = a0 + 4.0f, a5 = a0 + 5.0f, a6 = a0 + 6.0f;
-    V4 a7 = a0 + 7.0f, a8 = a0 + 8.0f, a9 = a0 + 9.0f, a10 = a0 + 10.0f, a11 = a0 + 11.0f;
+    const CFloat4 va = Splat4(a), vb = Splat4(b);
+    CFloat4 a0 = {0.5f, 0.25f, 0.125f, 1.0f};
+    CFloat4 a1 = a0 + 1.0f, a2 = a0 + 2.0f, a3 = a0 + 3.0f, a4 = a0 + 4.0f, a5 = a0 + 5.0f, a6 = a0 + 6.0f;
+    CFloat4 a7 = a0 + 7.0f, a8 = a0 + 8.0f, a9 = a0 + 9.0f, a10 = a0 + 10.0f, a11 = a0 + 11.0f;
     for (int s = 0; s < kPeakSteps; ++s) {
         a0 = a0 * va + vb, a1 = a1 * va + vb, a2 = a2 * va + vb, a3 = a3 * va + vb;
         a4 = a4 * va + vb, a5 = a5 * va + vb, a6 = a6 * va + vb, a7 = a7 * va + vb;
         a8 = a8 * va + vb, a9 = a9 * va + vb, a10 = a10 * va + vb, a11 = a11 * va + vb;
     }
-    const V4 sum = ((a0 + a1) + (a2 + a3)) + ((a4 + a5) + (a6 + a7)) + ((a8 + a9) + (a10 + a11));
+    const CFloat4 sum = ((a0 + a1) + (a2 + a3)) + ((a4 + a5) + (a6 + a7)) + ((a8 + a9) + (a10 + a11));
     return sum[0] + sum[1] + sum[2] + sum[3];
 }
 
@@ -128,7 +131,8 @@ void RunAgainstBound(benchmark::State& state, const char* name, Stage&& stage, d
     state.counters["bound_ns_per_frame"] = bound;
     state.counters["ratio"] = best / bound;
     state.counters["ratio_kit_rate"] = best / kitBound;
-    Results()[name] = {best, bound, best / bound, best / kitBound, opsPerFrame, 1.0 / bestPeak, 1.0 / bestKit};
+    Results()[name].push_back(
+        {best, bound, best / bound, best / kitBound, opsPerFrame, 1.0 / bestPeak, 1.0 / bestKit});
 }
 
 // Per sample: the peak search (maximum and minimum), the gain multiply and the gain step.
@@ -179,9 +183,9 @@ BENCHMARK(SurroundNetwork)->Iterations(2000);
 
 }  // namespace
 
-std::map<std::string, StageResult>& Results()
+std::map<std::string, std::vector<StageResult>>& Results()
 {
-    static std::map<std::string, StageResult> results;
+    static std::map<std::string, std::vector<StageResult>> results;
     return results;
 }
 

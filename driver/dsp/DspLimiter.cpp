@@ -3,6 +3,7 @@
 
 #include "driver/host/Pool.h"
 #include "driver/kit/Kit.h"
+#include "driver/kit/KitFloat4.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,29 +13,11 @@ namespace {
 const float kMinStepFraction = 1.1920929e-07f;  // 2^-23: the smallest gain step per frame, relative to the gain
 const ULONG kBufferBytes = 2 * CDspLimiter::kBlock * sizeof(float);  // one channel's two halves
 
-// The compiler's vector types: four floats, and the lane masks their comparisons give.
-typedef float CFloat4 __attribute__((vector_size(16)));
-typedef int CMask4 __attribute__((vector_size(16)));
-
-template <class V>
-inline V Load4(const void* p)
-{
-    V v;
-    memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-template <class V>
-inline void Store4(void* p, V v)
-{
-    memcpy(p, &v, sizeof(v));
-}
-
-inline CFloat4 Splat4(float x)
-{
-    const CFloat4 v = {x, x, x, x};
-    return v;
-}
+using kitvec::CFloat4;
+using kitvec::CMask4;
+using kitvec::Load4;
+using kitvec::Splat4;
+using kitvec::Store4;
 
 }  // namespace
 
@@ -149,13 +132,13 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
     Extremes& e = m_extremes[channel];
     const CFloat4 g = Splat4(r.g), d = Splat4(r.d), T = Splat4(r.T);
     CFloat4 index = {(float)first, (float)(first + 1), (float)(first + 2), (float)(first + 3)};
-    CFloat4 hi = Load4<CFloat4>(e.hi), lo = Load4<CFloat4>(e.lo);
-    CMask4 bad = Load4<CMask4>(e.bad);
+    CFloat4 hi = Load4(e.hi), lo = Load4(e.lo);
+    CMask4 bad = Load4(e.bad);
     int j = 0;
 #pragma GCC unroll 2
     for (; j + 4 <= k; j += 4) {
-        CFloat4 x = Load4<CFloat4>(io + j);
-        const CFloat4 y = Load4<CFloat4>(cells + j);
+        CFloat4 x = Load4(io + j);
+        const CFloat4 y = Load4(cells + j);
         Store4(cells + j, x);
         // A non-finite x leaves hi or lo wrong for a while, but also marks bad, which then decides the peak.
         hi = hi > x ? hi : x;
@@ -168,7 +151,7 @@ void CDspLimiter::Stream(float* __restrict io, float* __restrict cells, int firs
             gi = g - index * d;
             gi = gi > T ? gi : T;
         } else if (kKind == kShared) {
-            gi = Load4<CFloat4>(m_curve + first + j);
+            gi = Load4(m_curve + first + j);
         }
         Store4(io + j, gi * y);
         // x - x is a zero (either sign) for finite x, a NaN for infinities and NaN: its bits beyond the sign mark
@@ -213,10 +196,10 @@ CFloat4 CDspLimiter::TakePeaks(int first)
     CMask4 bad[4];
     for (int i = 0; i < 4; ++i) {
         const Extremes& e = m_extremes[first + i];
-        const CFloat4 hi = (CFloat4)(Load4<CMask4>(e.hi) & magnitude);
-        const CFloat4 lo = (CFloat4)(Load4<CMask4>(e.lo) & magnitude);
+        const CFloat4 hi = (CFloat4)((CMask4)Load4(e.hi) & magnitude);
+        const CFloat4 lo = (CFloat4)((CMask4)Load4(e.lo) & magnitude);
         m[i] = hi > lo ? hi : lo;
-        bad[i] = Load4<CMask4>(e.bad) & magnitude;
+        bad[i] = Load4(e.bad) & magnitude;
         ClearExtremes(first + i);
     }
     const CMask4 low = {0, 4, 1, 5}, high = {2, 6, 3, 7}, front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
@@ -301,7 +284,7 @@ void CDspLimiter::DecideGains()
     for (int i = 1; i < kHoldWindow; ++i) {
         const ULONG row = (p + kHistory - (ULONG)i) % kHistory;
         for (int h = 0; h < 2; ++h) {
-            const CFloat4 x = Load4<CFloat4>(m_history[row] + 4 * h);
+            const CFloat4 x = Load4(m_history[row] + 4 * h);
             held[h] = x > held[h] ? x : held[h];
         }
     }
@@ -311,7 +294,7 @@ void CDspLimiter::DecideGains()
         Store4(m_history[p] + 4 * h, peaks[h]);
         Store4(heldPeaks + 4 * h, held[h]);
         // The division rounds each lane as the single-value form would.
-        const CFloat4 ceiling = Load4<CFloat4>(m_ceilings + 4 * h);
+        const CFloat4 ceiling = Load4(m_ceilings + 4 * h);
         CFloat4 target = threshold >= ceiling * held[h] ? ceiling : threshold / held[h];
         target = target < zero ? zero : target;
         Store4(targets + 4 * h, target);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/dsp/DspFormat.h"
+#include "driver/kit/KitFloat4.h"
 
 class CDspLimiter
 {
@@ -57,8 +58,7 @@ private:
     int Channels() const;
     template <int kKind>
     void Stream(float* io, float* cells, int first, int k, int channel);
-    typedef float Float4 __attribute__((vector_size(16)));
-    Float4 TakePeaks(int first);
+    kitvec::CFloat4 TakePeaks(int first);
     void ClearExtremes(int channel);
     void DecideGains();
     void ShareRamps();

@@ -130,6 +130,7 @@ inline __m128 ToSixteenBits4(__m128 v)
 
 using kitvec::CFloat4;
 using kitvec::Load4;
+using kitvec::Splat4;
 using kitvec::Store4;
 
 inline void IntoSums(float* sumL, float* sumR, CFloat4 g, CFloat4 sL, CFloat4 sR)
@@ -146,7 +147,7 @@ void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, co
                         float sL, float sR,
                         float* __restrict sumL, float* __restrict sumR, int m)
 {
-    const CFloat4 vL = {sL, sL, sL, sL}, vR = {sR, sR, sR, sR};
+    const CFloat4 vL = Splat4(sL), vR = Splat4(sR);
     int j0 = 0;
     for (; j0 + 32 <= m; j0 += 32) {
         CFloat4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {}, a6 = {}, a7 = {};
@@ -190,7 +191,7 @@ template <int K>
 void LineFromRing(float* const* taps, const float* damping, float* __restrict line, int m)
 {
     CFloat4 vd[K];
-    for (int t = 0; t < K; ++t) vd[t] = CFloat4{damping[t], damping[t], damping[t], damping[t]};
+    for (int t = 0; t < K; ++t) vd[t] = Splat4(damping[t]);
     int j = 0;
     for (; j + 4 <= m; j += 4) {
         CFloat4 acc = {};
@@ -375,13 +376,25 @@ void CSurroundNetwork::Process(float* const* inputs, float* const* outputs, ULON
     }
 }
 
+// One pass: the stages in the order they feed one another. The stages read and write the members' histories
+// and per-pass scratch.
 void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, float* const* out, int m)
 {
-    const ULONG length = m_ringLength;
     const ULONG w0 = (ULONG)(m_writePosition - m_ringStart);
+    DelayLineOutputs(p, w0, m);
+    InputSections(p, in, m);
+    Feeds(p, in, m);
+    GroupSums(p, m);
+    OutputStages(p, out, m);
+    FeedbackIntoRing(p, w0, m);
+    KeepHistories(w0, m);
+}
 
-    // Delay-line outputs: line_k[j] = sum over t of damping_kt x v_k[n_j - D_k - t], frame j anchored at
-    // w0 + 1 + j; line k's value at lag L sits at cell (anchor + top_k - L) mod length.
+// Delay-line outputs: line_k[j] = sum over t of damping_kt x v_k[n_j - D_k - t], frame j anchored at w0 + 1 + j;
+// line k's value at lag L sits at cell (anchor + top_k - L) mod length.
+void CSurroundNetwork::DelayLineOutputs(const Params& p, ULONG w0, int m)
+{
+    const ULONG length = m_ringLength;
     for (int k = 0; k < 4; ++k) {
         ULONG starts[kMaxDampingTaps];
         for (int t = 1; t <= p.K; ++t) {
@@ -408,7 +421,11 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
             break;
         }
     }
+}
 
+// The front pair with the LFE, the four input sections, and the feed-forward half of their high-pass.
+void CSurroundNetwork::InputSections(const Params& p, const float* const* in, int m)
+{
     const float* L = in[0];
     const float* R = in[1];
     const float* C = in[2];
@@ -424,7 +441,6 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         Rp[j] = R[j] + LFE[j];
     }
 
-    // Input sections, then their high-pass (recursive; the four run side by side).
     float* x1 = m_x[0] + 2;
     float* x2 = m_x[1] + 2;
     float* x3 = m_x[2] + 2;
@@ -435,18 +451,27 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         x3[j] = p.gSL * SL[j] + p.gC3 * C[j];
         x4[j] = p.gSR * SR[j] + p.gC4 * C[j];
     }
-    // y = 2 (((b0 x + b1 x1 + b2 x2) + a1 y1) + a2 y2): the bracket of x terms for all frames first, then the
-    // recursion with the factor 2 folded into each term (doubling is exact, so the sums are the same).
-    const float A1 = 2.0f * p.a1, A2 = 2.0f * p.a2;
+    // y = 2 (((b0 x + b1 x1 + b2 x2) + a1 y1) + a2 y2): the bracket of x terms for all frames here; the recursion,
+    // with the factor 2 folded into each term (doubling is exact, so the sums are the same), runs in the output
+    // stages: each frame waits on the one before, so it goes beside independent work, the four sections as the
+    // lanes of one vector.
     for (int k = 0; k < 4; ++k) {
         const float* __restrict x = m_x[k] + 2;
         float* __restrict ff = m_y[k] + 2;
         for (int j = 0; j < m; ++j) ff[j] = 2.0f * (p.b0 * x[j] + p.b1 * x[j - 1] + p.b2 * x[j - 2]);
     }
-    // The recursion itself runs inside the output stages' loop below: each frame waits on the one before, so
-    // it goes beside independent work, the four sections as the lanes of one vector.
+}
 
-    // Feeds (kept: the output stages read them), and from them the filter-group inputs.
+// Feeds (kept: the output stages read them), and from them the filter-group inputs.
+void CSurroundNetwork::Feeds(const Params& p, const float* const* in, int m)
+{
+    const float* C = in[2];
+    const float* BL = in[4];
+    const float* BR = in[5];
+    const float* SL = in[6];
+    const float* SR = in[7];
+    const float* Lp = m_front[0];
+    const float* Rp = m_front[1];
     float* __restrict Cf = m_feeds[0] + 2;
     float* __restrict FL = m_feeds[1] + 2;
     float* __restrict FR = m_feeds[2] + 2;
@@ -455,58 +480,72 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     float* __restrict BLf = m_feeds[5] + 2;
     float* __restrict BRf = m_feeds[6] + 2;
     const int H = kGroupHistory;
-    {
-        // Coefficients in locals: the compiler cannot tell the record's floats from the stores below.
-        const float fC = p.fC, fL = p.fL, f4 = p.f4, fR = p.fR, f1 = p.f1, fSL = p.fSL, fSR = p.fSR, fBL = p.fBL;
-        const float f2 = p.f2, fBR = p.fBR, f3 = p.f3;
-        const float w0 = p.w[0], w1 = p.w[1], w2 = p.w[2], w3 = p.w[3], w4 = p.w[4], w5 = p.w[5];
-        const float w6 = p.w[6], w7 = p.w[7], w8 = p.w[8], w9 = p.w[9], w10 = p.w[10], w11 = p.w[11];
-        const float* __restrict line1 = m_lines[0];
-        const float* __restrict line2 = m_lines[1];
-        const float* __restrict line3 = m_lines[2];
-        const float* __restrict line4 = m_lines[3];
-        float* __restrict u0 = m_u[0] + H;
-        float* __restrict u1 = m_u[1] + H;
-        float* __restrict u2 = m_u[2] + H;
-        float* __restrict u3 = m_u[3] + H;
-        float* __restrict u4 = m_u[4] + H;
-        float* __restrict u5 = m_u[5] + H;
-        float* __restrict u6 = m_u[6] + H;
-        for (int j = 0; j < m; ++j) {
-            const float c = fC * C[j];
-            const float fl = fL * Lp[j] + f4 * line4[j];
-            const float fr = fR * Rp[j] + f1 * line1[j];
-            const float sl = fSL * SL[j];
-            const float sr = fSR * SR[j];
-            const float bl = fBL * BL[j] + f2 * line2[j];
-            const float br = fBR * BR[j] + f3 * line3[j];
-            Cf[j] = c;
-            FL[j] = fl;
-            FR[j] = fr;
-            SLf[j] = sl;
-            SRf[j] = sr;
-            BLf[j] = bl;
-            BRf[j] = br;
-            u0[j] = c;
-            u1[j] = w0 * fl + w1 * fr;
-            u2[j] = w2 * fl + w3 * fr;
-            u3[j] = w4 * sl + w5 * sr;
-            u4[j] = w6 * sl + w7 * sr;
-            u5[j] = w8 * bl + w9 * br;
-            u6[j] = w10 * bl + w11 * br;
-        }
+    // Coefficients in locals: the compiler cannot tell the record's floats from the stores below.
+    const float fC = p.fC, fL = p.fL, f4 = p.f4, fR = p.fR, f1 = p.f1, fSL = p.fSL, fSR = p.fSR, fBL = p.fBL;
+    const float f2 = p.f2, fBR = p.fBR, f3 = p.f3;
+    const float w0 = p.w[0], w1 = p.w[1], w2 = p.w[2], w3 = p.w[3], w4 = p.w[4], w5 = p.w[5];
+    const float w6 = p.w[6], w7 = p.w[7], w8 = p.w[8], w9 = p.w[9], w10 = p.w[10], w11 = p.w[11];
+    const float* __restrict line1 = m_lines[0];
+    const float* __restrict line2 = m_lines[1];
+    const float* __restrict line3 = m_lines[2];
+    const float* __restrict line4 = m_lines[3];
+    float* __restrict u0 = m_u[0] + H;
+    float* __restrict u1 = m_u[1] + H;
+    float* __restrict u2 = m_u[2] + H;
+    float* __restrict u3 = m_u[3] + H;
+    float* __restrict u4 = m_u[4] + H;
+    float* __restrict u5 = m_u[5] + H;
+    float* __restrict u6 = m_u[6] + H;
+    for (int j = 0; j < m; ++j) {
+        const float c = fC * C[j];
+        const float fl = fL * Lp[j] + f4 * line4[j];
+        const float fr = fR * Rp[j] + f1 * line1[j];
+        const float sl = fSL * SL[j];
+        const float sr = fSR * SR[j];
+        const float bl = fBL * BL[j] + f2 * line2[j];
+        const float br = fBR * BR[j] + f3 * line3[j];
+        Cf[j] = c;
+        FL[j] = fl;
+        FR[j] = fr;
+        SLf[j] = sl;
+        SRf[j] = sr;
+        BLf[j] = bl;
+        BRf[j] = br;
+        u0[j] = c;
+        u1[j] = w0 * fl + w1 * fr;
+        u2[j] = w2 * fl + w3 * fr;
+        u3[j] = w4 * sl + w5 * sr;
+        u4[j] = w6 * sl + w7 * sr;
+        u5[j] = w8 * bl + w9 * br;
+        u6[j] = w10 * bl + w11 * br;
     }
+}
 
-    // The groups: G_i[j] = sum over k of c_ik x u_i[j - 2k], into the two sums.
+// The groups: G_i[j] = sum over k of c_ik x u_i[j - 2k], into the two sums.
+void CSurroundNetwork::GroupSums(const Params& p, int m)
+{
     float* __restrict sumL = m_sums[0] + 2;
     float* __restrict sumR = m_sums[1] + 2;
     kitZero_32f(sumL, m);
     kitZero_32f(sumR, m);
     for (int i = 0; i < 7; ++i) {
-        EvenTapFirIntoSums(m_u[i] + H, p.c[i], m_groupTaps[i], p.N[i], p.sL[i], p.sR[i], sumL, sumR, m);
+        EvenTapFirIntoSums(m_u[i] + kGroupHistory, p.c[i], m_groupTaps[i], p.N[i], p.sL[i], p.sR[i], sumL, sumR,
+                           m);
     }
+}
 
-    // Output stages: five 3-tap filters per ear, then 16-bit precision.
+// The high-pass recursion, and beside it the output stages: five 3-tap filters per ear, then 16-bit precision.
+void CSurroundNetwork::OutputStages(const Params& p, float* const* out, int m)
+{
+    const float* __restrict sumL = m_sums[0] + 2;
+    const float* __restrict sumR = m_sums[1] + 2;
+    const float* __restrict Cf = m_feeds[0] + 2;
+    const float* __restrict FL = m_feeds[1] + 2;
+    const float* __restrict FR = m_feeds[2] + 2;
+    const float* __restrict SLf = m_feeds[3] + 2;
+    const float* __restrict SRf = m_feeds[4] + 2;
+    const float* __restrict BLf = m_feeds[5] + 2;
+    const float* __restrict BRf = m_feeds[6] + 2;
     float* __restrict outL = out[0];
     float* __restrict outR = out[1];
     const float(*hL)[3] = p.hL;
@@ -515,10 +554,11 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
     CFloat4 vL[5][3], vR[5][3];
     for (int s = 0; s < 5; ++s) {
         for (int t = 0; t < 3; ++t) {
-            vL[s][t] = CFloat4{hL[s][t], hL[s][t], hL[s][t], hL[s][t]};
-            vR[s][t] = CFloat4{hR[s][t], hR[s][t], hR[s][t], hR[s][t]};
+            vL[s][t] = Splat4(hL[s][t]);
+            vR[s][t] = Splat4(hR[s][t]);
         }
     }
+    const float A1 = 2.0f * p.a1, A2 = 2.0f * p.a2;
     float* __restrict y0 = m_y[0] + 2;
     float* __restrict y1 = m_y[1] + 2;
     float* __restrict y2 = m_y[2] + 2;
@@ -581,20 +621,27 @@ void CSurroundNetwork::ProcessChunk(const Params& p, const float* const* in, flo
         outL[j] = ToSixteenBits(l);
         outR[j] = ToSixteenBits(r);
     }
+}
 
-    // Feedback: v_k = sum over l of M_kl x (y_l + line_l), stored at lag 0 of line k.
+// Feedback: v_k = sum over l of M_kl x (y_l + line_l), stored at lag 0 of line k.
+void CSurroundNetwork::FeedbackIntoRing(const Params& p, ULONG w0, int m)
+{
+    const ULONG length = m_ringLength;
     ULONG cells[4];
     for (int k = 0; k < 4; ++k) cells[k] = (w0 + 1 + (ULONG)p.top[k]) % length;
     ForRingRuns<4>(m_ringStart, length, cells, m,
                    [&](float* const* at, int j, int n) { Feedback(p.M, m_y, m_lines, at, j, n); });
+}
 
-    // Keep the histories for the next pass.
+// Keeps the histories for the next pass and moves the write position on.
+void CSurroundNetwork::KeepHistories(ULONG w0, int m)
+{
     for (int k = 0; k < 4; ++k) {
         memmove(m_x[k], m_x[k] + m, 2 * sizeof(float));
         memmove(m_y[k], m_y[k] + m, 2 * sizeof(float));
     }
     for (int s = 0; s < 7; ++s) memmove(m_feeds[s], m_feeds[s] + m, 2 * sizeof(float));
     for (int s = 0; s < 2; ++s) memmove(m_sums[s], m_sums[s] + m, 2 * sizeof(float));
-    for (int i = 0; i < 7; ++i) memmove(m_u[i], m_u[i] + m, H * sizeof(float));
-    m_writePosition = m_ringStart + (w0 + (ULONG)m) % length;
+    for (int i = 0; i < 7; ++i) memmove(m_u[i], m_u[i] + m, kGroupHistory * sizeof(float));
+    m_writePosition = m_ringStart + (w0 + (ULONG)m) % m_ringLength;
 }

@@ -40,7 +40,15 @@ private:
     struct Params;
     static bool ParseRecord(ULONG code, Params& p);
     void ClearState();
+    // One pass of m frames, stage by stage; w0: the write position's offset in the ring at the pass's start.
     void ProcessChunk(const Params& p, const float* const* in, float* const* out, int m);
+    void DelayLineOutputs(const Params& p, ULONG w0, int m);
+    void InputSections(const Params& p, const float* const* in, int m);
+    void Feeds(const Params& p, const float* const* in, int m);
+    void GroupSums(const Params& p, int m);
+    void OutputStages(const Params& p, float* const* out, int m);
+    void FeedbackIntoRing(const Params& p, ULONG w0, int m);
+    void KeepHistories(ULONG w0, int m);
 
     ULONG m_activeRate;
     ULONG m_activeChannels;

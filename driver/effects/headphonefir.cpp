@@ -2,11 +2,15 @@
 #include "driver/effects/headphonefir.h"
 
 #include "driver/dsp/DspSupport.h"
+#include "driver/kit/KitFloat4.h"
 
 #include <new>
-#include <xmmintrin.h>
 
 namespace {
+
+using kitvec::CFloat4;
+using kitvec::Load4Aligned;
+using kitvec::Store4Aligned;
 
 const int N = HeadphoneFir::HEADPHONEFIR_N;
 const int kBins = HeadphoneFir::kFftLength;
@@ -57,17 +61,17 @@ void MulAccumulate(const float* const* aLeft, const float* const* aRight, const 
         nyquist[0] += li[0] * xi[0];
         nyquist[1] += ri[0] * xi[0];
         for (int k = 0; k < kHalf; k += 4) {
-            const __m128 br = _mm_load_ps(xr + k), bi = _mm_load_ps(xi + k);
-            const __m128 ar = _mm_load_ps(lr + k), ai = _mm_load_ps(li + k);
-            const __m128 cr = _mm_load_ps(rr + k), ci = _mm_load_ps(ri + k);
-            __m128 sum = _mm_sub_ps(_mm_mul_ps(ar, br), _mm_mul_ps(ai, bi));
-            _mm_store_ps(left + k, p == 0 ? sum : _mm_add_ps(_mm_load_ps(left + k), sum));
-            sum = _mm_add_ps(_mm_mul_ps(ar, bi), _mm_mul_ps(ai, br));
-            _mm_store_ps(left + kHalf + k, p == 0 ? sum : _mm_add_ps(_mm_load_ps(left + kHalf + k), sum));
-            sum = _mm_sub_ps(_mm_mul_ps(cr, br), _mm_mul_ps(ci, bi));
-            _mm_store_ps(right + k, p == 0 ? sum : _mm_add_ps(_mm_load_ps(right + k), sum));
-            sum = _mm_add_ps(_mm_mul_ps(cr, bi), _mm_mul_ps(ci, br));
-            _mm_store_ps(right + kHalf + k, p == 0 ? sum : _mm_add_ps(_mm_load_ps(right + kHalf + k), sum));
+            const CFloat4 br = Load4Aligned(xr + k), bi = Load4Aligned(xi + k);
+            const CFloat4 ar = Load4Aligned(lr + k), ai = Load4Aligned(li + k);
+            const CFloat4 cr = Load4Aligned(rr + k), ci = Load4Aligned(ri + k);
+            CFloat4 sum = ar * br - ai * bi;
+            Store4Aligned(left + k, p == 0 ? sum : Load4Aligned(left + k) + sum);
+            sum = ar * bi + ai * br;
+            Store4Aligned(left + kHalf + k, p == 0 ? sum : Load4Aligned(left + kHalf + k) + sum);
+            sum = cr * br - ci * bi;
+            Store4Aligned(right + k, p == 0 ? sum : Load4Aligned(right + k) + sum);
+            sum = cr * bi + ci * br;
+            Store4Aligned(right + kHalf + k, p == 0 ? sum : Load4Aligned(right + kHalf + k) + sum);
         }
     }
     left[0] = dc[0];
