@@ -383,6 +383,15 @@ LRESULT CALLBACK OnMessage(int code, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
+::testing::AssertionResult NoGrowth(const ObjectCounts& before, const ObjectCounts& after)
+{
+    if (after.gdi <= before.gdi && after.gdiPlus <= before.gdiPlus && after.windows <= before.windows)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "GDI objects " << before.gdi << " -> " << after.gdi << ", GDI+ objects "
+                                         << before.gdiPlus << " -> " << after.gdiPlus << ", windows " << before.windows
+                                         << " -> " << after.windows;
+}
+
 CObjectCount::CObjectCount()
 {
     FindRealEntries();

@@ -2,6 +2,7 @@
 // released, raw API calls included: GetGuiResources cannot serve, Wine answers it with 0.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstddef>
@@ -14,6 +15,9 @@ struct ObjectCounts
     size_t gdiPlus = 0;    // GDI+ images and graphics
     size_t windows = 0;    // windows made on the counting thread
 };
+
+// Success when after holds no more of any kind than before; else the two counts.
+::testing::AssertionResult NoGrowth(const ObjectCounts& before, const ObjectCounts& after);
 
 // GDI and GDI+ calls are seen by patching the import table of each module under test (the test program,
 // a library it loads): the programs link -static, so their own import tables hold every gdi32, user32

@@ -59,6 +59,18 @@ protected:
         return CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, m_root.c_str(), &startup, &m_process) != FALSE;
     }
     static HWND Page(HWND launcher) { return FindWindowExW(launcher, nullptr, nullptr, TITLE_SETTINGS_PAGE); }
+    // Asks the launcher for the next device (even rounds) or the previous one and waits for a new page.
+    static bool SwitchPage(HWND launcher, int round, HWND* page)
+    {
+        PostMessageW(launcher, WM_KALVOR_DEVICE_SWITCH, 0, round % 2 ? -1 : 1);
+        HWND next = nullptr;
+        const bool switched = wintest::WaitFor([&] {
+            next = Page(launcher);
+            return next != nullptr && next != *page;
+        }, 10000);
+        *page = next;
+        return switched;
+    }
 
     std::wstring m_folder, m_root;
     PROCESS_INFORMATION m_process = {};
@@ -76,13 +88,7 @@ TEST_F(LauncherHostTest, SwitchesLoadAndUnloadTheLibraryRepeatedly)
 
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
-        PostMessageW(launcher, WM_KALVOR_DEVICE_SWITCH, 0, round % 2 ? -1 : 1);
-        HWND next = nullptr;
-        ASSERT_TRUE(wintest::WaitFor([&] {
-            next = Page(launcher);
-            return next != nullptr && next != page;
-        }, 10000));
-        page = next;
+        ASSERT_TRUE(SwitchPage(launcher, round, &page));
         ASSERT_EQ(WaitForSingleObject(m_process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     }
     EXPECT_TRUE(wintest::SaveScreenshot(m_folder + L"..\\setting_page.png"));
@@ -127,21 +133,12 @@ TEST_F(LauncherHostTest, DeviceSwitchesLeaveNoObjectsBehind)
         wintest::ObjectCounts before;
         for (int round = 0; round < 8; ++round) {
             SCOPED_TRACE(round);
-            PostMessageW(launcher, WM_KALVOR_DEVICE_SWITCH, 0, round % 2 ? -1 : 1);
-            HWND next = nullptr;
-            ASSERT_TRUE(wintest::WaitFor([&] {
-                next = Page(launcher);
-                return next != nullptr && next != page;
-            }, 10000));
-            page = next;
+            ASSERT_TRUE(SwitchPage(launcher, round, &page));
             wintest::DrainMessages();
             if (round == 1)
                 before = count.Live();
         }
-        const wintest::ObjectCounts after = count.Live();
-        EXPECT_LE(after.gdi, before.gdi);
-        EXPECT_LE(after.gdiPlus, before.gdiPlus);
-        EXPECT_LE(after.windows, before.windows);
+        EXPECT_TRUE(wintest::NoGrowth(before, count.Live()));
         host.UnInitPage();
         host.UnloadSettingDll();
         g_host = nullptr;

@@ -92,10 +92,7 @@ TEST(SettingDll, LoadsShowsAndUnloadsRepeatedlyWithoutLeaks)
         if (round == 1)
             before = count.Live();
     }
-    const wintest::ObjectCounts after = count.Live();
-    EXPECT_LE(after.gdi, before.gdi);
-    EXPECT_LE(after.gdiPlus, before.gdiPlus);
-    EXPECT_LE(after.windows, before.windows);
+    EXPECT_TRUE(wintest::NoGrowth(before, count.Live()));
     DestroyWindow(host);
 }
 
