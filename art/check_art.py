@@ -149,17 +149,26 @@ def check_setting():
         with open(p, "rb") as f:
             head = f.read(26)
         need(int.from_bytes(head[22:26], "little", signed=True) > 0, key + " bottom-up (positive height)")
-    mask = Image.open(os.path.join(folder, screen["Mask"])).convert("RGB")
-    need({c for _, c in mask.getcolors(1 << 20)} == {(0, 0, 0), (255, 255, 255)}, "warning mask black and white")
-    outside = mask.convert("L").point(lambda v: 255 if v == 255 else 0)
+    masks = {k: Image.open(os.path.join(folder, screen[k])).convert("RGB") for k in ("Mask", "Mask1")}
+    need(screen["Mask"] != screen["Mask1"] and masks["Mask"].size != masks["Mask1"].size, "two distinct shapes")
+    for k, m in masks.items():
+        need({c for _, c in m.getcolors(1 << 20)} == {(0, 0, 0), (255, 255, 255)}, k + " black and white")
+    mains = set()
     for style in range(10):
         sfx = "" if style == 0 else str(style)
         keys = S.STYLES[style][0]
+        mask = masks[S.STYLES[style][1]]
+        outside = mask.convert("L").point(lambda v: 255 if v == 255 else 0)
         pics = [Image.open(os.path.join(folder, screen[k + sfx])).convert("RGB") for k in ("Main", "Down", "Over", "Disable")]
+        mains.add(screen["Main" + sfx])
         for p in pics:
             need(p.size == mask.size, "style %d picture size" % style)
             white = Image.composite(p, Image.new("RGB", p.size, (255, 255, 255)), outside.point(lambda v: 255 - v))
             need(ImageChops.difference(white, p).getbbox() is None, "style %d white outside the shape" % style)
+        for k in keys + ("4",):
+            x, y, w, h = [int(v) for v in ini["BUTTONPOS"][k].split(",")[1:5]]
+            need(x >= 0 and y >= 0 and x + w <= mask.size[0] and y + h <= mask.size[1],
+                 "style %d button %s inside the dialog" % (style, k))
         allowed = Image.new("L", mask.size, 0)
         for k in keys:
             spec = ini["BUTTONPOS"][k].split(",")
@@ -169,6 +178,20 @@ def check_setting():
             diff = ImageChops.difference(pics[0], p).convert("L").point(lambda v: 255 if v else 0)
             need(ImageChops.subtract(diff, allowed).getbbox() is None, "style %d states differ only at buttons" % style)
             need(diff.getbbox() is not None, "style %d states differ at the buttons" % style)
+    need(len(mains) == 10, "each style its own pictures")
+    # Each style's label area (where its headline is) tells its pictures apart.
+    lx, ly, lw, lh = [int(v) for v in ini["BUTTONPOS"]["4"].split(",")[1:5]]
+    labels = {Image.open(os.path.join(folder, screen["Main" + ("" if st == 0 else str(st))])).convert("RGB")
+              .crop((lx, ly, lx + lw, ly + lh)).tobytes() for st in range(10)}
+    need(len(labels) == 10, "each style's label area differs")
+    need(ini["BUTTONPOS"]["1"] != ini["BUTTONPOS"]["6"] and ini["BUTTONPOS"]["2"] != ini["BUTTONPOS"]["7"],
+         "style 5 buttons placed apart from keys 1 and 2")
+    for name, _, _ in S.PROFILE_PICTURES:
+        p = os.path.join(folder, "Profie_Image", name)
+        img = Image.open(p)
+        need(img.format == "JPEG" and not img.info.get("progressive") and not img.info.get("progression"),
+             name + " baseline JPEG")
+        need(img.size == (S.PROFILE_W, S.PROFILE_H), name + " size")
     for k in ("1", "2", "3", "4", "6", "7"):
         spec = ini["BUTTONPOS"][k].split(",")
         need(len(spec) == 7 and spec[-1] == "FALSE", "BUTTONPOS %s format" % k)

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 # Generates the settings library's control and warning-dialog art into art/setting/:
-#   skins/  - "skin_warn.ini" with the pictures of warning styles 0 to 9 (message and button
-#             captions drawn in, since the dialog draws no text of its own), the shape masks,
+#   skins/  - "skin_warn.ini" with the pictures of warning styles 0 to 9 (headline, message and
+#             button captions drawn in, since the dialog draws no text of its own), the shape masks,
 #             and the drop-down popup pictures "button_menu_n.jpg" and "button_menu_n3.jpg";
+#   skins/Profie_Image/ - the four stock profile pictures "Link picture-1.jpg" to "-4.jpg"
+#             (baseline JPEG, the page's 197 x 135 profile frame), copied on first run;
 #   res/    - the library's bitmap resources of the drop-down list and the skinned scroll bar;
 #   pictures.txt - file, resource number, size and use of each resource bitmap.
 # Run it through art/generate.sh (or "python3 art/gen_setting.py" from the repository root);
 # it needs Python 3 with PIL (Debian package python3-pil) and the DejaVu fonts
 # (fonts-dejavu-core). Deterministic: the only noise comes from a fixed seed.
+import math
 import os
 import random
 import sys
@@ -20,19 +23,24 @@ from PIL import Image, ImageDraw  # noqa: E402
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "setting")
 SEED = 4210
 
-WARN_W, WARN_H = 420, 230
-WARN_RADIUS = 10
 HEADER_H = 44
+# The two shapes: "Mask" serves every style but 5, "Mask1" style 5; each style's pictures have its
+# shape's size. Name: (file, width, height, corner radius).
+SHAPES = {
+    "Mask": ("warn_mask.bmp", 420, 230, 10),
+    "Mask1": ("warn_mask1.bmp", 360, 250, 22),
+}
 # [BUTTONPOS] places: name, x, y, width, height, text, flag.
 BUTTONPOS = {
     "1": ("OK", 84, 176, 116, 36, "OK"),
     "2": ("CANCEL", 220, 176, 116, 36, "Cancel"),
     "3": ("OK", 152, 176, 116, 36, "OK"),
     "4": ("LABEL", 70, 8, 280, 28, ""),
-    "6": ("OK", 84, 176, 116, 36, "OK"),
-    "7": ("CANCEL", 220, 176, 116, 36, "Cancel"),
+    "6": ("OK", 44, 196, 128, 36, "OK"),
+    "7": ("CANCEL", 188, 196, 128, 36, "Cancel"),
 }
-# Per style: buttons ([BUTTONPOS] keys with captions), shape key, headline, message.
+# Per style: buttons ([BUTTONPOS] keys with captions), shape key, headline, message. The headline is
+# drawn in the label's place ([BUTTONPOS] "4"), so every style's pictures differ there.
 STYLES = {
     0: (("3",), "Mask", "Notice", "Press OK to continue."),
     1: (("1", "2"), "Mask", "Headset busy",
@@ -40,10 +48,10 @@ STYLES = {
     2: (("1", "2"), "Mask", "Please confirm", "Do you want to continue?"),
     3: (("1", "2"), "Mask", "Delete", "Are you sure you want to delete this item? This cannot be undone."),
     4: (("1", "2"), "Mask", "Reset profile", "Are you sure you want to reset this Profile to its default settings?"),
-    5: (("6", "7"), "Mask1", "Please confirm", "Do you want to continue?"),
+    5: (("6", "7"), "Mask1", "Apply changes", "Send the changed settings to the headset now?"),
     6: (("3",), "Mask", "Headset not connected",
         "Connect the headset to a USB port, then start KALVOR QEV SYSTEM again."),
-    7: (("3",), "Mask", "Notice", "Press OK to continue."),
+    7: (("3",), "Mask", "Information", "The operation has finished."),
     8: (("3",), "Mask", "Name already in use", "Another profile already has this name. Please choose a different name."),
     9: (("1", "2"), "Mask", "Save changes", "This profile has changes that are not saved. Save them now?"),
 }
@@ -59,14 +67,23 @@ MENU_PICTURES = {"button_menu_n.jpg": (197, 98), "button_menu_n3.jpg": (180, 98)
 
 LIST_BG = (24, 26, 31)
 
-
-# Styles whose pictures are the same as another style's name that style's files.
-SAME_PICTURES = {5: 2, 7: 0}
+# Stock profile pictures: the page's profile frame size; per picture its motif and accent.
+PROFILE_W, PROFILE_H = 197, 135
+PROFILE_PICTURES = [
+    ("Link picture-1.jpg", "headset", A.RED),
+    ("Link picture-2.jpg", "waves", (236, 122, 34)),
+    ("Link picture-3.jpg", "target", (46, 150, 230)),
+    ("Link picture-4.jpg", "bolt", (120, 200, 70)),
+]
 
 
 def warn_files(style):
-    style = SAME_PICTURES.get(style, style)
     return tuple("warn%d_%s.png" % (style, s) for s in ("main", "down", "over", "disable"))
+
+
+def style_size(style):
+    _, w, h, _ = SHAPES[STYLES[style][1]]
+    return w, h
 
 
 def rounded_shape(w, h, r):
@@ -76,14 +93,17 @@ def rounded_shape(w, h, r):
     return m
 
 
-def warn_mask():
-    inside = rounded_shape(WARN_W, WARN_H, WARN_RADIUS)
+def warn_mask(key):
+    _, w, h, r = SHAPES[key]
+    inside = rounded_shape(w, h, r)
     return Image.composite(Image.new("RGB", inside.size, (0, 0, 0)), Image.new("RGB", inside.size, (255, 255, 255)),
                            inside)
 
 
-def warn_base(headline, message, confirm):
-    w, h = WARN_W, WARN_H
+def warn_base(style, headline, message, confirm):
+    w, h = style_size(style)
+    radius = SHAPES[STYLES[style][1]][3]
+    button_y = min(BUTTONPOS[k][2] for k in STYLES[style][0])
     sh = A.Shapes(w, h)
     img = A.vgradient((w, h), (30, 32, 38), (13, 14, 17)).convert("RGBA")
     A.paint(img, (255, 255, 255), H.carbon((w, h), 6, 6))
@@ -96,9 +116,12 @@ def warn_base(headline, message, confirm):
     A.paint(img, A.hgradient((w, h), A.RED_HI, A.RED_DARK, w // 2, w),
             sh.polygon([(w // 2, HEADER_H - 2), (w, HEADER_H - 2), (w, HEADER_H), (w // 2, HEADER_H)]))
     H.emblem(img, sh, 14, 9, 26)
+    _, lx, ly, lw, lh, _ = BUTTONPOS["4"]
     for i in range(4):
         x = w - 52 + i * 8
-        A.paint(img, (70, 74, 84), sh.polygon([(x, 17), (x + 4, 17), (x + 1, 27), (x - 3, 27)]))
+        if x - 3 >= lx + lw:
+            A.paint(img, (70, 74, 84), sh.polygon([(x, 17), (x + 4, 17), (x + 1, 27), (x - 3, 27)]))
+    A.paint(img, A.TEXT, sh.text((lx + lw / 2.0, ly + lh / 2.0), headline, "bold", 17, "mm"))
     # Sign: a question mark in a circle for confirmations, a warning triangle otherwise.
     if confirm:
         c = sh.circle(60, 96, 30)
@@ -112,18 +135,17 @@ def warn_base(headline, message, confirm):
         A.paint(img, A.vgradient((w, h), A.RED_HI, A.RED_DARK, 66, 122), sh.line(tri + [tri[0]], 7))
         A.paint(img, A.vgradient((w, h), A.RED_HI, A.RED_DARK, 66, 122), sh.polygon(tri))
         A.paint(img, A.TEXT, A.union(sh.rrect((56.5, 84, 63.5, 108), 3.5), sh.circle(60, 115, 4)))
-    lines = H.wrap(message, "sans", 13, w - 112 - 22) if message else []
-    y = 70 if lines else 86
-    A.paint(img, A.TEXT, sh.text((112, y), headline, "bold", 18, "lt"))
-    y += 30
-    for ln in lines[:3]:
-        A.paint(img, (190, 195, 204), sh.text((112, y), ln, "sans", 13, "lt"))
-        y += 19
-    sep = sh.polygon([(22, 162), (w - 22, 162), (w - 22, 163), (22, 163)])
+    lines = H.wrap(message, "sans", 14, w - 112 - 22) if message else []
+    y = 74
+    for ln in lines[:4]:
+        A.paint(img, (200, 204, 212), sh.text((112, y), ln, "sans", 14, "lt"))
+        y += 21
+    sep_y = button_y - 14
+    sep = sh.polygon([(22, sep_y), (w - 22, sep_y), (w - 22, sep_y + 1), (22, sep_y + 1)])
     A.paint(img, A.hgradient((w, h), (30, 32, 38), (70, 75, 86), 22, w // 2), sep)
-    shape = rounded_shape(w, h, WARN_RADIUS)
-    A.paint(img, (86, 92, 104), A.subtract(A.Shapes(w, h).rrect((0, 0, w, h), WARN_RADIUS),
-                                           A.Shapes(w, h).rrect((1, 1, w - 1, h - 1), WARN_RADIUS - 1)))
+    shape = rounded_shape(w, h, radius)
+    A.paint(img, (86, 92, 104), A.subtract(A.Shapes(w, h).rrect((0, 0, w, h), radius),
+                                           A.Shapes(w, h).rrect((1, 1, w - 1, h - 1), radius - 1)))
     return img, shape
 
 
@@ -147,8 +169,8 @@ def disabled_button(img, sh, x, y, bw, bh):
 
 def warning_set(style):
     keys, _, headline, message = STYLES[style]
-    base, shape = warn_base(headline, message, len(keys) == 2)
-    sh = A.Shapes(WARN_W, WARN_H)
+    base, shape = warn_base(style, headline, message, len(keys) == 2)
+    sh = A.Shapes(*style_size(style))
     out = []
     for state in ("main", "down", "over", "disable"):
         img = base.copy()
@@ -178,6 +200,36 @@ def warning_set(style):
     return out
 
 
+def profile_picture(motif, accent):
+    w, h = PROFILE_W, PROFILE_H
+    sh = A.Shapes(w, h)
+    img = A.vgradient((w, h), (34, 37, 44), (12, 13, 16)).convert("RGBA")
+    A.paint(img, (255, 255, 255), H.carbon((w, h), 6, 6))
+    dark = A.lerp(accent, (0, 0, 0), 0.55)
+    A.paint(img, accent, A.blur(sh.ellipse((w * 0.18, h * 0.05, w * 0.82, h * 0.95)), 30), 0.35)
+    cx, cy = w / 2.0, h / 2.0
+    if motif == "headset":
+        H.headset_art(img, sh, cx, cy - 10, 82)
+    elif motif == "waves":
+        for i, amp in enumerate((30, 20, 11)):
+            pts = [(x, cy + amp * math.sin((x - 10) / 24.0 + i)) for x in range(10, w - 9, 3)]
+            A.paint(img, A.lerp(accent, A.TEXT, 0.3 * i), sh.line(pts, 4 - i))
+    elif motif == "target":
+        for r, t in ((48, 5), (32, 4), (16, 4)):
+            A.paint(img, accent if r != 32 else (150, 156, 166), A.subtract(sh.circle(cx, cy, r), sh.circle(cx, cy, r - t)))
+        A.paint(img, A.TEXT, A.union(sh.line([(cx - 60, cy), (cx - 22, cy)], 2), sh.line([(cx + 22, cy), (cx + 60, cy)], 2),
+                                     sh.line([(cx, cy - 60), (cx, cy - 22)], 2), sh.line([(cx, cy + 22), (cx, cy + 60)], 2)))
+        A.paint(img, accent, sh.circle(cx, cy, 5))
+    else:  # bolt
+        bolt = [(cx + 10, cy - 52), (cx - 26, cy + 6), (cx - 2, cy + 6), (cx - 12, cy + 52), (cx + 26, cy - 8),
+                (cx + 2, cy - 8)]
+        A.paint(img, accent, A.blur(sh.polygon(bolt), 10), 0.6)
+        A.paint(img, A.vgradient((w, h), A.lerp(accent, A.TEXT, 0.4), dark, int(cy - 52), int(cy + 52)), sh.polygon(bolt))
+    A.paint(img, accent, sh.polygon([(0, h - 4), (w, h - 4), (w, h), (0, h)]))
+    H.emblem(img, sh, 8, 8, 20)
+    return img.convert("RGB")
+
+
 def grey_button(img, sh, x, y, bw, bh, state):
     box = (x, y, x + bw, y + bh)
     if state == "over":
@@ -192,7 +244,7 @@ def grey_button(img, sh, x, y, bw, bh, state):
 
 
 def skin_warn_ini():
-    lines = ["[Screen]", "Mask=warn_mask.bmp", "Mask1=warn_mask.bmp"]
+    lines = ["[Screen]"] + ["%s=%s" % (key, SHAPES[key][0]) for key in ("Mask", "Mask1")]
     for style in range(10):
         suffix = "" if style == 0 else str(style)
         for key, f in zip(("Main", "Down", "Over", "Disable"), warn_files(style)):
@@ -387,15 +439,19 @@ def main():
     res = os.path.join(OUT, "res")
     os.makedirs(skins, exist_ok=True)
     os.makedirs(res, exist_ok=True)
-    mask = warn_mask()
-    A.save_bmp(mask, os.path.join(skins, "warn_mask.bmp"))
+    for key, (name, _, _, _) in SHAPES.items():
+        A.save_bmp(warn_mask(key), os.path.join(skins, name))
     for style in range(10):
-        if style in SAME_PICTURES:
-            continue
         for pic, name in zip(warning_set(style), warn_files(style)):
             pic.save(os.path.join(skins, name), "PNG", optimize=True)
     with open(os.path.join(skins, "skin_warn.ini"), "w", encoding="ascii", newline="") as f:
         f.write(skin_warn_ini())
+    pictures = os.path.join(skins, "Profie_Image")
+    os.makedirs(pictures, exist_ok=True)
+    for name, motif, accent in PROFILE_PICTURES:
+        # Baseline (not progressive): the page loads them through the system's picture loader.
+        profile_picture(motif, accent).save(os.path.join(pictures, name), "JPEG", quality=92, subsampling=0,
+                                            progressive=False, optimize=False)
     for name, (w, h) in MENU_PICTURES.items():
         menu_picture(w, h).save(os.path.join(skins, name), "JPEG", quality=95, subsampling=0)
     rows = []

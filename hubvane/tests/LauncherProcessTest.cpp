@@ -141,6 +141,44 @@ TEST_F(LauncherProcessTest, DeviceChangeReachesThePageAndEndsTheLauncher)
     EXPECT_NE(calls.find(L"UnIntialPageInfo\n"), std::wstring::npos);
 }
 
+// Once a device has been shown the launcher's folder is the device's: the warning of a switch to a side
+// with no plugged device takes its pictures and captions from there, so the installer puts them there too.
+TEST_F(LauncherProcessTest, SwitchToASideWithNoPluggedDeviceShowsTheSkinnedWarning)
+{
+    InstallStubPage();
+    ASSERT_NE(Start(), nullptr);
+    HWND launcher = wintest::WaitForWindow(kTitle, 10000);
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(wintest::WaitFor([&] { return FindWindowExW(launcher, NULL, L"HubvaneStubPage", NULL) != NULL; }));
+
+    PostMessageW(launcher, 0x5400, 0, 1);
+    HWND warning = wintest::WaitForWindow(L"QX4BWaning", 10000);
+    ASSERT_NE(warning, nullptr);
+    hvtest::ExpectWarningPlacement(warning);
+    // Style 0: the OK button at BUTTON_OK_3 and the title label, nothing else.
+    std::vector<RECT> buttons;
+    for (HWND child = GetWindow(warning, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect = {};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(NULL, warning, reinterpret_cast<POINT*>(&rect), 2);
+        buttons.push_back(rect);
+    }
+    const RECT ok = {170, 80, 230, 110}, title = {0, 0, 240, 24};
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_TRUE(EqualRect(&buttons[0], &ok));
+    EXPECT_TRUE(EqualRect(&buttons[1], &title));
+    // The picture is painted: the fixture's checkerboard outside the buttons.
+    EXPECT_TRUE(wintest::WaitFor([&] {
+        HDC screen = GetDC(NULL);
+        const COLORREF dark = GetPixel(screen, 4, 60), light = GetPixel(screen, 12, 60);
+        ReleaseDC(NULL, screen);
+        return dark == RGB(40, 40, 48) && light == RGB(200, 200, 200);
+    }));
+    EXPECT_TRUE(wintest::SaveScreenshot(hvtest::ProgramFolder() + L"warning_after_switch.png"));
+    PostMessageW(warning, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+}
+
 TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnce)
 {
     ASSERT_NE(Start(), nullptr);

@@ -39,14 +39,14 @@ bool WriteBmp(const std::wstring& path, int width, int height, const std::functi
     return wintest::WriteFileBytes(path, bytes);
 }
 
-void ExpectWarningPlacement(HWND warning)
+void ExpectWarningPlacement(HWND warning, SIZE size)
 {
     RECT rect = {};
     GetWindowRect(warning, &rect);
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 0);
-    EXPECT_EQ(rect.right - rect.left, kWarnWidth);
-    EXPECT_EQ(rect.bottom - rect.top, kWarnHeight);
+    EXPECT_EQ(rect.right - rect.left, size.cx);
+    EXPECT_EQ(rect.bottom - rect.top, size.cy);
 }
 
 void WriteSkinFixture(const std::wstring& folder)
@@ -59,10 +59,10 @@ void WriteSkinFixture(const std::wstring& folder)
                             "<DEBUG><DEBUG>0</DEBUG><DEBUG_NAME></DEBUG_NAME></DEBUG>\n"
                             "<WARN_0><MAIN_NORMAL>normal.bmp</MAIN_NORMAL><MAIN_OVER>over.bmp</MAIN_OVER>"
                             "<MAIN_DOWN>down.bmp</MAIN_DOWN></WARN_0>\n"
-                            "<WARN_5><MAIN_NORMAL>normal.bmp</MAIN_NORMAL><MAIN_OVER>over.bmp</MAIN_OVER>"
-                            "<MAIN_DOWN>down.bmp</MAIN_DOWN></WARN_5>\n"
-                            "<WARN_9><MAIN_NORMAL>normal.bmp</MAIN_NORMAL><MAIN_OVER>over.bmp</MAIN_OVER>"
-                            "<MAIN_DOWN>down.bmp</MAIN_DOWN></WARN_9>\n");
+                            "<WARN_5><MAIN_NORMAL>normal5.bmp</MAIN_NORMAL><MAIN_OVER>over5.bmp</MAIN_OVER>"
+                            "<MAIN_DOWN>down5.bmp</MAIN_DOWN></WARN_5>\n"
+                            "<WARN_9><MAIN_NORMAL>normal9.bmp</MAIN_NORMAL><MAIN_OVER>over9.bmp</MAIN_OVER>"
+                            "<MAIN_DOWN>down9.bmp</MAIN_DOWN></WARN_9>\n");
     wintest::WriteFileBytes(folder + L"FrameButtons.xml",
                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                             "<WARN_DLG>\n"
@@ -82,13 +82,18 @@ void WriteSkinFixture(const std::wstring& folder)
         const bool inside = x >= kMaskInset && y >= kMaskInset && x < kMaskWidth - kMaskInset && y < kMaskHeight - kMaskInset;
         return inside ? RGB(0, 0, 0) : RGB(255, 255, 255);
     });
-    const struct { LPCWSTR name; COLORREF colour; } pictures[] = {
-        {L"normal.bmp", RGB(40, 40, 48)}, {L"over.bmp", RGB(160, 30, 30)}, {L"down.bmp", RGB(90, 10, 10)},
+    const struct { LPCWSTR suffix; SIZE size; } sets[] = {
+        {L"", {kWarnWidth, kWarnHeight}}, {L"5", kWarn5Size}, {L"9", kWarn9Size},
     };
-    for (const auto& p : pictures) {
-        const COLORREF colour = p.colour;
-        WriteBmp(folder + L"FrameSkins\\Warn\\" + p.name, kWarnWidth, kWarnHeight,
-                 [colour](int x, int y) { return (x / 8 + y / 8) % 2 ? colour : RGB(200, 200, 200); });
+    const struct { LPCWSTR name; COLORREF colour; } pictures[] = {
+        {L"normal", RGB(40, 40, 48)}, {L"over", RGB(160, 30, 30)}, {L"down", RGB(90, 10, 10)},
+    };
+    for (const auto& set : sets) {
+        for (const auto& p : pictures) {
+            const COLORREF colour = p.colour;
+            WriteBmp(folder + L"FrameSkins\\Warn\\" + p.name + set.suffix + L".bmp", set.size.cx, set.size.cy,
+                     [colour](int x, int y) { return (x / 8 + y / 8) % 2 ? colour : RGB(200, 200, 200); });
+        }
     }
 }
 

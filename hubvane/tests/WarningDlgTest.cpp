@@ -39,10 +39,12 @@ RECT PlaceIn(HWND button, HWND dialog)
 
 TEST_F(WarningDlgTest, ButtonsAndPictureByStyle)
 {
-    const struct { int style; RECT ok; bool cancel; RECT cancelRect; } cases[] = {
-        {0, {170, 80, 230, 110}, false, {}},
-        {5, {20, 70, 70, 90}, true, {100, 70, 150, 90}},
-        {9, {10, 80, 70, 110}, true, {90, 80, 150, 110}},
+    // The section WARN_<style>'s picture sizes the dialog; the buttons by style: 1-4 and 9 BUTTON_OK and
+    // BUTTON_CANCEL, 5 the second pair, every other style BUTTON_OK_3 alone.
+    const struct { int style; SIZE size; RECT ok; bool cancel; RECT cancelRect; } cases[] = {
+        {0, {hvtest::kWarnWidth, hvtest::kWarnHeight}, {170, 80, 230, 110}, false, {}},
+        {5, hvtest::kWarn5Size, {20, 70, 70, 90}, true, {100, 70, 150, 90}},
+        {9, hvtest::kWarn9Size, {10, 80, 70, 110}, true, {90, 80, 150, 110}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
@@ -52,7 +54,7 @@ TEST_F(WarningDlgTest, ButtonsAndPictureByStyle)
             HWND wnd = Dialog();
             if (!wnd)
                 return true;
-            hvtest::ExpectWarningPlacement(wnd);
+            hvtest::ExpectWarningPlacement(wnd, c.size);
             RECT ok = PlaceIn(dialog.OkButton(), wnd);
             EXPECT_TRUE(EqualRect(&ok, &c.ok));
             EXPECT_EQ(dialog.CancelButton() != NULL, c.cancel);

@@ -29,6 +29,20 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CSkinScrollBar, CScrollBar)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_MESSAGE(SBM_SETSCROLLINFO, OnSetScrollInfo)
+    ON_MESSAGE(SBM_GETSCROLLINFO, OnGetScrollInfo)
+    ON_WM_LBUTTONDOWN()
+    ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    ON_WM_TIMER()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
 CSkinScrollBar::CSkinScrollBar()
 {
     m_info = {};
@@ -290,76 +304,85 @@ void CSkinScrollBar::OnButtonUp()
     m_pressedPart = PART_NONE;
 }
 
-LRESULT CSkinScrollBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CSkinScrollBar::OnPaint()
 {
-    const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-    switch (message) {
-    case WM_PAINT:
-        Paint();
+    Paint();
+}
+
+LRESULT CSkinScrollBar::OnSetScrollInfo(WPARAM redraw, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
+    if (!info)
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case SBM_SETSCROLLINFO: {
-        auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
-        if (!info)
-            return 0;
-        if (info->fMask & SIF_PAGE) m_info.nPage = info->nPage;
-        if (info->fMask & SIF_POS) m_info.nPos = info->nPos;
-        if (info->fMask & SIF_RANGE) {
-            m_info.nMin = info->nMin;
-            m_info.nMax = info->nMax;
-        }
-        if (wParam && m_skin) {
-            HDC dc = ::GetDC(m_hWnd);
-            DrawTrackAndThumb(dc, 0);
-            ::ReleaseDC(m_hWnd, dc);
-        }
-        return 1;
+    if (info->fMask & SIF_PAGE) m_info.nPage = info->nPage;
+    if (info->fMask & SIF_POS) m_info.nPos = info->nPos;
+    if (info->fMask & SIF_RANGE) {
+        m_info.nMin = info->nMin;
+        m_info.nMax = info->nMax;
     }
-    case SBM_GETSCROLLINFO: {
-        auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
-        if (!info)
-            return 0;
-        if (info->fMask & SIF_PAGE) info->nPage = m_info.nPage;
-        if (info->fMask & SIF_POS) info->nPos = m_info.nPos;
-        if (info->fMask & SIF_TRACKPOS) info->nTrackPos = m_info.nTrackPos;
-        if (info->fMask & SIF_RANGE) {
-            info->nMin = m_info.nMin;
-            info->nMax = m_info.nMax;
-        }
-        return 1;
+    if (redraw && m_skin) {
+        HDC dc = ::GetDC(m_hWnd);
+        DrawTrackAndThumb(dc, 0);
+        ::ReleaseDC(m_hWnd, dc);
     }
-    case WM_LBUTTONDOWN:
-        OnButtonDown(point);
+    return 1;
+}
+
+LRESULT CSkinScrollBar::OnGetScrollInfo(WPARAM, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
+    if (!info)
         return 0;
-    case WM_LBUTTONDBLCLK:
-        return 1;  // a fast second click does nothing
-    case WM_TIMER:
-        if (wParam == kFirstRepeatTimer) {
-            m_repeating = 1;
-            KillTimer(kFirstRepeatTimer);
-            SetTimer(kRepeatTimer, 100);
-            OnRepeat();
-        } else if (wParam == kRepeatTimer) {
-            OnRepeat();
-        }
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMove(point, false);
-        return 0;
-    case WM_MOUSELEAVE:
-        m_leaveTracking = 0;
-        OnMove(CPoint(-1, -1), true);
-        return 0;
-    case WM_LBUTTONUP:
-        OnButtonUp();
-        return 0;
-    case WM_SIZE: {
-        LRESULT result = CScrollBar::WindowProc(message, wParam, lParam);
-        m_length = IsVertical() ? HIWORD(lParam) : LOWORD(lParam);
-        return result;
+    if (info->fMask & SIF_PAGE) info->nPage = m_info.nPage;
+    if (info->fMask & SIF_POS) info->nPos = m_info.nPos;
+    if (info->fMask & SIF_TRACKPOS) info->nTrackPos = m_info.nTrackPos;
+    if (info->fMask & SIF_RANGE) {
+        info->nMin = m_info.nMin;
+        info->nMax = m_info.nMax;
     }
-    default:
-        return CScrollBar::WindowProc(message, wParam, lParam);
+    return 1;
+}
+
+void CSkinScrollBar::OnLButtonDown(UINT, CPoint point)
+{
+    OnButtonDown(point);
+}
+
+LRESULT CSkinScrollBar::OnLButtonDblClk(WPARAM, LPARAM)
+{
+    return 1;
+}
+
+void CSkinScrollBar::OnTimer(UINT_PTR id)
+{
+    if (id == kFirstRepeatTimer) {
+        m_repeating = 1;
+        KillTimer(kFirstRepeatTimer);
+        SetTimer(kRepeatTimer, 100);
+        OnRepeat();
+    } else if (id == kRepeatTimer) {
+        OnRepeat();
     }
+}
+
+void CSkinScrollBar::OnMouseMove(UINT, CPoint point)
+{
+    OnMove(point, false);
+}
+
+void CSkinScrollBar::OnMouseLeave()
+{
+    m_leaveTracking = 0;
+    OnMove(CPoint(-1, -1), true);
+}
+
+void CSkinScrollBar::OnLButtonUp(UINT, CPoint)
+{
+    OnButtonUp();
+}
+
+void CSkinScrollBar::OnSize(UINT, int width, int height)
+{
+    Default();
+    m_length = IsVertical() ? height : width;
 }

@@ -23,9 +23,6 @@ public:
     const SCROLLINFO& Info() const { return m_info; }
     int Thickness() const { return m_w; }
 
-    // Called for every message of the bar: it paints and answers the scroll-info messages itself.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
 private:
     SkinScrollState State() const;
     void Paint();
@@ -36,6 +33,19 @@ private:
     void OnRepeat();
     void OnMove(CPoint point, bool fromLeave);
     void OnButtonUp();
+
+    // The bar paints itself and answers the scroll-info messages itself.
+    void OnPaint();
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    LRESULT OnSetScrollInfo(WPARAM redraw, LPARAM info);
+    LRESULT OnGetScrollInfo(WPARAM, LPARAM info);
+    void OnLButtonDown(UINT flags, CPoint point);
+    LRESULT OnLButtonDblClk(WPARAM, LPARAM);  // a fast second click does nothing
+    void OnTimer(UINT_PTR id);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnMouseLeave();
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnSize(UINT type, int width, int height);
 
     HBITMAP m_skin = nullptr;
     int m_w = 0;
@@ -50,4 +60,6 @@ private:
     int m_hotPart = PART_NONE;
     int m_paused = 0;
     int m_leaveTracking = 0;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -98,3 +98,28 @@ int SkinScrollDragPosition(const SkinScrollState& s, int startPosition, int offs
     position = std::max<long long>(position, s.nMin);
     return static_cast<int>(position);
 }
+
+SkinScrollFrameLayout LayOutSkinScrollFrame(const RECT& client, bool vertical, bool horizontal, bool leftBar, int w,
+                                            int system)
+{
+    SkinScrollFrameLayout l = {};
+    l.client = client;
+    l.vertical = vertical;
+    l.horizontal = horizontal;
+    if (vertical) {
+        if (leftBar)
+            l.client.left += w - system;
+        else
+            l.client.right += system - w;
+    }
+    if (horizontal)
+        l.client.bottom += system - w;
+    if (vertical) {
+        const LONG x = leftBar ? l.client.left - w : l.client.right;
+        l.verticalBar = {x, l.client.top, x + w, l.client.bottom};
+    }
+    if (horizontal)
+        l.horizontalBar = {l.client.left, l.client.bottom, l.client.right, l.client.bottom + w};
+    l.corner = vertical && horizontal ? (leftBar ? 1 : 2) : 0;
+    return l;
+}

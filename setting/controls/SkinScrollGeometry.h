@@ -1,5 +1,5 @@
 // The skinned scroll bar's geometry as pure functions: part intervals along the bar, hit-testing, source
-// cells of the skin bitmap, and the position a thumb drag reaches.
+// cells of the skin bitmap, the position a thumb drag reaches, and the frame's layout around a control.
 #pragma once
 
 #include <windows.h>
@@ -42,3 +42,21 @@ int SkinScrollHitTest(const SkinScrollState& state, int along);
 RECT SkinScrollCell(int part, int state, bool horizontal, int w, int h);
 // The position a thumb dragged by offset pixels from startPosition reaches, within nMin .. nMax - nMin - nPage + 1.
 int SkinScrollDragPosition(const SkinScrollState& state, int startPosition, int offset);
+
+// The skinned frame around a control, after the control's WM_NCCALCSIZE: the client rectangle widened by
+// the difference between the system's bar thickness and the skinned bar's, the skinned bars' places beside
+// it (the frame's coordinates: the control's limit window sits at the frame's origin) and the corner.
+struct SkinScrollFrameLayout
+{
+    RECT client;          // the control's new client rectangle
+    bool vertical;        // the vertical bar is shown at verticalBar
+    RECT verticalBar;
+    bool horizontal;      // the horizontal bar is shown at horizontalBar
+    RECT horizontalBar;
+    int corner;           // the square between two bars: 0 none, 1 bottom left, 2 bottom right
+};
+
+// client: the rectangle the control's own WM_NCCALCSIZE gave; w: the skinned bar's thickness; system:
+// the system's (SM_CXHSCROLL). leftBar: WS_EX_LEFTSCROLLBAR.
+SkinScrollFrameLayout LayOutSkinScrollFrame(const RECT& client, bool vertical, bool horizontal, bool leftBar, int w,
+                                            int system);

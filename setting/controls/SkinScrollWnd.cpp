@@ -30,6 +30,16 @@ void Sync(HWND control, int direction, CSkinScrollBar& bar, bool enable)
         bar.EnableWindow(info.nMax >= static_cast<int>(info.nPage));
 }
 
+void PlaceBar(CSkinScrollBar& bar, bool shown, const RECT& place)
+{
+    if (shown) {
+        bar.MoveWindow(place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+        bar.ShowWindow(SW_SHOW);
+    } else {
+        bar.ShowWindow(SW_HIDE);
+    }
+}
+
 LPCWSTR FrameClass()
 {
     WNDCLASSW existing = {};
@@ -112,32 +122,13 @@ LRESULT CALLBACK SkinScrollControlProc(HWND wnd, UINT message, WPARAM wParam, LP
             Sync(wnd, SB_HORZ, frame->m_horizontal, true);
     } else if (message == WM_NCCALCSIZE && wParam) {
         auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
-        RECT& client = params->rgrc[0];
-        const int w = frame->m_w, s = ::GetSystemMetrics(SM_CXHSCROLL);
-        const bool left = (exStyle & WS_EX_LEFTSCROLLBAR) != 0;
-        if (style & WS_VSCROLL) {
-            if (left)
-                client.left += w - s;
-            else
-                client.right += s - w;
-        }
-        if (style & WS_HSCROLL)
-            client.bottom += s - w;
-        // The bars stand beside that client rectangle, in the frame's coordinates (the limit sits at its origin).
-        if (style & WS_VSCROLL) {
-            int x = left ? client.left - w : client.right;
-            frame->m_vertical.MoveWindow(x, client.top, w, client.bottom - client.top, TRUE);
-            frame->m_vertical.ShowWindow(SW_SHOW);
-        } else {
-            frame->m_vertical.ShowWindow(SW_HIDE);
-        }
-        if (style & WS_HSCROLL) {
-            frame->m_horizontal.MoveWindow(client.left, client.bottom, client.right - client.left, w, TRUE);
-            frame->m_horizontal.ShowWindow(SW_SHOW);
-        } else {
-            frame->m_horizontal.ShowWindow(SW_HIDE);
-        }
-        frame->m_corner = (style & WS_VSCROLL) && (style & WS_HSCROLL) ? (left ? 1 : 2) : 0;
+        const SkinScrollFrameLayout layout =
+            LayOutSkinScrollFrame(params->rgrc[0], (style & WS_VSCROLL) != 0, (style & WS_HSCROLL) != 0,
+                                  (exStyle & WS_EX_LEFTSCROLLBAR) != 0, frame->m_w, ::GetSystemMetrics(SM_CXHSCROLL));
+        params->rgrc[0] = layout.client;
+        PlaceBar(frame->m_vertical, layout.vertical, layout.verticalBar);
+        PlaceBar(frame->m_horizontal, layout.horizontal, layout.horizontalBar);
+        frame->m_corner = layout.corner;
         frame->PostMessage(WM_USER_SKINSCROLL_LAYOUT, (style & WS_VSCROLL) != 0, (exStyle & WS_EX_LEFTSCROLLBAR) != 0);
     }
     return result;

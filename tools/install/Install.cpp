@@ -73,6 +73,23 @@ bool CopyTree(const std::wstring& from, const std::wstring& to, std::wstring* lo
     return good;
 }
 
+// After a device has been shown the launcher's current folder is that device's folder.
+bool CopyLauncherArtIntoDevice(const std::wstring& art, const std::wstring& device, std::wstring* log)
+{
+    bool good = true;
+    for (size_t i = 0; i < kLauncherArtInDeviceCount; ++i) {
+        const std::wstring item = kLauncherArtInDevice[i];
+        if (!Exists(art + item)) {
+            Note(log, L"no launcher art " + art + item);
+            continue;
+        }
+        const bool copied = item.back() == L'\\' ? CopyTree(art + item, device + item, log) : CopyInto(art + item, device + item);
+        Note(log, (copied ? L"copied " : L"cannot copy ") + device + item);
+        good = copied && good;
+    }
+    return good;
+}
+
 bool SetString(HKEY key, LPCWSTR name, const std::wstring& text)
 {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -172,6 +189,7 @@ bool LayOut(const Options& options, std::wstring* log)
         const std::wstring art = WithBackslash(WindowsPath(options.art));
         good = CopyTree(art, root, log) && good;
         Note(log, L"launcher art from " + art);
+        good = CopyLauncherArtIntoDevice(art, device, log) && good;
     }
     if (!options.deviceArt.empty()) {
         const std::wstring art = WithBackslash(WindowsPath(options.deviceArt));

@@ -7,7 +7,9 @@
 //   --root        the launcher folder, created when missing; the device folder is <root>\VELMARO PRO\.
 //   --build       the Windows build tree (build/win) the programs are copied from.
 //   --art         a folder whose whole tree is copied into the launcher folder (FrameSkins.xml,
-//                 FrameButtons.xml, strings.xml, skins\, FrameSkins\Warn\ ...).
+//                 FrameButtons.xml, strings.xml, skins\, FrameSkins\Warn\ ...); its strings.xml and
+//                 FrameSkins\Warn\ go into the device folder too, where the launcher reads them once
+//                 it has shown the device.
 //   --device-art  a folder whose whole tree is copied into the device folder (skins\ ...).
 //   --plugged     records the headset as plugged (config.ini "Plug" = 1, HKCU "DevicePlug" = 1), as
 //                 the HID service does on arrival, so the launcher shows the device before any service runs.

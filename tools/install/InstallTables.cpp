@@ -21,6 +21,15 @@ const FileRow kFiles[] = {
 };
 const size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
 
+// Launcher art that the launcher reads from the shown device's folder, its current folder once a device
+// has been shown: the warning pictures and the button captions. Relative to the launcher art; a folder
+// ends in a backslash and is copied with its tree.
+const LPCWSTR kLauncherArtInDevice[] = {
+    L"strings.xml",
+    L"FrameSkins\\Warn\\",
+};
+const size_t kLauncherArtInDeviceCount = sizeof(kLauncherArtInDevice) / sizeof(kLauncherArtInDevice[0]);
+
 // HKLM "SOFTWARE\Kalvor\GamingDevice\VELMARO PRO"; "Path" is the device folder and is added by LayOut.
 const ValueRow kMachineValues[] = {
     {L"Dll", L"Setting.dll"},

@@ -1,4 +1,5 @@
-// The installed layout's tables: program files and the device registration values.
+// The installed layout's tables: program files, launcher art the device folder gets too, and the device
+// registration values.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +23,8 @@ struct ValueRow
 
 extern const FileRow kFiles[];
 extern const size_t kFileCount;
+extern const LPCWSTR kLauncherArtInDevice[];
+extern const size_t kLauncherArtInDeviceCount;
 extern const ValueRow kMachineValues[];
 extern const size_t kMachineValueCount;
 

@@ -4,6 +4,7 @@
 #include "setting/controls/tests/ControlTestKit.h"
 #include "setting/page/resource.h"
 #include "setting/store/StoreFolders.h"
+#include "tools/wintest/ObjectCount.h"
 
 #include <gtest/gtest.h>
 
@@ -135,12 +136,13 @@ TEST_F(NameListTest, DisabledPatternIsBuiltOnce)
     auto request = [&] {
         return popup->SendMessage(WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(popup->m_list.m_hWnd));
     };
+    wintest::CObjectCount count;
     LRESULT first = request();
-    DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const size_t objects = count.Live().gdi;
     EXPECT_NE(first, 0);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(request(), first);
-    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);
+    EXPECT_LE(count.Live().gdi, objects);
     BITMAP pattern = {};
     popup->m_list.m_pattern.GetBitmap(&pattern);
     EXPECT_EQ(pattern.bmWidth, 407);

@@ -35,6 +35,36 @@ TEST(SkinScrollGeometry, PartsAlongTheBar)
     }
 }
 
+// The frame around a 300 x 200 client with 17-pixel system bars and a 22-pixel skin: the client grows by
+// 17 - 22 = -5 on each bar's side and the bars stand beside it.
+TEST(SkinScrollGeometry, FrameLayoutAroundTheControl)
+{
+    struct Case { const char* name; bool vertical, horizontal, left; RECT client, verticalBar, horizontalBar; int corner; };
+    const RECT none = {};
+    const Case cases[] = {
+        {"no bars", false, false, false, {0, 0, 300, 200}, none, none, 0},
+        {"vertical on the right", true, false, false, {0, 0, 295, 200}, {295, 0, 317, 200}, none, 0},
+        {"vertical on the left", true, false, true, {5, 0, 300, 200}, {-17, 0, 5, 200}, none, 0},
+        {"horizontal", false, true, false, {0, 0, 300, 195}, none, {0, 195, 300, 217}, 0},
+        {"both, corner bottom right", true, true, false, {0, 0, 295, 195}, {295, 0, 317, 195}, {0, 195, 295, 217}, 2},
+        {"both, corner bottom left", true, true, true, {5, 0, 300, 195}, {-17, 0, 5, 195}, {5, 195, 300, 217}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SkinScrollFrameLayout l = LayOutSkinScrollFrame(RECT{0, 0, 300, 200}, c.vertical, c.horizontal, c.left, 22, 17);
+        EXPECT_TRUE(EqualRect(&l.client, &c.client));
+        EXPECT_EQ(l.vertical, c.vertical);
+        EXPECT_EQ(l.horizontal, c.horizontal);
+        if (c.vertical) {
+            EXPECT_TRUE(EqualRect(&l.verticalBar, &c.verticalBar));
+        }
+        if (c.horizontal) {
+            EXPECT_TRUE(EqualRect(&l.horizontalBar, &c.horizontalBar));
+        }
+        EXPECT_EQ(l.corner, c.corner);
+    }
+}
+
 TEST(SkinScrollGeometry, HitTestAndDragPositions)
 {
     const SkinScrollState top = Bar(200, 0, 99, 10, 0), middle = Bar(200, 0, 99, 10, 50);

@@ -59,15 +59,45 @@ RECT ChildRect(HWND parent, HWND child)
     return rect;
 }
 
+// The same pixels in the button's picture as in the skin file at the button's place.
+bool SameAsFileArea(Gdiplus::Bitmap* picture, const std::wstring& file, const RECT& area)
+{
+    Gdiplus::Bitmap expected(file.c_str());
+    if (!picture || expected.GetLastStatus() != Gdiplus::Ok)
+        return false;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (static_cast<int>(picture->GetWidth()) != width || static_cast<int>(picture->GetHeight()) != height)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Gdiplus::Color got, want;
+            picture->GetPixel(x, y, &got);
+            expected.GetPixel(area.left + x, area.top + y, &want);
+            if (got.GetValue() != want.GetValue())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Each style's row as the dialog's description gives it, with the art's pictures and places: "Mask1" is
+// 360 x 250 and "Mask" 420 x 230; the label at "4" carries each style's headline, so its pictures tell
+// the styles apart; keys 1/2, 3 and 6/7 are at different places.
 TEST_F(WarningDlgTest, EachStyleTakesItsShapePicturesAndButtons)
 {
-    struct Case { int style; bool shaped; int width; RECT ok; bool cancel; RECT cancelRect; };
-    const RECT one = {152, 176, 268, 212}, left = {84, 176, 200, 212}, right = {220, 176, 336, 212};
+    struct Case { int style; const wchar_t* pictures; SIZE size; RECT ok; bool cancel; RECT cancelRect; };
+    const RECT key1 = {84, 176, 200, 212}, key2 = {220, 176, 336, 212}, key3 = {152, 176, 268, 212};
+    const RECT key6 = {44, 196, 172, 232}, key7 = {188, 196, 316, 232}, label = {70, 8, 350, 36};
+    const SIZE mask = {420, 230}, mask1 = {360, 250};
     const Case cases[] = {
-        {0, true, 420, one, false, {}},   {1, true, 420, left, true, right}, {3, true, 420, left, true, right},
-        {4, true, 420, left, true, right}, {5, true, 420, left, true, right}, {6, true, 420, one, false, {}},
-        {8, true, 420, one, false, {}},   {9, true, 420, left, true, right}, {12, false, 0, one, false, {}},
+        {0, L"warn0", mask, key3, false, {}},  {1, L"warn1", mask, key1, true, key2},
+        {2, L"warn2", mask, key1, true, key2}, {3, L"warn3", mask, key1, true, key2},
+        {4, L"warn4", mask, key1, true, key2}, {5, L"warn5", mask1, key6, true, key7},
+        {6, L"warn6", mask, key3, false, {}},  {7, L"warn7", mask, key3, false, {}},
+        {8, L"warn8", mask, key3, false, {}},  {9, L"warn9", mask, key1, true, key2},
+        {12, nullptr, {0, 0}, key3, false, {}},
     };
+    const std::wstring skins = std::wstring(SETTING_ART_FOLDER) + L"skins\\";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         CWarningDlg dialog(&m_parent, L"first", L"second", c.style);
@@ -77,9 +107,18 @@ TEST_F(WarningDlgTest, EachStyleTakesItsShapePicturesAndButtons)
         EXPECT_STREQ(title, kTitle);
         RECT window = {};
         dialog.GetWindowRect(&window);
-        EXPECT_EQ(window.right - window.left, c.width);
+        EXPECT_EQ(window.right - window.left, c.size.cx);
+        EXPECT_EQ(window.bottom - window.top, c.size.cy);
+        // The shape is the style's mask: its box spans the mask's size.
         HRGN shape = CreateRectRgn(0, 0, 0, 0);
-        EXPECT_EQ(GetWindowRgn(dialog.m_hWnd, shape) != ERROR, c.shaped);
+        const bool shaped = GetWindowRgn(dialog.m_hWnd, shape) != ERROR;
+        EXPECT_EQ(shaped, c.pictures != nullptr);
+        RECT box = {};
+        if (shaped) {
+            GetRgnBox(shape, &box);
+            EXPECT_EQ(box.right - box.left, c.size.cx);
+            EXPECT_EQ(box.bottom - box.top, c.size.cy);
+        }
         DeleteObject(shape);
         ASSERT_TRUE(dialog.m_ok.m_hWnd);
         RECT ok = ChildRect(dialog.m_hWnd, dialog.m_ok.m_hWnd);
@@ -91,7 +130,14 @@ TEST_F(WarningDlgTest, EachStyleTakesItsShapePicturesAndButtons)
         }
         EXPECT_TRUE(dialog.m_label.m_hWnd);
         EXPECT_TRUE(dialog.m_label.GetButtonText().IsEmpty());
-        EXPECT_EQ(c.shaped, dialog.m_ok.m_normal != nullptr);
+        if (c.pictures) {
+            const std::wstring base = skins + c.pictures;
+            EXPECT_TRUE(SameAsFileArea(dialog.m_label.m_normal, base + L"_main.png", label));
+            EXPECT_TRUE(SameAsFileArea(dialog.m_ok.m_down, base + L"_down.png", c.ok));
+            EXPECT_TRUE(SameAsFileArea(dialog.m_ok.m_over, base + L"_over.png", c.ok));
+        } else {
+            EXPECT_EQ(dialog.m_ok.m_normal, nullptr);
+        }
         dialog.DestroyWindow();
     }
 }

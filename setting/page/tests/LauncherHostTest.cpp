@@ -1,10 +1,13 @@
-// Setting.dll in the real launcher, in the installed layout: the page appears inside the launcher's window, and
+// Setting.dll in the installed layout: in the real launcher the page appears inside the launcher's window and
 // switching between two plugged devices unloads and loads the library again and again without the launcher
-// crashing or its object counts growing.
+// crashing; in the launcher's host class in this process, where every call of the library is counted, the
+// switches leave no objects behind.
+#include "hubvane/SettingHost.h"
 #include "hubvane/tests/SkinFixture.h"
 #include "hubvane/tests/TestRegistry.h"
 #include "public/ProgramMessages.h"
 #include "tools/install/Install.h"
+#include "tools/wintest/ObjectCount.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,18 @@ protected:
         return CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, m_root.c_str(), &startup, &m_process) != FALSE;
     }
     static HWND Page(HWND launcher) { return FindWindowExW(launcher, nullptr, nullptr, TITLE_SETTINGS_PAGE); }
+    // Asks the launcher for the next device (even rounds) or the previous one and waits for a new page.
+    static bool SwitchPage(HWND launcher, int round, HWND* page)
+    {
+        PostMessageW(launcher, WM_KALVOR_DEVICE_SWITCH, 0, round % 2 ? -1 : 1);
+        HWND next = nullptr;
+        const bool switched = wintest::WaitFor([&] {
+            next = Page(launcher);
+            return next != nullptr && next != *page;
+        }, 10000);
+        *page = next;
+        return switched;
+    }
 
     std::wstring m_folder, m_root;
     PROCESS_INFORMATION m_process = {};
@@ -71,25 +86,11 @@ TEST_F(LauncherHostTest, SwitchesLoadAndUnloadTheLibraryRepeatedly)
     // Visible once the launcher shows its own window.
     EXPECT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(page) != FALSE; }, 10000));
 
-    DWORD gdi = 0, user = 0;
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
-        PostMessageW(launcher, WM_KALVOR_DEVICE_SWITCH, 0, round % 2 ? -1 : 1);
-        HWND next = nullptr;
-        ASSERT_TRUE(wintest::WaitFor([&] {
-            next = Page(launcher);
-            return next != nullptr && next != page;
-        }, 10000));
-        page = next;
+        ASSERT_TRUE(SwitchPage(launcher, round, &page));
         ASSERT_EQ(WaitForSingleObject(m_process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-        if (round == 1) {
-            gdi = GetGuiResources(m_process.hProcess, GR_GDIOBJECTS);
-            user = GetGuiResources(m_process.hProcess, GR_USEROBJECTS);
-        }
     }
-    // A few objects of slack for whatever the launcher itself was doing meanwhile.
-    EXPECT_LE(GetGuiResources(m_process.hProcess, GR_GDIOBJECTS), gdi + 4);
-    EXPECT_LE(GetGuiResources(m_process.hProcess, GR_USEROBJECTS), user + 4);
     EXPECT_TRUE(wintest::SaveScreenshot(m_folder + L"..\\setting_page.png"));
 
     PostMessageW(launcher, WM_CLOSE, 0, 0);
@@ -97,6 +98,53 @@ TEST_F(LauncherHostTest, SwitchesLoadAndUnloadTheLibraryRepeatedly)
     DWORD code = 1;
     GetExitCodeProcess(m_process.hProcess, &code);
     EXPECT_EQ(code, 0u);
+}
+
+// The launcher's main window as far as the library sees it: its default processing goes to the host first.
+CSettingHost* g_host = nullptr;
+
+LRESULT CALLBACK LauncherProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_host)
+        g_host->RouteDefault(message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The launcher's switch path is its host class alone, so the host runs here: the counter patches each
+// Setting.dll the host loads before the host's first call into it.
+TEST_F(LauncherHostTest, DeviceSwitchesLeaveNoObjectsBehind)
+{
+    wintest::CObjectCount count;
+    wintest::CObjectCount::HookLoadsOf(L"Setting.dll");
+    WNDCLASSW type = {};
+    type.lpfnWndProc = LauncherProcedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"LauncherHostTestWindow";
+    RegisterClassW(&type);
+    HWND launcher = CreateWindowExW(0, type.lpszClassName, TITLE_LAUNCHER, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                    900, 600, nullptr, nullptr, type.hInstance, nullptr);
+    ASSERT_NE(launcher, nullptr);
+    {
+        CSettingHost host(launcher, [] { ADD_FAILURE() << "no device to show"; });
+        g_host = &host;
+        host.SwitchToDevice(host.Devices().FindIndexByName(L"VELMARO PRO"));
+        HWND page = Page(launcher);
+        ASSERT_NE(page, nullptr);
+        wintest::ObjectCounts before;
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(SwitchPage(launcher, round, &page));
+            wintest::DrainMessages();
+            if (round == 1)
+                before = count.Live();
+        }
+        EXPECT_TRUE(wintest::NoGrowth(before, count.Live()));
+        host.UnInitPage();
+        host.UnloadSettingDll();
+        g_host = nullptr;
+    }
+    DestroyWindow(launcher);
+    UnregisterClassW(type.lpszClassName, type.hInstance);
 }
 
 }  // namespace

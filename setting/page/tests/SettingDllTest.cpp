@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "public/ProgramMessages.h"
+#include "tools/wintest/ObjectCount.h"
 
 namespace {
 
@@ -59,11 +60,14 @@ TEST(SettingDll, LoadsShowsAndUnloadsRepeatedlyWithoutLeaks)
 {
     HWND host = MakeHost();
     ASSERT_NE(host, nullptr);
-    DWORD gdiBefore = 0, userBefore = 0;
+    wintest::CObjectCount count;
+    wintest::ObjectCounts before;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         HMODULE dll = LoadLibraryW(SETTING_DLL_PATH);
         ASSERT_NE(dll, nullptr);
+        // Each load is a new image with a new import table.
+        ASSERT_TRUE(wintest::CObjectCount::HookModule(dll));
         auto init = Bind<InitialPageInfoFn>(dll, "InitialPageInfo");
         auto names = Bind<SetPreAndNextDevFn>(dll, "SetPreAndNextDev");
         auto uninit = Bind<UnIntialPageInfoFn>(dll, "UnIntialPageInfo");
@@ -89,13 +93,10 @@ TEST(SettingDll, LoadsShowsAndUnloadsRepeatedlyWithoutLeaks)
         MSG drained;
         while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&drained);
-        if (round == 1) {
-            gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-            userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-        }
+        if (round == 1)
+            before = count.Live();
     }
-    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
-    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userBefore);
+    EXPECT_TRUE(wintest::NoGrowth(before, count.Live()));
     DestroyWindow(host);
 }
 

@@ -1,9 +1,13 @@
 // The test helpers themselves: clean state, bounded window waits, dialog ending, screenshots.
+#include "tools/wintest/ObjectCount.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
 
+#include <gdiplus.h>
 #include <shlobj.h>
+
+#include <functional>
 
 namespace {
 
@@ -92,6 +96,71 @@ TEST(WinTest, ResourcesAreLinkedIn)
     WCHAR text[64] = {};
     ASSERT_GT(LoadStringW(GetModuleHandleW(NULL), 101, text, 64), 0);
     EXPECT_STREQ(text, L"resource text");
+}
+
+}  // namespace
+
+namespace {
+
+HBITMAP RawSection()
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 8;
+    info.bmiHeader.biHeight = 8;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+// Each row leaks (or not) through raw calls no class sees; the counter must tell which.
+TEST(ObjectCount, SeesRawLeaksAndReleases)
+{
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    const struct { const char* name; std::function<void()> act; size_t gdi, gdiPlus, windows; } cases[] = {
+        {"a section left", [] { RawSection(); }, 1, 0, 0},
+        {"a section deleted", [] { DeleteObject(RawSection()); }, 0, 0, 0},
+        {"a copy of a section left", [] {
+             HBITMAP section = RawSection();
+             CopyImage(section, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+             DeleteObject(section);
+         }, 1, 0, 0},
+        {"a font and a brush left", [] {
+             LOGFONTW font = {};
+             font.lfHeight = 12;
+             CreateFontIndirectW(&font);
+             CreateSolidBrush(RGB(1, 2, 3));
+         }, 2, 0, 0},
+        {"a GDI+ bitmap left", [] { new Gdiplus::Bitmap(4, 4, PixelFormat32bppARGB); }, 0, 1, 0},
+        {"a GDI+ bitmap and its HBITMAP released", [] {
+             Gdiplus::Bitmap* picture = new Gdiplus::Bitmap(4, 4, PixelFormat32bppARGB);
+             HBITMAP handle = nullptr;
+             picture->GetHBITMAP(Gdiplus::Color(0, 0, 0), &handle);
+             DeleteObject(handle);
+             delete picture;
+         }, 0, 0, 0},
+        {"a region handed to a window, the window left", [] {
+             HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+             SetWindowRgn(window, CreateRectRgn(0, 0, 10, 10), FALSE);
+         }, 0, 0, 1},
+        {"a window destroyed", [] {
+             DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr));
+         }, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wintest::CObjectCount count;
+        const wintest::ObjectCounts before = count.Live();
+        c.act();
+        const wintest::ObjectCounts after = count.Live();
+        EXPECT_EQ(after.gdi - before.gdi, c.gdi);
+        EXPECT_EQ(after.gdiPlus - before.gdiPlus, c.gdiPlus);
+        EXPECT_EQ(after.windows - before.windows, c.windows);
+    }
+    Gdiplus::GdiplusShutdown(token);
 }
 
 }  // namespace
