@@ -164,6 +164,23 @@ protected:
         return ids;
     }
 
+    // The HAL's Stop on a host thread, within 5 s of virtual time. A stop that hangs fails: the device then
+    // leaves the bus, which frees the stuck thread, so the test ends instead of hanging.
+    bool StopsPromptly()
+    {
+        bool stopped = false;
+        host::StartHostThread([&] {
+            Hal()->Stop();
+            host::Notify([&] { stopped = true; });
+        });
+        const bool prompt = host::WaitUntil([&] { return stopped; }, host::InterruptTime() + 5000 * 10000LL);
+        if (!prompt) {
+            m_device->Disconnect();
+            host::WaitUntil([&] { return stopped; });
+        }
+        return prompt;
+    }
+
     bool Changed(ULONG id) { return std::find(g_changes.begin(), g_changes.end(), id) != g_changes.end(); }
 
     PDRIVER_OBJECT m_driver = nullptr;
@@ -444,18 +461,7 @@ TEST_F(Uac1HalDeviceTest, StopAfterTheDeviceWentNotReadyEndsTheStatusThread)
     EXPECT_TRUE(usb->ResetPort());
     usb->Release();
 
-    bool stopped = false;
-    host::StartHostThread([&] {
-        Hal()->Stop();
-        host::Notify([&] { stopped = true; });
-    });
-    const bool prompt = host::WaitUntil([&] { return stopped; }, host::InterruptTime() + 5000 * 10000LL);
-    if (!prompt) {
-        // Frees the stuck thread so that the test fails instead of hanging.
-        m_device->Disconnect();
-        host::WaitUntil([&] { return stopped; });
-    }
-    EXPECT_TRUE(prompt);
+    EXPECT_TRUE(StopsPromptly());
     EXPECT_FALSE(Uac1()->HasStatusThread());
     EXPECT_EQ(0u, m_device->PendingRequests());
     EXPECT_EQ(0u, m_device->PipeAbortCount(host::fixture::kInterruptEndpoint));
@@ -482,18 +488,7 @@ TEST_F(Uac1HalDeviceTest, PortResetEndsTheStatusThreadAndThePowerCycleStartsAnot
     EXPECT_EQ(0u, m_device->PipeAbortCount(host::fixture::kInterruptEndpoint));
     EXPECT_TRUE(Uac1()->HasStatusThread());
 
-    bool stopped = false;
-    host::StartHostThread([&] {
-        Hal()->Stop();
-        host::Notify([&] { stopped = true; });
-    });
-    const bool prompt = host::WaitUntil([&] { return stopped; }, host::InterruptTime() + 5000 * 10000LL);
-    if (!prompt) {
-        // Frees a stuck thread so that the test fails instead of hanging.
-        m_device->Disconnect();
-        host::WaitUntil([&] { return stopped; });
-    }
-    EXPECT_TRUE(prompt);
+    EXPECT_TRUE(StopsPromptly());
     EXPECT_FALSE(Uac1()->HasStatusThread());
     EXPECT_EQ(0u, m_device->PendingRequests());
     // Only the new thread's transfer was aborted.
