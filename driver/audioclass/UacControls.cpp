@@ -30,14 +30,6 @@ NTSTATUS AccessControlValue(PDEVICE_OBJECT device, ULONG operation, ULONG contro
     return AccessBinarySetting(device, operation, value, length, name);
 }
 
-template <class Face>
-NTSTATUS QueryFace(IUnknown* unit, REFIID iid, CRef<Face>& face)
-{
-    if (!unit)
-        return STATUS_UNSUCCESSFUL;
-    return unit->QueryInterface(iid, face.OutVoid());
-}
-
 // The device's values, then the persisted ones over them, into the cache.
 template <class Value, class Face, class ReadStored>
 void LoadChannels(Face* feature, ULONG selector, ULONG count, Value* values, ReadStored readStored)

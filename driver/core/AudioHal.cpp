@@ -126,21 +126,20 @@ NTSTATUS CAudioHal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, P
     PAGED_CODE();
     (void)resources;
     NTSTATUS status = STATUS_SUCCESS;
-    PWSTR name = nullptr;
+    CPoolBuffer<WCHAR> name;
     m_audioObjects = NewList();
     m_streamEngines = NewList();
     if (!m_audioObjects || !m_streamEngines)
         status = STATUS_INSUFFICIENT_RESOURCES;
 
     if (NT_SUCCESS(status)) {
-        name = static_cast<PWSTR>(ExAllocatePoolWithTag(PagedPool, kNameBufferBytes, kNameTag));
-        if (!name)
+        if (!name.Allocate(PagedPool, kNameBufferBytes / sizeof(WCHAR), kNameTag))
             status = STATUS_INSUFFICIENT_RESOURCES;
     }
     if (NT_SUCCESS(status) && !m_callbackObject) {
-        RtlStringCbPrintfW(name, kNameFormatBytes, L"\\Callback\\AudioHalAddr%p", static_cast<IAudioHal*>(this));
+        RtlStringCbPrintfW(name.Get(), kNameFormatBytes, L"\\Callback\\AudioHalAddr%p", static_cast<IAudioHal*>(this));
         UNICODE_STRING text;
-        RtlInitUnicodeString(&text, name);
+        RtlInitUnicodeString(&text, name.Get());
         OBJECT_ATTRIBUTES attributes;
         // Temporary: the name goes with the HAL's reference, so a replugged device leaves nothing behind.
         InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
@@ -157,8 +156,6 @@ NTSTATUS CAudioHal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, P
     }
     if (!NT_SUCCESS(status))
         FreeLists();
-    if (name)
-        ExFreePoolWithTag(name, kNameTag);
     return status;
 }
 

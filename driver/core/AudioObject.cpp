@@ -9,10 +9,7 @@ const ULONG kSourceTag = 'opoT';
 
 CAudioObject::CAudioObject(PUNKNOWN outer, ULONG id, ULONG kind) : CUnknown(outer), m_id(id), m_kind(kind) {}
 
-CAudioObject::~CAudioObject()
-{
-    FreeSources();
-}
+CAudioObject::~CAudioObject() = default;
 
 NTSTATUS CAudioObject::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
@@ -28,10 +25,10 @@ NTSTATUS CAudioObject::GetSourceIds(PULONG count, PULONG ids)
 {
     if (!count || !ids)
         return STATUS_INVALID_PARAMETER;
-    if (*count > m_sourceCount)
-        *count = m_sourceCount;
+    if (*count > m_sourceIds.Count())
+        *count = static_cast<ULONG>(m_sourceIds.Count());
     if (*count)
-        RtlCopyMemory(ids, m_sourceIds, *count * sizeof(ULONG));
+        RtlCopyMemory(ids, m_sourceIds.Get(), *count * sizeof(ULONG));
     return STATUS_SUCCESS;
 }
 
@@ -40,25 +37,15 @@ NTSTATUS CAudioObject::SetSourceIds(ULONG count, const ULONG* ids)
     if (count && !ids)
         return STATUS_INVALID_PARAMETER;
     if (count == 0) {
-        FreeSources();
+        m_sourceIds.Reset();
         return STATUS_SUCCESS;
     }
     if (count > 0x3FFFFFFF)
         return STATUS_INVALID_PARAMETER;
-    auto* copy = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kSourceTag));
-    if (!copy)
+    CPoolBuffer<ULONG> copy;
+    if (!copy.Allocate(PagedPool, count, kSourceTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    RtlCopyMemory(copy, ids, count * sizeof(ULONG));
-    FreeSources();
-    m_sourceIds = copy;
-    m_sourceCount = count;
+    RtlCopyMemory(copy.Get(), ids, copy.Bytes());
+    m_sourceIds = static_cast<CPoolBuffer<ULONG>&&>(copy);
     return STATUS_SUCCESS;
-}
-
-void CAudioObject::FreeSources()
-{
-    if (m_sourceIds)
-        ExFreePoolWithTag(m_sourceIds, kSourceTag);
-    m_sourceIds = nullptr;
-    m_sourceCount = 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/host/Kernel.h"
+#include "driver/host/PoolBuffer.h"
 
 inline constexpr GUID IID_IAudioObject = {0x200AFF7F, 0x71A4, 0x4FFC, {0xBF, 0x4F, 0x61, 0xF2, 0xB8, 0xA5, 0x22, 0xB5}};
 
@@ -38,7 +39,7 @@ public:
 
     ULONG GetId() override { return m_id; }
     ULONG GetKind() override { return m_kind; }
-    ULONG GetSourceCount() override { return m_sourceCount; }
+    ULONG GetSourceCount() override { return static_cast<ULONG>(m_sourceIds.Count()); }
     NTSTATUS GetSourceIds(PULONG count, PULONG ids) override;
     NTSTATUS RestoreState() override { return STATUS_SUCCESS; }
     NTSTATUS SaveState() override { return STATUS_SUCCESS; }
@@ -51,10 +52,7 @@ protected:
     ULONG m_kind;
 
 private:
-    void FreeSources();
-
-    ULONG m_sourceCount = 0;
-    PULONG m_sourceIds = nullptr;  // paged pool, tag "Topo"
+    CPoolBuffer<ULONG> m_sourceIds;  // paged pool
 };
 
 // The two shared bodies of operations a class does not support.

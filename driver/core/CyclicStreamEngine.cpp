@@ -111,10 +111,6 @@ CCyclicStreamEngine::~CCyclicStreamEngine()
         ExFreePoolWithTag(m_interfaceCopy, kCyclicTag);
         m_interfaceCopy = nullptr;
     }
-    if (m_stagingBuffer) {
-        ExFreePoolWithTag(m_stagingBuffer, kCyclicTag);
-        m_stagingBuffer = nullptr;
-    }
     if (m_cyclicCallbackObject) {
         ObDereferenceObject(m_cyclicCallbackObject);
         m_cyclicCallbackObject = nullptr;
@@ -269,10 +265,10 @@ NTSTATUS CCyclicStreamEngine::OpenClient(ULONG kind, PWAVEFORMATEXTENSIBLE forma
     if (!m_cyclicCallbackObject || !m_clients)
         return STATUS_UNSUCCESSFUL;
     EngineLock lock(m_engineMutex);
-    auto* client = static_cast<CyclicClient*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(CyclicClient), kCyclicTag));
-    if (!client)
+    CPoolBuffer<CyclicClient> record;
+    if (!record.AllocateZeroed(NonPagedPool, 1, kCyclicTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    memset(client, 0, sizeof(*client));
+    CyclicClient* client = record.Get();
     client->Kind = kind;
     client->TransferLength = transferLength;
     client->QueueDepth = queueDepth;
@@ -290,10 +286,9 @@ NTSTATUS CCyclicStreamEngine::OpenClient(ULONG kind, PWAVEFORMATEXTENSIBLE forma
     if (!listed) {
         if (client->Registration)
             ExUnregisterCallback(client->Registration);
-        ExFreePoolWithTag(client, kCyclicTag);
         return STATUS_INSUFFICIENT_RESOURCES;
     }
-    *out = client;
+    *out = record.Detach();  // the opened list's now
     return STATUS_SUCCESS;
 }
 
@@ -390,39 +385,36 @@ void CCyclicStreamEngine::AttachObject(CyclicClient* client, IUnknown* object)
     if (!object || (client->Kind != 1 && client->Kind != 2))
         return;
     bool toB = (client->Kind == 1) == (m_capture != 0);
-    PVOID face = nullptr;
-    if (!NT_SUCCESS(object->QueryInterface(IID_IDspProcessor, &face)))
+    CRef<IDspProcessor> face;
+    if (!NT_SUCCESS(QueryFace(object, IID_IDspProcessor, face)))
         return;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_processingLock);
     CObjectList* list = toB ? m_listB : m_listC;
-    bool added = list && list->AddTail(face);
+    bool added = list && list->AddTail(face.Get());
     KeReleaseSpinLock(&m_processingLock, irql);
-    if (!added)
-        static_cast<IUnknown*>(face)->Release();
+    if (added)
+        face.Detach();  // the list's reference now
 }
 
 void CCyclicStreamEngine::DetachObject(CyclicClient* client, IUnknown* object)
 {
     if (!object || (client->Kind != 1 && client->Kind != 2))
         return;
-    PVOID face = nullptr;
-    if (!NT_SUCCESS(object->QueryInterface(IID_IDspProcessor, &face)))
+    CRef<IDspProcessor> face;
+    if (!NT_SUCCESS(QueryFace(object, IID_IDspProcessor, face)))
         return;
-    PVOID found = nullptr;
+    CRef<IDspProcessor> found;  // the list's reference, once unlisted
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_processingLock);
     for (CObjectList* list : {m_listB, m_listC}) {
         for (CObjectListNode* position = list ? list->GetHeadPosition() : nullptr; position && !found;
              position = position->Next) {
-            if (position->Data == face) {
-                found = face;
+            if (position->Data == face.Get()) {
+                found.Attach(face.Get());
                 list->RemoveAt(position);
             }
         }
     }
     KeReleaseSpinLock(&m_processingLock, irql);
-    if (found)
-        static_cast<IUnknown*>(found)->Release();
-    static_cast<IUnknown*>(face)->Release();
 }
 
 NTSTATUS CCyclicStreamEngine::AttachBuffer(PVOID handle, ULONG startFrame, PULONG transferLength, IUnknown* object)
@@ -583,10 +575,6 @@ NTSTATUS CCyclicStreamEngine::Free()
     InterlockedExchange(&m_state, StateFree);
     m_urbBytes = 0;
     m_dataBytes = 0;
-    if (m_stagingBuffer) {
-        ExFreePoolWithTag(m_stagingBuffer, kCyclicTag);
-        m_stagingBuffer = nullptr;
-    }
     if (m_interfaceCopy) {
         ExFreePoolWithTag(m_interfaceCopy, kCyclicTag);
         m_interfaceCopy = nullptr;
@@ -668,12 +656,13 @@ NTSTATUS CCyclicStreamEngine::WorkerThread()
 NTSTATUS CCyclicStreamEngine::ResetStream()
 {
     PDEVICE_OBJECT device = nullptr;
-    PVOID face = nullptr;
-    if (m_hal && NT_SUCCESS(m_hal->QueryInterface(IID_IAudioHal, &face))) {
-        device = static_cast<IAudioHal*>(face)->GetDevice();
-        if (device)
-            ObReferenceObject(device);
-        static_cast<IAudioHal*>(face)->Release();
+    {
+        CRef<IAudioHal> hal;
+        if (NT_SUCCESS(QueryFace(m_hal, IID_IAudioHal, hal))) {
+            device = hal->GetDevice();
+            if (device)
+                ObReferenceObject(device);
+        }
     }
     WaitIdle();
     InterlockedExchange(&m_pendingWork, WorkNone);
@@ -896,15 +885,14 @@ NTSTATUS CCyclicStreamEngine::AddFormatWithAltSetting(const WAVEFORMATEXTENSIBLE
         return status;
     if (!m_altSettings)
         return STATUS_UNSUCCESSFUL;
-    auto* entry = static_cast<AltSettingEntry*>(ExAllocatePoolWithTag(PagedPool, sizeof(AltSettingEntry), kCyclicTag));
-    if (!entry)
+    CPoolBuffer<AltSettingEntry> entry;
+    if (!entry.Allocate(PagedPool, 1, kCyclicTag))
         return STATUS_INSUFFICIENT_RESOURCES;
     entry->Format = *format;
     entry->Setting = setting;
-    if (!m_altSettings->AddTail(entry)) {
-        ExFreePoolWithTag(entry, kCyclicTag);
+    if (!m_altSettings->AddTail(entry.Get()))
         return STATUS_INSUFFICIENT_RESOURCES;
-    }
+    entry.Detach();  // the list's now
     return STATUS_SUCCESS;
 }
 

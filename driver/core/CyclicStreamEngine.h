@@ -178,7 +178,7 @@ protected:
     void WaitIdle();
 
     LONG volatile m_state = StateFree;
-    PUNKNOWN m_hal = nullptr;
+    PUNKNOWN m_hal = nullptr;  // borrowed: the HAL owns the engine and outlives it
     BOOLEAN m_deviceGone = FALSE;
     ULONG m_startFrame = 0;
     ULONG m_startParameter = 0;
@@ -188,7 +188,6 @@ protected:
     CObjectList* m_altSettings = nullptr;
     PUSBD_INTERFACE_INFORMATION m_interfaceCopy = nullptr;  // non-paged, tag "USBS"
     UCHAR m_dataPipeIndex = 0;
-    PVOID m_stagingBuffer = nullptr;  // non-paged, tag "USBS"
     ULONG m_packetCounters[2] = {};
     LONG volatile m_outstanding = 0;
     LONG volatile m_pendingWork = WorkNone;

@@ -3,6 +3,7 @@
 
 #include "driver/core/IniParser.h"
 #include "driver/core/Settings.h"
+#include "driver/host/PoolBuffer.h"
 
 namespace {
 
@@ -166,14 +167,14 @@ void ImportSection(IniReader* reader)
 
 bool LoadHardwareId(IniReader* reader)
 {
-    auto* ids = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, kHardwareIdBytes + sizeof(WCHAR), 'pmeT'));
-    if (!ids)
+    CPoolBuffer<WCHAR> ids;  // and a terminator behind what is read
+    if (!ids.AllocateZeroed(PagedPool, kHardwareIdBytes / sizeof(WCHAR) + 1, 'pmeT'))
         return false;
-    RtlZeroMemory(ids, kHardwareIdBytes + sizeof(WCHAR));
     ULONG got = 0;
-    NTSTATUS status = PcGetDeviceProperty(reader->device, DevicePropertyHardwareID, kHardwareIdBytes, ids, &got);
+    NTSTATUS status =
+        PcGetDeviceProperty(reader->device, DevicePropertyHardwareID, kHardwareIdBytes, ids.Get(), &got);
     size_t length = 0;
-    bool ok = NT_SUCCESS(status) && NT_SUCCESS(RtlStringCchLengthW(ids, kHardwareIdBytes / sizeof(WCHAR) + 1, &length)) &&
+    bool ok = NT_SUCCESS(status) && NT_SUCCESS(RtlStringCchLengthW(ids.Get(), kHardwareIdBytes / sizeof(WCHAR) + 1, &length)) &&
               length > 0 && length <= kHardwareIdChars;
     if (ok) {
         for (size_t i = 0; i < length; ++i) {
@@ -182,7 +183,6 @@ bool LoadHardwareId(IniReader* reader)
         }
         reader->hardwareId[length] = 0;
     }
-    ExFreePoolWithTag(ids, 'pmeT');
     return ok;
 }
 
@@ -218,13 +218,15 @@ BOOLEAN IsSafeIniFileName(PCWSTR name)
 void IniImport(PDEVICE_OBJECT deviceObject)
 {
     PAGED_CODE();
-    auto* reader = static_cast<IniReader*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(IniReader), kReaderTag));
-    if (!reader)
+    CPoolBuffer<IniReader> record;
+    if (!record.AllocateZeroed(NonPagedPoolNx, 1, kReaderTag))
         return;
-    RtlZeroMemory(reader, sizeof(IniReader));
+    IniReader* reader = record.Get();
     reader->device = deviceObject;
     reader->limit = kReadLimit;
-    reader->line = static_cast<PCHAR>(ExAllocatePoolWithTag(PagedPool, kLineBufferBytes, kLineTag));
+    CPoolBuffer<CHAR> line;
+    if (line.Allocate(PagedPool, kLineBufferBytes, kLineTag))
+        reader->line = line.Get();
     if (reader->line && LoadHardwareId(reader) && BuildPath(reader)) {
         ULONG fileVersion = ReadFileVersion(reader);
         ULONG storedVersion = 0;
@@ -237,7 +239,4 @@ void IniImport(PDEVICE_OBJECT deviceObject)
             CloseFile(reader);
         }
     }
-    if (reader->line)
-        ExFreePoolWithTag(reader->line, kLineTag);
-    ExFreePoolWithTag(reader, kReaderTag);
 }

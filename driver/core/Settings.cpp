@@ -1,5 +1,6 @@
 // The Settings accessors.
 #include "driver/core/Settings.h"
+#include "driver/host/PoolBuffer.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWST
     ULONGLONG bytes = static_cast<ULONGLONG>(length) + 16;
     if (bytes > 0xFFFFFFFFull)
         return STATUS_INVALID_PARAMETER;
-    auto* info = static_cast<PKEY_VALUE_PARTIAL_INFORMATION>(
-        ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(bytes), kReadBufferTag));
-    if (!info)
+    CPoolBuffer<UCHAR> block;
+    if (!block.Allocate(PagedPool, bytes, kReadBufferTag))
         return STATUS_INSUFFICIENT_RESOURCES;
+    auto* info = reinterpret_cast<PKEY_VALUE_PARTIAL_INFORMATION>(block.Get());
     ULONG needed = 0;
     status = target->QueryValueKey(&name, KeyValuePartialInformation, info, static_cast<ULONG>(bytes), &needed);
     if (status == STATUS_BUFFER_OVERFLOW || (NT_SUCCESS(status) && info->DataLength > length)) {
@@ -59,7 +60,6 @@ NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWST
     } else if (NT_SUCCESS(status)) {
         RtlCopyMemory(buffer, info->Data, info->DataLength);
     }
-    ExFreePoolWithTag(info, kReadBufferTag);
     return status;
 }
 

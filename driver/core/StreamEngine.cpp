@@ -14,8 +14,7 @@ namespace {
 // 51 and 49 characters (102 and 98 bytes where a character is 2 bytes).
 const ULONG kNameBufferBytes = (kEngineNameChars + 1) * sizeof(WCHAR);
 const size_t kCallbackNameBytes = 49 * sizeof(WCHAR);
-const ULONG kScratchBytes = kEngineChunkFrames * kEngineMaxChannels * sizeof(float);
-const ULONG kChannelBufferBytes = kEngineChunkFrames * sizeof(float);
+const ULONG kScratchFloats = kEngineChunkFrames * kEngineMaxChannels;
 const ULONG kWavePin = 1;
 
 // Flush-to-zero on and rounding to nearest for the scope; the caller's control word comes back on every exit.
@@ -51,30 +50,23 @@ CObjectList* NewList()
     return list ? list->Init() : nullptr;
 }
 
-template <typename T>
-T* Query(IUnknown* object, REFIID iid)
+// The pin kind of a terminal, 0 when it has none; false when the object is no terminal. info keeps the
+// terminal's face.
+bool TerminalPinKind(IAudioObject* object, ULONG* kind, CRef<ITerminalInfo>& info)
 {
-    PVOID face = nullptr;
-    if (!object || !NT_SUCCESS(object->QueryInterface(iid, &face)))
-        return nullptr;
-    return static_cast<T*>(face);
-}
-
-// The pin kind of a terminal, 0 when it has none or is no terminal.
-bool TerminalPinKind(IAudioObject* object, ULONG* kind, ITerminalInfo** infoOut = nullptr)
-{
-    auto* info = Query<ITerminalInfo>(object, IID_ITerminalInfo);
-    if (!info)
+    if (!NT_SUCCESS(QueryFace(object, IID_ITerminalInfo, info)))
         return false;
     *kind = 0;
     NTSTATUS status = info->GetPinKind(kind);
     if (!NT_SUCCESS(status))
         *kind = 0;
-    if (infoOut)
-        *infoOut = info;
-    else
-        info->Release();
     return true;
+}
+
+bool TerminalPinKind(IAudioObject* object, ULONG* kind)
+{
+    CRef<ITerminalInfo> info;
+    return TerminalPinKind(object, kind, info);
 }
 
 }  // namespace
@@ -87,17 +79,6 @@ CStreamEngine::CStreamEngine(PUNKNOWN outer, ULONG interfaceNumber)
 CStreamEngine::~CStreamEngine()
 {
     EmptyAndFree(m_processors, true);
-    if (m_channelBuffers) {
-        for (ULONG i = 0; i < kEngineMaxChannels; ++i)
-            if (m_channelBuffers[i])
-                ExFreePoolWithTag(m_channelBuffers[i], kStreamEngineTag);
-        ExFreePoolWithTag(m_channelBuffers, kStreamEngineTag);
-        m_channelBuffers = nullptr;
-    }
-    if (m_floatScratch) {
-        ExFreePoolWithTag(m_floatScratch, kStreamEngineTag);
-        m_floatScratch = nullptr;
-    }
     EmptyAndFree(m_controls, true);
     for (CObjectList** formats : {&m_formats, &m_stereoFormats}) {
         PVOID data;
@@ -122,22 +103,13 @@ CStreamEngine::~CStreamEngine()
     KeReleaseSpinLock(&m_processingLock, irql);
     EmptyAndFree(listB, true);
     EmptyAndFree(listC, true);
-    if (m_name) {
-        ExFreePoolWithTag(m_name, kStreamEngineTag);
-        m_name = nullptr;
-    }
     if (m_callbackObject) {
         ObDereferenceObject(m_callbackObject);
         m_callbackObject = nullptr;
     }
-    if (m_wavePort) {
-        m_wavePort->Release();
-        m_wavePort = nullptr;
-    }
-    if (m_topologyPort) {
-        m_topologyPort->Release();
-        m_topologyPort = nullptr;
-    }
+    // The wave port before the topology port it connects to.
+    m_wavePort.Reset();
+    m_topologyPort.Reset();
 }
 
 void CStreamEngine::EmptyAndFree(CObjectList*& list, bool release)
@@ -164,18 +136,16 @@ NTSTATUS CStreamEngine::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 NTSTATUS CStreamEngine::CreateCallbackObject(PCWSTR format, PCALLBACK_OBJECT* object)
 {
-    auto* name = static_cast<PWSTR>(ExAllocatePoolWithTag(PagedPool, kNameBufferBytes, kStreamEngineTag));
-    if (!name)
+    CPoolBuffer<WCHAR> name;
+    if (!name.Allocate(PagedPool, kNameBufferBytes / sizeof(WCHAR), kStreamEngineTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    RtlStringCbPrintfW(name, kCallbackNameBytes, format, static_cast<PVOID>(this));
+    RtlStringCbPrintfW(name.Get(), kCallbackNameBytes, format, static_cast<PVOID>(this));
     UNICODE_STRING text;
-    RtlInitUnicodeString(&text, name);
+    RtlInitUnicodeString(&text, name.Get());
     OBJECT_ATTRIBUTES attributes;
     // Temporary: the name goes with the engine's reference, so a replugged device leaves nothing behind.
     InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
-    NTSTATUS status = ExCreateCallback(object, &attributes, TRUE, TRUE);
-    ExFreePoolWithTag(name, kStreamEngineTag);
-    return status;
+    return ExCreateCallback(object, &attributes, TRUE, TRUE);
 }
 
 NTSTATUS CStreamEngine::Init(ULONG capture)
@@ -191,8 +161,7 @@ NTSTATUS CStreamEngine::Init(ULONG capture)
             status = STATUS_INSUFFICIENT_RESOURCES;
     }
     if (NT_SUCCESS(status) && !m_name) {
-        m_name = static_cast<PWSTR>(ExAllocatePoolWithTag(PagedPool, kNameBufferBytes, kStreamEngineTag));
-        if (m_name)
+        if (m_name.Allocate(PagedPool, kNameBufferBytes / sizeof(WCHAR), kStreamEngineTag))
             m_name[0] = L'\0';
         else
             status = STATUS_INSUFFICIENT_RESOURCES;
@@ -203,10 +172,7 @@ NTSTATUS CStreamEngine::Init(ULONG capture)
     if (!NT_SUCCESS(status)) {
         for (CObjectList** list : lists)
             EmptyAndFree(*list, false);
-        if (m_name) {
-            ExFreePoolWithTag(m_name, kStreamEngineTag);
-            m_name = nullptr;
-        }
+        m_name.Reset();
     }
     return status;
 }
@@ -225,10 +191,10 @@ ULONG CStreamEngine::GetEndpointType()
         ULONG pinKind = 0;
         if (!m_capture) {
             if (kind == AudioObjectKindTerminalType) {
-                if (auto* select = Query<ITerminalTypeSelect>(object, IID_ITerminalTypeSelect)) {
+                CRef<ITerminalTypeSelect> select;
+                if (NT_SUCCESS(QueryFace(object, IID_ITerminalTypeSelect, select))) {
                     ULONG type = 0;
                     select->GetCurrentType(&type);
-                    select->Release();
                     return type;
                 }
             } else if (kind == AudioObjectKindOutputTerminal && TerminalPinKind(object, &pinKind)) {
@@ -252,7 +218,7 @@ NTSTATUS CStreamEngine::SetName(PCWSTR name)
         return STATUS_INVALID_PARAMETER;
     if (!m_name)
         return STATUS_UNSUCCESSFUL;
-    memcpy(m_name, name, length * sizeof(WCHAR));
+    memcpy(m_name.Get(), name, length * sizeof(WCHAR));
     m_name[length] = L'\0';
     return STATUS_SUCCESS;
 }
@@ -263,8 +229,8 @@ NTSTATUS CStreamEngine::GetName(PWSTR buffer)
         return STATUS_INVALID_PARAMETER;
     if (!m_name)
         return STATUS_UNSUCCESSFUL;
-    size_t length = BoundedLength(m_name, kEngineNameChars);
-    memcpy(buffer, m_name, length * sizeof(WCHAR));
+    size_t length = BoundedLength(m_name.Get(), kEngineNameChars);
+    memcpy(buffer, m_name.Get(), length * sizeof(WCHAR));
     buffer[length] = L'\0';
     return STATUS_SUCCESS;
 }
@@ -329,9 +295,7 @@ NTSTATUS CStreamEngine::SetTopology(PUNKNOWN topologyPort, PUNKNOWN topologyMini
     if (!topologyPort || !topologyMiniport)
         return STATUS_NO_SUCH_DEVICE;
     topologyPort->AddRef();
-    if (m_topologyPort)
-        m_topologyPort->Release();
-    m_topologyPort = topologyPort;
+    m_topologyPort.Attach(topologyPort);
     PVOID info = nullptr;
     NTSTATUS status = topologyMiniport->QueryInterface(IID_ISubdeviceInfo, &info);
     m_topologyInfo = NT_SUCCESS(status) ? static_cast<ISubdeviceInfo*>(info) : nullptr;
@@ -350,11 +314,11 @@ NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN 
     bool present = false;
     ULONG wantedKind = m_capture ? AudioObjectKindInputTerminal : AudioObjectKindOutputTerminal;
     for (ULONG i = 0; i < GetTerminalCount(); ++i) {
-        IAudioObject* object;
+        IAudioObject* object;  // borrowed from the control list
         ULONG pinKind = 0;
-        ITerminalInfo* info = nullptr;
+        CRef<ITerminalInfo> info;
         if (!NT_SUCCESS(GetTerminal(i, &object)) || object->GetKind() != wantedKind ||
-            !TerminalPinKind(object, &pinKind, &info))
+            !TerminalPinKind(object, &pinKind, info))
             continue;
         if (pinKind != 0) {
             ULONG jacks = 0;
@@ -364,7 +328,6 @@ NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN 
             else if (NT_SUCCESS(info->GetJackDescriptions(sizeof(first), &first, 0)))
                 present = present || first.Connected != 0;
         }
-        info->Release();
     }
 
     if (!present)
@@ -372,13 +335,13 @@ NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN 
     if (m_wavePort)
         return STATUS_SUCCESS;
 
-    auto* hal = Query<IAudioHal>(adapter, IID_IAudioHal);
-    if (!hal)
+    CRef<IAudioHal> hal;
+    if (!NT_SUCCESS(QueryFace(adapter, IID_IAudioHal, hal)))
         return STATUS_UNSUCCESSFUL;
     ULONG index = 0;
     bool found = false;
     for (ULONG count = hal->GetStreamEngineCount(); index < count; ++index) {
-        IStreamEngine* engine = nullptr;
+        IStreamEngine* engine = nullptr;  // borrowed from the HAL's list
         if (!NT_SUCCESS(hal->GetStreamEngine(index, &engine)))
             break;
         if (engine == static_cast<IStreamEngine*>(this)) {
@@ -386,24 +349,21 @@ NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN 
             break;
         }
     }
-    hal->Release();
+    hal.Reset();
     if (!found)
         return STATUS_UNSUCCESSFUL;
 
-    PPORT port = nullptr;
-    NTSTATUS status = PcNewPort(&port, m_miniportClassId);
+    CRef<IPort> port;
+    NTSTATUS status = PcNewPort(port.Out(), m_miniportClassId);
     if (!NT_SUCCESS(status))
         return status;
-    PUNKNOWN miniport = nullptr;
-    status = m_miniportFactory(&miniport, m_miniportClassId, nullptr, NonPagedPool, index);
+    CRef<IUnknown> miniport;
+    status = m_miniportFactory(miniport.Out(), m_miniportClassId, nullptr, NonPagedPool, index);
     if (NT_SUCCESS(status))
-        status = port->Init(deviceObject, irp, miniport, adapter, nullptr);
-    ISubdeviceInfo* info = nullptr;
-    if (NT_SUCCESS(status)) {
-        info = Query<ISubdeviceInfo>(miniport, IID_ISubdeviceInfo);
-        if (!info)
-            status = STATUS_UNSUCCESSFUL;
-    }
+        status = port->Init(deviceObject, irp, miniport.Get(), adapter, nullptr);
+    CRef<ISubdeviceInfo> info;
+    if (NT_SUCCESS(status) && !NT_SUCCESS(QueryFace(miniport.Get(), IID_ISubdeviceInfo, info)))
+        status = STATUS_UNSUCCESSFUL;
     PCWSTR subdeviceName = nullptr;
     ULONG pin = 0;
     if (NT_SUCCESS(status))
@@ -413,32 +373,22 @@ NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN 
     if (NT_SUCCESS(status))
         status = m_topologyInfo ? m_topologyInfo->LookupNodeIndex(&pin) : STATUS_UNSUCCESSFUL;
     if (NT_SUCCESS(status))
-        status = PcRegisterSubdevice(deviceObject, subdeviceName, port);
+        status = PcRegisterSubdevice(deviceObject, subdeviceName, port.Get());
     if (NT_SUCCESS(status)) {
-        m_wavePort = port;
-        port = nullptr;
+        m_wavePort.Attach(port.Detach());
         m_topologyPin = pin;
         if (m_capture)
-            status = PcRegisterPhysicalConnection(deviceObject, m_topologyPort, pin, m_wavePort, kWavePin);
+            status = PcRegisterPhysicalConnection(deviceObject, m_topologyPort.Get(), pin, m_wavePort.Get(), kWavePin);
         else
-            status = PcRegisterPhysicalConnection(deviceObject, m_wavePort, kWavePin, m_topologyPort, pin);
+            status = PcRegisterPhysicalConnection(deviceObject, m_wavePort.Get(), kWavePin, m_topologyPort.Get(), pin);
         if (!NT_SUCCESS(status)) {
             // Not half installed: the subdevice goes again (it stays only when port class keeps it).
-            auto* subdevice = Query<IUnregisterSubdevice>(m_wavePort, IID_IUnregisterSubdevice);
-            if (subdevice && NT_SUCCESS(subdevice->UnregisterSubdevice(deviceObject, m_wavePort))) {
-                m_wavePort->Release();
-                m_wavePort = nullptr;
-            }
-            if (subdevice)
-                subdevice->Release();
+            CRef<IUnregisterSubdevice> subdevice;
+            if (NT_SUCCESS(QueryFace(m_wavePort.Get(), IID_IUnregisterSubdevice, subdevice)) &&
+                NT_SUCCESS(subdevice->UnregisterSubdevice(deviceObject, m_wavePort.Get())))
+                m_wavePort.Reset();
         }
     }
-    if (info)
-        info->Release();
-    if (miniport)
-        miniport->Release();
-    if (port)
-        port->Release();
     return status;
 }
 
@@ -447,28 +397,26 @@ NTSTATUS CStreamEngine::RemoveMiniport(PDEVICE_OBJECT deviceObject, PIRP, PUNKNO
     PAGED_CODE();
     if (!m_wavePort)
         return STATUS_SUCCESS;
-    PUNKNOWN source = m_capture ? m_topologyPort : m_wavePort;
-    auto* connection = Query<IUnregisterPhysicalConnection>(source, IID_IUnregisterPhysicalConnection);
-    auto* subdevice = Query<IUnregisterSubdevice>(m_wavePort, IID_IUnregisterSubdevice);
+    PUNKNOWN source = m_capture ? m_topologyPort.Get() : m_wavePort.Get();
+    CRef<IUnregisterPhysicalConnection> connection;
+    CRef<IUnregisterSubdevice> subdevice;
+    QueryFace(source, IID_IUnregisterPhysicalConnection, connection);
+    QueryFace(m_wavePort.Get(), IID_IUnregisterSubdevice, subdevice);
     NTSTATUS status = connection && subdevice ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
     if (NT_SUCCESS(status)) {
         if (m_capture)
-            status = connection->UnregisterPhysicalConnection(deviceObject, m_topologyPort, m_topologyPin, m_wavePort,
-                                                              kWavePin);
+            status = connection->UnregisterPhysicalConnection(deviceObject, m_topologyPort.Get(), m_topologyPin,
+                                                              m_wavePort.Get(), kWavePin);
         else
-            status = connection->UnregisterPhysicalConnection(deviceObject, m_wavePort, kWavePin, m_topologyPort,
-                                                              m_topologyPin);
+            status = connection->UnregisterPhysicalConnection(deviceObject, m_wavePort.Get(), kWavePin,
+                                                              m_topologyPort.Get(), m_topologyPin);
     }
     if (NT_SUCCESS(status))
-        status = subdevice->UnregisterSubdevice(deviceObject, m_wavePort);
-    if (connection)
-        connection->Release();
-    if (subdevice)
-        subdevice->Release();
-    if (NT_SUCCESS(status)) {
-        m_wavePort->Release();
-        m_wavePort = nullptr;
-    }
+        status = subdevice->UnregisterSubdevice(deviceObject, m_wavePort.Get());
+    connection.Reset();
+    subdevice.Reset();
+    if (NT_SUCCESS(status))
+        m_wavePort.Reset();
     return status;
 }
 
@@ -557,11 +505,9 @@ NTSTATUS CStreamEngine::AddControl(IAudioObject* object)
     NTSTATUS status = AddReferenced(m_controls, object);
     if (!NT_SUCCESS(status))
         return status;
-    if (auto* processor = Query<IDspProcessor>(object, IID_IDspProcessor)) {
-        status = AddProcessor(processor);
-        processor->Release();
-        return status;
-    }
+    CRef<IDspProcessor> processor;
+    if (NT_SUCCESS(QueryFace(object, IID_IDspProcessor, processor)))
+        return AddProcessor(processor.Get());
     return STATUS_SUCCESS;
 }
 
@@ -572,33 +518,27 @@ NTSTATUS CStreamEngine::AddProcessor(IUnknown* object)
     if (!m_processors)
         return STATUS_UNSUCCESSFUL;
     // The list keeps the processor face: every call goes through it.
-    auto* processor = Query<IDspProcessor>(object, IID_IDspProcessor);
-    if (!processor)
+    CRef<IDspProcessor> processor;
+    if (!NT_SUCCESS(QueryFace(object, IID_IDspProcessor, processor)))
         return STATUS_INVALID_PARAMETER;
-    if (!m_processors->AddTail(processor)) {
-        processor->Release();
+    if (!m_processors->AddTail(processor.Get()))
         return STATUS_INSUFFICIENT_RESOURCES;
-    }
+    processor.Detach();  // the list's reference now
     return STATUS_SUCCESS;
 }
 
 NTSTATUS CStreamEngine::AllocateScratch()
 {
     if (!m_floatScratch)
-        m_floatScratch = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, kScratchBytes, kStreamEngineTag));
-    if (!m_channelBuffers) {
-        m_channelBuffers = static_cast<float**>(
-            ExAllocatePoolWithTag(NonPagedPool, kEngineMaxChannels * sizeof(float*), kStreamEngineTag));
-        if (m_channelBuffers)
-            memset(m_channelBuffers, 0, kEngineMaxChannels * sizeof(float*));
-    }
+        (void)m_floatScratch.Allocate(NonPagedPool, kScratchFloats, kStreamEngineTag);
+    if (!m_channelBuffers)
+        (void)m_channelBuffers.AllocateZeroed(NonPagedPool, kEngineMaxChannels, kStreamEngineTag);
     if (!m_floatScratch || !m_channelBuffers)
         return STATUS_INSUFFICIENT_RESOURCES;
     NTSTATUS status = STATUS_SUCCESS;
     for (ULONG i = 0; i < kEngineMaxChannels; ++i) {
-        if (!m_channelBuffers[i])
-            m_channelBuffers[i] =
-                static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, kChannelBufferBytes, kStreamEngineTag));
+        if (!m_channelBlocks[i] && m_channelBlocks[i].Allocate(NonPagedPool, kEngineChunkFrames, kStreamEngineTag))
+            m_channelBuffers[i] = m_channelBlocks[i].Get();
         if (!m_channelBuffers[i])
             status = STATUS_INSUFFICIENT_RESOURCES;
     }
@@ -632,35 +572,35 @@ void CStreamEngine::PcmToPlanarFloat(const UCHAR* pcm, ULONG frames)
     int samples = static_cast<int>(frames) * channels;
     switch (m_currentFormat.Format.wBitsPerSample) {
     case 16:
-        kitConvert_16s32f_Sfs(reinterpret_cast<const Kit16s*>(pcm), m_floatScratch, samples, 15);
+        kitConvert_16s32f_Sfs(reinterpret_cast<const Kit16s*>(pcm), m_floatScratch.Get(), samples, 15);
         break;
     case 24:
-        kitConvert_24s32f(pcm, m_floatScratch, samples);
-        kitDivC_32f_I(8388608.0f, m_floatScratch, samples);
+        kitConvert_24s32f(pcm, m_floatScratch.Get(), samples);
+        kitDivC_32f_I(8388608.0f, m_floatScratch.Get(), samples);
         break;
     case 32:
-        kitConvert_32s32f_Sfs(reinterpret_cast<const Kit32s*>(pcm), m_floatScratch, samples, 31);
+        kitConvert_32s32f_Sfs(reinterpret_cast<const Kit32s*>(pcm), m_floatScratch.Get(), samples, 31);
         break;
     default:
         return;
     }
-    kitDeinterleave_32f(m_floatScratch, channels, static_cast<int>(frames), m_channelBuffers);
+    kitDeinterleave_32f(m_floatScratch.Get(), channels, static_cast<int>(frames), m_channelBuffers.Get());
 }
 
 void CStreamEngine::PlanarFloatToPcm(PUCHAR pcm, ULONG frames)
 {
     int channels = m_currentFormat.Format.nChannels;
     int samples = static_cast<int>(frames) * channels;
-    kitInterleave_32f(m_channelBuffers, channels, static_cast<int>(frames), m_floatScratch);
+    kitInterleave_32f(m_channelBuffers.Get(), channels, static_cast<int>(frames), m_floatScratch.Get());
     switch (m_currentFormat.Format.wBitsPerSample) {
     case 16:
-        kitConvert_32f16s_Sfs(m_floatScratch, reinterpret_cast<Kit16s*>(pcm), samples, kitRndZero, -15);
+        kitConvert_32f16s_Sfs(m_floatScratch.Get(), reinterpret_cast<Kit16s*>(pcm), samples, kitRndZero, -15);
         break;
     case 24:
-        kitConvert_32f24s_Sfs(m_floatScratch, pcm, samples, -23);
+        kitConvert_32f24s_Sfs(m_floatScratch.Get(), pcm, samples, -23);
         break;
     case 32:
-        kitConvert_32f32s_Sfs(m_floatScratch, reinterpret_cast<Kit32s*>(pcm), samples, kitRndZero, -31);
+        kitConvert_32f32s_Sfs(m_floatScratch.Get(), reinterpret_cast<Kit32s*>(pcm), samples, kitRndZero, -31);
         break;
     default:
         break;
@@ -730,7 +670,7 @@ NTSTATUS CStreamEngine::ProcessBufferUnlocked(PVOID buffer, ULONG bytes)
 NTSTATUS CStreamEngine::RunProcessors(PVOID buffer, ULONG frames, USHORT formatTag)
 {
     ASSERT_NONPAGED(buffer);
-    PVOID data = formatTag == WAVE_FORMAT_PCM ? static_cast<PVOID>(m_channelBuffers) : buffer;
+    PVOID data = formatTag == WAVE_FORMAT_PCM ? static_cast<PVOID>(m_channelBuffers.Get()) : buffer;
     return RunAttached(m_processors, data, frames);
 }
 
@@ -750,12 +690,12 @@ NTSTATUS CStreamEngine::RunAttached(CObjectList* list, PVOID data, ULONG frames)
 
 NTSTATUS CStreamEngine::RunListBChunk(ULONG frames)
 {
-    return RunAttached(m_listB, m_channelBuffers, frames);
+    return RunAttached(m_listB, m_channelBuffers.Get(), frames);
 }
 
 NTSTATUS CStreamEngine::RunListCChunk(ULONG frames)
 {
-    return RunAttached(m_listC, m_channelBuffers, frames);
+    return RunAttached(m_listC, m_channelBuffers.Get(), frames);
 }
 
 NTSTATUS CStreamEngine::RunListBuffer(CObjectList* list, PVOID buffer, ULONG bytes)

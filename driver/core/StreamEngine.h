@@ -139,7 +139,7 @@ public:
     const WAVEFORMATEXTENSIBLE& CurrentFormat() const { return m_currentFormat; }
     void SetCurrentFormat(const WAVEFORMATEXTENSIBLE& format) { m_currentFormat = format; }
     // The installed wave port (borrowed), null while not installed.
-    PUNKNOWN WavePort() const { return m_wavePort; }
+    PUNKNOWN WavePort() const { return m_wavePort.Get(); }
 
     // The sample format of a stream format: wFormatTag, or the first 16 bits of SubFormat when extensible.
     static USHORT SampleTag(const WAVEFORMATEXTENSIBLE& format);
@@ -163,12 +163,12 @@ protected:
 
     ULONG m_interfaceNumber;
     ULONG m_capture = 0;
-    PWSTR m_name = nullptr;
-    PUNKNOWN m_wavePort = nullptr;
+    CPoolBuffer<WCHAR> m_name;  // kEngineNameChars and the terminator
+    CRef<IUnknown> m_wavePort;
     GUID m_miniportClassId = {};
     PMINIPORTFACTORY m_miniportFactory = nullptr;
-    PUNKNOWN m_topologyPort = nullptr;
-    ISubdeviceInfo* m_topologyInfo = nullptr;
+    CRef<IUnknown> m_topologyPort;
+    ISubdeviceInfo* m_topologyInfo = nullptr;  // borrowed: the topology port keeps its miniport alive
     ULONG m_topologyPin = 0;
     CObjectList* m_processors = nullptr;
     CObjectList* m_controls = nullptr;
@@ -179,8 +179,9 @@ protected:
     CObjectList* m_listB = nullptr;
     CObjectList* m_listC = nullptr;
     CObjectList* m_stereoFormats = nullptr;
-    float* m_floatScratch = nullptr;
-    float** m_channelBuffers = nullptr;
+    CPoolBuffer<float> m_floatScratch;  // interleaved, kEngineChunkFrames x kEngineMaxChannels
+    CPoolBuffer<float*> m_channelBuffers;  // kEngineMaxChannels planes, each one of m_channelBlocks
+    CPoolBuffer<float> m_channelBlocks[kEngineMaxChannels];
     CKernelMutex m_engineMutex;
     KSPIN_LOCK m_processingLock = 0;
     PCALLBACK_OBJECT m_callbackObject = nullptr;

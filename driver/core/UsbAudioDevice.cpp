@@ -37,15 +37,6 @@ NTSTATUS SignalCompletion(PDEVICE_OBJECT device, PIRP irp, PVOID context)
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
 
-PURB NewDescriptorUrb()
-{
-    auto* urb = static_cast<PURB>(
-        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), kUsbDeviceBufferTag));
-    if (urb)
-        RtlZeroMemory(urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST));
-    return urb;
-}
-
 }  // namespace
 
 LONG DeviceStringText(const UCHAR* descriptor, ULONG received, PWCHAR text, ULONG capacity)
@@ -76,6 +67,26 @@ LONG DeviceStringText(const UCHAR* descriptor, ULONG received, PWCHAR text, ULON
     return static_cast<LONG>(chars);
 }
 
+PCWSTR NextHardwareId(PWCHAR ids, ULONG chars, PULONG position)
+{
+    ULONG start = *position;
+    if (start >= chars || !ids[start])
+        return nullptr;
+    ULONG end = start;
+    while (end < chars && ids[end])
+        ++end;
+    if (start == 0) {
+        for (ULONG i = 0; i < end; ++i) {
+            if (ids[i] == L',') {
+                ids[i] = 0;
+                break;
+            }
+        }
+    }
+    *position = end + 1;
+    return ids + start;
+}
+
 NTSTATUS CreateUsbAudioDevice(PUNKNOWN* adapter)
 {
     if (!adapter)
@@ -98,16 +109,12 @@ CUsbAudioDevice::CUsbAudioDevice(PUNKNOWN outer) : CAudioHal(outer)
 // Stop, release, free: the HAL goes first, since it may still use the device data below.
 CUsbAudioDevice::~CUsbAudioDevice()
 {
-    PUNKNOWN hal = m_hal;
-    m_hal = nullptr;
     m_halAudio = nullptr;
     m_halPower = nullptr;
     m_halStreaming = nullptr;
-    if (hal)
-        hal->Release();
+    m_hal.Reset();
     FreeDeviceData();
-    if (m_asioChannels)
-        ExFreePoolWithTag(m_asioChannels, kUsbDeviceBufferTag);
+    m_asioChannels.Reset();
     if (m_busInterface.BusContext && m_busInterface.InterfaceDereference)
         m_busInterface.InterfaceDereference(m_busInterface.BusContext);
     // Balanced whatever the power state: a device destroyed in D3 dropped its request already.
@@ -409,21 +416,19 @@ NTSTATUS CUsbAudioDevice::NewStreamingHal(const USB_INTERFACE_DESCRIPTOR* contro
         halClass = ChooseHalClass(controlInterface->bInterfaceProtocol, nullptr, 0);
     } else {
         // The chip string; zero-filled so that nothing stale is taken for a code unit.
-        auto* buffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kChipStringBytes, kChipTempTag));
-        if (!buffer)
+        CPoolBuffer<UCHAR> buffer;
+        if (!buffer.AllocateZeroed(NonPagedPoolNx, kChipStringBytes, kChipTempTag))
             return STATUS_INSUFFICIENT_RESOURCES;
-        RtlZeroMemory(buffer, kChipStringBytes);
         ULONG received = 0;
-        if (!NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, kChipStringIndex, kEnglishUs, buffer,
+        if (!NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, kChipStringIndex, kEnglishUs, buffer.Get(),
                                        kChipStringBytes, &received))) {
-            RtlZeroMemory(buffer, kChipStringBytes);
+            RtlZeroMemory(buffer.Get(), kChipStringBytes);
             received = 0;
             if (!NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, kChipStringFallbackIndex, kEnglishUs,
-                                           buffer, kChipStringBytes, &received)))
+                                           buffer.Get(), kChipStringBytes, &received)))
                 received = 0;
         }
-        halClass = ChooseHalClass(0, buffer, received);
-        ExFreePoolWithTag(buffer, kChipTempTag);
+        halClass = ChooseHalClass(0, buffer.Get(), received);
     }
     if (halClass == HalClass::None)
         return STATUS_UNSUCCESSFUL;
@@ -453,11 +458,8 @@ NTSTATUS CUsbAudioDevice::BuildDevice()
     NameDevice();
 
     ULONG engines = GetStreamEngineCount();
-    SIZE_T bytes = sizeof(AsioChannelEntry) * (engines ? engines : 1);
-    m_asioChannels = static_cast<AsioChannelEntry*>(ExAllocatePoolWithTag(NonPagedPoolNx, bytes, kUsbDeviceBufferTag));
-    if (!m_asioChannels)
+    if (!m_asioChannels.AllocateZeroed(NonPagedPoolNx, engines ? engines : 1, kUsbDeviceBufferTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(m_asioChannels, bytes);
     ReadAsioSettings();
     return STATUS_SUCCESS;
 }
@@ -466,9 +468,10 @@ NTSTATUS CUsbAudioDevice::ReadDescriptor(UCHAR type, UCHAR index, USHORT languag
                                          PULONG received)
 {
     *received = 0;
-    PURB urb = NewDescriptorUrb();
-    if (!urb)
+    CPoolBuffer<struct _URB_CONTROL_DESCRIPTOR_REQUEST> request;
+    if (!request.AllocateZeroed(NonPagedPoolNx, 1, kUsbDeviceBufferTag))
         return STATUS_INSUFFICIENT_RESOURCES;
+    auto* urb = reinterpret_cast<PURB>(request.Get());
     UsbBuildGetDescriptorRequest(urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), type, index, language, buffer,
                                  nullptr, length, nullptr);
     NTSTATUS status = SubmitUrb(urb);
@@ -476,7 +479,6 @@ NTSTATUS CUsbAudioDevice::ReadDescriptor(UCHAR type, UCHAR index, USHORT languag
         ULONG moved = urb->UrbControlDescriptorRequest.TransferBufferLength;
         *received = moved < length ? moved : length;
     }
-    ExFreePoolWithTag(urb, kUsbDeviceBufferTag);
     return status;
 }
 
@@ -502,20 +504,17 @@ NTSTATUS CUsbAudioDevice::ReadDescriptors()
         return STATUS_DEVICE_DATA_ERROR;
 
     const ULONG total = header.wTotalLength;
-    auto* configuration =
-        static_cast<PUSB_CONFIGURATION_DESCRIPTOR>(ExAllocatePoolWithTag(NonPagedPoolNx, total, kUsbDeviceBufferTag));
-    if (!configuration)
+    CPoolBuffer<UCHAR> block;
+    if (!block.AllocateZeroed(NonPagedPoolNx, total, kUsbDeviceBufferTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(configuration, total);
+    auto* configuration = reinterpret_cast<PUSB_CONFIGURATION_DESCRIPTOR>(block.Get());
     status = ReadDescriptor(USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, configuration, total, &received);
     if (NT_SUCCESS(status) && (received < sizeof(header) || configuration->bLength < sizeof(header)))
         status = STATUS_DEVICE_DATA_ERROR;
-    if (!NT_SUCCESS(status)) {
-        ExFreePoolWithTag(configuration, kUsbDeviceBufferTag);
+    if (!NT_SUCCESS(status))
         return status;
-    }
     configuration->wTotalLength = static_cast<USHORT>(received);
-    m_configuration = configuration;
+    m_configuration = static_cast<CPoolBuffer<UCHAR>&&>(block);
     return STATUS_SUCCESS;
 }
 
@@ -523,24 +522,25 @@ NTSTATUS CUsbAudioDevice::ReadDescriptors()
 // bNumInterfaces of them are found.
 NTSTATUS CUsbAudioDevice::SelectConfiguration()
 {
-    const ULONG wanted = m_configuration->bNumInterfaces;
+    PUSB_CONFIGURATION_DESCRIPTOR configuration = Configuration();
+    const ULONG wanted = configuration->bNumInterfaces;
     if (!wanted)
         return STATUS_DEVICE_DATA_ERROR;
-    SIZE_T listBytes = sizeof(USBD_INTERFACE_LIST_ENTRY) * (wanted + 1);
-    auto* list = static_cast<PUSBD_INTERFACE_LIST_ENTRY>(ExAllocatePoolWithTag(NonPagedPoolNx, listBytes, kTempTag));
-    if (!list)
+    CPoolBuffer<USBD_INTERFACE_LIST_ENTRY> list;  // ends with an empty entry
+    if (!list.AllocateZeroed(NonPagedPoolNx, wanted + 1ULL, kTempTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(list, listBytes);
     ULONG found = 0;
     for (ULONG number = 0; number <= 255 && found < wanted; ++number) {
         PUSB_INTERFACE_DESCRIPTOR descriptor = USBD_ParseConfigurationDescriptorEx(
-            m_configuration, m_configuration, static_cast<LONG>(number), 0, -1, -1, -1);
+            configuration, configuration, static_cast<LONG>(number), 0, -1, -1, -1);
         if (descriptor)
             list[found++].InterfaceDescriptor = descriptor;
     }
 
     NTSTATUS status = STATUS_SUCCESS;
-    PURB urb = found ? USBD_CreateConfigurationRequestEx(m_configuration, list) : nullptr;
+    CPoolBuffer<URB> urb;  // the bus library's block
+    if (found)
+        urb.Attach(USBD_CreateConfigurationRequestEx(configuration, list.Get()), 1, USBD_REQUEST_POOL_TAG);
     if (!found)
         status = STATUS_DEVICE_DATA_ERROR;
     else if (!urb)
@@ -552,16 +552,10 @@ NTSTATUS CUsbAudioDevice::SelectConfiguration()
             first->Pipes[p].PipeFlags = 0;
             first->Pipes[p].PipeHandle = nullptr;
         }
-        status = SubmitUrb(urb);
+        status = SubmitUrb(urb.Get());
     }
-    if (NT_SUCCESS(status)) {
-        m_interfaces = static_cast<PUSBD_INTERFACE_INFORMATION*>(
-            ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(PUSBD_INTERFACE_INFORMATION) * found, kUsbDeviceBufferTag));
-        if (!m_interfaces)
-            status = STATUS_INSUFFICIENT_RESOURCES;
-        else
-            RtlZeroMemory(m_interfaces, sizeof(PUSBD_INTERFACE_INFORMATION) * found);
-    }
+    if (NT_SUCCESS(status) && !m_interfaces.AllocateZeroed(NonPagedPoolNx, found, kUsbDeviceBufferTag))
+        status = STATUS_INSUFFICIENT_RESOURCES;
     for (ULONG i = 0; NT_SUCCESS(status) && i < found; ++i) {
         USHORT length = list[i].Interface->Length;
         m_interfaces[i] = static_cast<PUSBD_INTERFACE_INFORMATION>(
@@ -575,9 +569,6 @@ NTSTATUS CUsbAudioDevice::SelectConfiguration()
     }
     if (NT_SUCCESS(status))
         m_configurationHandle = urb->UrbSelectConfiguration.ConfigurationHandle;
-    if (urb)
-        ExFreePoolWithTag(urb, USBD_REQUEST_POOL_TAG);
-    ExFreePoolWithTag(list, kTempTag);
     return status;
 }
 
@@ -616,19 +607,19 @@ NTSTATUS CUsbAudioDevice::QueryBusInterface()
 NTSTATUS CUsbAudioDevice::CreateHal()
 {
     PAGED_CODE();
-    if (!m_configuration)
+    PUSB_CONFIGURATION_DESCRIPTOR configuration = Configuration();
+    if (!configuration)
         return STATUS_UNSUCCESSFUL;
     const USB_INTERFACE_DESCRIPTOR* control = USBD_ParseConfigurationDescriptorEx(
-        m_configuration, m_configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 1, -1);
+        configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 1, -1);
     if (!control)
         return STATUS_UNSUCCESSFUL;
     m_controlInterface = control->bInterfaceNumber;
 
-    PUNKNOWN hal = nullptr;
-    NTSTATUS status = NewStreamingHal(control, &hal);
+    NTSTATUS status = NewStreamingHal(control, m_hal.Out());
     if (!NT_SUCCESS(status))
         return status;
-    m_hal = hal;
+    PUNKNOWN hal = m_hal.Get();
     // The HAL is aggregated: each face it hands out holds a reference on this object, which the stored
     // (borrowed) pointers give back.
     PUNKNOWN outer = GetOuterUnknown();
@@ -665,16 +656,13 @@ void CUsbAudioDevice::NameDevice()
 
 bool CUsbAudioDevice::ReadDeviceString(UCHAR index, ULONG bufferTag, PWCHAR text, ULONG capacity)
 {
-    auto* buffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kStringBufferBytes, bufferTag));
-    if (!buffer)
+    CPoolBuffer<UCHAR> buffer;
+    if (!buffer.AllocateZeroed(NonPagedPoolNx, kStringBufferBytes, bufferTag))
         return false;
-    RtlZeroMemory(buffer, kStringBufferBytes);
     ULONG received = 0;
-    bool ok = NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, index, kEnglishUs, buffer, kStringRequestBytes,
-                                        &received)) &&
-              DeviceStringText(buffer, received, text, capacity) >= 0;
-    ExFreePoolWithTag(buffer, bufferTag);
-    return ok;
+    return NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, index, kEnglishUs, buffer.Get(),
+                                     kStringRequestBytes, &received)) &&
+           DeviceStringText(buffer.Get(), received, text, capacity) >= 0;
 }
 
 // Sets the value on the device's hardware key under every hardware id; the status of the last attempt.
@@ -686,92 +674,77 @@ NTSTATUS CUsbAudioDevice::WriteDeviceString(PCWSTR valueName, PCWSTR text)
     if (!idBytes)
         return STATUS_UNSUCCESSFUL;
     // Two more terminators behind the list, whatever the bus put there.
-    const ULONG allocated = idBytes + 2 * sizeof(WCHAR);
-    auto* ids = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, allocated, kTempTag));
-    auto* info = static_cast<PKEY_BASIC_INFORMATION>(ExAllocatePoolWithTag(PagedPool, kKeyInformationBytes, kTempTag));
-    auto* path = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, kKeyPathChars * sizeof(WCHAR), kTempTag));
-    auto* keyName = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, kKeyInformationBytes, kTempTag));
-    NTSTATUS status = ids && info && path && keyName ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
-    if (NT_SUCCESS(status)) {
-        RtlZeroMemory(ids, allocated);
-        status = IoGetDeviceProperty(m_physicalDeviceObject, DevicePropertyHardwareID, idBytes, ids, &idBytes);
-    }
-    if (NT_SUCCESS(status)) {
+    const ULONG idChars = idBytes / sizeof(WCHAR) + 2;
+    CPoolBuffer<WCHAR> ids;
+    CPoolBuffer<UCHAR> info;  // a KEY_BASIC_INFORMATION
+    CPoolBuffer<WCHAR> path;
+    CPoolBuffer<WCHAR> keyName;
+    if (!ids.AllocateZeroed(PagedPool, idChars, kTempTag) ||
+        !info.Allocate(PagedPool, kKeyInformationBytes, kTempTag) ||
+        !path.Allocate(PagedPool, kKeyPathChars, kTempTag) ||
+        !keyName.Allocate(PagedPool, kKeyInformationBytes / sizeof(WCHAR), kTempTag))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    NTSTATUS status =
+        IoGetDeviceProperty(m_physicalDeviceObject, DevicePropertyHardwareID, idBytes, ids.Get(), &idBytes);
+    if (NT_SUCCESS(status))
+        status = ReadDeviceKeyName(info, keyName);
+    if (!NT_SUCCESS(status))
+        return status;
+
+    UNICODE_STRING name;
+    RtlInitUnicodeString(&name, valueName);
+    ULONG textBytes = 0;
+    while (text[textBytes / sizeof(WCHAR)])
+        textBytes += sizeof(WCHAR);
+    textBytes += sizeof(WCHAR);
+    ULONG position = 0;
+    while (PCWSTR id = NextHardwareId(ids.Get(), idChars, &position)) {
         HANDLE key = nullptr;
-        status = IoOpenDeviceRegistryKey(m_physicalDeviceObject,
-                                         PLUGPLAY_REGKEY_DEVICE | PLUGPLAY_REGKEY_CURRENT_HWPROFILE, KEY_READ, &key);
+        status = STATUS_OBJECT_NAME_NOT_FOUND;
+        PCWSTR formats[] = {L"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\%s\\%s",
+                            L"\\Registry\\Machine\\Enum\\%s\\%s"};
+        for (PCWSTR format : formats) {
+            if (RtlStringCchPrintfW(path.Get(), kKeyPathChars, format, id, keyName.Get()) != STATUS_SUCCESS)
+                continue;
+            UNICODE_STRING keyPath;
+            RtlInitUnicodeString(&keyPath, path.Get());
+            OBJECT_ATTRIBUTES attributes;
+            InitializeObjectAttributes(&attributes, &keyPath, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr,
+                                       nullptr);
+            status = ZwOpenKey(&key, KEY_WRITE, &attributes);
+            if (NT_SUCCESS(status))
+                break;
+        }
         if (NT_SUCCESS(status)) {
-            ULONG length = 0;
-            status = ZwQueryKey(key, KeyBasicInformation, info, kKeyInformationBytes, &length);
+            status = ZwSetValueKey(key, &name, 0, REG_SZ, const_cast<PWSTR>(text), textBytes);
             ZwClose(key);
         }
-        if (NT_SUCCESS(status)) {
-            ULONG chars = info->NameLength / sizeof(WCHAR);
-            ULONG room = (kKeyInformationBytes - FIELD_OFFSET(KEY_BASIC_INFORMATION, Name)) / sizeof(WCHAR);
-            if (chars >= room)
-                chars = room - 1;
-            RtlCopyMemory(keyName, info->Name, chars * sizeof(WCHAR));
-            keyName[chars] = 0;
-        }
     }
-    if (NT_SUCCESS(status)) {
-        const ULONG idChars = allocated / sizeof(WCHAR);
-        // The first id ends at its first comma; the walk still steps over the whole of it.
-        ULONG firstEnd = 0;
-        while (firstEnd < idChars && ids[firstEnd])
-            ++firstEnd;
-        for (ULONG i = 0; i < firstEnd; ++i) {
-            if (ids[i] == L',') {
-                ids[i] = 0;
-                break;
-            }
-        }
-        UNICODE_STRING name;
-        RtlInitUnicodeString(&name, valueName);
-        ULONG textBytes = 0;
-        while (text[textBytes / sizeof(WCHAR)])
-            textBytes += sizeof(WCHAR);
-        textBytes += sizeof(WCHAR);
-        for (ULONG start = 0; start < idChars && ids[start];) {
-            PCWSTR id = ids + start;
-            HANDLE key = nullptr;
-            status = STATUS_OBJECT_NAME_NOT_FOUND;
-            PCWSTR formats[] = {L"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\%s\\%s",
-                                L"\\Registry\\Machine\\Enum\\%s\\%s"};
-            for (PCWSTR format : formats) {
-                if (RtlStringCchPrintfW(path, kKeyPathChars, format, id, keyName) != STATUS_SUCCESS)
-                    continue;
-                UNICODE_STRING keyPath;
-                RtlInitUnicodeString(&keyPath, path);
-                OBJECT_ATTRIBUTES attributes;
-                InitializeObjectAttributes(&attributes, &keyPath, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr,
-                                           nullptr);
-                status = ZwOpenKey(&key, KEY_WRITE, &attributes);
-                if (NT_SUCCESS(status))
-                    break;
-            }
-            if (NT_SUCCESS(status)) {
-                status = ZwSetValueKey(key, &name, 0, REG_SZ, const_cast<PWSTR>(text), textBytes);
-                ZwClose(key);
-            }
-            if (start == 0) {
-                start = firstEnd + 1;
-            } else {
-                while (start < idChars && ids[start])
-                    ++start;
-                ++start;
-            }
-        }
-    }
-    if (ids)
-        ExFreePoolWithTag(ids, kTempTag);
-    if (info)
-        ExFreePoolWithTag(info, kTempTag);
-    if (path)
-        ExFreePoolWithTag(path, kTempTag);
-    if (keyName)
-        ExFreePoolWithTag(keyName, kTempTag);
     return status;
+}
+
+// The name of the device's hardware key (its last path element), cut to what keyName holds.
+NTSTATUS CUsbAudioDevice::ReadDeviceKeyName(const CPoolBuffer<UCHAR>& info, const CPoolBuffer<WCHAR>& keyName)
+{
+    PAGED_CODE();
+    HANDLE key = nullptr;
+    NTSTATUS status = IoOpenDeviceRegistryKey(m_physicalDeviceObject,
+                                              PLUGPLAY_REGKEY_DEVICE | PLUGPLAY_REGKEY_CURRENT_HWPROFILE, KEY_READ, &key);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG length = 0;
+    status = ZwQueryKey(key, KeyBasicInformation, info.Get(), static_cast<ULONG>(info.Bytes()), &length);
+    ZwClose(key);
+    if (!NT_SUCCESS(status))
+        return status;
+    const auto* basic = reinterpret_cast<const KEY_BASIC_INFORMATION*>(info.Get());
+    ULONG chars = basic->NameLength / sizeof(WCHAR);
+    ULONG room = static_cast<ULONG>((info.Bytes() - FIELD_OFFSET(KEY_BASIC_INFORMATION, Name)) / sizeof(WCHAR));
+    if (chars >= room)
+        chars = room - 1;
+    RtlCopyMemory(keyName.Get(), basic->Name, chars * sizeof(WCHAR));
+    keyName[chars] = 0;
+    return STATUS_SUCCESS;
 }
 
 // ---- ASIO values
@@ -810,14 +783,9 @@ void CUsbAudioDevice::ReadAsioSettings()
 
 void CUsbAudioDevice::FreeDeviceData()
 {
-    if (m_interfaces) {
-        for (ULONG i = 0; i < m_interfaceCount; ++i)
-            ExFreePoolWithTag(m_interfaces[i], kUsbDeviceBufferTag);
-        ExFreePoolWithTag(m_interfaces, kUsbDeviceBufferTag);
-        m_interfaces = nullptr;
-    }
+    for (ULONG i = 0; i < m_interfaceCount; ++i)
+        ExFreePoolWithTag(m_interfaces[i], kUsbDeviceBufferTag);
+    m_interfaces.Reset();
     m_interfaceCount = 0;
-    if (m_configuration)
-        ExFreePoolWithTag(m_configuration, kUsbDeviceBufferTag);
-    m_configuration = nullptr;
+    m_configuration.Reset();
 }

@@ -23,6 +23,11 @@ inline constexpr ULONG kDeviceStringChars = 50;
 // for a descriptor too short to carry its header (bLength or received below 2).
 LONG DeviceStringText(const UCHAR* descriptor, ULONG received, PWCHAR text, ULONG capacity);
 
+// Walks the bus's hardware ids, a multi-string of chars characters with its terminators inside. The first id
+// is cut at its first comma (the comma becomes its terminator; the walk still steps over the rest of it).
+// Start with *position 0; each call returns the next id and advances *position, null at the end.
+PCWSTR NextHardwareId(PWCHAR ids, ULONG chars, PULONG position);
+
 // Creates the adapter object and passes out its IAudioHal face with one reference.
 NTSTATUS CreateUsbAudioDevice(PUNKNOWN* adapter);
 
@@ -35,7 +40,7 @@ public:
     DECLARE_STD_UNKNOWN()
 
     // IUsbDevice.
-    PUSB_CONFIGURATION_DESCRIPTOR GetConfigurationDescriptor() override { return m_configuration; }
+    PUSB_CONFIGURATION_DESCRIPTOR GetConfigurationDescriptor() override { return Configuration(); }
     USBD_CONFIGURATION_HANDLE GetConfigurationHandle() override { return m_configurationHandle; }
     UCHAR GetControlInterfaceNumber() override { return m_controlInterface; }
     NTSTATUS SetDeviceReady(BOOLEAN ready) override;
@@ -108,15 +113,22 @@ private:
     void NameDevice();
     bool ReadDeviceString(UCHAR index, ULONG bufferTag, PWCHAR text, ULONG capacity);
     NTSTATUS WriteDeviceString(PCWSTR valueName, PCWSTR text);
+    NTSTATUS ReadDeviceKeyName(const CPoolBuffer<UCHAR>& info, const CPoolBuffer<WCHAR>& keyName);
     void ReadAsioSettings();
     NTSTATUS SendPortRequest(ULONG ioControlCode, PVOID argument);
     void HoldTimerResolution(bool hold);
     void FreeDeviceData();
 
-    PUSB_CONFIGURATION_DESCRIPTOR m_configuration = nullptr;  // wTotalLength is what the device returned
+    PUSB_CONFIGURATION_DESCRIPTOR Configuration() const
+    {
+        return reinterpret_cast<PUSB_CONFIGURATION_DESCRIPTOR>(m_configuration.Get());
+    }
+
+    CPoolBuffer<UCHAR> m_configuration;  // the descriptor set; wTotalLength is what the device returned
     USBD_CONFIGURATION_HANDLE m_configurationHandle = nullptr;
-    PUSBD_INTERFACE_INFORMATION* m_interfaces = nullptr;      // m_interfaceCount copies
-    PUNKNOWN m_hal = nullptr;                                 // the HAL's non-delegating unknown (a reference)
+    // m_interfaceCount copies, each its own block (their lengths differ), freed with the array.
+    CPoolBuffer<PUSBD_INTERFACE_INFORMATION> m_interfaces;
+    CRef<IUnknown> m_hal;                                     // the HAL's non-delegating unknown
     IAudioHal* m_halAudio = nullptr;                          // borrowed faces of the HAL
     IAdapterPowerManagement* m_halPower = nullptr;
     IUsbStreamingHal* m_halStreaming = nullptr;
@@ -136,6 +148,6 @@ private:
     LONG volatile m_streamCount = 0;
     LONG volatile m_cyclePortDone = 0;
     AsioSettings m_asio = {};
-    AsioChannelEntry* m_asioChannels = nullptr;  // one per stream engine
+    CPoolBuffer<AsioChannelEntry> m_asioChannels;  // one per stream engine
     bool m_timerResolutionHeld = false;
 };

@@ -119,11 +119,13 @@ public:
         m_object = nullptr;
         return object;
     }
+    // Empty before the release, so that code the last release runs sees no reference here.
     void Reset()
     {
-        if (m_object)
-            m_object->Release();
+        T* object = m_object;
         m_object = nullptr;
+        if (object)
+            object->Release();
     }
     // For out parameters of queries: the old reference is released first.
     T** Out()
@@ -139,3 +141,14 @@ public:
 private:
     T* m_object = nullptr;
 };
+
+// Queries object for a face into face (whose old reference goes first); a null object is unsuccessful.
+template <class Face>
+inline NTSTATUS QueryFace(IUnknown* object, REFIID iid, CRef<Face>& face)
+{
+    if (!object) {
+        face.Reset();
+        return STATUS_UNSUCCESSFUL;
+    }
+    return object->QueryInterface(iid, face.OutVoid());
+}

@@ -235,34 +235,26 @@ NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, JackRecord** reco
         return STATUS_SUCCESS;
     const ULONG jacks = head[0];
     const ULONG replyLength = jacks * kDeviceJackSize + 1;
-    auto* reply = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, replyLength, kUac1Tag));
-    auto* out = static_cast<JackRecord*>(ExAllocatePoolWithTag(NonPagedPoolNx, jacks * kJackRecordSize, kUac1Tag));
-    if (!reply || !out) {
-        if (reply)
-            ExFreePoolWithTag(reply, kUac1Tag);
-        if (out)
-            ExFreePoolWithTag(out, kUac1Tag);
+    CPoolBuffer<UCHAR> reply;
+    CPoolBuffer<JackRecord> out;
+    if (!reply.AllocateZeroed(NonPagedPoolNx, replyLength, kUac1Tag) ||
+        !out.AllocateZeroed(NonPagedPoolNx, jacks, kUac1Tag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    RtlZeroMemory(reply, replyLength);
-    RtlZeroMemory(out, jacks * kJackRecordSize);
-    NTSTATUS status = Request(usb, true, true, kGetCur, kJackRecordsValue, reply, replyLength, &received);
+    NTSTATUS status = Request(usb, true, true, kGetCur, kJackRecordsValue, reply.Get(), replyLength, &received);
     if (NT_SUCCESS(status)) {
         // Only the records that arrived whole, and no more than the count the device gave first.
         ULONG complete = received > 1 ? (received - 1) / kDeviceJackSize : 0;
         if (complete > jacks)
             complete = jacks;
         for (ULONG j = 0; j < complete; ++j)
-            out[j] = MakeJack(reply + 1 + kDeviceJackSize * j);
+            out[j] = MakeJack(reply.Get() + 1 + kDeviceJackSize * j);
         *count = complete;
     }
-    ExFreePoolWithTag(reply, kUac1Tag);
     if (!NT_SUCCESS(status) || *count == 0) {
-        ExFreePoolWithTag(out, kUac1Tag);
         *count = 0;
         return status;
     }
-    *records = out;
+    *records = out.Detach();
     return STATUS_SUCCESS;
 }
 
@@ -422,22 +414,10 @@ CUac1OutputTerminal::~CUac1OutputTerminal()
 
 void CUac1OutputTerminal::FreeTypes()
 {
-    if (m_jackRecords) {
-        for (ULONG i = 0; i < m_typeCount; ++i)
-            if (m_jackRecords[i])
-                ExFreePoolWithTag(m_jackRecords[i], kUac1Tag);
-        ExFreePoolWithTag(m_jackRecords, kUac1Tag);
-    }
-    if (m_pinKinds)
-        ExFreePoolWithTag(m_pinKinds, kUac1Tag);
-    if (m_terminalTypes)
-        ExFreePoolWithTag(m_terminalTypes, kUac1Tag);
-    if (m_jackCounts)
-        ExFreePoolWithTag(m_jackCounts, kUac1Tag);
-    m_jackRecords = nullptr;
-    m_pinKinds = nullptr;
-    m_terminalTypes = nullptr;
-    m_jackCounts = nullptr;
+    for (ULONG i = 0; i < m_typeCount; ++i)
+        if (m_types[i].Jacks)
+            ExFreePoolWithTag(m_types[i].Jacks, kUac1Tag);
+    m_types.Reset();
     m_typeCount = 0;
 }
 
@@ -445,19 +425,8 @@ NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
 {
     PAGED_CODE();
     FreeTypes();
-    m_pinKinds = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kUac1Tag));
-    m_terminalTypes = static_cast<PUSHORT>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(USHORT), kUac1Tag));
-    m_jackCounts = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kUac1Tag));
-    m_jackRecords =
-        static_cast<JackRecord**>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(JackRecord*), kUac1Tag));
-    if (!m_pinKinds || !m_terminalTypes || !m_jackCounts || !m_jackRecords) {
-        FreeTypes();
+    if (!m_types.AllocateZeroed(NonPagedPoolNx, count, kUac1Tag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    RtlZeroMemory(m_pinKinds, count * sizeof(ULONG));
-    RtlZeroMemory(m_terminalTypes, count * sizeof(USHORT));
-    RtlZeroMemory(m_jackCounts, count * sizeof(ULONG));
-    RtlZeroMemory(m_jackRecords, count * sizeof(JackRecord*));
     m_typeCount = count;
     return STATUS_SUCCESS;
 }
@@ -477,7 +446,11 @@ NTSTATUS CUac1OutputTerminal::GetPinKindCount(PULONG count)
 NTSTATUS CUac1OutputTerminal::GetPinKinds(PULONG kinds)
 {
     PAGED_CODE();
-    return AnswerList(kinds, m_pinKinds, m_typeCount);
+    if (!kinds)
+        return STATUS_INVALID_PARAMETER;
+    for (ULONG i = 0; i < m_typeCount; ++i)
+        kinds[i] = m_types[i].PinKind;
+    return STATUS_SUCCESS;
 }
 
 NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType)
@@ -523,8 +496,8 @@ NTSTATUS CUac1OutputTerminal::SetPinKind(ULONG kind)
     if (!NT_SUCCESS(status))
         return status;
     for (ULONG i = 0; i < m_typeCount; ++i) {
-        if (m_pinKinds[i] == kind) {
-            SelectOnDevice(usb.Get(), m_terminalTypes[i]);
+        if (m_types[i].PinKind == kind) {
+            SelectOnDevice(usb.Get(), m_types[i].TerminalType);
             m_pinKind = kind;
             PersistCurrentKind();
             SaveControlsOfKind(ControlKindOutputTerminal, false);
@@ -545,7 +518,7 @@ NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
     }
     if (typeIndex >= m_typeCount)
         return STATUS_INVALID_PARAMETER;
-    *count = m_jackCounts[typeIndex];
+    *count = m_types[typeIndex].JackCount;
     return STATUS_SUCCESS;
 }
 
@@ -553,16 +526,16 @@ NTSTATUS CUac1OutputTerminal::GetJackDescriptions(ULONG size, JackRecord* record
 {
     PAGED_CODE();
     if (!records || size == 0 || typeIndex >= m_typeCount || TerminalType() == kUsbStreaming ||
-        !m_jackRecords[typeIndex] || m_jackCounts[typeIndex] == 0 ||
-        size < static_cast<ULONGLONG>(m_jackCounts[typeIndex]) * kJackRecordSize)
+        !m_types[typeIndex].Jacks || m_types[typeIndex].JackCount == 0 ||
+        size < static_cast<ULONGLONG>(m_types[typeIndex].JackCount) * kJackRecordSize)
         return STATUS_INVALID_PARAMETER;
     CRef<IUsbDevice> usb;
     NTSTATUS status = QueryUsbDevice(usb.Out());
     if (!NT_SUCCESS(status))
         return status;
-    JackRecord* stored = m_jackRecords[typeIndex];
-    const ULONG count = m_jackCounts[typeIndex];
-    if (m_pinKinds[typeIndex] == m_pinKind)
+    JackRecord* stored = m_types[typeIndex].Jacks;
+    const ULONG count = m_types[typeIndex].JackCount;
+    if (m_types[typeIndex].PinKind == m_pinKind)
         return ReportJacks(usb.Get(), stored, count, size, records);
     // A type that is not driven: the device cannot tell, the setting decides.
     ULONG connect = 0;
@@ -579,20 +552,16 @@ NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
     UCHAR head[2] = {};
     ULONG received = 0;
     ULONG count = 0;
-    PUCHAR list = nullptr;
+    CPoolBuffer<UCHAR> list;
     NTSTATUS status = Request(usb, true, true, kGetTypeList, kOutputTypeValue, head, sizeof(head), &received);
     if (NT_SUCCESS(status) && received == sizeof(head) && Word(head) >= 2) {
         const ULONG listLength = Word(head) * 6u + 2;
         if (listLength <= 0xFFFF) {
-            list = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, listLength, kUac1Tag));
-            if (!list)
+            if (!list.AllocateZeroed(NonPagedPoolNx, listLength, kUac1Tag))
                 return STATUS_INSUFFICIENT_RESOURCES;
-            RtlZeroMemory(list, listLength);
-            status = Request(usb, true, true, kGetTypeList, kOutputTypeValue, list, listLength, &received);
-            if (!NT_SUCCESS(status)) {
-                ExFreePoolWithTag(list, kUac1Tag);
+            status = Request(usb, true, true, kGetTypeList, kOutputTypeValue, list.Get(), listLength, &received);
+            if (!NT_SUCCESS(status))
                 return status;
-            }
             // Only the records that arrived, no more than the count announced.
             count = received >= 2 ? (received - 2) / 6 : 0;
             if (count > Word(head))
@@ -603,23 +572,18 @@ NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
     }
     const ULONG types = count ? count : 1;
     status = AllocateTypes(types);
-    if (!NT_SUCCESS(status)) {
-        if (list)
-            ExFreePoolWithTag(list, kUac1Tag);
+    if (!NT_SUCCESS(status))
         return status;
-    }
     for (ULONG i = 0; i < types; ++i) {
-        const USHORT type = count ? Word(list + 2 + 6 * i) : TerminalType();
-        m_terminalTypes[i] = type;
-        m_pinKinds[i] = OutputTypeOfTerminal(type);
+        const USHORT type = count ? Word(list.Get() + 2 + 6 * i) : TerminalType();
+        m_types[i].TerminalType = type;
+        m_types[i].PinKind = OutputTypeOfTerminal(type);
         if (types > 1)
             SelectOnDevice(usb, type);
-        status = ReadJacks(usb, &m_jackCounts[i], &m_jackRecords[i]);
+        status = ReadJacks(usb, &m_types[i].JackCount, &m_types[i].Jacks);
         if (!NT_SUCCESS(status))
             break;
     }
-    if (list)
-        ExFreePoolWithTag(list, kUac1Tag);
     return status;
 }
 
@@ -644,8 +608,8 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         status = AllocateTypes(1);
         if (!NT_SUCCESS(status))
             return status;
-        m_pinKinds[0] = stored;
-        m_terminalTypes[0] = kUsbStreaming;
+        m_types[0].PinKind = stored;
+        m_types[0].TerminalType = kUsbStreaming;
         m_pinKind = stored;
     } else {
         CRef<IUsbDevice> usb;
@@ -662,8 +626,8 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
             return status;
         if (m_typeCount > 1) {
             for (ULONG i = 0; i < m_typeCount; ++i) {
-                if (m_pinKinds[i] == m_pinKind) {
-                    SelectOnDevice(usb.Get(), m_terminalTypes[i]);
+                if (m_types[i].PinKind == m_pinKind) {
+                    SelectOnDevice(usb.Get(), m_types[i].TerminalType);
                     break;
                 }
             }
@@ -677,7 +641,7 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         if (!control)
             break;
         EndpointRecord record = {};
-        hal->GetDeviceInfo(0, m_pinKinds[i], &record);
+        hal->GetDeviceInfo(0, m_types[i].PinKind, &record);
         const NTSTATUS attached = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
         status = AdoptAttached(host, control, attached, &id);
         if (!NT_SUCCESS(status))
@@ -725,13 +689,12 @@ NTSTATUS CUac1MixerUnit::CreateControls(IUacHost* host)
     m_id = m_descriptor[3];
     const ULONG inputs = m_descriptor[4];
     if (inputs) {
-        auto* ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, inputs * sizeof(ULONG), kUac1Tag));
-        if (!ids)
+        CPoolBuffer<ULONG> ids;
+        if (!ids.Allocate(PagedPool, inputs, kUac1Tag))
             return STATUS_INSUFFICIENT_RESOURCES;
         for (ULONG i = 0; i < inputs; ++i)
             ids[i] = m_descriptor[5 + i];
-        SetSourceIds(inputs, ids);
-        ExFreePoolWithTag(ids, kUac1Tag);
+        SetSourceIds(inputs, ids.Get());
     }
     ULONG id = host->GetAudioHal()->GetAudioObjectCount();
     auto* control = NewControl<CUacSumControl>(id);

@@ -122,11 +122,16 @@ protected:
     void PersistCurrentKind();
 
     ULONG m_pinKind = 0;
+    // One output type the terminal can be switched to.
+    struct OutputType
+    {
+        ULONG PinKind;
+        USHORT TerminalType;
+        ULONG JackCount;
+        JackRecord* Jacks;  // JackCount records, non-paged, freed with the type
+    };
     ULONG m_typeCount = 0;
-    PULONG m_pinKinds = nullptr;
-    PUSHORT m_terminalTypes = nullptr;
-    PULONG m_jackCounts = nullptr;
-    JackRecord** m_jackRecords = nullptr;
+    CPoolBuffer<OutputType> m_types;
 };
 
 class CUac1MixerUnit : public CUac1Entity

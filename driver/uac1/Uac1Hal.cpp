@@ -83,8 +83,7 @@ CUac1Hal::CUac1Hal(PUNKNOWN outer, USHORT vendorId, USHORT productId)
 CUac1Hal::~CUac1Hal()
 {
     Stop();
-    if (m_interfaceInfo)
-        ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
+    m_interfaceInfo.Reset();
     ReleaseAllAndFree<IAudioObject>(m_entities, kUac1HalTag);
 }
 
@@ -591,74 +590,87 @@ NTSTATUS CUac1Hal::NotifyEntityChange(ULONG id)
 NTSTATUS CUac1Hal::Start()
 {
     PAGED_CODE();
-    IUsbDevice* usb = nullptr;
-    NTSTATUS status = QueryUsb(&usb);
+    CRef<IUsbDevice> usb;
+    NTSTATUS status = QueryUsb(usb.Out());
     if (!NT_SUCCESS(status))
         return status;
-    PUSB_CONFIGURATION_DESCRIPTOR configuration = usb->GetConfigurationDescriptor();
-    PUSB_INTERFACE_DESCRIPTOR control =
-        configuration && !m_statusThread ? USBD_ParseConfigurationDescriptorEx(configuration, configuration,
-                                                                               m_controlInterface, 0, -1, -1, -1)
-                                         : nullptr;
-    if (control && control->bNumEndpoints) {
-        USHORT size = static_cast<USHORT>(GET_SELECT_INTERFACE_REQUEST_SIZE(control->bNumEndpoints));
-        auto* urb = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPoolNx, size, kUrbTag));
-        if (urb) {
-            RtlZeroMemory(urb, size);
-            UsbBuildSelectInterfaceRequest(urb, size, usb->GetConfigurationHandle(), control->bInterfaceNumber, 0);
-            status = usb->SubmitUrb(urb);
-            if (NT_SUCCESS(status)) {
-                const USBD_INTERFACE_INFORMATION& info = urb->UrbSelectInterface.Interface;
-                m_interfaceInfo = static_cast<PUSBD_INTERFACE_INFORMATION>(
-                    ExAllocatePoolWithTag(NonPagedPoolNx, info.Length, kUrbTag));
-                if (!m_interfaceInfo)
-                    status = STATUS_INSUFFICIENT_RESOURCES;
-                else
-                    RtlCopyMemory(m_interfaceInfo, &info, info.Length);
-            }
-            ExFreePoolWithTag(urb, kUrbTag);
-            for (ULONG p = 0; m_interfaceInfo && p < m_interfaceInfo->NumberOfPipes; ++p) {
-                const USBD_PIPE_INFORMATION& pipe = m_interfaceInfo->Pipes[p];
-                if ((pipe.EndpointAddress & 0x80) && pipe.PipeType == UsbdPipeTypeInterrupt &&
-                    pipe.MaximumPacketSize == 2) {
-                    m_statusPipe = static_cast<UCHAR>(p);
-                    break;
-                }
-            }
-            if (NT_SUCCESS(status) && m_statusPipe == 255) {
-                ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
-                m_interfaceInfo = nullptr;
-            } else if (NT_SUCCESS(status)) {
-                HANDLE handle = nullptr;
-                status = PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, StatusThreadStart,
-                                              this);
-                if (NT_SUCCESS(status)) {
-                    PVOID thread = nullptr;
-                    if (NT_SUCCESS(ObReferenceObjectByHandle(handle, THREAD_ALL_ACCESS, *PsThreadType, KernelMode,
-                                                             &thread, nullptr))) {
-                        m_statusThread = static_cast<PKTHREAD>(thread);
-                        KeSetPriorityThread(m_statusThread, 24);
-                    }
-                    ZwClose(handle);
-                } else {
-                    ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
-                    m_interfaceInfo = nullptr;
-                    m_statusPipe = 255;
-                }
-            }
-        }
+    if (!m_statusThread) {
+        status = FindStatusPipe(usb.Get());
+        if (NT_SUCCESS(status) && m_statusPipe != kNoStatusPipe)
+            status = StartStatusThread();
     }
-    usb->Release();
+    usb.Reset();
     if (!NT_SUCCESS(status))
         return status;
     return CAudioHal::Start();
+}
+
+// Selects setting 0 of the control interface and keeps its interface information when one of its pipes is
+// the status endpoint (interrupt IN, 2-byte packets); otherwise m_statusPipe stays kNoStatusPipe. A device
+// without endpoints there, or no memory for the request, just has no status thread.
+NTSTATUS CUac1Hal::FindStatusPipe(IUsbDevice* usb)
+{
+    PAGED_CODE();
+    PUSB_CONFIGURATION_DESCRIPTOR configuration = usb->GetConfigurationDescriptor();
+    PUSB_INTERFACE_DESCRIPTOR control =
+        configuration ? USBD_ParseConfigurationDescriptorEx(configuration, configuration, m_controlInterface, 0, -1,
+                                                            -1, -1)
+                      : nullptr;
+    if (!control || !control->bNumEndpoints)
+        return STATUS_SUCCESS;
+    const auto size = static_cast<USHORT>(GET_SELECT_INTERFACE_REQUEST_SIZE(control->bNumEndpoints));
+    CPoolBuffer<UCHAR> request;
+    if (!request.AllocateZeroed(NonPagedPoolNx, size, kUrbTag))
+        return STATUS_SUCCESS;
+    auto* urb = reinterpret_cast<PURB>(request.Get());
+    UsbBuildSelectInterfaceRequest(urb, size, usb->GetConfigurationHandle(), control->bInterfaceNumber, 0);
+    NTSTATUS status = usb->SubmitUrb(urb);
+    if (!NT_SUCCESS(status))
+        return status;
+    const USBD_INTERFACE_INFORMATION& info = urb->UrbSelectInterface.Interface;
+    CPoolBuffer<UCHAR> copy;
+    if (!copy.Allocate(NonPagedPoolNx, info.Length, kUrbTag))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    RtlCopyMemory(copy.Get(), &info, info.Length);
+    const auto* interfaceInfo = reinterpret_cast<const USBD_INTERFACE_INFORMATION*>(copy.Get());
+    for (ULONG p = 0; p < interfaceInfo->NumberOfPipes; ++p) {
+        const USBD_PIPE_INFORMATION& pipe = interfaceInfo->Pipes[p];
+        if ((pipe.EndpointAddress & kEndpointDirectionIn) && pipe.PipeType == UsbdPipeTypeInterrupt &&
+            pipe.MaximumPacketSize == kStatusPacketBytes) {
+            m_statusPipe = static_cast<UCHAR>(p);
+            m_interfaceInfo = static_cast<CPoolBuffer<UCHAR>&&>(copy);
+            break;
+        }
+    }
+    return STATUS_SUCCESS;
+}
+
+// The status thread over the pipe FindStatusPipe found; when it cannot be created the pipe is given up.
+NTSTATUS CUac1Hal::StartStatusThread()
+{
+    PAGED_CODE();
+    HANDLE handle = nullptr;
+    NTSTATUS status =
+        PsCreateSystemThread(&handle, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, StatusThreadStart, this);
+    if (!NT_SUCCESS(status)) {
+        m_interfaceInfo.Reset();
+        m_statusPipe = kNoStatusPipe;
+        return status;
+    }
+    PVOID thread = nullptr;
+    if (NT_SUCCESS(ObReferenceObjectByHandle(handle, THREAD_ALL_ACCESS, *PsThreadType, KernelMode, &thread, nullptr))) {
+        m_statusThread = static_cast<PKTHREAD>(thread);
+        KeSetPriorityThread(m_statusThread, kStatusThreadPriority);
+    }
+    ZwClose(handle);
+    return STATUS_SUCCESS;
 }
 
 NTSTATUS CUac1Hal::Stop()
 {
     PAGED_CODE();
     NTSTATUS status = CAudioHal::Stop();
-    if (NT_SUCCESS(status) && m_statusPipe != 255) {
+    if (NT_SUCCESS(status) && m_statusPipe != kNoStatusPipe) {
         KeSetEvent(&m_stopEvent, IO_NO_INCREMENT, FALSE);
         KeWaitForSingleObject(&m_exitEvent, Executive, KernelMode, FALSE, nullptr);
         if (m_statusThread) {
@@ -666,10 +678,8 @@ NTSTATUS CUac1Hal::Stop()
             ObDereferenceObject(m_statusThread);
             m_statusThread = nullptr;
         }
-        if (m_interfaceInfo)
-            ExFreePoolWithTag(m_interfaceInfo, kUrbTag);
-        m_interfaceInfo = nullptr;
-        m_statusPipe = 255;
+        m_interfaceInfo.Reset();
+        m_statusPipe = kNoStatusPipe;
         KeClearEvent(&m_stopEvent);
         KeClearEvent(&m_exitEvent);
     }
@@ -686,16 +696,21 @@ void CUac1Hal::StatusThreadStart(PVOID context)
 
 void CUac1Hal::StatusLoop()
 {
-    auto* done = static_cast<PKEVENT>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KEVENT), kUac1HalTag));
-    auto* transfer = static_cast<PURB>(
-        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_URB_BULK_OR_INTERRUPT_TRANSFER), kUrbTag));
-    auto* abort = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_URB_PIPE_REQUEST), kUrbTag));
-    IUsbDevice* usb = nullptr;
+    // Non-paged: the bus and the completion routine use them.
+    CPoolBuffer<KEVENT> doneEvent;
+    CPoolBuffer<struct _URB_BULK_OR_INTERRUPT_TRANSFER> transferRequest;
+    CPoolBuffer<struct _URB_PIPE_REQUEST> abortRequest;
+    CRef<IUsbDevice> usb;
     PIRP irp = nullptr;
-    if (done && transfer && abort && NT_SUCCESS(QueryUsb(&usb)))
+    if (doneEvent.Allocate(NonPagedPoolNx, 1, kUac1HalTag) && transferRequest.Allocate(NonPagedPoolNx, 1, kUrbTag) &&
+        abortRequest.Allocate(NonPagedPoolNx, 1, kUrbTag) && NT_SUCCESS(QueryUsb(usb.Out())))
         irp = usb->AllocateIrp();
+    PKEVENT done = doneEvent.Get();
+    auto* transfer = reinterpret_cast<PURB>(transferRequest.Get());
+    auto* abort = reinterpret_cast<PURB>(abortRequest.Get());
     if (irp) {
-        USBD_PIPE_HANDLE pipe = m_interfaceInfo->Pipes[m_statusPipe].PipeHandle;
+        USBD_PIPE_HANDLE pipe =
+            reinterpret_cast<const USBD_INTERFACE_INFORMATION*>(m_interfaceInfo.Get())->Pipes[m_statusPipe].PipeHandle;
         UCHAR status[2] = {};
         KeInitializeEvent(done, NotificationEvent, FALSE);
         auto submit = [&]() {
@@ -751,12 +766,4 @@ void CUac1Hal::StatusLoop()
         }
         usb->FreeIrp(irp);
     }
-    if (usb)
-        usb->Release();
-    if (abort)
-        ExFreePoolWithTag(abort, kUrbTag);
-    if (transfer)
-        ExFreePoolWithTag(transfer, kUrbTag);
-    if (done)
-        ExFreePoolWithTag(done, kUac1HalTag);
 }

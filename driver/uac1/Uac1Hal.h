@@ -68,7 +68,14 @@ public:
     bool HasStatusThread() const { return m_statusThread != nullptr; }
 
 private:
+    static constexpr UCHAR kNoStatusPipe = 255;  // m_statusPipe while the control interface has no status pipe
+    // Above the default priority of system threads, so that status changes are reported without delay.
+    static constexpr KPRIORITY kStatusThreadPriority = 24;
+    static constexpr UCHAR kEndpointDirectionIn = 0x80;
+    static constexpr USHORT kStatusPacketBytes = 2;  // bStatusType and bOriginator
     NTSTATUS QueryUsb(IUsbDevice** usb);
+    NTSTATUS FindStatusPipe(IUsbDevice* usb);
+    NTSTATUS StartStatusThread();
     NTSTATUS IdentifyChip(IUsbDevice* usb);
     NTSTATUS ReadRegister(IUsbDevice* usb, UCHAR request, USHORT value, PUCHAR byte);
     static void StatusThreadStart(PVOID context);
@@ -82,8 +89,9 @@ private:
     NTSTATUS ConnectOutputTerminal(ULONG outputControlId, ULONG sourceId);
 
     UCHAR m_controlInterface = 0;
-    PUSBD_INTERFACE_INFORMATION m_interfaceInfo = nullptr;  // tag "URB "
-    UCHAR m_statusPipe = 255;
+    // The control interface's information (a USBD_INTERFACE_INFORMATION) while it has a status pipe.
+    CPoolBuffer<UCHAR> m_interfaceInfo;
+    UCHAR m_statusPipe = kNoStatusPipe;
     PKTHREAD m_statusThread = nullptr;
     KEVENT m_stopEvent;
     KEVENT m_exitEvent;

@@ -582,4 +582,32 @@ TEST(DeviceStringTextTest, BoundsTheTextByWhatArrived)
     EXPECT_EQ(text[0], 0);
 }
 
+// The ids the device's value is written under: the first is cut at its comma but the walk goes on behind its
+// whole text, and the end is the empty id or the buffer's end, whichever comes first.
+TEST(NextHardwareIdTest, WalksTheIdsOfTheMultiString)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string ids;  // with its terminators; the buffer is exactly this long
+        std::vector<std::u16string> expected;
+    };
+    const Case cases[] = {
+        {"two ids", std::u16string(u"USB\\A\0USB\\B\0\0", 14), {u"USB\\A", u"USB\\B"}},
+        {"first cut at its comma", std::u16string(u"A,x\0B,y\0\0", 9), {u"A", u"B,y"}},
+        {"empty list", std::u16string(u"\0\0", 2), {}},
+        {"no final terminator", std::u16string(u"A\0BC", 4), {u"A", u"BC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<WCHAR> buffer(c.ids.begin(), c.ids.end());
+        buffer.push_back(0);  // what stops a read of the last id, not part of the walk
+        std::vector<std::u16string> walked;
+        ULONG position = 0;
+        while (PCWSTR id = NextHardwareId(buffer.data(), static_cast<ULONG>(c.ids.size()), &position))
+            walked.emplace_back(reinterpret_cast<const char16_t*>(id));
+        EXPECT_EQ(walked, c.expected);
+    }
+}
+
 }  // namespace

@@ -164,6 +164,23 @@ protected:
         return ids;
     }
 
+    // The HAL's Stop on a host thread, within 5 s of virtual time. A stop that hangs fails: the device then
+    // leaves the bus, which frees the stuck thread, so the test ends instead of hanging.
+    bool StopsPromptly()
+    {
+        bool stopped = false;
+        host::StartHostThread([&] {
+            Hal()->Stop();
+            host::Notify([&] { stopped = true; });
+        });
+        const bool prompt = host::WaitUntil([&] { return stopped; }, host::InterruptTime() + 5000 * 10000LL);
+        if (!prompt) {
+            m_device->Disconnect();
+            host::WaitUntil([&] { return stopped; });
+        }
+        return prompt;
+    }
+
     bool Changed(ULONG id) { return std::find(g_changes.begin(), g_changes.end(), id) != g_changes.end(); }
 
     PDRIVER_OBJECT m_driver = nullptr;
@@ -444,21 +461,38 @@ TEST_F(Uac1HalDeviceTest, StopAfterTheDeviceWentNotReadyEndsTheStatusThread)
     EXPECT_TRUE(usb->ResetPort());
     usb->Release();
 
-    bool stopped = false;
-    host::StartHostThread([&] {
-        Hal()->Stop();
-        host::Notify([&] { stopped = true; });
-    });
-    const bool prompt = host::WaitUntil([&] { return stopped; }, host::InterruptTime() + 5000 * 10000LL);
-    if (!prompt) {
-        // Frees the stuck thread so that the test fails instead of hanging.
-        m_device->Disconnect();
-        host::WaitUntil([&] { return stopped; });
-    }
-    EXPECT_TRUE(prompt);
+    EXPECT_TRUE(StopsPromptly());
     EXPECT_FALSE(Uac1()->HasStatusThread());
     EXPECT_EQ(0u, m_device->PendingRequests());
     EXPECT_EQ(0u, m_device->PipeAbortCount(host::fixture::kInterruptEndpoint));
+}
+
+// A port reset started by a stream engine cancels the status pipe's pending interrupt IN. The status thread
+// ends on that failed transfer (it sends no ABORT_PIPE); the power cycle that follows the reset starts a new
+// one, which Stop ends promptly with nothing left on the bus.
+TEST_F(Uac1HalDeviceTest, PortResetEndsTheStatusThreadAndThePowerCycleStartsAnother)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateVelmaroProHeadset()));
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->RegisterCallback(OnControlChange, nullptr, &m_registration));
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
+    ASSERT_TRUE(Uac1()->HasStatusThread());
+    ASSERT_TRUE(host::WaitUntil([] { return !g_changes.empty(); }));
+    CRef<IUsbDevice> usb;
+    ASSERT_EQ(STATUS_SUCCESS, Hal()->QueryInterface(IID_IUsbDevice, usb.OutVoid()));
+    // As the render engine's recovery finds it: the port answers only the second time, still connected.
+    m_device->QueuePortStatus(STATUS_NO_SUCH_DEVICE, 0);
+    m_device->QueuePortStatus(STATUS_SUCCESS, USBD_PORT_CONNECTED);
+    EXPECT_FALSE(usb->ResetPort());
+    usb.Reset();
+    EXPECT_EQ(1u, m_device->ResetPortCount());
+    EXPECT_EQ(0u, m_device->PipeAbortCount(host::fixture::kInterruptEndpoint));
+    EXPECT_TRUE(Uac1()->HasStatusThread());
+
+    EXPECT_TRUE(StopsPromptly());
+    EXPECT_FALSE(Uac1()->HasStatusThread());
+    EXPECT_EQ(0u, m_device->PendingRequests());
+    // Only the new thread's transfer was aborted.
+    EXPECT_EQ(1u, m_device->PipeAbortCount(host::fixture::kInterruptEndpoint));
 }
 
 TEST_F(Uac1HalDeviceTest, LeavingD0StopsTheStatusThreadAndReturningStartsIt)
