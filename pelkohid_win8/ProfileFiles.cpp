@@ -2,8 +2,7 @@
 #include "pelkohid_win8/ProfileFiles.h"
 
 #include "pelkohid_win8/ServiceFolders.h"
-#include "public/FileName.h"
-#include "public/IniFile.h"
+#include "public/StoreFile.h"
 
 #include <cstring>
 #include <cwchar>
@@ -24,17 +23,6 @@ CString Numbered(LPCWSTR format, int n)
     return text;
 }
 
-// A file without a path (a refused name) reads as a missing file: every key gives its default.
-int ReadInt(CIniFile& file, LPCWSTR section, LPCWSTR key, int def)
-{
-    return file.m_strFileName.IsEmpty() ? def : static_cast<int>(file.GetInt(section, key, def));
-}
-
-CString ReadText(CIniFile& file, LPCWSTR section, LPCWSTR key)
-{
-    return file.m_strFileName.IsEmpty() ? CString() : file.GetString(section, key, L"");
-}
-
 template <size_t N>
 void CopyText(WCHAR (&field)[N], LPCWSTR text)
 {
@@ -45,7 +33,7 @@ void CopyText(WCHAR (&field)[N], LPCWSTR text)
 BOOL BuildPath(LPCWSTR folder, LPCWSTR name, CString& path)
 {
     path.Empty();
-    if (!IsSafeFileName(name))
+    if (!IsStoreName(name, GetConfigPath()))
         return FALSE;
     WCHAR buffer[MAX_PATH];
     const int written = swprintf(buffer, MAX_PATH, L"%ls%ls%ls.ini", g_szDataFolder, folder, name);
@@ -79,27 +67,27 @@ constexpr ListKind kEqList = {FOLDER_EQUALIZER, L"MyEQlistIconInfo%d", L"Equaliz
 
 // The entry's name from config.ini, and file set to the file it names (no path for a refused name).
 template <size_t N>
-void ReadListEntry(const ListKind& kind, int index, WCHAR (&name)[N], CIniFile& file)
+void ReadListEntry(const ListKind& kind, int index, WCHAR (&name)[N], CStoreFile& file)
 {
-    CIniFile config(GetConfigPath());
-    CopyText(name, config.GetString(Numbered(kind.section, index), kind.nameKey, L""));
+    CStoreFile config(GetConfigPath());
+    CopyText(name, config.String(Numbered(kind.section, index), kind.nameKey));
     CString path;
     BuildPath(kind.folder, name, path);
-    file.SetFileName(path);
+    file = CStoreFile(path);
 }
 
 // The entry's id and name into config.ini, and file set to the file it names; a file that did not
 // exist starts with its name key. False, with nothing written, for a refused name.
-bool WriteListEntry(const ListKind& kind, int index, LPCWSTR name, CIniFile& file)
+bool WriteListEntry(const ListKind& kind, int index, LPCWSTR name, CStoreFile& file)
 {
     CString path;
     if (!BuildPath(kind.folder, name, path))
         return false;
-    CIniFile config(GetConfigPath());
+    CStoreFile config(GetConfigPath());
     const CString section = Numbered(kind.section, index);
     config.WriteInt(section, kind.idKey, index);
     config.WriteString(section, kind.nameKey, name);
-    file.SetFileName(path);
+    file = CStoreFile(path);
     if (!FileExists(path))
         file.WriteString(kGroup, kind.currentKey, name);
     return true;
@@ -144,13 +132,13 @@ void ForEachLightingKey(Profile& p, Visit visit)
 }
 
 // The equaliser bands as "EqSlider1".."EqSlider<n>"; a missing band reads as -1.
-void ReadBands(CIniFile& file, int (&bands)[SERVICE_EQ_BANDS])
+void ReadBands(CStoreFile& file, int (&bands)[SERVICE_EQ_BANDS])
 {
     for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        bands[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
+        bands[i] = file.Int(kGroup, Numbered(L"EqSlider%d", i + 1), -1);
 }
 
-void WriteBands(CIniFile& file, LPCWSTR section, const int (&bands)[SERVICE_EQ_BANDS])
+void WriteBands(CStoreFile& file, LPCWSTR section, const int (&bands)[SERVICE_EQ_BANDS])
 {
     for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
         file.WriteInt(section, Numbered(L"EqSlider%d", i + 1), bands[i]);
@@ -182,41 +170,40 @@ void ReadProfileFile(_ProfileInfo& p, LPCWSTR path)
         _wsplitpath_s(path, nullptr, 0, nullptr, 0, stem, _MAX_FNAME, nullptr, 0);
     CopyText(p.CurrentProfileName, stem);
 
-    CIniFile file(path);
-    const auto read = [&](LPCWSTR key, int& value, int missing) { value = ReadInt(file, kGroup, key, missing); };
+    CStoreFile file(path ? CString(path) : CString());
+    const auto read = [&](LPCWSTR key, int& value, int missing) { value = file.Int(kGroup, key, missing); };
     ReadBands(file, p.EqSlider);
     ForEachAudioKey(p, read);
-    p.EqMode = ReadInt(file, kGroup, L"EqMode", -1);
-    CopyText(p.EqManualname, ReadText(file, kGroup, L"EqManualname"));
+    p.EqMode = file.Int(kGroup, L"EqMode", -1);
+    CopyText(p.EqManualname, file.String(kGroup, L"EqManualname"));
     ForEachLightingKey(p, read);
     ForEachListColour(p, read);
-    p.AccelerationEnabled = ReadInt(file, kGroup, L"AccelerationEnabled", -1);
-    p.XYSensitivityEnabled = ReadInt(file, kGroup, L"XYSensitivityEnabled", -1);
-    p.OFASensitivity = ReadInt(file, kGroup, L"OFASensitivity", -1);
-    p.MouseSpeedX = ReadInt(file, kGroup, L"MouseSpeedX", -1);
-    p.MouseSpeedY = ReadInt(file, kGroup, L"MouseSpeedY", -1);
-    p.LedState2 = ReadInt(file, kGroup, L"LedState2", -1);
-    p.FlashState2 = ReadInt(file, kGroup, L"FlashState2", -1);
-    p.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
-    p.ANGLE = ReadInt(file, kGroup, L"ANGLE", -1);
-    p.DPIENABLE = ReadInt(file, kGroup, L"DPIENABLE", -1);
-    p.SNIPERENABLE = ReadInt(file, kGroup, L"SNIPERENABLE", -1);
-    p.SNIPERDPI = ReadInt(file, kGroup, L"SNIPERDPI", -1);
-    p.SNIPERXDPI = ReadInt(file, kGroup, L"SNIPERXDPI", -1);
-    p.SNIPERYDPI = ReadInt(file, kGroup, L"SNIPERYDPI", -1);
-    p.LIFT = ReadInt(file, kGroup, L"LIFT", -1);
-    p.DPI = ReadInt(file, kGroup, L"DPI", -1);
-    CopyText(p.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
+    p.AccelerationEnabled = file.Int(kGroup, L"AccelerationEnabled", -1);
+    p.XYSensitivityEnabled = file.Int(kGroup, L"XYSensitivityEnabled", -1);
+    p.OFASensitivity = file.Int(kGroup, L"OFASensitivity", -1);
+    p.MouseSpeedX = file.Int(kGroup, L"MouseSpeedX", -1);
+    p.MouseSpeedY = file.Int(kGroup, L"MouseSpeedY", -1);
+    p.LedState2 = file.Int(kGroup, L"LedState2", -1);
+    p.FlashState2 = file.Int(kGroup, L"FlashState2", -1);
+    p.LedColor2 = file.Int(kGroup, L"LedColor2", 0);
+    p.ANGLE = file.Int(kGroup, L"ANGLE", -1);
+    p.DPIENABLE = file.Int(kGroup, L"DPIENABLE", -1);
+    p.SNIPERENABLE = file.Int(kGroup, L"SNIPERENABLE", -1);
+    p.SNIPERDPI = file.Int(kGroup, L"SNIPERDPI", -1);
+    p.SNIPERXDPI = file.Int(kGroup, L"SNIPERXDPI", -1);
+    p.SNIPERYDPI = file.Int(kGroup, L"SNIPERYDPI", -1);
+    p.LIFT = file.Int(kGroup, L"LIFT", -1);
+    p.DPI = file.Int(kGroup, L"DPI", -1);
+    CopyText(p.ProfileIcon, file.String(kGroup, L"ProfileIcon"));
     memset(p.DPIStageValue, 0, sizeof(p.DPIStageValue));
-    if (!file.m_strFileName.IsEmpty())
-        file.GetStruct(kGroup, L"DPIStageValue", p.DPIStageValue, sizeof(p.DPIStageValue));
+    file.Struct(kGroup, L"DPIStageValue", p.DPIStageValue, sizeof(p.DPIStageValue));
 }
 
 void WriteProfileFile(const _ProfileInfo& p, LPCWSTR path, int group)
 {
     if (!path || !path[0])
         return;
-    CIniFile file(path);
+    CStoreFile file(path ? CString(path) : CString());
     const CString section = SectionOf(group);
     const auto write = [&](LPCWSTR key, const int& value, int) { file.WriteInt(section, key, value); };
     WriteBands(file, section, p.EqSlider);
@@ -234,17 +221,17 @@ void GetProfileListItem(int index, _ProfileListItem& item)
 {
     memset(&item, 0, sizeof(item));
     item.index = index;
-    CIniFile file;
+    CStoreFile file;
     ReadListEntry(kProfileList, index, item.ProfileName, file);
-    CopyText(item.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
-    item.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
-    item.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
-    ForEachListColour(item, [&](LPCWSTR key, int& value, int missing) { value = ReadInt(file, kGroup, key, missing); });
+    CopyText(item.ProfileIcon, file.String(kGroup, L"ProfileIcon"));
+    item.LedColor = file.Int(kGroup, L"LedColor", 0);
+    item.LedColor2 = file.Int(kGroup, L"LedColor2", 0);
+    ForEachListColour(item, [&](LPCWSTR key, int& value, int missing) { value = file.Int(kGroup, key, missing); });
 }
 
 void SetProfileListItem(int index, const _ProfileListItem& item)
 {
-    CIniFile file;
+    CStoreFile file;
     if (!WriteListEntry(kProfileList, index, item.ProfileName, file))
         return;
     file.WriteString(kGroup, L"ProfileIcon", item.ProfileIcon);
@@ -256,14 +243,14 @@ void GetEqListItem(int index, _EqListItem& item)
 {
     memset(&item, 0, sizeof(item));
     item.EqualizerID = index;
-    CIniFile file;
+    CStoreFile file;
     ReadListEntry(kEqList, index, item.EqualizerName, file);
     ReadBands(file, item.EqSlider);
 }
 
 void SetEqListItem(int index, const _EqListItem& item)
 {
-    CIniFile file;
+    CStoreFile file;
     if (!WriteListEntry(kEqList, index, item.EqualizerName, file))
         return;
     file.WriteInt(kGroup, L"EqualizerID", item.EqualizerID);
@@ -274,12 +261,12 @@ void WriteEqBands(const _ProfileInfo& p, LPCWSTR path, int /*group*/)
 {
     if (!path || !path[0])
         return;
-    CIniFile file(path);
+    CStoreFile file(path ? CString(path) : CString());
     WriteBands(file, kGroup, p.EqSlider);
 }
 
 void ReadEqBands(_ProfileInfo& p, LPCWSTR path)
 {
-    CIniFile file(path);
+    CStoreFile file(path ? CString(path) : CString());
     ReadBands(file, p.EqSlider);
 }

@@ -4,7 +4,7 @@
 #include "pelkohid_win8/ProfileData.h"
 #include "pelkohid_win8/ProfileFiles.h"
 #include "pelkohid_win8/ServiceTables.h"
-#include "public/IniFile.h"
+#include "public/StoreFile.h"
 
 #include <cstring>
 #include <cwchar>
@@ -18,14 +18,12 @@ constexpr WCHAR kModes[] = L"ProfileData";
 
 int ReadConfigInt(LPCWSTR section, LPCWSTR key, int def)
 {
-    CIniFile config(GetConfigPath());
-    return static_cast<int>(config.GetInt(section, key, def));
+    return CStoreFile(GetConfigPath()).Int(section, key, def);
 }
 
 void WriteConfigInt(LPCWSTR section, LPCWSTR key, int value)
 {
-    CIniFile config(GetConfigPath());
-    config.WriteInt(section, key, value);
+    CStoreFile(GetConfigPath()).WriteInt(section, key, value);
 }
 
 CString ModeKey(int mode)

@@ -4,6 +4,7 @@
 
 #include "public/FileName.h"
 #include "public/IniFile.h"
+#include "public/StoreFile.h"
 #include "setting/store/StoreFolders.h"
 #include "setting/store/StoreText.h"
 
@@ -38,7 +39,8 @@ BOOL BuildStorePath(LPCWSTR folder, LPCWSTR name, LPCWSTR extension, CString& pa
 {
     path.Empty();
     const LPCWSTR data = DataFolder();
-    if (!data[0] || !IsSafeFileName(name))
+    const CString config = CString(data) + STORE_FOLDER_DEVICE + STORE_CONFIG_FILE;
+    if (!data[0] || !IsStoreName(name, config))
         return FALSE;
     CString full = CString(data) + folder + name + extension;
     if (full.GetLength() >= MAX_PATH)
@@ -47,54 +49,19 @@ BOOL BuildStorePath(LPCWSTR folder, LPCWSTR name, LPCWSTR extension, CString& pa
     return TRUE;
 }
 
-// One store file, or none: without a file every read gives its default and every write is skipped.
-class CStoreFile
+template <size_t N>
+void ReadInts(CStoreFile& file, LPCWSTR section, LPCWSTR keyFormat, int (&values)[N], int def)
 {
-public:
-    CStoreFile() = default;
-    explicit CStoreFile(const CString& path) : m_open(!path.IsEmpty()), m_ini(path) {}
+    for (size_t i = 0; i < N; ++i)
+        values[i] = file.Int(section, Numbered(keyFormat, static_cast<int>(i) + 1), def);
+}
 
-    int Int(LPCWSTR section, LPCWSTR key, int def)
-    {
-        return m_open ? static_cast<int>(m_ini.GetInt(section, key, def)) : def;
-    }
-    CString String(LPCWSTR section, LPCWSTR key)
-    {
-        return m_open ? m_ini.GetString(section, key, CString()) : CString();
-    }
-    void Struct(LPCWSTR section, LPCWSTR key, LPVOID block, UINT size)
-    {
-        if (m_open)
-            m_ini.GetStruct(section, key, block, size);
-    }
-    void WriteInt(LPCWSTR section, LPCWSTR key, int value)
-    {
-        if (m_open)
-            m_ini.WriteInt(section, key, value);
-    }
-    void WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value)
-    {
-        if (m_open)
-            m_ini.WriteString(section, key, value);
-    }
-
-    template <size_t N>
-    void ReadInts(LPCWSTR section, LPCWSTR keyFormat, int (&values)[N], int def)
-    {
-        for (size_t i = 0; i < N; ++i)
-            values[i] = Int(section, Numbered(keyFormat, static_cast<int>(i) + 1), def);
-    }
-    template <size_t N>
-    void WriteInts(LPCWSTR section, LPCWSTR keyFormat, const int (&values)[N])
-    {
-        for (size_t i = 0; i < N; ++i)
-            WriteInt(section, Numbered(keyFormat, static_cast<int>(i) + 1), values[i]);
-    }
-
-private:
-    bool m_open = false;
-    CIniFile m_ini;
-};
+template <size_t N>
+void WriteInts(CStoreFile& file, LPCWSTR section, LPCWSTR keyFormat, const int (&values)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        file.WriteInt(section, Numbered(keyFormat, static_cast<int>(i) + 1), values[i]);
+}
 
 CStoreFile ConfigFile()
 {
@@ -164,24 +131,24 @@ CStoreFile WriteListEntry(const StoreList& list, int entry, const CString& name)
 
 void WriteColourLists(CStoreFile& file, const int (&b)[4], const int (&two)[2], const int (&five)[5], const int (&seven)[7])
 {
-    file.WriteInts(kGroup, L"LedBColor%d", b);
-    file.WriteInts(kGroup, L"Led2Color%d", two);
-    file.WriteInts(kGroup, L"Led5Color%d", five);
-    file.WriteInts(kGroup, L"Led7Color%d", seven);
+    WriteInts(file, kGroup, L"LedBColor%d", b);
+    WriteInts(file, kGroup, L"Led2Color%d", two);
+    WriteInts(file, kGroup, L"Led5Color%d", five);
+    WriteInts(file, kGroup, L"Led7Color%d", seven);
 }
 
 void ReadColourLists(CStoreFile& file, int (&b)[4], int (&two)[2], int (&five)[5], int (&seven)[7])
 {
-    file.ReadInts(kGroup, L"LedBColor%d", b, -1);
-    file.ReadInts(kGroup, L"Led2Color%d", two, -1);
-    file.ReadInts(kGroup, L"Led5Color%d", five, -1);
-    file.ReadInts(kGroup, L"Led7Color%d", seven, -1);
+    ReadInts(file, kGroup, L"LedBColor%d", b, -1);
+    ReadInts(file, kGroup, L"Led2Color%d", two, -1);
+    ReadInts(file, kGroup, L"Led5Color%d", five, -1);
+    ReadInts(file, kGroup, L"Led7Color%d", seven, -1);
 }
 
 // Every key of a profile file but "CurrentProfileName", in the order of the store's key table.
 void ReadProfileKeys(CStoreFile& file, _ProfileInfo& profile)
 {
-    file.ReadInts(kGroup, L"EqSlider%d", profile.EqSlider, -1);
+    ReadInts(file, kGroup, L"EqSlider%d", profile.EqSlider, -1);
     profile.OvraSurrendSW = file.Int(kGroup, L"OvraSurrendSW", -1);
     profile.NoiseConcellationSW = file.Int(kGroup, L"NoiseConcellationSW", -1);
     profile.MicInValue = file.Int(kGroup, L"MicInValue", -1);
@@ -394,7 +361,7 @@ void SetProfileListItem(int entry, const _ProfileListItem& item)
 void WriteProfileFile(LPCWSTR path, const _ProfileInfo& profile)
 {
     CStoreFile file(path ? CString(path) : CString());
-    file.WriteInts(kGroup, L"EqSlider%d", profile.EqSlider);
+    WriteInts(file, kGroup, L"EqSlider%d", profile.EqSlider);
     file.WriteInt(kGroup, L"OvraSurrendSW", profile.OvraSurrendSW);
     file.WriteInt(kGroup, L"NoiseConcellationSW", profile.NoiseConcellationSW);
     file.WriteInt(kGroup, L"MicInValue", profile.MicInValue);
@@ -442,24 +409,25 @@ void GetEqListItem(int entry, _EqListItem& item)
     item.EqualizerID = entry;
     const CString name = ListEntryName(kEqList, entry);
     CopyToField(item.EqualizerName, name);
-    ListFileOf(kEqList, name).ReadInts(kGroup, L"EqSlider%d", item.EqSlider, -1);
+    CStoreFile file = ListFileOf(kEqList, name);
+    ReadInts(file, kGroup, L"EqSlider%d", item.EqSlider, -1);
 }
 
 void SetEqListItem(int entry, const _EqListItem& item)
 {
     CStoreFile file = WriteListEntry(kEqList, entry, FieldText(item.EqualizerName));
     file.WriteInt(kGroup, L"EqualizerID", item.EqualizerID);
-    file.WriteInts(kGroup, L"EqSlider%d", item.EqSlider);
+    WriteInts(file, kGroup, L"EqSlider%d", item.EqSlider);
 }
 
 void WriteEqBands(LPCWSTR path, const _ProfileInfo& profile)
 {
     CStoreFile file(path ? CString(path) : CString());
-    file.WriteInts(kGroup, L"EqSlider%d", profile.EqSlider);
+    WriteInts(file, kGroup, L"EqSlider%d", profile.EqSlider);
 }
 
 void ReadEqBands(LPCWSTR path, _ProfileInfo& profile)
 {
     CStoreFile file(path ? CString(path) : CString());
-    file.ReadInts(kGroup, L"EqSlider%d", profile.EqSlider, -1);
+    ReadInts(file, kGroup, L"EqSlider%d", profile.EqSlider, -1);
 }

@@ -497,6 +497,70 @@ TEST_F(ProfileStoreTest, HostileNamesTouchNothingOutsideTheStore)
     EXPECT_EQ(wintest::ReadFileBytes(m_root + L"outside.ini"), planted);
 }
 
+// Outside the ANSI code page the tests run under.
+const LPCWSTR kWideName = L"\u00C7al\u0131\u015Fma \u914D\u7F6E";
+
+TEST_F(ProfileStoreTest, NamesOutsideTheAnsiCodePageRoundTrip)
+{
+    FirstRun();
+    EXPECT_EQ(wintest::ReadFileBytes(Config()).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(wintest::ReadFileBytes(ProfileFile(L"Profile 1")).substr(0, 2), "\xFF\xFE");
+
+    _ProfileListItem item = {};
+    CopyToField(item.ProfileName, kWideName);
+    item.LedColor = 0x42;
+    SetProfileListItem(1, item);
+    SetModeProfile(0, 1);
+    ResetSettingBlock();
+    ReadSettings();
+    _SettingBlock block = g_SettingBlock;
+    CopyToField(block.profile.EqManualname, kWideName);
+    block.profile.MicInValue = 21;
+    WriteSettings(block);
+
+    ResetSettingBlock();
+    ReadSettings();
+    EXPECT_STREQ(g_SettingBlock.profile.CurrentProfileName, kWideName);
+    EXPECT_STREQ(g_SettingBlock.profile.EqManualname, kWideName);
+    EXPECT_EQ(g_SettingBlock.profile.MicInValue, 21);
+    _ProfileListItem read;
+    GetProfileListItem(1, read);
+    EXPECT_STREQ(read.ProfileName, kWideName);
+    EXPECT_EQ(read.LedColor, 0x42);
+    CIniFile file(ProfileFile(kWideName).c_str());
+    EXPECT_EQ(file.GetString(L"GROUP", L"CurrentProfileName", L""), CString(kWideName));
+    EXPECT_TRUE(Exists(EqFile(kWideName)));
+}
+
+TEST_F(ProfileStoreTest, AnOlderAnsiStoreRefusesNamesItCannotHold)
+{
+    CreateDefaultFiles();
+    const std::string ansiConfig = "[MyXlistNumber]\r\nTotalListNumber=1\r\n[ProfileData]\r\nMode_1=0\r\n"
+                                   "[MyXlistIconInfo0]\r\nProfileID=0\r\nProfileName=Profile 1\r\n";
+    ASSERT_TRUE(wintest::WriteFileBytes(Config(), ansiConfig));
+    std::vector<std::pair<std::wstring, std::string>> before;
+    Snapshot(m_data, before);
+
+    CString path;
+    EXPECT_FALSE(GetProfileFilePath(kWideName, path));
+    EXPECT_FALSE(GetEqualizerFilePath(kWideName, path));
+    _ProfileListItem item = {};
+    CopyToField(item.ProfileName, kWideName);
+    SetProfileListItem(1, item);
+    _EqListItem eq = {};
+    CopyToField(eq.EqualizerName, kWideName);
+    SetEqListItem(1, eq);
+
+    std::vector<std::pair<std::wstring, std::string>> after;
+    Snapshot(m_data, after);
+    EXPECT_EQ(after, before);
+    // A name the code page holds is still stored, and the file keeps its 8-bit form.
+    CopyToField(item.ProfileName, L"Caf\u00E9");
+    SetProfileListItem(1, item);
+    EXPECT_TRUE(Exists(ProfileFile(L"Caf\u00E9")));
+    EXPECT_NE(wintest::ReadFileBytes(Config()).substr(0, 2), "\xFF\xFE");
+}
+
 TEST_F(ProfileStoreTest, WithoutTheShellFolderTheStoreLivesInTheModuleFolder)
 {
     const std::wstring tooLong = m_root + std::wstring(MAX_PATH - 10 - m_root.size(), L'a');
