@@ -17,6 +17,9 @@
 
 namespace {
 
+// The bands of EqMode 1 as the store's description gives them.
+const int kPresetOne[EQ_BAND_COUNT] = {13, 9, 18, 23, 21, 16, 11, 8, 11, 15};
+
 class StoreFilesTest : public ::testing::Test
 {
 protected:
@@ -171,7 +174,7 @@ TEST_F(StoreFilesTest, ProfileWithoutAudioKeysComesBackWithAudioDefaults)
     EXPECT_EQ(1, block->profile.OvraSurrendSW);
     EXPECT_EQ(0, block->profile.NoiseConcellationSW);
     EXPECT_EQ(70, block->profile.MonitorValue);
-    EXPECT_EQ(0, memcmp(block->profile.EqSlider, kEqPresets[0], sizeof(block->profile.EqSlider)));
+    EXPECT_EQ(0, memcmp(block->profile.EqSlider, kPresetOne, sizeof(block->profile.EqSlider)));
 }
 
 // A list entry's name comes from a file anyone can edit: it must not lead a path out of the store.
@@ -184,7 +187,7 @@ TEST_F(StoreFilesTest, RefusedProfileNamesGiveDefaultsAndWriteNothing)
         SCOPED_TRACE(testing::Message() << "name index " << (&name - names));
         CIniFile(Config().c_str()).WriteString(L"MyXlistIconInfo0", L"ProfileName", name);
         auto block = Reload();
-        EXPECT_EQ(0, memcmp(block->profile.EqSlider, kEqPresets[0], sizeof(block->profile.EqSlider)));
+        EXPECT_EQ(0, memcmp(block->profile.EqSlider, kPresetOne, sizeof(block->profile.EqSlider)));
         block->profile.MicInValue = 3;
         SaveSettings(*block);
     }

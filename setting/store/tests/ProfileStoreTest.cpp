@@ -3,7 +3,6 @@
 #include "setting/store/ProfileStore.h"
 
 #include "public/IniFile.h"
-#include "setting/store/ProfileTables.h"
 #include "setting/store/StoreFolders.h"
 #include "setting/store/StoreText.h"
 #include "tools/wintest/WinTest.h"
@@ -138,6 +137,13 @@ protected:
     std::wstring m_data;
 };
 
+// The defaults as the store's description gives them.
+const int kPresetOne[EQ_BAND_COUNT] = {13, 9, 18, 23, 21, 16, 11, 8, 11, 15};
+const int kColoursB[4] = {0x2B6DE0, 0x5C9032, 0x2B24C9, 0xAA6E20};
+const int kColours2[2] = {0x2B6DE0, 0xC4902F};
+const int kColours5[5] = {0x2B6DE0, 0x863E6F, 0xC4902F, 0x2B24C9, 0x5C9032};
+const int kColours7[7] = {0x2B6DE0, 0x5C9032, 0x45D6E7, 0xC4902F, 0x863E6F, 0x2B24C9, 0x71362E};
+
 Keys ColourKeys(const int (&b)[4], const int (&two)[2], const int (&five)[5], const int (&seven)[7])
 {
     Keys keys;
@@ -172,10 +178,10 @@ TEST_F(ProfileStoreTest, FirstRunCreatesTheStoreInItsExactForm)
     // The list entry creates the file (name, picture, colours); the profile write then fills the
     // present keys in place and appends the rest.
     Keys group = {{L"CurrentProfileName", L""}, {L"ProfileIcon", L""}, {L"LedColor", L"30975"}};
-    for (const auto& key : ColourKeys(kDefaultLedBColor, kDefaultLed2Color, kDefaultLed5Color, kDefaultLed7Color))
+    for (const auto& key : ColourKeys(kColoursB, kColours2, kColours5, kColours7))
         group.push_back(key);
     for (int i = 0; i < EQ_BAND_COUNT; ++i)
-        group.push_back({L"EqSlider" + std::to_wstring(i + 1), std::to_wstring(kEqPresets[0][i])});
+        group.push_back({L"EqSlider" + std::to_wstring(i + 1), std::to_wstring(kPresetOne[i])});
     const Keys tail = {{L"OvraSurrendSW", L"1"}, {L"NoiseConcellationSW", L"0"}, {L"MicInValue", L"70"},
                        {L"MonitorValue", L"70"}, {L"MonitorSW", L"0"}, {L"EqMode", L"1"}, {L"EqManualname", L""},
                        {L"LedState1", L"1"}, {L"FlashState1", L"0"}, {L"LedSpeed", L"5"}};
@@ -311,7 +317,7 @@ TEST_F(ProfileStoreTest, EmptyProfileFileRepairsToDefaultsButBlackLights)
     EXPECT_EQ(profile.LedColor, 0);
     EXPECT_EQ(profile.LedSpeed, 5);
     EXPECT_EQ(profile.MicInValue, 70);
-    EXPECT_EQ(memcmp(profile.EqSlider, kEqPresets[0], sizeof(profile.EqSlider)), 0);
+    EXPECT_EQ(memcmp(profile.EqSlider, kPresetOne, sizeof(profile.EqSlider)), 0);
 }
 
 TEST_F(ProfileStoreTest, ProfileListEntries)
