@@ -308,7 +308,7 @@ LRESULT CPelkohidDlg::OnCommitProfile(WPARAM, LPARAM)
     m_Live.profile.MouseSpeedX = m_Edit.profile.MouseSpeedX;
     m_Live.profile.MouseSpeedY = m_Edit.profile.MouseSpeedY;
     m_Live.profile.XYSensitivityEnabled = 1;
-    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
+    for (int b = 0; b < KEY_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& edit = m_Edit.profile.KeyAssign[b];
         _KeyAssignInfo& live = m_Live.profile.KeyAssign[b];
         const BYTE count = static_cast<BYTE>(EventsInUse(edit));
@@ -419,7 +419,7 @@ void CPelkohidDlg::BroadcastDevSync(WPARAM code, LPARAM value)
 
 void CPelkohidDlg::AnnounceMacroButton(BYTE button, BYTE enable)
 {
-    if (!enable || button >= SERVICE_BUTTON_COUNT)
+    if (!enable || button >= KEY_BUTTON_COUNT)
         return;
     m_nMacroButton = button;
     BroadcastDevSync(DEV_SYNC_MACRO_BUTTON, 0);
@@ -444,7 +444,7 @@ BOOL CPelkohidDlg::IsEditUnchanged() const
         edit.FlashState1 != live.FlashState1 || edit.LedState1 != live.LedState1 ||
         edit.MouseSpeedX != live.MouseSpeedX || edit.MouseSpeedY != live.MouseSpeedY)
         return FALSE;
-    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
+    for (int b = 0; b < KEY_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& e = edit.KeyAssign[b];
         const _KeyAssignInfo& l = live.KeyAssign[b];
         const int bytes = EventsInUse(e) * 3;

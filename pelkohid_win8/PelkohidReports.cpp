@@ -136,9 +136,9 @@ int CPelkohidDlg::BuildPollingRate()
 
 void CPelkohidDlg::WriteMacros(int profile)
 {
-    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
+    for (int b = 0; b < KEY_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& key = m_Live.profile.KeyAssign[b];
-        if (key.type != ASSIGN_MACRO)
+        if (key.type != KEY_TYPE_MACRO)
             continue;
         SendCommand(MacroReport(profile, b, key).data(), COMMAND_REPORT_BYTES);
         Pause(kMacroPauseMs);

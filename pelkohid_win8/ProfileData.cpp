@@ -5,38 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <cwchar>
-
-namespace {
-
-bool InRange(int value, unsigned low, unsigned high)
-{
-    const unsigned v = static_cast<unsigned>(value);
-    return v >= low && v <= high;
-}
-
-// Replaces value when reset is set or it lies outside low..high (unsigned).
-void Repair(int& value, unsigned low, unsigned high, int replacement, BOOL reset)
-{
-    if (reset || !InRange(value, low, high))
-        value = replacement;
-}
-
-// Colours: only -1 stands for "not set".
-void RepairColour(int& value, int replacement, BOOL reset)
-{
-    if (reset || value == -1)
-        value = replacement;
-}
-
-template <size_t N>
-void RepairColours(int (&values)[N], const int (&defaults)[N], BOOL reset)
-{
-    for (size_t i = 0; i < N; ++i)
-        RepairColour(values[i], defaults[i], reset);
-}
-
-}  // namespace
 
 int EventsInUse(const _KeyAssignInfo& key)
 {
@@ -45,55 +15,33 @@ int EventsInUse(const _KeyAssignInfo& key)
 
 int CheckProfileData(_ProfileInfo& p, int /*index*/, BOOL reset)
 {
-    Repair(p.OFASensitivity, 0, 10, 5, reset);
-    Repair(p.MouseSpeedX, 0, 10, 5, reset);
-    Repair(p.MouseSpeedY, 0, 10, 5, reset);
-    Repair(p.AccelerationEnabled, 0, 1, 0, reset);
-    Repair(p.XYSensitivityEnabled, 0, 1, 0, reset);
-    Repair(p.LedState1, 1, 8, 1, reset);
-    Repair(p.FlashState1, 0, 4, 0, reset);
-    if (reset || p.LedSpeed == 0)
-        p.LedSpeed = 5;
-    RepairColour(p.LedColor, kDefaultLedColor, reset);
-    RepairColour(p.LedColor2, kDefaultLedColor, reset);
-    RepairColours(p.LedBColor, kDefaultLedBColor, reset);
-    RepairColours(p.Led2Color, kDefaultLed2Color, reset);
-    RepairColours(p.Led5Color, kDefaultLed5Color, reset);
-    RepairColours(p.Led7Color, kDefaultLed7Color, reset);
-    Repair(p.LedState2, 1, 4, 1, reset);
-    Repair(p.FlashState2, 0, 4, 0, reset);
-    Repair(p.DPI, 0, 5, 2, reset);
-    Repair(p.ANGLE, 0, 1, 0, reset);
-    Repair(p.SNIPERENABLE, 0, 1, 0, reset);
-    Repair(p.DPIENABLE, 0, 1, 0, reset);
-    Repair(p.SNIPERXDPI, 1, 100, 64, reset);
-    Repair(p.SNIPERYDPI, 1, 100, 64, reset);
-    Repair(p.SNIPERDPI, 1, 100, 64, reset);
-    Repair(p.LIFT, 1, 5, 3, reset);
-    for (int s = 0; s < SERVICE_DPI_STAGES; ++s) {
+    // Every profile index has the same default colours here.
+    ApplyStoreRules(kProfileFile, kProfileFields, kProfileRangeRules, std::size(kProfileRangeRules), kProfileUnsetRules,
+                    std::size(kProfileUnsetRules), p, reset, 0);
+    for (int s = 0; s < DPI_STAGE_COUNT; ++s) {
         _DPIStage& stage = p.DPIStageValue[s];
-        if (reset || !InRange(stage.x, 1, 100)) {
+        if (reset || !StoreInRange(stage.x, kDpiStageXLowest, kDpiStageXHighest)) {
             stage.enabled = 1;
-            stage.x = kDefaultStageDpi[s];
-            stage.y = kDefaultStageDpi[s];
+            stage.x = kDefaultDpiStage[s];
+            stage.y = kDefaultDpiStage[s];
         }
     }
-    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
+    for (int b = 0; b < KEY_BUTTON_COUNT; ++b) {
         _KeyAssignInfo& key = p.KeyAssign[b];
-        if (reset || key.type == ASSIGN_NOT_SET) {
-            key.type = kDefaultButtonType[b];
+        if (reset || key.type == KEY_TYPE_NOT_SET) {
+            key.type = kDefaultKeyType[b];
             key.count = 0;
             memset(key.events, 0, sizeof(key.events));
             memset(key.macroName, 0, sizeof(key.macroName));
         }
     }
     // Only band 1 is tested: a profile without audio keys reads -1 there.
-    if (reset || static_cast<unsigned>(p.EqSlider[0]) > SERVICE_EQ_STEP_MAX) {
-        p.OvraSurrendSW = kDefaultSurround;
-        p.NoiseConcellationSW = kDefaultNoiseCancel;
-        p.MicInValue = kDefaultMicLevel;
-        p.MonitorValue = kDefaultMonitorLevel;
-        p.MonitorSW = kDefaultMonitorSwitch;
+    if (reset || static_cast<unsigned>(p.EqSlider[0]) > EQ_STEP_MAX) {
+        p.OvraSurrendSW = kDefaultOvraSurrendSW;
+        p.NoiseConcellationSW = kDefaultNoiseConcellationSW;
+        p.MicInValue = kDefaultMicInValue;
+        p.MonitorValue = kDefaultMonitorValue;
+        p.MonitorSW = kDefaultMonitorSW;
         p.EqMode = kDefaultEqMode;
         memcpy(p.EqSlider, kEqPresets[kDefaultEqMode - 1], sizeof(p.EqSlider));
     }
@@ -128,10 +76,8 @@ int CompareProfiles(const _ProfileInfo& a, const _ProfileInfo& b)
 
 void CheckSettingBlock(_SettingBlock& block, BOOL reset)
 {
-    Repair(block.Profile, 0, SERVICE_PROFILE_MAX, 0, reset);
-    Repair(block.MouseButtons, 1, 8, 8, reset);
-    Repair(block.TrayEnabled, 0, 1, 1, reset);
-    Repair(block.PollingRate, 0, 3, 2, reset);
+    ApplyStoreRules(kSettingFile, kSettingFields, kSettingRangeRules, std::size(kSettingRangeRules), nullptr, 0, block,
+                    reset, 0);
     CheckProfileData(block.profile, 0, reset);
 }
 

@@ -2,19 +2,17 @@
 #include "pelkohid_win8/ProfileFiles.h"
 
 #include "pelkohid_win8/ServiceFolders.h"
-#include "public/FileName.h"
-#include "public/IniFile.h"
+#include "pelkohid_win8/ServiceTables.h"
+#include "public/StoreFile.h"
 
 #include <cstring>
 #include <cwchar>
 
 namespace {
 
-constexpr WCHAR kGroup[] = L"GROUP";
-
 CString SectionOf(int group)
 {
-    return group == 0 ? CString(L"GROUP0") : CString(kGroup);
+    return group == 0 ? CString(L"GROUP0") : CString(STORE_SECTION_GROUP);
 }
 
 CString Numbered(LPCWSTR format, int n)
@@ -22,17 +20,6 @@ CString Numbered(LPCWSTR format, int n)
     CString text;
     text.Format(format, n);
     return text;
-}
-
-// A file without a path (a refused name) reads as a missing file: every key gives its default.
-int ReadInt(CIniFile& file, LPCWSTR section, LPCWSTR key, int def)
-{
-    return file.m_strFileName.IsEmpty() ? def : static_cast<int>(file.GetInt(section, key, def));
-}
-
-CString ReadText(CIniFile& file, LPCWSTR section, LPCWSTR key)
-{
-    return file.m_strFileName.IsEmpty() ? CString() : file.GetString(section, key, L"");
 }
 
 template <size_t N>
@@ -45,10 +32,10 @@ void CopyText(WCHAR (&field)[N], LPCWSTR text)
 BOOL BuildPath(LPCWSTR folder, LPCWSTR name, CString& path)
 {
     path.Empty();
-    if (!IsSafeFileName(name))
+    if (!IsStoreName(name, GetConfigPath()))
         return FALSE;
     WCHAR buffer[MAX_PATH];
-    const int written = swprintf(buffer, MAX_PATH, L"%ls%ls%ls.ini", g_szDataFolder, folder, name);
+    const int written = swprintf(buffer, MAX_PATH, L"%ls%ls%ls%ls", g_szDataFolder, folder, name, STORE_LIST_FILE_EXTENSION);
     if (written < 0 || written >= MAX_PATH)
         return FALSE;
     path = buffer;
@@ -61,99 +48,37 @@ bool FileExists(LPCWSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// How config.ini lists the files of one kind: the entry's section and keys, and the name key a file
-// the list creates starts with.
-struct ListKind
-{
-    LPCWSTR folder;       // below the data folder
-    LPCWSTR section;      // format with the entry's index
-    LPCWSTR idKey;
-    LPCWSTR nameKey;
-    LPCWSTR currentKey;   // under [GROUP] of the file
-};
-
-constexpr ListKind kProfileList = {FOLDER_PROFILES, L"MyXlistIconInfo%d", L"ProfileID", L"ProfileName",
-                                   L"CurrentProfileName"};
-constexpr ListKind kEqList = {FOLDER_EQUALIZER, L"MyEQlistIconInfo%d", L"EqualizerID", L"EqualizerName",
-                              L"CurrentEqualizerName"};
-
-// The entry's name from config.ini, and file set to the file it names (no path for a refused name).
+// The entry's name from config.ini, and the file it names (no file for a refused name).
 template <size_t N>
-void ReadListEntry(const ListKind& kind, int index, WCHAR (&name)[N], CIniFile& file)
+CStoreFile ReadListEntry(const StoreListLayout& list, int index, WCHAR (&name)[N])
 {
-    CIniFile config(GetConfigPath());
-    CopyText(name, config.GetString(Numbered(kind.section, index), kind.nameKey, L""));
+    CStoreFile config(GetConfigPath());
+    CopyText(name, config.String(Numbered(list.entrySection, index), list.nameKey));
     CString path;
-    BuildPath(kind.folder, name, path);
-    file.SetFileName(path);
+    BuildPath(list.folder, name, path);
+    return CStoreFile(path);
 }
 
-// The entry's id and name into config.ini, and file set to the file it names; a file that did not
-// exist starts with its name key. False, with nothing written, for a refused name.
-bool WriteListEntry(const ListKind& kind, int index, LPCWSTR name, CIniFile& file)
+// The entry's id and name into config.ini, and the file it names; a file that did not exist starts
+// with its name key. No file, with nothing written, for a refused name.
+CStoreFile WriteListEntry(const StoreListLayout& list, int index, LPCWSTR name)
 {
     CString path;
-    if (!BuildPath(kind.folder, name, path))
-        return false;
-    CIniFile config(GetConfigPath());
-    const CString section = Numbered(kind.section, index);
-    config.WriteInt(section, kind.idKey, index);
-    config.WriteString(section, kind.nameKey, name);
-    file.SetFileName(path);
+    if (!BuildPath(list.folder, name, path))
+        return CStoreFile();
+    CStoreFile config(GetConfigPath());
+    const CString section = Numbered(list.entrySection, index);
+    config.WriteInt(section, list.idKey, index);
+    config.WriteString(section, list.nameKey, name);
+    CStoreFile file(path);
     if (!FileExists(path))
-        file.WriteString(kGroup, kind.currentKey, name);
-    return true;
+        file.WriteString(STORE_SECTION_GROUP, list.fileNameKey, name);
+    return file;
 }
 
-// Walkers over keys that are read and written alike, in file order: visit(key, field, missing), where
-// missing is what the key reads as when the file lacks it.
-
-// The 18 colours of a list item or profile.
-template <typename Record, typename Visit>
-void ForEachListColour(Record& r, Visit visit)
+CStoreFile FileOf(LPCWSTR path)
 {
-    for (int i = 0; i < 4; ++i)
-        visit(Numbered(L"LedBColor%d", i + 1), r.LedBColor[i], -1);
-    for (int i = 0; i < 2; ++i)
-        visit(Numbered(L"Led2Color%d", i + 1), r.Led2Color[i], -1);
-    for (int i = 0; i < 5; ++i)
-        visit(Numbered(L"Led5Color%d", i + 1), r.Led5Color[i], -1);
-    for (int i = 0; i < 7; ++i)
-        visit(Numbered(L"Led7Color%d", i + 1), r.Led7Color[i], -1);
-}
-
-// The headset switches and levels of a profile.
-template <typename Profile, typename Visit>
-void ForEachAudioKey(Profile& p, Visit visit)
-{
-    visit(L"OvraSurrendSW", p.OvraSurrendSW, -1);
-    visit(L"NoiseConcellationSW", p.NoiseConcellationSW, -1);
-    visit(L"MicInValue", p.MicInValue, -1);
-    visit(L"MonitorValue", p.MonitorValue, -1);
-    visit(L"MonitorSW", p.MonitorSW, -1);
-}
-
-// The first lighting effect of a profile, ahead of its colours.
-template <typename Profile, typename Visit>
-void ForEachLightingKey(Profile& p, Visit visit)
-{
-    visit(L"LedState1", p.LedState1, -1);
-    visit(L"FlashState1", p.FlashState1, -1);
-    visit(L"LedColor", p.LedColor, 0);
-    visit(L"LedSpeed", p.LedSpeed, 0);
-}
-
-// The equaliser bands as "EqSlider1".."EqSlider<n>"; a missing band reads as -1.
-void ReadBands(CIniFile& file, int (&bands)[SERVICE_EQ_BANDS])
-{
-    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        bands[i] = ReadInt(file, kGroup, Numbered(L"EqSlider%d", i + 1), -1);
-}
-
-void WriteBands(CIniFile& file, LPCWSTR section, const int (&bands)[SERVICE_EQ_BANDS])
-{
-    for (int i = 0; i < SERVICE_EQ_BANDS; ++i)
-        file.WriteInt(section, Numbered(L"EqSlider%d", i + 1), bands[i]);
+    return CStoreFile(path ? CString(path) : CString());
 }
 
 }  // namespace
@@ -161,18 +86,18 @@ void WriteBands(CIniFile& file, LPCWSTR section, const int (&bands)[SERVICE_EQ_B
 CString GetConfigPath()
 {
     CString path;
-    path.Format(L"%ls%ls%ls", g_szDataFolder, FOLDER_DEVICE, FILE_CONFIG);
+    path.Format(L"%ls%ls%ls", g_szDataFolder, STORE_FOLDER_DEVICE, STORE_CONFIG_FILE);
     return path;
 }
 
 BOOL GetProfilePath(LPCWSTR name, CString& path)
 {
-    return BuildPath(FOLDER_PROFILES, name, path);
+    return BuildPath(STORE_FOLDER_PROFILES, name, path);
 }
 
 BOOL GetEqualizerPath(LPCWSTR name, CString& path)
 {
-    return BuildPath(FOLDER_EQUALIZER, name, path);
+    return BuildPath(STORE_FOLDER_EQUALIZER, name, path);
 }
 
 void ReadProfileFile(_ProfileInfo& p, LPCWSTR path)
@@ -182,104 +107,52 @@ void ReadProfileFile(_ProfileInfo& p, LPCWSTR path)
         _wsplitpath_s(path, nullptr, 0, nullptr, 0, stem, _MAX_FNAME, nullptr, 0);
     CopyText(p.CurrentProfileName, stem);
 
-    CIniFile file(path);
-    const auto read = [&](LPCWSTR key, int& value, int missing) { value = ReadInt(file, kGroup, key, missing); };
-    ReadBands(file, p.EqSlider);
-    ForEachAudioKey(p, read);
-    p.EqMode = ReadInt(file, kGroup, L"EqMode", -1);
-    CopyText(p.EqManualname, ReadText(file, kGroup, L"EqManualname"));
-    ForEachLightingKey(p, read);
-    ForEachListColour(p, read);
-    p.AccelerationEnabled = ReadInt(file, kGroup, L"AccelerationEnabled", -1);
-    p.XYSensitivityEnabled = ReadInt(file, kGroup, L"XYSensitivityEnabled", -1);
-    p.OFASensitivity = ReadInt(file, kGroup, L"OFASensitivity", -1);
-    p.MouseSpeedX = ReadInt(file, kGroup, L"MouseSpeedX", -1);
-    p.MouseSpeedY = ReadInt(file, kGroup, L"MouseSpeedY", -1);
-    p.LedState2 = ReadInt(file, kGroup, L"LedState2", -1);
-    p.FlashState2 = ReadInt(file, kGroup, L"FlashState2", -1);
-    p.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
-    p.ANGLE = ReadInt(file, kGroup, L"ANGLE", -1);
-    p.DPIENABLE = ReadInt(file, kGroup, L"DPIENABLE", -1);
-    p.SNIPERENABLE = ReadInt(file, kGroup, L"SNIPERENABLE", -1);
-    p.SNIPERDPI = ReadInt(file, kGroup, L"SNIPERDPI", -1);
-    p.SNIPERXDPI = ReadInt(file, kGroup, L"SNIPERXDPI", -1);
-    p.SNIPERYDPI = ReadInt(file, kGroup, L"SNIPERYDPI", -1);
-    p.LIFT = ReadInt(file, kGroup, L"LIFT", -1);
-    p.DPI = ReadInt(file, kGroup, L"DPI", -1);
-    CopyText(p.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
-    memset(p.DPIStageValue, 0, sizeof(p.DPIStageValue));
-    if (!file.m_strFileName.IsEmpty())
-        file.GetStruct(kGroup, L"DPIStageValue", p.DPIStageValue, sizeof(p.DPIStageValue));
+    CStoreFile file = FileOf(path);
+    ReadStoreKeys(file, STORE_SECTION_GROUP, kProfileFile, kProfileFields, p);
 }
 
 void WriteProfileFile(const _ProfileInfo& p, LPCWSTR path, int group)
 {
-    if (!path || !path[0])
-        return;
-    CIniFile file(path);
-    const CString section = SectionOf(group);
-    const auto write = [&](LPCWSTR key, const int& value, int) { file.WriteInt(section, key, value); };
-    WriteBands(file, section, p.EqSlider);
-    ForEachAudioKey(p, write);
-    const bool preset = p.EqMode >= 1 && p.EqMode <= SERVICE_EQ_PRESETS;
-    file.WriteInt(section, L"EqMode", preset ? p.EqMode : SERVICE_EQ_MANUAL);
-    file.WriteString(section, L"EqManualname", p.EqManualname);
-    ForEachLightingKey(p, write);
-    ForEachListColour(p, write);
-    file.WriteString(section, L"ProfileIcon", p.ProfileIcon);
-    file.WriteString(section, L"CurrentProfileName", p.CurrentProfileName);
+    CStoreFile file = FileOf(path);
+    WriteStoreKeys(file, SectionOf(group), kProfileFile, kProfileFields, p);
 }
 
 void GetProfileListItem(int index, _ProfileListItem& item)
 {
     memset(&item, 0, sizeof(item));
     item.index = index;
-    CIniFile file;
-    ReadListEntry(kProfileList, index, item.ProfileName, file);
-    CopyText(item.ProfileIcon, ReadText(file, kGroup, L"ProfileIcon"));
-    item.LedColor = ReadInt(file, kGroup, L"LedColor", 0);
-    item.LedColor2 = ReadInt(file, kGroup, L"LedColor2", 0);
-    ForEachListColour(item, [&](LPCWSTR key, int& value, int missing) { value = ReadInt(file, kGroup, key, missing); });
+    CStoreFile file = ReadListEntry(kProfileList, index, item.ProfileName);
+    ReadStoreKeys(file, STORE_SECTION_GROUP, kProfileList.fileKeys, kProfileEntryFields, item);
 }
 
 void SetProfileListItem(int index, const _ProfileListItem& item)
 {
-    CIniFile file;
-    if (!WriteListEntry(kProfileList, index, item.ProfileName, file))
-        return;
-    file.WriteString(kGroup, L"ProfileIcon", item.ProfileIcon);
-    file.WriteInt(kGroup, L"LedColor", item.LedColor);
-    ForEachListColour(item, [&](LPCWSTR key, const int& value, int) { file.WriteInt(kGroup, key, value); });
+    CStoreFile file = WriteListEntry(kProfileList, index, item.ProfileName);
+    WriteStoreKeys(file, STORE_SECTION_GROUP, kProfileList.fileKeys, kProfileEntryFields, item);
 }
 
 void GetEqListItem(int index, _EqListItem& item)
 {
     memset(&item, 0, sizeof(item));
     item.EqualizerID = index;
-    CIniFile file;
-    ReadListEntry(kEqList, index, item.EqualizerName, file);
-    ReadBands(file, item.EqSlider);
+    CStoreFile file = ReadListEntry(kEqList, index, item.EqualizerName);
+    ReadStoreKeys(file, STORE_SECTION_GROUP, kEqList.fileKeys, kEqEntryFields, item);
 }
 
 void SetEqListItem(int index, const _EqListItem& item)
 {
-    CIniFile file;
-    if (!WriteListEntry(kEqList, index, item.EqualizerName, file))
-        return;
-    file.WriteInt(kGroup, L"EqualizerID", item.EqualizerID);
-    WriteBands(file, kGroup, item.EqSlider);
+    CStoreFile file = WriteListEntry(kEqList, index, item.EqualizerName);
+    WriteStoreKeys(file, STORE_SECTION_GROUP, kEqList.fileKeys, kEqEntryFields, item);
 }
 
 void WriteEqBands(const _ProfileInfo& p, LPCWSTR path, int /*group*/)
 {
-    if (!path || !path[0])
-        return;
-    CIniFile file(path);
-    WriteBands(file, kGroup, p.EqSlider);
+    CStoreFile file = FileOf(path);
+    WriteStoreKeys(file, STORE_SECTION_GROUP, kEqBandKeys, kProfileFields, p);
 }
 
 void ReadEqBands(_ProfileInfo& p, LPCWSTR path)
 {
-    CIniFile file(path);
-    ReadBands(file, p.EqSlider);
+    CStoreFile file = FileOf(path);
+    ReadStoreKeys(file, STORE_SECTION_GROUP, kEqBandKeys, kProfileFields, p);
 }

@@ -1,6 +1,8 @@
 // Program and data folders, first-run files, the browser launcher.
 #include "pelkohid_win8/ServiceFolders.h"
 
+#include "public/StoreSchema.h"
+
 #include <shlobj.h>
 
 #include <cwchar>
@@ -11,13 +13,6 @@ WCHAR g_szProgramFolder[MAX_PATH];
 WCHAR g_szDataFolder[MAX_PATH];
 
 namespace {
-
-constexpr LPCWSTR kDefaultPictures[] = {
-    L"Link picture-1.jpg",
-    L"Link picture-2.jpg",
-    L"Link picture-3.jpg",
-    L"Link picture-4.jpg",
-};
 
 constexpr int kBrowserCommandChars = 256;
 
@@ -58,7 +53,7 @@ void GetDataFolder()
 {
     WCHAR appData[MAX_PATH] = {};
     if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData) == S_OK &&
-        swprintf(g_szDataFolder, MAX_PATH, L"%ls%ls", appData, DATA_FOLDER_NAME) > 0)
+        swprintf(g_szDataFolder, MAX_PATH, L"%ls%ls", appData, STORE_DATA_FOLDER) > 0)
         return;
     wcscpy_s(g_szDataFolder, g_szProgramFolder);
 }
@@ -66,17 +61,19 @@ void GetDataFolder()
 void CreateDefaultFiles()
 {
     WCHAR path[MAX_PATH] = {};
-    swprintf(path, MAX_PATH, L"%ls%ls%ls", g_szDataFolder, FOLDER_DEVICE, FILE_CONFIG);
+    swprintf(path, MAX_PATH, L"%ls%ls%ls", g_szDataFolder, STORE_FOLDER_DEVICE, STORE_CONFIG_FILE);
     if (FileExists(path))
         return;
-    for (LPCWSTR folder : {FOLDER_MACROS, FOLDER_PROFILES, FOLDER_EQUALIZER, FOLDER_PICTURES}) {
+    for (LPCWSTR folder : {STORE_FOLDER_MACROS, STORE_FOLDER_PROFILES, STORE_FOLDER_EQUALIZER, STORE_FOLDER_PICTURES}) {
         swprintf(path, MAX_PATH, L"%ls%ls", g_szDataFolder, folder);
         SHCreateDirectoryExW(nullptr, path, nullptr);
     }
-    for (LPCWSTR picture : kDefaultPictures) {
+    for (int n = 1; n <= STORE_STOCK_PICTURE_COUNT; ++n) {
+        WCHAR picture[MAX_PATH] = {};
+        swprintf(picture, MAX_PATH, STORE_STOCK_PICTURE, n);
         WCHAR source[MAX_PATH] = {};
-        swprintf(source, MAX_PATH, L"%ls%ls%ls", g_szProgramFolder, FOLDER_PROGRAM_PICTURES, picture);
-        swprintf(path, MAX_PATH, L"%ls%ls%ls", g_szDataFolder, FOLDER_PICTURES, picture);
+        swprintf(source, MAX_PATH, L"%ls%ls%ls", g_szProgramFolder, STORE_STOCK_PICTURE_FOLDER, picture);
+        swprintf(path, MAX_PATH, L"%ls%ls%ls", g_szDataFolder, STORE_FOLDER_PICTURES, picture);
         CopyFileW(source, path, TRUE);
     }
 }

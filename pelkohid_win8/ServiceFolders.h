@@ -8,15 +8,6 @@ extern WCHAR g_szProgramFolder[MAX_PATH];
 // The per-user store root, ending with a backslash; set once by GetDataFolder.
 extern WCHAR g_szDataFolder[MAX_PATH];
 
-constexpr WCHAR DATA_FOLDER_NAME[] = L"\\KALVOR QEV SYSTEM\\";
-constexpr WCHAR FOLDER_MACROS[] = L"Macros\\";
-constexpr WCHAR FOLDER_DEVICE[] = L"VELMARO PRO\\";
-constexpr WCHAR FOLDER_PROFILES[] = L"VELMARO PRO\\Profiles\\";
-constexpr WCHAR FOLDER_EQUALIZER[] = L"VELMARO PRO\\Equalizer\\";
-constexpr WCHAR FOLDER_PICTURES[] = L"VELMARO PRO\\Skin\\Profile\\";
-constexpr WCHAR FOLDER_PROGRAM_PICTURES[] = L"skins\\Profie_Image\\";
-constexpr WCHAR FILE_CONFIG[] = L"config.ini";
-
 // Fills g_szProgramFolder from the running program's path.
 void SetProgramFolder();
 // The user's application-data folder + "\KALVOR QEV SYSTEM\"; the program folder when the shell has none.

@@ -3,24 +3,11 @@
 // them as unsigned numbers.
 #pragma once
 
-#include <windows.h>
+#include "public/StoreSchema.h"
 
-constexpr int SERVICE_NAME_CHARS = MAX_PATH;  // names and paths, terminator included
-constexpr int SERVICE_EQ_NAME_CHARS = 50;
 constexpr int SERVICE_MACRO_NAME_BYTES = 100;
-constexpr int SERVICE_KEY_DATA_BYTES = 240;   // at most 80 events of 3 bytes
-constexpr int SERVICE_MAX_EVENTS = SERVICE_KEY_DATA_BYTES / 3;
-constexpr int SERVICE_BUTTON_COUNT = 8;
-constexpr int SERVICE_DPI_STAGES = 7;
-constexpr int SERVICE_EQ_BANDS = 10;
-constexpr int SERVICE_EQ_PRESETS = 12;        // EqMode 1 to 12; 13 is the manual curve
-constexpr int SERVICE_EQ_MANUAL = 13;
-constexpr int SERVICE_EQ_STEP_MAX = 40;       // band steps 0 to 40, 20 flat
+constexpr int SERVICE_MAX_EVENTS = KEY_DATA_BYTES / 3;
 constexpr int SERVICE_PROFILE_MAX = 5;        // current profile numbers 0 to 5
-
-constexpr BYTE ASSIGN_NOT_SET = 0xFF;
-constexpr BYTE ASSIGN_KEY_COMBINATION = 0xFE;
-constexpr BYTE ASSIGN_MACRO = 0xC8;
 
 // One device button's assignment.
 struct _KeyAssignInfo
@@ -28,7 +15,7 @@ struct _KeyAssignInfo
     DWORD macroNumber;                              // right ahead of the type byte
     BYTE type;
     BYTE count;                                     // events in use
-    BYTE events[SERVICE_KEY_DATA_BYTES];            // 3 bytes each; a key event's third byte is its key code
+    BYTE events[KEY_DATA_BYTES];            // 3 bytes each; a key event's third byte is its key code
     BYTE macroName[SERVICE_MACRO_NAME_BYTES];
 };
 
@@ -65,18 +52,18 @@ struct _ProfileInfo
     int ANGLE;
     int LIFT;
     int DPI;
-    _DPIStage DPIStageValue[SERVICE_DPI_STAGES];
-    WCHAR CurrentProfileName[SERVICE_NAME_CHARS];
-    WCHAR ProfileIcon[SERVICE_NAME_CHARS];
-    _KeyAssignInfo KeyAssign[SERVICE_BUTTON_COUNT];
+    _DPIStage DPIStageValue[DPI_STAGE_COUNT];
+    WCHAR CurrentProfileName[STORE_NAME_CHARS];
+    WCHAR ProfileIcon[STORE_NAME_CHARS];
+    _KeyAssignInfo KeyAssign[KEY_BUTTON_COUNT];
     int OvraSurrendSW;
     int NoiseConcellationSW;
     int MicInValue;
     int MonitorValue;
     int MonitorSW;
     int EqMode;
-    WCHAR EqManualname[SERVICE_EQ_NAME_CHARS];
-    int EqSlider[SERVICE_EQ_BANDS];
+    WCHAR EqManualname[EQ_MANUAL_NAME_CHARS];
+    int EqSlider[EQ_BAND_COUNT];
 };
 
 static_assert(sizeof(_ProfileInfo::DPIStageValue) == 84, "DPIStageValue is stored as an 84-byte structure");
@@ -93,8 +80,8 @@ struct _SettingBlock
 
 struct _ProfileListItem
 {
-    WCHAR ProfileIcon[SERVICE_NAME_CHARS];
-    WCHAR ProfileName[SERVICE_NAME_CHARS];
+    WCHAR ProfileIcon[STORE_NAME_CHARS];
+    WCHAR ProfileName[STORE_NAME_CHARS];
     int index;
     int LedColor;
     int LedColor2;
@@ -106,10 +93,10 @@ struct _ProfileListItem
 
 struct _EqListItem
 {
-    WCHAR EqualizerName[SERVICE_NAME_CHARS];
+    WCHAR EqualizerName[STORE_NAME_CHARS];
     int EqualizerID;
     int reserved;
-    int EqSlider[SERVICE_EQ_BANDS];
+    int EqSlider[EQ_BAND_COUNT];
 };
 
 // The HID library's arrival and removal record.

@@ -4,34 +4,29 @@
 #include "pelkohid_win8/ProfileData.h"
 #include "pelkohid_win8/ProfileFiles.h"
 #include "pelkohid_win8/ServiceTables.h"
-#include "public/IniFile.h"
+#include "public/StoreFile.h"
 
 #include <cstring>
 #include <cwchar>
 
 namespace {
 
-constexpr WCHAR kSetting[] = L"Setting";
-constexpr WCHAR kProfileList[] = L"MyXlistNumber";
-constexpr WCHAR kEqList[] = L"MyEQlistNumber";
-constexpr WCHAR kModes[] = L"ProfileData";
+constexpr LPCWSTR kSetting = STORE_SECTION_SETTING;
 
 int ReadConfigInt(LPCWSTR section, LPCWSTR key, int def)
 {
-    CIniFile config(GetConfigPath());
-    return static_cast<int>(config.GetInt(section, key, def));
+    return CStoreFile(GetConfigPath()).Int(section, key, def);
 }
 
 void WriteConfigInt(LPCWSTR section, LPCWSTR key, int value)
 {
-    CIniFile config(GetConfigPath());
-    config.WriteInt(section, key, value);
+    CStoreFile(GetConfigPath()).WriteInt(section, key, value);
 }
 
 CString ModeKey(int mode)
 {
     CString key;
-    key.Format(L"Mode_%d", mode + 1);
+    key.Format(STORE_KEY_MODE, mode + 1);
     return key;
 }
 
@@ -48,24 +43,22 @@ void SetDeviceValue(LPCWSTR name, DWORD type, const void* data, DWORD bytes)
 
 }  // namespace
 
-int GetCurrentProfileIndex() { return ReadConfigInt(kSetting, L"Profile", 0); }
-int SetCurrentProfileIndex(int profile) { WriteConfigInt(kSetting, L"Profile", profile); return 1; }
-int GetPlugState() { return ReadConfigInt(kSetting, L"Plug", 0); }
-int GetFWVersionIni() { return ReadConfigInt(kSetting, L"FWVersion", 0); }
-int SetFWVersionIni(int version) { WriteConfigInt(kSetting, L"FWVersion", version); return 1; }
-int GetProfileListCount() { return ReadConfigInt(kProfileList, L"TotalListNumber", -1); }
-void SetProfileListCount(int count) { WriteConfigInt(kProfileList, L"TotalListNumber", count); }
-int GetEqListCount() { return ReadConfigInt(kEqList, L"EQTotalListNumber", -1); }
-void SetEqListCount(int count) { WriteConfigInt(kEqList, L"EQTotalListNumber", count); }
-int GetModeProfile(int mode) { return ReadConfigInt(kModes, ModeKey(mode), -1); }
-void SetModeProfile(int mode, int entry) { WriteConfigInt(kModes, ModeKey(mode), entry); }
+int GetCurrentProfileIndex() { return ReadConfigInt(kSetting, STORE_KEY_PROFILE, 0); }
+int SetCurrentProfileIndex(int profile) { WriteConfigInt(kSetting, STORE_KEY_PROFILE, profile); return 1; }
+int GetPlugState() { return ReadConfigInt(kSetting, STORE_KEY_PLUG, 0); }
+int GetFWVersionIni() { return ReadConfigInt(kSetting, STORE_KEY_FIRMWARE, 0); }
+int SetFWVersionIni(int version) { WriteConfigInt(kSetting, STORE_KEY_FIRMWARE, version); return 1; }
+int GetProfileListCount() { return ReadConfigInt(kProfileList.countSection, kProfileList.countKey, -1); }
+void SetProfileListCount(int count) { WriteConfigInt(kProfileList.countSection, kProfileList.countKey, count); }
+int GetEqListCount() { return ReadConfigInt(kEqList.countSection, kEqList.countKey, -1); }
+void SetEqListCount(int count) { WriteConfigInt(kEqList.countSection, kEqList.countKey, count); }
+int GetModeProfile(int mode) { return ReadConfigInt(STORE_SECTION_MODES, ModeKey(mode), -1); }
+void SetModeProfile(int mode, int entry) { WriteConfigInt(STORE_SECTION_MODES, ModeKey(mode), entry); }
 
 void ReadSettings(_SettingBlock& block)
 {
-    block.Profile = ReadConfigInt(kSetting, L"Profile", 0);
-    block.TrayEnabled = ReadConfigInt(kSetting, L"TrayEnabled", -1);
-    block.MouseButtons = ReadConfigInt(kSetting, L"MouseButtons", -1);
-    block.PollingRate = ReadConfigInt(kSetting, L"PollingRate", -1);
+    CStoreFile config(GetConfigPath());
+    ReadStoreKeys(config, kSetting, kSettingFile, kSettingFields, block);
     if (GetEqListCount() == -1)
         SetEqListCount(0);
     if (GetProfileListCount() < 1)
@@ -84,8 +77,8 @@ void ReadSettings(_SettingBlock& block)
     SetModeProfile(0, 0);
     _ProfileListItem item = {};
     item.index = 0;
-    swprintf(item.ProfileName, SERVICE_NAME_CHARS, L"Profile %d", 1);
-    item.LedColor = kDefaultLedColor;
+    swprintf(item.ProfileName, STORE_NAME_CHARS, STORE_FIRST_PROFILE_NAME, 1);
+    item.LedColor = kFirstProfileLedColor;
     SetProfileListItem(0, item);
     CheckProfileData(block.profile, 0, TRUE);
     CString path;
@@ -98,10 +91,8 @@ void WriteSettings(const _SettingBlock& block)
 {
     if (static_cast<unsigned>(block.Profile) > SERVICE_PROFILE_MAX)
         return;
-    WriteConfigInt(kSetting, L"Profile", block.Profile);
-    WriteConfigInt(kSetting, L"TrayEnabled", block.TrayEnabled);
-    WriteConfigInt(kSetting, L"MouseButtons", block.MouseButtons);
-    WriteConfigInt(kSetting, L"PollingRate", block.PollingRate);
+    CStoreFile config(GetConfigPath());
+    WriteStoreKeys(config, kSetting, kSettingFile, kSettingFields, block);
     int entry = GetModeProfile(0);
     if (entry == -1)
         entry = 0;
@@ -125,7 +116,7 @@ int SaveSettings(const _SettingBlock& block)
 
 void SetDevicePlug(int plug)
 {
-    WriteConfigInt(kSetting, L"Plug", plug);
+    WriteConfigInt(kSetting, STORE_KEY_PLUG, plug);
     const DWORD value = static_cast<DWORD>(plug);
     SetDeviceValue(L"DevicePlug", REG_DWORD, &value, sizeof(value));
 }

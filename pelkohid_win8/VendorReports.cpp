@@ -97,12 +97,12 @@ BOOL FillButtonTable(const _ProfileInfo& profile, BYTE* block)
 {
     TableEntry combinations[KEY_COMBINATION_ENTRIES] = {};
     bool anyCombination = false;
-    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b) {
+    for (int b = 0; b < KEY_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& key = profile.KeyAssign[b];
         const int position = ButtonTablePosition(b);
         const TableEntry entry = ButtonTableEntry(key, position);
         memcpy(block + PROFILE_BLOCK_BUTTONS + position * 4, entry.data(), entry.size());
-        if (key.type == ASSIGN_KEY_COMBINATION) {
+        if (key.type == KEY_TYPE_COMBINATION) {
             combinations[position] = KeyCombinationEntry(key);
             anyCombination = true;
         }

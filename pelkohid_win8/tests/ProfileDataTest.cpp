@@ -10,6 +10,9 @@
 
 namespace {
 
+// The bands of EqMode 1 as the store's description gives them.
+const int kPresetOne[EQ_BAND_COUNT] = {13, 9, 18, 23, 21, 16, 11, 8, 11, 15};
+
 std::unique_ptr<_SettingBlock> ResetBlock()
 {
     auto block = std::make_unique<_SettingBlock>();
@@ -42,7 +45,7 @@ TEST(ProfileDataTest, ResetGivesEveryDefault)
     EXPECT_EQ(1, p.OvraSurrendSW);
     EXPECT_EQ(70, p.MicInValue);
     EXPECT_EQ(1, p.EqMode);
-    EXPECT_EQ(0, memcmp(p.EqSlider, kEqPresets[0], sizeof(p.EqSlider)));
+    EXPECT_EQ(0, memcmp(p.EqSlider, kPresetOne, sizeof(p.EqSlider)));
 }
 
 TEST(ProfileDataTest, CheckRepairsOnlyWhatIsOutOfRange)
@@ -73,7 +76,7 @@ TEST(ProfileDataTest, CheckRepairsOnlyWhatIsOutOfRange)
          [](const _ProfileInfo& p) { return p.KeyAssign[2].type == 0xC8 && p.KeyAssign[2].count == 4; }},
         {"band 1 at -1 resets the audio block",
          [](_ProfileInfo& p) { p.EqSlider[0] = -1; p.EqSlider[5] = 3; p.MicInValue = 5; p.EqMode = 4; },
-         [](const _ProfileInfo& p) { return p.MicInValue == 70 && p.EqMode == 1 && p.EqSlider[5] == kEqPresets[0][5]; }},
+         [](const _ProfileInfo& p) { return p.MicInValue == 70 && p.EqMode == 1 && p.EqSlider[5] == kPresetOne[5]; }},
         {"only band 1 is tested",
          [](_ProfileInfo& p) { p.EqSlider[0] = 40; p.EqSlider[5] = 99; p.MicInValue = 5; },
          [](const _ProfileInfo& p) { return p.EqSlider[5] == 99 && p.MicInValue == 5; }},

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The bands of EqMode 1 as the store's description gives them.
+const int kPresetOne[EQ_BAND_COUNT] = {13, 9, 18, 23, 21, 16, 11, 8, 11, 15};
+
 class StoreFilesTest : public ::testing::Test
 {
 protected:
@@ -171,7 +174,7 @@ TEST_F(StoreFilesTest, ProfileWithoutAudioKeysComesBackWithAudioDefaults)
     EXPECT_EQ(1, block->profile.OvraSurrendSW);
     EXPECT_EQ(0, block->profile.NoiseConcellationSW);
     EXPECT_EQ(70, block->profile.MonitorValue);
-    EXPECT_EQ(0, memcmp(block->profile.EqSlider, kEqPresets[0], sizeof(block->profile.EqSlider)));
+    EXPECT_EQ(0, memcmp(block->profile.EqSlider, kPresetOne, sizeof(block->profile.EqSlider)));
 }
 
 // A list entry's name comes from a file anyone can edit: it must not lead a path out of the store.
@@ -184,7 +187,7 @@ TEST_F(StoreFilesTest, RefusedProfileNamesGiveDefaultsAndWriteNothing)
         SCOPED_TRACE(testing::Message() << "name index " << (&name - names));
         CIniFile(Config().c_str()).WriteString(L"MyXlistIconInfo0", L"ProfileName", name);
         auto block = Reload();
-        EXPECT_EQ(0, memcmp(block->profile.EqSlider, kEqPresets[0], sizeof(block->profile.EqSlider)));
+        EXPECT_EQ(0, memcmp(block->profile.EqSlider, kPresetOne, sizeof(block->profile.EqSlider)));
         block->profile.MicInValue = 3;
         SaveSettings(*block);
     }
@@ -210,6 +213,59 @@ TEST_F(StoreFilesTest, ListEntryOfAnExistingFileKeepsItsStoredName)
     EXPECT_STREQ(L"Profile 1", back.ProfileName);
     EXPECT_EQ(0x10, back.LedColor);
     EXPECT_EQ(4, back.index);
+}
+
+// Outside the ANSI code page the tests run under.
+const LPCWSTR kWideName = L"\u00C7al\u0131\u015Fma \u914D\u7F6E";
+
+TEST_F(StoreFilesTest, NamesOutsideTheAnsiCodePageRoundTrip)
+{
+    CreateDefaultFiles();
+    Reload();
+    EXPECT_EQ(wintest::ReadFileBytes(Config()).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(wintest::ReadFileBytes(ProfileFile(L"Profile 1")).substr(0, 2), "\xFF\xFE");
+
+    _ProfileListItem item = {};
+    wcscpy_s(item.ProfileName, kWideName);
+    item.LedColor = 0x42;
+    SetProfileListItem(1, item);
+    SetModeProfile(0, 1);
+    auto block = Reload();
+    wcscpy_s(block->profile.EqManualname, kWideName);
+    block->profile.MicInValue = 21;
+    SaveSettings(*block);
+
+    auto again = Reload();
+    EXPECT_STREQ(kWideName, again->profile.CurrentProfileName);
+    EXPECT_STREQ(kWideName, again->profile.EqManualname);
+    EXPECT_EQ(21, again->profile.MicInValue);
+    EXPECT_EQ(0x42, again->profile.LedColor);
+    _ProfileListItem read;
+    GetProfileListItem(1, read);
+    EXPECT_STREQ(kWideName, read.ProfileName);
+    EXPECT_EQ(CString(kWideName), CIniFile(ProfileFile(kWideName).c_str()).GetString(L"GROUP", L"CurrentProfileName", L""));
+    EXPECT_TRUE(Exists(m_data + L"VELMARO PRO\\Equalizer\\" + kWideName + L".ini"));
+}
+
+TEST_F(StoreFilesTest, AnOlderAnsiStoreRefusesNamesItCannotHold)
+{
+    CreateDefaultFiles();
+    const std::string ansiConfig = "[MyXlistNumber]\r\nTotalListNumber=1\r\n[ProfileData]\r\nMode_1=0\r\n"
+                                   "[MyXlistIconInfo0]\r\nProfileID=0\r\nProfileName=Profile 1\r\n";
+    ASSERT_TRUE(wintest::WriteFileBytes(Config(), ansiConfig));
+
+    CString path;
+    EXPECT_FALSE(GetProfilePath(kWideName, path));
+    EXPECT_FALSE(GetEqualizerPath(kWideName, path));
+    _ProfileListItem item = {};
+    wcscpy_s(item.ProfileName, kWideName);
+    SetProfileListItem(1, item);
+    _EqListItem eq = {};
+    wcscpy_s(eq.EqualizerName, kWideName);
+    SetEqListItem(1, eq);
+    EXPECT_EQ(ansiConfig, wintest::ReadFileBytes(Config()));
+    EXPECT_FALSE(Exists(ProfileFile(kWideName)));
+    EXPECT_FALSE(Exists(m_data + L"VELMARO PRO\\Equalizer\\" + kWideName + L".ini"));
 }
 
 }  // namespace

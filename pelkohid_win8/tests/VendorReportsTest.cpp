@@ -64,7 +64,7 @@ TEST(VendorReportsTest, ButtonTableEntriesByType)
 TEST(VendorReportsTest, ButtonTableTradesButtonsSixAndSeven)
 {
     _ProfileInfo profile = {};
-    for (int b = 0; b < SERVICE_BUTTON_COUNT; ++b)
+    for (int b = 0; b < KEY_BUTTON_COUNT; ++b)
         profile.KeyAssign[b] = Key(0x3B);
     profile.KeyAssign[6] = Key(0x70);
     profile.KeyAssign[7] = Key(0x71);
@@ -80,9 +80,9 @@ TEST(VendorReportsTest, KeyCombinationTable)
 {
     _ProfileInfo profile = {};
     // Three keys pressed and released on button 2; two keys on button 6 (table position 7).
-    profile.KeyAssign[2] = Key(ASSIGN_KEY_COMBINATION,
+    profile.KeyAssign[2] = Key(KEY_TYPE_COMBINATION,
                                {0, 0, 0xE0, 0, 0, 0xE1, 0, 0, 0x04, 0x80, 0, 0x04, 0x80, 0, 0xE1, 0x80, 0, 0xE0});
-    profile.KeyAssign[6] = Key(ASSIGN_KEY_COMBINATION, {0, 0, 0xE2, 0, 0, 0x2B, 0x80, 0, 0x2B, 0x80, 0, 0xE2});
+    profile.KeyAssign[6] = Key(KEY_TYPE_COMBINATION, {0, 0, 0xE2, 0, 0, 0x2B, 0x80, 0, 0x2B, 0x80, 0, 0xE2});
     BYTE block[COMMAND_REPORT_BYTES] = {};
     memset(block + PROFILE_BLOCK_KEY_COMBINATIONS, 0xEE, 40);
     EXPECT_TRUE(FillButtonTable(profile, block));
@@ -96,11 +96,11 @@ TEST(VendorReportsTest, KeyCombinationTable)
     EXPECT_EQ(combinations, Bytes(block + PROFILE_BLOCK_KEY_COMBINATIONS, 40));
 
     // One key, and more than four keys: only the first key.
-    EXPECT_EQ((TableEntry{0x05, 0, 0, 0}), KeyCombinationEntry(Key(ASSIGN_KEY_COMBINATION, {0, 0, 5, 0x80, 0, 5})));
+    EXPECT_EQ((TableEntry{0x05, 0, 0, 0}), KeyCombinationEntry(Key(KEY_TYPE_COMBINATION, {0, 0, 5, 0x80, 0, 5})));
     std::vector<BYTE> ten;
     for (BYTE k = 1; k <= 10; ++k)
         ten.insert(ten.end(), {0, 0, k});
-    EXPECT_EQ((TableEntry{0x01, 0, 0, 0}), KeyCombinationEntry(Key(ASSIGN_KEY_COMBINATION, ten)));
+    EXPECT_EQ((TableEntry{0x01, 0, 0, 0}), KeyCombinationEntry(Key(KEY_TYPE_COMBINATION, ten)));
 }
 
 TEST(VendorReportsTest, PollingRateCodes)
@@ -127,7 +127,7 @@ TEST(VendorReportsTest, ProfileCommands)
 TEST(VendorReportsTest, MacroReport)
 {
     // Button 6, macro 0x0102: a delay of 0 goes out as 1, other delays and keys as stored.
-    const _KeyAssignInfo key = Key(ASSIGN_MACRO, {0x00, 0x00, 0xB8, 0x00, 0x00, 0x04, 0x81, 0x00, 0xB7,
+    const _KeyAssignInfo key = Key(KEY_TYPE_MACRO, {0x00, 0x00, 0xB8, 0x00, 0x00, 0x04, 0x81, 0x00, 0xB7,
                                                   0x80, 0x00, 0xB9, 0x00, 0x05, 0xB7},
                                    0xAB0102);
     const CommandReport report = MacroReport(2, 6, key);
@@ -138,7 +138,7 @@ TEST(VendorReportsTest, MacroReport)
     EXPECT_EQ(expected, Bytes(report.data(), report.size()));
 
     // More than 80 events: 80 are sent, the rest of the report stays 0.
-    _KeyAssignInfo full = Key(ASSIGN_MACRO);
+    _KeyAssignInfo full = Key(KEY_TYPE_MACRO);
     memset(full.events, 0x11, sizeof(full.events));
     full.count = 255;
     const CommandReport capped = MacroReport(0, 0, full);

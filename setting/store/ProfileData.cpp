@@ -4,6 +4,7 @@
 #include "setting/store/ProfileTables.h"
 
 #include <cstring>
+#include <iterator>
 #include <cwchar>
 
 _SettingBlock g_SettingBlock;
@@ -14,21 +15,6 @@ _EqListItem g_EqList[LIST_CAPACITY];
 int g_nEqListCount;
 
 namespace {
-
-bool InRange(int value, int lowest, int highest)
-{
-    return static_cast<unsigned>(value) - static_cast<unsigned>(lowest) <=
-           static_cast<unsigned>(highest) - static_cast<unsigned>(lowest);
-}
-
-template <size_t N>
-void RepairColours(BOOL reset, int (&colours)[N], const int (&defaults)[N])
-{
-    for (size_t i = 0; i < N; ++i) {
-        if (reset || colours[i] == -1)
-            colours[i] = defaults[i];
-    }
-}
 
 template <size_t N>
 bool SameText(const WCHAR (&a)[N], const WCHAR (&b)[N])
@@ -55,38 +41,20 @@ bool SameKeyAssign(const _KeyAssignInfo& a, const _KeyAssignInfo& b)
 int ResetSettingBlock()
 {
     g_SettingBlock = _SettingBlock();
-    g_SettingBlock.Profile = 0;
-    g_SettingBlock.MouseButtons = 8;
-    g_SettingBlock.TrayEnabled = 1;
-    g_SettingBlock.PollingRate = 2;
+    ApplyStoreRules(kSettingFile, kSettingFields, kSettingRangeRules, std::size(kSettingRangeRules), nullptr, 0,
+                    g_SettingBlock, TRUE, 0);
     CheckProfileData(TRUE, g_SettingBlock.profile, 0);
     return 0;
 }
 
 int CheckProfileData(BOOL reset, _ProfileInfo& profile, int index)
 {
-    // An index outside the list takes the first entry rather than a value past the table.
-    const int defaultLedColor = kDefaultLedColorByIndex[InRange(index, 0, PROFILE_INDEX_COUNT - 1) ? index : 0];
-
-    for (const ProfileRangeRule& rule : kProfileRangeRules) {
-        int& value = profile.*rule.field;
-        if (reset || !InRange(value, rule.lowest, rule.highest))
-            value = rule.fallback;
-    }
-    if (reset || profile.LedSpeed == 0)
-        profile.LedSpeed = kDefaultLedSpeed;
-    if (reset || profile.LedColor == -1)
-        profile.LedColor = defaultLedColor;
-    if (reset || profile.LedColor2 == -1)
-        profile.LedColor2 = defaultLedColor;
-    RepairColours(reset, profile.LedBColor, kDefaultLedBColor);
-    RepairColours(reset, profile.Led2Color, kDefaultLed2Color);
-    RepairColours(reset, profile.Led5Color, kDefaultLed5Color);
-    RepairColours(reset, profile.Led7Color, kDefaultLed7Color);
+    ApplyStoreRules(kProfileFile, kProfileFields, kProfileRangeRules, std::size(kProfileRangeRules), kProfileUnsetRules,
+                    std::size(kProfileUnsetRules), profile, reset, index);
 
     for (int i = 0; i < DPI_STAGE_COUNT; ++i) {
         _DPIStage& stage = profile.DPIStageValue[i];
-        if (reset || !InRange(stage.x, kDpiStageXLowest, kDpiStageXHighest)) {
+        if (reset || !StoreInRange(stage.x, kDpiStageXLowest, kDpiStageXHighest)) {
             stage.enabled = 1;
             stage.x = kDefaultDpiStage[i];
             stage.y = kDefaultDpiStage[i];
@@ -104,7 +72,7 @@ int CheckProfileData(BOOL reset, _ProfileInfo& profile, int index)
     }
 
     // The audio group is judged by its first band alone.
-    if (reset || !InRange(profile.EqSlider[0], 0, EQ_STEP_MAX)) {
+    if (reset || !StoreInRange(profile.EqSlider[0], 0, EQ_STEP_MAX)) {
         profile.MicInValue = kDefaultMicInValue;
         profile.MonitorValue = kDefaultMonitorValue;
         profile.OvraSurrendSW = kDefaultOvraSurrendSW;

@@ -2,27 +2,10 @@
 // and the routines that reset, repair and compare profiles. Field names are the INI keys.
 #pragma once
 
-#include <windows.h>
+#include "public/StoreSchema.h"
 
-constexpr int STORE_NAME_CHARS = MAX_PATH;   // names and paths in records, terminator included
-constexpr int EQ_MANUAL_NAME_CHARS = 50;
 constexpr int MACRO_NAME_CHARS = 50;
-constexpr int KEY_DATA_BYTES = 240;          // 80 key events of 3 bytes
-constexpr int KEY_BUTTON_COUNT = 8;
-constexpr int DPI_STAGE_COUNT = 7;
-constexpr int EQ_BAND_COUNT = 10;
-constexpr int EQ_PRESET_COUNT = 12;          // EqMode 1 to 12
-constexpr int EQ_MODE_MANUAL = 13;
-constexpr int EQ_STEP_MAX = 40;              // band steps 0 to 40, 20 is flat
 constexpr int LIST_CAPACITY = 999;
-constexpr int PROFILE_INDEX_COUNT = 5;       // index argument of CheckProfileData, 0 to 4
-
-// Type bytes of _KeyAssignInfo; other codes are built-in functions.
-constexpr BYTE KEY_TYPE_NOT_SET = 0xFF;
-constexpr BYTE KEY_TYPE_COMBINATION = 0xFE;
-constexpr BYTE KEY_TYPE_MACRO = 0xC8;
-constexpr BYTE KEY_TYPE_LAUNCH = 0x39;
-constexpr BYTE KEY_TYPE_SINGLE_KEY = 0x52;
 
 // What one device button does.
 struct _KeyAssignInfo

@@ -6,14 +6,6 @@
 #include "classlib/String.h"
 #include "setting/store/ProfileRecords.h"
 
-// Folders under the data folder, each ending in a backslash.
-constexpr WCHAR STORE_FOLDER_MACROS[] = L"Macros\\";
-constexpr WCHAR STORE_FOLDER_DEVICE[] = L"VELMARO PRO\\";
-constexpr WCHAR STORE_FOLDER_PROFILES[] = L"VELMARO PRO\\Profiles\\";
-constexpr WCHAR STORE_FOLDER_EQUALIZER[] = L"VELMARO PRO\\Equalizer\\";
-constexpr WCHAR STORE_FOLDER_PICTURES[] = L"VELMARO PRO\\Skin\\Profile\\";
-constexpr WCHAR STORE_CONFIG_FILE[] = L"config.ini";
-
 // Paths of the store's files. FALSE, with path emptied, when the data folder is not set, the name
 // fails IsSafeFileName, or the path would not fit in MAX_PATH characters.
 BOOL GetConfigFilePath(CString& path);

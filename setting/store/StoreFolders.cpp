@@ -1,6 +1,8 @@
 // The module and data folders of the settings library.
 #include "setting/store/StoreFolders.h"
 
+#include "public/StoreSchema.h"
+
 #include <shlobj.h>
 
 #include <cwchar>
@@ -51,7 +53,7 @@ void GetDataFolder()
     WCHAR appData[MAX_PATH] = {};
     if (g_appDataSource(appData)) {
         appData[MAX_PATH - 1] = 0;
-        const std::wstring folder = std::wstring(appData) + L"\\KALVOR QEV SYSTEM\\";
+        const std::wstring folder = std::wstring(appData) + STORE_DATA_FOLDER;
         if (CopyWhole(g_szDataFolder, folder.c_str()))
             return;
     }

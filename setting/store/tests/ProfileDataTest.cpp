@@ -9,6 +9,11 @@
 
 namespace {
 
+// The defaults as the store's description gives them.
+const int kPresetOne[EQ_BAND_COUNT] = {13, 9, 18, 23, 21, 16, 11, 8, 11, 15};
+const int kStageDpi[DPI_STAGE_COUNT] = {16, 32, 64, 112, 0, 0, 0};
+const BYTE kButtonTypes[KEY_BUTTON_COUNT] = {112, 114, 113, 115, 116, 106, 20, 21};
+
 _ProfileInfo DefaultProfile()
 {
     _ProfileInfo profile = {};
@@ -48,11 +53,11 @@ TEST(ProfileDataTest, ResetGivesEveryDefault)
     EXPECT_EQ(profile.LIFT, 3);
     for (int i = 0; i < DPI_STAGE_COUNT; ++i) {
         EXPECT_EQ(profile.DPIStageValue[i].enabled, 1);
-        EXPECT_EQ(profile.DPIStageValue[i].x, kDefaultDpiStage[i]);
-        EXPECT_EQ(profile.DPIStageValue[i].y, kDefaultDpiStage[i]);
+        EXPECT_EQ(profile.DPIStageValue[i].x, kStageDpi[i]);
+        EXPECT_EQ(profile.DPIStageValue[i].y, kStageDpi[i]);
     }
     for (int i = 0; i < KEY_BUTTON_COUNT; ++i) {
-        EXPECT_EQ(profile.KeyAssign[i].type, kDefaultKeyType[i]);
+        EXPECT_EQ(profile.KeyAssign[i].type, kButtonTypes[i]);
         EXPECT_EQ(profile.KeyAssign[i].count, 0);
         EXPECT_EQ(profile.KeyAssign[i].keyData[239], 0);
         EXPECT_EQ(profile.KeyAssign[i].macroName[49], 0);
@@ -63,7 +68,7 @@ TEST(ProfileDataTest, ResetGivesEveryDefault)
     EXPECT_EQ(profile.MonitorValue, 70);
     EXPECT_EQ(profile.MonitorSW, 0);
     EXPECT_EQ(profile.EqMode, 1);
-    ExpectBands(profile, kEqPresets[0]);
+    ExpectBands(profile, kPresetOne);
 
     // Names, the manual curve's name and the key assignments' paths are not the check's business.
     EXPECT_STREQ(profile.CurrentProfileName, L"Keep me");
@@ -123,7 +128,7 @@ TEST(ProfileDataTest, RepairRules)
         {"first band 41 resets the whole audio group", [](_ProfileInfo& p) {
              p.EqSlider[0] = 41; p.EqSlider[1] = 20; p.MicInValue = 10; p.OvraSurrendSW = 0; p.EqMode = 5; wcscpy(p.EqManualname, L"mine"); },
          [](const _ProfileInfo& p) {
-             ExpectBands(p, kEqPresets[0]); EXPECT_EQ(p.MicInValue, 70); EXPECT_EQ(p.OvraSurrendSW, 1); EXPECT_EQ(p.EqMode, 1);
+             ExpectBands(p, kPresetOne); EXPECT_EQ(p.MicInValue, 70); EXPECT_EQ(p.OvraSurrendSW, 1); EXPECT_EQ(p.EqMode, 1);
              EXPECT_STREQ(p.EqManualname, L"mine"); }},
         {"first band -1 resets the audio group", [](_ProfileInfo& p) { p.EqSlider[0] = -1; p.MonitorSW = 1; },
          [](const _ProfileInfo& p) { EXPECT_EQ(p.EqSlider[0], 13); EXPECT_EQ(p.MonitorSW, 0); }},
@@ -150,7 +155,7 @@ TEST(ProfileDataTest, ResetSettingBlockSetsTheHeaderAndTheProfile)
     EXPECT_EQ(g_SettingBlock.profile.CurrentProfileName[0], 0);
     EXPECT_EQ(g_SettingBlock.profile.EqManualname[0], 0);
     EXPECT_EQ(CompareProfiles(g_SettingBlock.profile, DefaultProfile()), 0);
-    EXPECT_EQ(memcmp(g_SettingBlock.profile.EqSlider, kEqPresets[0], sizeof(kEqPresets[0])), 0);
+    EXPECT_EQ(memcmp(g_SettingBlock.profile.EqSlider, kPresetOne, sizeof(kPresetOne)), 0);
 }
 
 TEST(ProfileDataTest, CompareProfilesBits)

@@ -3,7 +3,6 @@
 #include "setting/store/ProfileStore.h"
 
 #include "public/IniFile.h"
-#include "setting/store/ProfileTables.h"
 #include "setting/store/StoreFolders.h"
 #include "setting/store/StoreText.h"
 #include "tools/wintest/WinTest.h"
@@ -138,6 +137,13 @@ protected:
     std::wstring m_data;
 };
 
+// The defaults as the store's description gives them.
+const int kPresetOne[EQ_BAND_COUNT] = {13, 9, 18, 23, 21, 16, 11, 8, 11, 15};
+const int kColoursB[4] = {0x2B6DE0, 0x5C9032, 0x2B24C9, 0xAA6E20};
+const int kColours2[2] = {0x2B6DE0, 0xC4902F};
+const int kColours5[5] = {0x2B6DE0, 0x863E6F, 0xC4902F, 0x2B24C9, 0x5C9032};
+const int kColours7[7] = {0x2B6DE0, 0x5C9032, 0x45D6E7, 0xC4902F, 0x863E6F, 0x2B24C9, 0x71362E};
+
 Keys ColourKeys(const int (&b)[4], const int (&two)[2], const int (&five)[5], const int (&seven)[7])
 {
     Keys keys;
@@ -172,10 +178,10 @@ TEST_F(ProfileStoreTest, FirstRunCreatesTheStoreInItsExactForm)
     // The list entry creates the file (name, picture, colours); the profile write then fills the
     // present keys in place and appends the rest.
     Keys group = {{L"CurrentProfileName", L""}, {L"ProfileIcon", L""}, {L"LedColor", L"30975"}};
-    for (const auto& key : ColourKeys(kDefaultLedBColor, kDefaultLed2Color, kDefaultLed5Color, kDefaultLed7Color))
+    for (const auto& key : ColourKeys(kColoursB, kColours2, kColours5, kColours7))
         group.push_back(key);
     for (int i = 0; i < EQ_BAND_COUNT; ++i)
-        group.push_back({L"EqSlider" + std::to_wstring(i + 1), std::to_wstring(kEqPresets[0][i])});
+        group.push_back({L"EqSlider" + std::to_wstring(i + 1), std::to_wstring(kPresetOne[i])});
     const Keys tail = {{L"OvraSurrendSW", L"1"}, {L"NoiseConcellationSW", L"0"}, {L"MicInValue", L"70"},
                        {L"MonitorValue", L"70"}, {L"MonitorSW", L"0"}, {L"EqMode", L"1"}, {L"EqManualname", L""},
                        {L"LedState1", L"1"}, {L"FlashState1", L"0"}, {L"LedSpeed", L"5"}};
@@ -311,7 +317,7 @@ TEST_F(ProfileStoreTest, EmptyProfileFileRepairsToDefaultsButBlackLights)
     EXPECT_EQ(profile.LedColor, 0);
     EXPECT_EQ(profile.LedSpeed, 5);
     EXPECT_EQ(profile.MicInValue, 70);
-    EXPECT_EQ(memcmp(profile.EqSlider, kEqPresets[0], sizeof(profile.EqSlider)), 0);
+    EXPECT_EQ(memcmp(profile.EqSlider, kPresetOne, sizeof(profile.EqSlider)), 0);
 }
 
 TEST_F(ProfileStoreTest, ProfileListEntries)
@@ -495,6 +501,70 @@ TEST_F(ProfileStoreTest, HostileNamesTouchNothingOutsideTheStore)
     }
     EXPECT_EQ(wintest::ReadFileBytes(m_data + L"outside.ini"), planted);
     EXPECT_EQ(wintest::ReadFileBytes(m_root + L"outside.ini"), planted);
+}
+
+// Outside the ANSI code page the tests run under.
+const LPCWSTR kWideName = L"\u00C7al\u0131\u015Fma \u914D\u7F6E";
+
+TEST_F(ProfileStoreTest, NamesOutsideTheAnsiCodePageRoundTrip)
+{
+    FirstRun();
+    EXPECT_EQ(wintest::ReadFileBytes(Config()).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(wintest::ReadFileBytes(ProfileFile(L"Profile 1")).substr(0, 2), "\xFF\xFE");
+
+    _ProfileListItem item = {};
+    CopyToField(item.ProfileName, kWideName);
+    item.LedColor = 0x42;
+    SetProfileListItem(1, item);
+    SetModeProfile(0, 1);
+    ResetSettingBlock();
+    ReadSettings();
+    _SettingBlock block = g_SettingBlock;
+    CopyToField(block.profile.EqManualname, kWideName);
+    block.profile.MicInValue = 21;
+    WriteSettings(block);
+
+    ResetSettingBlock();
+    ReadSettings();
+    EXPECT_STREQ(g_SettingBlock.profile.CurrentProfileName, kWideName);
+    EXPECT_STREQ(g_SettingBlock.profile.EqManualname, kWideName);
+    EXPECT_EQ(g_SettingBlock.profile.MicInValue, 21);
+    _ProfileListItem read;
+    GetProfileListItem(1, read);
+    EXPECT_STREQ(read.ProfileName, kWideName);
+    EXPECT_EQ(read.LedColor, 0x42);
+    CIniFile file(ProfileFile(kWideName).c_str());
+    EXPECT_EQ(file.GetString(L"GROUP", L"CurrentProfileName", L""), CString(kWideName));
+    EXPECT_TRUE(Exists(EqFile(kWideName)));
+}
+
+TEST_F(ProfileStoreTest, AnOlderAnsiStoreRefusesNamesItCannotHold)
+{
+    CreateDefaultFiles();
+    const std::string ansiConfig = "[MyXlistNumber]\r\nTotalListNumber=1\r\n[ProfileData]\r\nMode_1=0\r\n"
+                                   "[MyXlistIconInfo0]\r\nProfileID=0\r\nProfileName=Profile 1\r\n";
+    ASSERT_TRUE(wintest::WriteFileBytes(Config(), ansiConfig));
+    std::vector<std::pair<std::wstring, std::string>> before;
+    Snapshot(m_data, before);
+
+    CString path;
+    EXPECT_FALSE(GetProfileFilePath(kWideName, path));
+    EXPECT_FALSE(GetEqualizerFilePath(kWideName, path));
+    _ProfileListItem item = {};
+    CopyToField(item.ProfileName, kWideName);
+    SetProfileListItem(1, item);
+    _EqListItem eq = {};
+    CopyToField(eq.EqualizerName, kWideName);
+    SetEqListItem(1, eq);
+
+    std::vector<std::pair<std::wstring, std::string>> after;
+    Snapshot(m_data, after);
+    EXPECT_EQ(after, before);
+    // A name the code page holds is still stored, and the file keeps its 8-bit form.
+    CopyToField(item.ProfileName, L"Caf\u00E9");
+    SetProfileListItem(1, item);
+    EXPECT_TRUE(Exists(ProfileFile(L"Caf\u00E9")));
+    EXPECT_NE(wintest::ReadFileBytes(Config()).substr(0, 2), "\xFF\xFE");
 }
 
 TEST_F(ProfileStoreTest, WithoutTheShellFolderTheStoreLivesInTheModuleFolder)
