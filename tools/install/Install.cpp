@@ -1,6 +1,7 @@
 // The installed layout: folders, files and the device registration.
 #include "tools/install/Install.h"
 
+#include "public/StoreFile.h"
 #include "tools/install/InstallTables.h"
 
 #include <shlobj.h>
@@ -136,7 +137,9 @@ bool WritePluggedConfig(std::wstring* log)
         return false;
     const std::wstring folder = std::wstring(appData) + L"\\KALVOR QEV SYSTEM\\" + kDeviceKey;
     const std::wstring file = folder + L"\\config.ini";
-    bool good = MakeFolder(folder) && WritePrivateProfileStringW(L"Setting", L"Plug", L"1", file.c_str());
+    // Created as both programs create their store files, so the store starts as UTF-16LE.
+    bool good = MakeFolder(folder) && CreateStoreFile(file.c_str())
+        && WritePrivateProfileStringW(L"Setting", L"Plug", L"1", file.c_str());
     WritePrivateProfileStringW(NULL, NULL, NULL, file.c_str());
     Note(log, (good ? L"plugged: " : L"cannot write ") + file);
     return good;

@@ -97,6 +97,22 @@ TEST_F(InstalledLayoutTest, StockProfilePicturesAreBaselineJpegOfTheFrameSize)
     }
 }
 
+// The plugged layout writes config.ini as the programs would find it: a store file they created, in UTF-16LE.
+TEST_F(InstalledLayoutTest, PluggedLayoutStartsConfigIniAsUnicode)
+{
+    install::Options options;
+    options.root = m_folder + L"plugged";
+    options.build = INSTALL_BUILD_DIR;
+    options.plugged = true;
+    std::wstring log;
+    ASSERT_TRUE(install::LayOut(options, &log)) << std::string(log.begin(), log.end());
+    const std::wstring config = m_pictures.substr(0, m_pictures.size() - wcslen(L"Skin\\Profile\\")) + L"config.ini";
+    const std::string bytes = wintest::ReadFileBytes(config);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
+    EXPECT_EQ(GetPrivateProfileIntW(L"Setting", L"Plug", 0, config.c_str()), 1u);
+}
+
 TEST_F(InstalledLayoutTest, FirstRunOfThePageStoreCopiesFourProfilePictures)
 {
     SetModuleFolder(m_device.c_str());
