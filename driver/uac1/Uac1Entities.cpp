@@ -804,7 +804,7 @@ ULONG CUac1FeatureUnit::DescriptorEntryCount() const
 ULONG CUac1FeatureUnit::DescriptorEntry(ULONG index) const
 {
     const ULONG size = m_descriptor[5];
-    const UCHAR* entry = m_descriptor + 6 + index * size;
+    const UCHAR* entry = m_descriptor.Get() + 6 + index * size;
     return size == 1 ? entry[0] : Word(entry);
 }
 
