@@ -15,7 +15,7 @@ NTSTATUS CUac1CaptureEngine::SelectAlternateSetting(UCHAR setting, CyclicClient*
     NTSTATUS rateStatus = STATUS_SUCCESS;
     NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, true,
                                                    client ? client->Format.Format.nSamplesPerSec : 0,
-                                                   &m_interfaceCopy, &m_dataPipeIndex, &rateStatus);
+                                                   m_interfaceCopy, &m_dataPipeIndex, &rateStatus);
     if (setting == 0) {
         ReleaseIo();
     } else if (NT_SUCCESS(status) && !m_holdsIo && usb) {
