@@ -75,7 +75,7 @@ void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
     const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
     const ULONG slot = m_framesPerPacket * blockAlign;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_copyLock);
-    auto* ring = static_cast<PUCHAR>(m_ring);
+    PUCHAR ring = m_ring.Get();
     struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
     for (ULONG i = 0; i < iso.NumberOfPackets; ++i) {
         USBD_ISO_PACKET_DESCRIPTOR& packet = iso.IsoPacket[i];

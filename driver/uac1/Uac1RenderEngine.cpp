@@ -160,10 +160,6 @@ CUac1RenderEngine::~CUac1RenderEngine()
         Pause();
     if (State() == StateAcquired)
         Free();
-    if (m_ring) {
-        ExFreePoolWithTag(m_ring, kUac1RingTag);
-        m_ring = nullptr;
-    }
 }
 
 void CUac1RenderEngine::ReleaseIo()
@@ -236,19 +232,13 @@ NTSTATUS CUac1RenderEngine::AllocateTransfers(CyclicClient* client, PULONG start
         m_ringBytes = dataBytes + format.nBlockAlign;
     const ULONG packets = packetsPerMs * milliseconds;
     status = SetUpTransferPool(kMaxTransfers, GET_ISO_URB_SIZE(packets), dataBytes);
-    if (NT_SUCCESS(status) && m_ringBytes) {
-        m_ring = ExAllocatePoolWithTag(NonPagedPool, m_ringBytes, kUac1RingTag);
-        if (!m_ring)
-            status = STATUS_INSUFFICIENT_RESOURCES;
-    }
+    if (NT_SUCCESS(status) && m_ringBytes && !m_ring.Allocate(NonPagedPool, m_ringBytes, kUac1RingTag))
+        status = STATUS_INSUFFICIENT_RESOURCES;
     if (NT_SUCCESS(status))
         status = SelectAlternateSetting(setting, client);
     if (!NT_SUCCESS(status)) {
         FreeTransfers();
-        if (m_ring) {
-            ExFreePoolWithTag(m_ring, kUac1RingTag);
-            m_ring = nullptr;
-        }
+        m_ring.Reset();
         InterlockedExchange(&m_state, StateFree);
         m_engineMutex.Unlock();
         return status;
@@ -278,10 +268,8 @@ NTSTATUS CUac1RenderEngine::Free()
 {
     m_engineMutex.Lock();
     NTSTATUS status = CCyclicStreamEngine::Free();
-    if (State() == StateFree && m_ring) {
-        ExFreePoolWithTag(m_ring, kUac1RingTag);
-        m_ring = nullptr;
-    }
+    if (State() == StateFree)
+        m_ring.Reset();
     m_engineMutex.Unlock();
     return status;
 }

@@ -79,7 +79,7 @@ protected:
     ULONG m_framesPerPacket = 0;
     ULONG m_rate = 0;
     ULONG m_accumulator = 0;
-    PVOID m_ring = nullptr;  // 40 ms, tag "US10"
+    CPoolBuffer<UCHAR> m_ring;  // 40 ms, tag "US10"
     ULONG m_ringBytes = 0;
     ULONG m_readPosition = 0;  // capture
     ULONG m_writePosition = 0;
