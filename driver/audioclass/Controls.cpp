@@ -9,17 +9,6 @@ namespace {
 // The planar path runs over at most this many channel pointers.
 constexpr ULONG kMaxPlanarChannels = 8;
 
-void ReleaseListeners(CObjectList*& list, ULONG tag)
-{
-    if (!list)
-        return;
-    PVOID data = nullptr;
-    while (list->RemoveHead(&data))
-        static_cast<IUnknown*>(data)->Release();
-    ExFreePoolWithTag(list, tag);
-    list = nullptr;
-}
-
 CObjectList* NewList(ULONG tag)
 {
     auto* list = static_cast<CObjectList*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CObjectList), tag));
@@ -33,12 +22,7 @@ NTSTATUS AddListenerTo(CObjectList*& list, ULONG tag, IUnknown* listener)
         return STATUS_INVALID_PARAMETER;
     if (!list && !(list = NewList(tag)))
         return STATUS_INSUFFICIENT_RESOURCES;
-    listener->AddRef();
-    if (!list->AddTail(listener)) {
-        listener->Release();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    return STATUS_SUCCESS;
+    return AddReferenced(list, listener);
 }
 
 // Calls call with every listener (a Face) in list order; stops at the first failure and returns it.
@@ -60,24 +44,18 @@ NTSTATUS CallListeners(CObjectList* list, Call call)
 // A zeroed cache of channel count + 1 values in place of the control's old one, once setSource (the control's
 // source id) succeeded; the old cache stays when either step fails.
 template <class Value, class SetSource>
-NTSTATUS ReplaceChannelValues(Value*& values, ULONG& count, ULONG channelCount, POOL_TYPE pool, ULONG tag,
-                              SetSource setSource)
+NTSTATUS ReplaceChannelValues(CPoolBuffer<Value>& values, ULONG& count, ULONG channelCount, POOL_TYPE pool,
+                              ULONG tag, SetSource setSource)
 {
     if (channelCount >= 0xFFFF)
         return STATUS_INSUFFICIENT_RESOURCES;
-    const SIZE_T bytes = (static_cast<SIZE_T>(channelCount) + 1) * sizeof(Value);
-    auto* fresh = static_cast<Value*>(ExAllocatePoolWithTag(pool, bytes, tag));
-    if (!fresh)
+    CPoolBuffer<Value> fresh;
+    if (!fresh.AllocateZeroed(pool, ULONGLONG{channelCount} + 1, tag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(fresh, bytes);
     const NTSTATUS status = setSource();
-    if (!NT_SUCCESS(status)) {
-        ExFreePoolWithTag(fresh, tag);
+    if (!NT_SUCCESS(status))
         return status;
-    }
-    if (values)
-        ExFreePoolWithTag(values, tag);
-    values = fresh;
+    values = static_cast<CPoolBuffer<Value>&&>(fresh);
     count = channelCount;
     return STATUS_SUCCESS;
 }
@@ -92,12 +70,6 @@ ULONG LimitChannelsForOutputType(ULONG channels, ULONG outputType)
 }
 
 // ---- CBooleanControl ----
-
-CBooleanControl::~CBooleanControl()
-{
-    if (m_values)
-        ExFreePoolWithTag(m_values, m_valuesTag);
-}
 
 NTSTATUS CBooleanControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
@@ -190,12 +162,6 @@ NTSTATUS CSoftMuteControl::Process(PWAVEFORMATEXTENSIBLE format, PVOID data, ULO
 
 // ---- CLevelControl ----
 
-CLevelControl::~CLevelControl()
-{
-    if (m_values)
-        ExFreePoolWithTag(m_values, kLevelTag);
-}
-
 NTSTATUS CLevelControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
@@ -265,23 +231,6 @@ NTSTATUS CLevelControl::SetOutputType(ULONG outputType, PVOID)
 
 // ---- CTerminalControl ----
 
-CTerminalControl::~CTerminalControl()
-{
-    FreeArrays();
-}
-
-void CTerminalControl::FreeArrays()
-{
-    if (m_pinKinds)
-        ExFreePoolWithTag(m_pinKinds, kTerminalTag);
-    m_pinKinds = nullptr;
-    m_pinKindCount = 0;
-    if (m_jacks)
-        ExFreePoolWithTag(m_jacks, kTerminalTag);
-    m_jacks = nullptr;
-    m_jackCount = 0;
-}
-
 NTSTATUS CTerminalControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
@@ -306,7 +255,7 @@ NTSTATUS CTerminalControl::GetPinKindCount(PULONG count)
 NTSTATUS CTerminalControl::GetPinKinds(PULONG kinds)
 {
     PAGED_CODE();
-    return AnswerList(kinds, m_pinKinds, m_pinKindCount);
+    return AnswerList(kinds, m_pinKinds.Get(), m_pinKindCount);
 }
 
 NTSTATUS CTerminalControl::SetPinKind(ULONG kind)
@@ -336,7 +285,7 @@ NTSTATUS CTerminalControl::GetJackDescriptions(ULONG size, JackRecord* records, 
     NTSTATUS status = STATUS_INVALID_PARAMETER;
     if (m_jacks && m_jackCount) {
         const ULONGLONG have = static_cast<ULONGLONG>(m_jackCount) * kJackRecordSize;
-        RtlCopyMemory(records, m_jacks, static_cast<SIZE_T>(size < have ? size : have));
+        RtlCopyMemory(records, m_jacks.Get(), static_cast<SIZE_T>(size < have ? size : have));
         status = STATUS_SUCCESS;
     }
     m_jackLock.Unlock();
@@ -355,26 +304,21 @@ NTSTATUS CTerminalControl::InitKindsAndJacks(ULONG kindCount, const ULONG* kinds
     PAGED_CODE();
     if (kindCount < 1 || kindCount > 5 || !kinds || (jackCount && !jacks))
         return STATUS_INVALID_PARAMETER;
-    auto* kindArray = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, kindCount * sizeof(ULONG), kTerminalTag));
-    if (!kindArray)
+    CPoolBuffer<ULONG> kindArray;
+    if (!kindArray.Allocate(PagedPool, kindCount, kTerminalTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    JackRecord* jackArray = nullptr;
+    CPoolBuffer<JackRecord> jackArray;
     if (jackCount) {
-        jackArray = static_cast<JackRecord*>(
-            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(jackCount) * kJackRecordSize, kTerminalTag));
-        if (!jackArray) {
-            ExFreePoolWithTag(kindArray, kTerminalTag);
+        if (!jackArray.Allocate(PagedPool, jackCount, kTerminalTag))
             return STATUS_INSUFFICIENT_RESOURCES;
-        }
-        RtlCopyMemory(jackArray, jacks, static_cast<SIZE_T>(jackCount) * kJackRecordSize);
+        RtlCopyMemory(jackArray.Get(), jacks, jackArray.Bytes());
     }
-    RtlCopyMemory(kindArray, kinds, kindCount * sizeof(ULONG));
+    RtlCopyMemory(kindArray.Get(), kinds, kindArray.Bytes());
     m_jackLock.Lock();
-    FreeArrays();
-    m_pinKinds = kindArray;
+    m_pinKinds = static_cast<CPoolBuffer<ULONG>&&>(kindArray);
     m_pinKindCount = kindCount;
     m_pinKind = kinds[0];
-    m_jacks = jackArray;
+    m_jacks = static_cast<CPoolBuffer<JackRecord>&&>(jackArray);
     m_jackCount = jackCount;
     m_jackLock.Unlock();
     return STATUS_SUCCESS;
@@ -454,7 +398,7 @@ NTSTATUS CSumControl::SetInputIds(ULONG count, const ULONG* ids)
 
 CSelectorControl::~CSelectorControl()
 {
-    ReleaseListeners(m_listeners, kSelectorTag);
+    ReleaseAllAndFree<IUnknown>(m_listeners, kSelectorTag);
 }
 
 NTSTATUS CSelectorControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
@@ -514,12 +458,6 @@ NTSTATUS CSelectorControl::SetInputIds(ULONG count, const ULONG* ids)
 
 // ---- CClockControl ----
 
-CClockControl::~CClockControl()
-{
-    if (m_rates)
-        ExFreePoolWithTag(m_rates, kClockTag);
-}
-
 NTSTATUS CClockControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
@@ -536,7 +474,7 @@ NTSTATUS CClockControl::GetRates(PULONG count, PULONG rates)
         return STATUS_INVALID_PARAMETER;
     *count = m_rateCount;
     if (m_rateCount)
-        RtlCopyMemory(rates, m_rates, m_rateCount * sizeof(ULONG));
+        RtlCopyMemory(rates, m_rates.Get(), m_rateCount * sizeof(ULONG));
     return STATUS_SUCCESS;
 }
 
@@ -563,14 +501,12 @@ NTSTATUS CClockControl::InitRates(ULONG count, PULONG rates)
     PAGED_CODE();
     if (!rates || count == 0 || count > kMaxClockRates)
         return STATUS_INSUFFICIENT_RESOURCES;
-    auto* array = static_cast<PULONG>(ExAllocatePoolWithTag(NonPagedPoolNx, count * sizeof(ULONG), kClockTag));
-    if (!array)
+    CPoolBuffer<ULONG> array;
+    if (!array.Allocate(NonPagedPoolNx, count, kClockTag))
         return STATUS_INSUFFICIENT_RESOURCES;
     CAudioObject::SetSourceIds(0, nullptr);
-    RtlCopyMemory(array, rates, count * sizeof(ULONG));
-    if (m_rates)
-        ExFreePoolWithTag(m_rates, kClockTag);
-    m_rates = array;
+    RtlCopyMemory(array.Get(), rates, array.Bytes());
+    m_rates = static_cast<CPoolBuffer<ULONG>&&>(array);
     m_rateCount = count;
     return STATUS_SUCCESS;
 }
@@ -579,9 +515,7 @@ NTSTATUS CClockControl::InitRates(ULONG count, PULONG rates)
 
 CTerminalTypeControl::~CTerminalTypeControl()
 {
-    if (m_types)
-        ExFreePoolWithTag(m_types, kTerminalTag);
-    ReleaseListeners(m_listeners, kTerminalTag);
+    ReleaseAllAndFree<IUnknown>(m_listeners, kTerminalTag);
 }
 
 NTSTATUS CTerminalTypeControl::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
@@ -608,7 +542,7 @@ NTSTATUS CTerminalTypeControl::GetTypeCount(PULONG count)
 NTSTATUS CTerminalTypeControl::GetTypes(PULONG types)
 {
     PAGED_CODE();
-    return AnswerList(types, m_types, m_typeCount);
+    return AnswerList(types, m_types.Get(), m_typeCount);
 }
 
 bool CTerminalTypeControl::HoldsType(ULONG type) const
@@ -650,18 +584,14 @@ NTSTATUS CTerminalTypeControl::InitTypes(ULONG sourceId, ULONG count, PULONG typ
     PAGED_CODE();
     if (count < 1 || count > 5 || !types)
         return STATUS_INVALID_PARAMETER;
-    auto* array = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kTerminalTag));
-    if (!array)
+    CPoolBuffer<ULONG> array;
+    if (!array.Allocate(PagedPool, count, kTerminalTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    if (!m_listeners && !(m_listeners = NewList(kTerminalTag))) {
-        ExFreePoolWithTag(array, kTerminalTag);
+    if (!m_listeners && !(m_listeners = NewList(kTerminalTag)))
         return STATUS_INSUFFICIENT_RESOURCES;
-    }
     CAudioObject::SetSourceIds(1, &sourceId);
-    RtlCopyMemory(array, types, count * sizeof(ULONG));
-    if (m_types)
-        ExFreePoolWithTag(m_types, kTerminalTag);
-    m_types = array;
+    RtlCopyMemory(array.Get(), types, array.Bytes());
+    m_types = static_cast<CPoolBuffer<ULONG>&&>(array);
     m_typeCount = count;
     m_currentType = types[0];
     return STATUS_SUCCESS;

@@ -6,6 +6,7 @@
 #include "driver/audioclass/UacInterfaces.h"
 #include "driver/core/KernelMutex.h"
 #include "driver/core/ObjectList.h"
+#include "driver/host/PoolBuffer.h"
 
 inline constexpr ULONG kBooleanTag = 'gaTM';   // "MTag"
 inline constexpr ULONG kLevelTag = 'gaTV';     // "VTag"
@@ -21,7 +22,6 @@ class CBooleanControl : public CAudioObject, public IBooleanControl, public ICha
 {
 public:
     CBooleanControl(PUNKNOWN outer, ULONG id, ULONG kind) : CAudioObject(outer, id, kind) {}
-    ~CBooleanControl() override;
 
     DECLARE_STD_UNKNOWN()
 
@@ -35,7 +35,7 @@ public:
 
 protected:
     ULONG m_channelCount = 0;
-    PUCHAR m_values = nullptr;  // channel count + 1 bytes
+    CPoolBuffer<UCHAR> m_values;  // channel count + 1 bytes, tag m_valuesTag
     ULONG m_valuesTag = kBooleanTag;
     ULONG m_outputType = 0;
 };
@@ -71,8 +71,6 @@ class CLevelControl : public CAudioObject, public ILevelControl, public IChannel
 {
 public:
     CLevelControl(PUNKNOWN outer, ULONG id, ULONG kind) : CAudioObject(outer, id, kind) {}
-    ~CLevelControl() override;
-
     DECLARE_STD_UNKNOWN()
 
     NTSTATUS Get(ULONG channel, PLONG value) override;
@@ -86,7 +84,7 @@ public:
 
 protected:
     ULONG m_channelCount = 0;
-    PLONG m_values = nullptr;  // channel count + 1 values, 1/65536 dB
+    CPoolBuffer<LONG> m_values;  // channel count + 1 values, 1/65536 dB
     LONG m_maximum = 0;
     LONG m_minimum = 0;
     LONG m_resolution = 0;
@@ -105,8 +103,6 @@ class CTerminalControl : public CAudioObject, public ITerminalInfo
 {
 public:
     CTerminalControl(PUNKNOWN outer, ULONG id, ULONG kind) : CAudioObject(outer, id, kind) {}
-    ~CTerminalControl() override;
-
     DECLARE_STD_UNKNOWN()
 
     NTSTATUS GetPinKind(PULONG kind) override;
@@ -120,14 +116,13 @@ public:
 protected:
     // Kinds (1 to 5) and jacks copied in; the first kind becomes current.
     NTSTATUS InitKindsAndJacks(ULONG kindCount, const ULONG* kinds, ULONG jackCount, const JackRecord* jacks);
-    void FreeArrays();
 
     ULONG m_pinKindCount = 0;
-    PULONG m_pinKinds = nullptr;
+    CPoolBuffer<ULONG> m_pinKinds;
     ULONG m_pinKind = 0;
     ULONG m_jackCount = 0;
     EndpointRecord m_pinInfo = {};
-    JackRecord* m_jacks = nullptr;
+    CPoolBuffer<JackRecord> m_jacks;  // m_jackCount records, under m_jackLock
     IUnknown* m_owner = nullptr;  // no reference
     CKernelMutex m_jackLock;
 };
@@ -194,8 +189,6 @@ class CClockControl : public CAudioObject, public IClockSource
 {
 public:
     CClockControl(PUNKNOWN outer, ULONG id) : CAudioObject(outer, id, ControlKindClock) {}
-    ~CClockControl() override;
-
     DECLARE_STD_UNKNOWN()
 
     NTSTATUS GetRates(PULONG count, PULONG rates) override;
@@ -211,7 +204,7 @@ public:
 
 protected:
     ULONG m_rateCount = 0;
-    PULONG m_rates = nullptr;
+    CPoolBuffer<ULONG> m_rates;
     ULONG m_rate = 0;
 };
 
@@ -242,7 +235,7 @@ protected:
     NTSTATUS TellListeners(ULONG type, PVOID callbackObject);
 
     ULONG m_typeCount = 0;
-    PULONG m_types = nullptr;
+    CPoolBuffer<ULONG> m_types;
     ULONG m_currentType = 0;
     ULONG m_changed = 0;
     CObjectList* m_listeners = nullptr;  // IChannelControl, one reference each

@@ -73,17 +73,10 @@ NTSTATUS RestoreChannels(ULONG count, const Value* values, Send send)
 template <class Control>
 NTSTATUS SetBlankSourceIds(Control& control, ULONG count, ULONG tag)
 {
-    PULONG ids = nullptr;
-    if (count) {
-        ids = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), tag));
-        if (!ids)
-            return STATUS_INSUFFICIENT_RESOURCES;
-        RtlZeroMemory(ids, count * sizeof(ULONG));
-    }
-    const NTSTATUS status = control.SetSourceIds(count, ids);
-    if (ids)
-        ExFreePoolWithTag(ids, tag);
-    return status;
+    CPoolBuffer<ULONG> ids;
+    if (count && !ids.AllocateZeroed(PagedPool, count, tag))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    return control.SetSourceIds(count, ids.Get());
 }
 
 }  // namespace
@@ -124,7 +117,7 @@ NTSTATUS CUacChannelControl<Generic, Value>::BindFeatureUnit(IUnknown* unit, REF
     if (!NT_SUCCESS(status))
         return status;
     m_settingsDevice = settingsDevice;
-    LoadChannels(feature.Get(), selector, count, this->m_values,
+    LoadChannels(feature.Get(), selector, count, this->m_values.Get(),
                  [this](ULONG i, Value* value) { return AccessChannel(SettingRead, i, value); });
     return status;
 }
@@ -155,7 +148,7 @@ NTSTATUS CUacChannelControl<Generic, Value>::SetOutputType(ULONG outputType, PVO
     this->m_outputType = outputType;
     ULONG count = 0;
     this->GetChannelCount(&count);
-    ReloadChannels(count, this->m_values,
+    ReloadChannels(count, this->m_values.Get(),
                    [this](ULONG i, Value* value) { return AccessChannel(SettingRead, i, value); },
                    [this](ULONG i, Value value) { this->Set(i, value); });
     NotifyControlChange(callbackObject, this->m_id);
@@ -166,7 +159,7 @@ template <class Generic, class Value>
 NTSTATUS CUacChannelControl<Generic, Value>::RestoreState()
 {
     PAGED_CODE();
-    return RestoreChannels(this->m_channelCount, this->m_values,
+    return RestoreChannels(this->m_channelCount, this->m_values.Get(),
                            [this](ULONG i, Value value) { return this->Set(i, value); });
 }
 
@@ -311,9 +304,9 @@ NTSTATUS CUacLevelControl::SaveState()
 
 // ---- terminal controls ----
 
-NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, JackRecord** jacks)
+NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, CPoolBuffer<JackRecord>& jacks)
 {
-    *jacks = nullptr;
+    jacks.Reset();
     *jackCount = 0;
     ULONG count = 0;
     if (!NT_SUCCESS(terminal->GetJackCount(&count, typeIndex)))
@@ -323,16 +316,13 @@ NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jack
     const ULONGLONG bytes = static_cast<ULONGLONG>(count) * kJackRecordSize;
     if (bytes > 0xFFFFFFFFull)
         return STATUS_INSUFFICIENT_RESOURCES;
-    auto* records = static_cast<JackRecord*>(ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(bytes), kTerminalTempTag));
-    if (!records)
+    CPoolBuffer<JackRecord> records;
+    if (!records.AllocateZeroed(PagedPool, count, kTerminalTempTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(records, static_cast<SIZE_T>(bytes));
-    const NTSTATUS status = terminal->GetJackDescriptions(static_cast<ULONG>(bytes), records, typeIndex);
-    if (!NT_SUCCESS(status)) {
-        ExFreePoolWithTag(records, kTerminalTempTag);
+    const NTSTATUS status = terminal->GetJackDescriptions(static_cast<ULONG>(bytes), records.Get(), typeIndex);
+    if (!NT_SUCCESS(status))
         return status;
-    }
-    *jacks = records;
+    jacks = static_cast<CPoolBuffer<JackRecord>&&>(records);
     *jackCount = count;
     return STATUS_SUCCESS;
 }
@@ -340,24 +330,22 @@ NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jack
 namespace {
 
 // The terminal's pin kinds (1 to 5) into a temporary array.
-NTSTATUS ReadPinKinds(ITerminalInfo* terminal, PULONG count, PULONG* kinds)
+NTSTATUS ReadPinKinds(ITerminalInfo* terminal, PULONG count, CPoolBuffer<ULONG>& kinds)
 {
-    *kinds = nullptr;
+    kinds.Reset();
     if (!NT_SUCCESS(terminal->GetPinKindCount(count)) || *count < 1 || *count > 5)
         return STATUS_INSUFFICIENT_RESOURCES;
-    *kinds = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, *count * sizeof(ULONG), kTerminalTempTag));
-    if (!*kinds)
+    if (!kinds.Allocate(PagedPool, *count, kTerminalTempTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    if (!NT_SUCCESS(terminal->GetPinKinds(*kinds))) {
-        ExFreePoolWithTag(*kinds, kTerminalTempTag);
-        *kinds = nullptr;
+    if (!NT_SUCCESS(terminal->GetPinKinds(kinds.Get()))) {
+        kinds.Reset();
         return STATUS_INSUFFICIENT_RESOURCES;
     }
     return STATUS_SUCCESS;
 }
 
 // The terminal's face and its pin kinds (as ReadPinKinds).
-NTSTATUS ReadTerminalKinds(IUnknown* terminal, CRef<ITerminalInfo>& info, PULONG count, PULONG* kinds)
+NTSTATUS ReadTerminalKinds(IUnknown* terminal, CRef<ITerminalInfo>& info, PULONG count, CPoolBuffer<ULONG>& kinds)
 {
     const NTSTATUS status = QueryFace(terminal, IID_ITerminalInfo, info);
     if (!NT_SUCCESS(status))
@@ -365,35 +353,23 @@ NTSTATUS ReadTerminalKinds(IUnknown* terminal, CRef<ITerminalInfo>& info, PULONG
     return ReadPinKinds(info.Get(), count, kinds);
 }
 
-void FreeTemp(PVOID block)
-{
-    if (block)
-        ExFreePoolWithTag(block, kTerminalTempTag);
-}
-
 // Reads the jacks of the type again and replaces a terminal's array under its lock; a failed read for want of
 // memory (or a failed copy) leaves the terminal without jacks.
-NTSTATUS ReplaceJacks(ITerminalInfo* terminal, ULONG typeIndex, CKernelMutex& lock, JackRecord*& jacks,
+NTSTATUS ReplaceJacks(ITerminalInfo* terminal, ULONG typeIndex, CKernelMutex& lock, CPoolBuffer<JackRecord>& jacks,
                       ULONG& jackCount)
 {
     ULONG count = 0;
-    JackRecord* fresh = nullptr;
-    const NTSTATUS status = ReadTerminalJacks(terminal, typeIndex, &count, &fresh);
+    CPoolBuffer<JackRecord> fresh;
+    const NTSTATUS status = ReadTerminalJacks(terminal, typeIndex, &count, fresh);
     if (!NT_SUCCESS(status) && status != STATUS_INSUFFICIENT_RESOURCES)
         return status;
-    JackRecord* copy = nullptr;
-    if (count) {
-        copy = static_cast<JackRecord*>(
-            ExAllocatePoolWithTag(PagedPool, static_cast<SIZE_T>(count) * kJackRecordSize, kTerminalTag));
-        if (copy)
-            RtlCopyMemory(copy, fresh, static_cast<SIZE_T>(count) * kJackRecordSize);
-    }
-    FreeTemp(fresh);
+    CPoolBuffer<JackRecord> copy;
+    if (count && copy.Allocate(PagedPool, count, kTerminalTag))
+        RtlCopyMemory(copy.Get(), fresh.Get(), copy.Bytes());
+    fresh.Reset();
     lock.Lock();
-    if (jacks)
-        ExFreePoolWithTag(jacks, kTerminalTag);
-    jacks = copy;
-    jackCount = copy ? count : 0;
+    jacks = static_cast<CPoolBuffer<JackRecord>&&>(copy);
+    jackCount = jacks ? count : 0;
     lock.Unlock();
     if (!NT_SUCCESS(status) || (count && !copy))
         return STATUS_INSUFFICIENT_RESOURCES;
@@ -408,13 +384,13 @@ NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const
     m_owner = terminal;
     CRef<ITerminalInfo> info;
     ULONG kindCount = 0;
-    PULONG kinds = nullptr;
-    NTSTATUS status = ReadTerminalKinds(terminal, info, &kindCount, &kinds);
+    CPoolBuffer<ULONG> kinds;
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &kindCount, kinds);
     if (!NT_SUCCESS(status))
         return status;
     ULONG jackCount = 0;
-    JackRecord* jacks = nullptr;
-    status = ReadTerminalJacks(info.Get(), 0, &jackCount, &jacks);
+    CPoolBuffer<JackRecord> jacks;
+    status = ReadTerminalJacks(info.Get(), 0, &jackCount, jacks);
     ULONG current = 0;
     if (NT_SUCCESS(status))
         status = info->GetPinKind(&current);
@@ -425,12 +401,10 @@ NTSTATUS CUacInputTerminalControl::AttachInputTerminal(IUnknown* terminal, const
                 kinds[i] = kinds[0];
                 kinds[0] = current;
             }
-        status = InitTerminal(kindCount, kinds, jackCount, jacks);
+        status = InitTerminal(kindCount, kinds.Get(), jackCount, jacks.Get());
         if (NT_SUCCESS(status) && record)
             m_pinInfo = *record;
     }
-    FreeTemp(kinds);
-    FreeTemp(jacks);
     return status;
 }
 
@@ -459,26 +433,22 @@ NTSTATUS CUacOutputTerminalControl::AttachOutputTerminal(IUnknown* terminal, con
     m_owner = terminal;
     CRef<ITerminalInfo> info;
     ULONG kindCount = 0;
-    PULONG kinds = nullptr;
-    NTSTATUS status = ReadTerminalKinds(terminal, info, &kindCount, &kinds);
+    CPoolBuffer<ULONG> kinds;
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &kindCount, kinds);
     if (!NT_SUCCESS(status))
         return status;
-    if (m_typeIndex >= kindCount) {
-        FreeTemp(kinds);
+    if (m_typeIndex >= kindCount)
         return STATUS_INSUFFICIENT_RESOURCES;
-    }
     ULONG jackCount = 0;
-    JackRecord* jacks = nullptr;
-    status = ReadTerminalJacks(info.Get(), m_typeIndex, &jackCount, &jacks);
+    CPoolBuffer<JackRecord> jacks;
+    status = ReadTerminalJacks(info.Get(), m_typeIndex, &jackCount, jacks);
     if (NT_SUCCESS(status)) {
         if (record)
             m_pinInfo = *record;
-        status = InitTerminal(0, 1, &kinds[m_typeIndex], jackCount, jacks);
+        status = InitTerminal(0, 1, &kinds[m_typeIndex], jackCount, jacks.Get());
         if (!NT_SUCCESS(status))
             status = STATUS_INSUFFICIENT_RESOURCES;
     }
-    FreeTemp(kinds);
-    FreeTemp(jacks);
     return status;
 }
 
@@ -581,14 +551,13 @@ NTSTATUS CUacClockControl::AttachClockSource(IUnknown* clockSource)
         return STATUS_UNSUCCESSFUL;
     if (count > kMaxClockRates)
         return STATUS_INSUFFICIENT_RESOURCES;
-    auto* rates = static_cast<PULONG>(ExAllocatePoolWithTag(PagedPool, count * sizeof(ULONG), kClockTag));
-    if (!rates)
+    CPoolBuffer<ULONG> rates;
+    if (!rates.Allocate(PagedPool, count, kClockTag))
         return STATUS_INSUFFICIENT_RESOURCES;
     ULONG got = count;
-    status = clock->GetRates(&got, rates);
+    status = clock->GetRates(&got, rates.Get());
     if (NT_SUCCESS(status))
-        status = InitRates(got <= count ? got : count, rates);
-    ExFreePoolWithTag(rates, kClockTag);
+        status = InitRates(got <= count ? got : count, rates.Get());
     return status;
 }
 
@@ -630,12 +599,12 @@ NTSTATUS CUacTerminalTypeControl::AttachOutputTerminal(IUnknown* terminal, PDEVI
     m_owner = terminal;
     CRef<ITerminalInfo> info;
     ULONG count = 0;
-    PULONG kinds = nullptr;
-    NTSTATUS status = ReadTerminalKinds(terminal, info, &count, &kinds);
+    CPoolBuffer<ULONG> kinds;
+    NTSTATUS status = ReadTerminalKinds(terminal, info, &count, kinds);
     if (!NT_SUCCESS(status))
         return status;
-    status = InitTypes(0, count, kinds);
-    FreeTemp(kinds);
+    status = InitTypes(0, count, kinds.Get());
+    kinds.Reset();
     if (!NT_SUCCESS(status))
         return status;
     ULONG current = 0;
@@ -743,12 +712,6 @@ NTSTATUS CUacMuteControlEx::NonDelegatingQueryInterface(REFIID iid, PVOID* objec
     return CUacMuteControl::NonDelegatingQueryInterface(iid, object);
 }
 
-CUacVolumeControlEx::~CUacVolumeControlEx()
-{
-    if (m_gains)
-        ExFreePoolWithTag(m_gains, kGainTag);
-}
-
 NTSTATUS CUacVolumeControlEx::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
@@ -776,8 +739,7 @@ NTSTATUS CUacVolumeControlEx::AttachFeatureUnitWithGains(IUnknown* unit, ULONG s
     if (!NT_SUCCESS(status))
         return status;
     if (m_channelCount) {
-        m_gains = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPoolNx, m_channelCount * sizeof(float), kGainTag));
-        if (!m_gains)
+        if (!m_gains.Allocate(NonPagedPoolNx, m_channelCount, kGainTag))
             return STATUS_INSUFFICIENT_RESOURCES;
         for (ULONG i = 0; i < m_channelCount; ++i)
             UpdateGain(i, m_values[i]);
@@ -798,7 +760,7 @@ NTSTATUS CUacVolumeControlEx::SetOutputType(ULONG outputType, PVOID callbackObje
 {
     PAGED_CODE();
     CUacLevelControl::SetOutputType(outputType, callbackObject);
-    ReloadChannels(m_channelCount, m_values,
+    ReloadChannels(m_channelCount, m_values.Get(),
                    [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); },
                    [this](ULONG i, LONG value) { Set(i, value); });
     NotifyControlChange(callbackObject, m_id);

@@ -113,7 +113,7 @@ using CUacTrebleControl = CUacKindControl<CUacLevelControl, ControlKindTreble, L
 using CUacVendorLevelControl = CUacKindControl<CUacLevelControl, ControlKindVendorLevel, LevelFlavour::VendorLevel>;
 
 // Jack and pin-kind reads shared by the terminal controls.
-NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, JackRecord** jacks);
+NTSTATUS ReadTerminalJacks(ITerminalInfo* terminal, ULONG typeIndex, PULONG jackCount, CPoolBuffer<JackRecord>& jacks);
 
 class CUacInputTerminalControl : public CInputTerminalControl
 {
@@ -241,7 +241,6 @@ class CUacVolumeControlEx : public CUacVolumeControl, public IDspProcessor, publ
 {
 public:
     CUacVolumeControlEx(PUNKNOWN outer, ULONG id) : CUacVolumeControl(outer, id) {}
-    ~CUacVolumeControlEx() override;
     DECLARE_STD_UNKNOWN()
 
     // The volume attach, then one gain per channel from the cached values.
@@ -262,5 +261,5 @@ public:
 protected:
     void UpdateGain(ULONG channel, LONG value);
 
-    float* m_gains = nullptr;  // one per channel, non-paged: read in the stream
+    CPoolBuffer<float> m_gains;  // one per channel, non-paged: read in the stream
 };

@@ -8,14 +8,7 @@ CUacEntity::CUacEntity(PUNKNOWN outer, ULONG provisionalId) : CAudioObject(outer
 
 CUacEntity::~CUacEntity()
 {
-    if (m_descriptor)
-        ExFreePoolWithTag(m_descriptor, kEntityTag);
-    if (m_controls) {
-        PVOID data = nullptr;
-        while (m_controls->RemoveHead(&data))
-            static_cast<IAudioObject*>(data)->Release();
-        ExFreePoolWithTag(m_controls, kEntityTag);
-    }
+    ReleaseAllAndFree<IAudioObject>(m_controls, kEntityTag);
 }
 
 NTSTATUS CUacEntity::SetDescriptor(const UCHAR* descriptor, IAudioHal* device)
@@ -24,24 +17,17 @@ NTSTATUS CUacEntity::SetDescriptor(const UCHAR* descriptor, IAudioHal* device)
     if (!descriptor || !device || descriptor[0] == 0)
         return STATUS_INVALID_PARAMETER;
     const ULONG length = descriptor[0];
-    auto* copy = static_cast<PUCHAR>(ExAllocatePoolWithTag(PagedPool, length, kEntityTag));
-    auto* list = static_cast<CObjectList*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CObjectList), kEntityTag));
-    if (!copy || !list) {
-        if (copy)
-            ExFreePoolWithTag(copy, kEntityTag);
-        if (list)
-            ExFreePoolWithTag(list, kEntityTag);
+    CPoolBuffer<UCHAR> copy;
+    CPoolBuffer<CObjectList> list;
+    const bool copied = copy.Allocate(PagedPool, length, kEntityTag);
+    const bool listed = list.Allocate(NonPagedPoolNx, 1, kEntityTag);
+    if (!copied || !listed)
         return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    RtlCopyMemory(copy, descriptor, length);
-    if (m_descriptor)
-        ExFreePoolWithTag(m_descriptor, kEntityTag);
-    m_descriptor = copy;
+    RtlCopyMemory(copy.Get(), descriptor, length);
+    m_descriptor = static_cast<CPoolBuffer<UCHAR>&&>(copy);
     m_descriptorLength = length;
     if (!m_controls)
-        m_controls = list->Init();
-    else
-        ExFreePoolWithTag(list, kEntityTag);
+        m_controls = list.Detach()->Init();  // freed with its objects in the destructor
     m_device = device;
     return STATUS_SUCCESS;
 }
@@ -62,12 +48,7 @@ NTSTATUS CUacEntity::AddControl(IAudioObject* control)
         return STATUS_INVALID_PARAMETER;
     if (!m_controls)
         return STATUS_UNSUCCESSFUL;
-    control->AddRef();
-    if (!m_controls->AddHead(control)) {
-        control->Release();
-        return STATUS_UNSUCCESSFUL;
-    }
-    return STATUS_SUCCESS;
+    return NT_SUCCESS(AddReferenced(m_controls, control, true)) ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
 }
 
 NTSTATUS CUacEntity::GetControl(ULONG index, IAudioObject** control)

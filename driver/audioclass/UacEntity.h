@@ -6,6 +6,7 @@
 #include "driver/audioclass/UacInterfaces.h"
 #include "driver/core/ObjectList.h"
 #include "driver/core/UsbDevice.h"
+#include "driver/host/PoolBuffer.h"
 
 inline constexpr ULONG kEntityTag = 'TAUA';  // "AUAT"
 
@@ -33,7 +34,7 @@ public:
     // Makes every control of the list the source of the one after it (output terminal controls excepted).
     void ChainControls();
 
-    const UCHAR* Descriptor() const { return m_descriptor; }
+    const UCHAR* Descriptor() const { return m_descriptor.Get(); }
     ULONG DescriptorLength() const { return m_descriptorLength; }
 
 protected:
@@ -41,7 +42,7 @@ protected:
     NTSTATUS QueryUsbDevice(IUsbDevice** usb);
 
     IAudioHal* m_device = nullptr;
-    PUCHAR m_descriptor = nullptr;  // paged pool, tag "AUAT"
+    CPoolBuffer<UCHAR> m_descriptor;  // paged pool, tag "AUAT"
     ULONG m_descriptorLength = 0;
     CObjectList* m_controls = nullptr;  // non-paged pool, tag "AUAT"
 };

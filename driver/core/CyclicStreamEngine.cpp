@@ -41,6 +41,13 @@ void DestroyLimiter(CDspLimiter* limiter)
 const UCHAR kAudioClass = 1;
 const UCHAR kAudioStreamingSubclass = 2;
 
+// Ends a client record that no list holds any more (the lists own the records): its callback, then the record.
+void DestroyClient(CyclicClient* client)
+{
+    ExUnregisterCallback(client->Registration);
+    ExFreePoolWithTag(client, kCyclicTag);
+}
+
 bool SameFormat(const WAVEFORMATEXTENSIBLE& listed, const WAVEFORMATEXTENSIBLE* format)
 {
     if (format->Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE)
@@ -98,19 +105,12 @@ CCyclicStreamEngine::~CCyclicStreamEngine()
     while (m_runningClients && m_runningClients->RemoveHead(&data)) {
     }
     for (CObjectList* list : {m_allocatedClients, m_clients}) {
-        while (list && list->RemoveHead(&data)) {
-            auto* client = static_cast<CyclicClient*>(data);
-            ExUnregisterCallback(client->Registration);
-            ExFreePoolWithTag(client, kCyclicTag);
-        }
+        while (list && list->RemoveHead(&data))
+            DestroyClient(static_cast<CyclicClient*>(data));
     }
     m_runningClient = nullptr;
     m_allocatedClient = nullptr;
     FreeTransfers();
-    if (m_interfaceCopy) {
-        ExFreePoolWithTag(m_interfaceCopy, kCyclicTag);
-        m_interfaceCopy = nullptr;
-    }
     if (m_cyclicCallbackObject) {
         ObDereferenceObject(m_cyclicCallbackObject);
         m_cyclicCallbackObject = nullptr;
@@ -304,8 +304,7 @@ NTSTATUS CCyclicStreamEngine::CloseClient(PVOID handle)
     if (!client)
         return STATUS_UNSUCCESSFUL;
     RemoveFromList(m_clients, client);
-    ExUnregisterCallback(client->Registration);
-    ExFreePoolWithTag(client, kCyclicTag);
+    DestroyClient(client);
     return STATUS_SUCCESS;
 }
 
@@ -373,8 +372,7 @@ NTSTATUS CCyclicStreamEngine::ReleaseClient(PVOID handle)
         KeReleaseSpinLock(&m_processingLock, irql);
     }
     if (!listed) {
-        ExUnregisterCallback(client->Registration);
-        ExFreePoolWithTag(client, kCyclicTag);
+        DestroyClient(client);
         return STATUS_INSUFFICIENT_RESOURCES;
     }
     return status;
@@ -575,10 +573,7 @@ NTSTATUS CCyclicStreamEngine::Free()
     InterlockedExchange(&m_state, StateFree);
     m_urbBytes = 0;
     m_dataBytes = 0;
-    if (m_interfaceCopy) {
-        ExFreePoolWithTag(m_interfaceCopy, kCyclicTag);
-        m_interfaceCopy = nullptr;
-    }
+    m_interfaceCopy.Reset();
     return NT_SUCCESS(status) || m_deviceGone ? STATUS_SUCCESS : status;
 }
 
@@ -694,12 +689,12 @@ NTSTATUS CCyclicStreamEngine::ResetStream()
 NTSTATUS CCyclicStreamEngine::AbortPipe()
 {
     IUsbDevice* usb = UsbDevice();
-    if (!usb || !m_interfaceCopy || m_dataPipeIndex >= m_interfaceCopy->NumberOfPipes)
+    if (!usb || !m_interfaceCopy || m_dataPipeIndex >= InterfaceCopy()->NumberOfPipes)
         return STATUS_UNSUCCESSFUL;
     URB urb = {};
     urb.UrbHeader.Length = sizeof(struct _URB_PIPE_REQUEST);
     urb.UrbHeader.Function = URB_FUNCTION_ABORT_PIPE;
-    urb.UrbPipeRequest.PipeHandle = m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle;
+    urb.UrbPipeRequest.PipeHandle = InterfaceCopy()->Pipes[m_dataPipeIndex].PipeHandle;
     return usb->SubmitUrb(&urb);
 }
 
@@ -708,36 +703,36 @@ NTSTATUS CCyclicStreamEngine::ForwardContent(ULONG contentId)
     IUsbDevice* usb = UsbDevice();
     DRMFORWARD forward = {};
     forward.DeviceObject = usb ? usb->GetLowerDeviceObject() : nullptr;
-    if (m_interfaceCopy && m_dataPipeIndex < m_interfaceCopy->NumberOfPipes) {
-        forward.FileObject = static_cast<PFILE_OBJECT>(m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle);
-        forward.Context = m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle;
+    PUSBD_INTERFACE_INFORMATION interface = InterfaceCopy();
+    if (interface && m_dataPipeIndex < interface->NumberOfPipes) {
+        forward.FileObject = static_cast<PFILE_OBJECT>(interface->Pipes[m_dataPipeIndex].PipeHandle);
+        forward.Context = interface->Pipes[m_dataPipeIndex].PipeHandle;
     }
     return PcForwardContentToDeviceObject(contentId, nullptr, &forward);
 }
 
-NTSTATUS CCyclicStreamEngine::AllocateTransferContext(CyclicTransfer** out)
+NTSTATUS CCyclicStreamEngine::AllocateTransferContext(ULONG slot)
 {
-    if (!out)
+    if (slot >= kMaxTransfers || m_free[slot] || m_inUse[slot])
         return STATUS_INVALID_PARAMETER;
-    *out = nullptr;
     IUsbDevice* usb = UsbDevice();
-    auto* transfer =
-        static_cast<CyclicTransfer*>(ExAllocatePoolWithTag(NonPagedPool, sizeof(CyclicTransfer), kCyclicTag));
-    if (!transfer)
+    TransferSlot& blocks = m_slots[slot];
+    if (!blocks.Record.AllocateZeroed(NonPagedPool, 1, kCyclicTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    memset(transfer, 0, sizeof(*transfer));
+    CyclicTransfer* transfer = blocks.Record.Get();
     transfer->Engine = this;
-    transfer->Data = m_dataBytes ? ExAllocatePoolWithTag(NonPagedPool, m_dataBytes, kCyclicTag) : nullptr;
-    transfer->Urb = m_urbBytes ? static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, m_urbBytes, kCyclicTag)) : nullptr;
+    transfer->Slot = slot;
+    if (m_dataBytes && blocks.Data.Allocate(NonPagedPool, m_dataBytes, kCyclicTag))
+        transfer->Data = blocks.Data.Get();
+    if (m_urbBytes && blocks.Urb.AllocateZeroed(NonPagedPool, m_urbBytes, kCyclicTag))
+        transfer->Urb = reinterpret_cast<PURB>(blocks.Urb.Get());
     transfer->Irp = usb ? usb->AllocateIrp() : nullptr;
     if ((m_dataBytes && !transfer->Data) || (m_urbBytes && !transfer->Urb) || !transfer->Irp) {
-        FreeTransfer(transfer);
+        FreeTransfer(slot);
         return STATUS_INSUFFICIENT_RESOURCES;
     }
-    if (transfer->Urb)
-        memset(transfer->Urb, 0, m_urbBytes);
     transfer->Irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
-    *out = transfer;
+    m_free[slot] = transfer;
     return STATUS_SUCCESS;
 }
 
@@ -749,14 +744,11 @@ NTSTATUS CCyclicStreamEngine::SetUpTransferPool(ULONG slots, ULONG urbBytes, ULO
     m_urbBytes = urbBytes;
     m_dataBytes = dataBytes;
     for (ULONG i = 0; i < slots; ++i) {
-        CyclicTransfer* transfer;
-        NTSTATUS status = AllocateTransferContext(&transfer);
+        NTSTATUS status = AllocateTransferContext(i);
         if (!NT_SUCCESS(status)) {
             FreeTransfers();
             return status;
         }
-        transfer->Slot = i;
-        m_free[i] = transfer;
         m_slotCount = i + 1;
     }
     return STATUS_SUCCESS;
@@ -789,31 +781,26 @@ void CCyclicStreamEngine::ReturnTransfer(CyclicTransfer* transfer)
     KeReleaseSpinLock(&m_transferLock, irql);
 }
 
-void CCyclicStreamEngine::FreeTransfer(CyclicTransfer* transfer)
+void CCyclicStreamEngine::FreeTransfer(ULONG slot)
 {
-    if (!transfer)
-        return;
-    if (transfer->Data)
-        ExFreePoolWithTag(transfer->Data, kCyclicTag);
-    if (transfer->Urb)
-        ExFreePoolWithTag(transfer->Urb, kCyclicTag);
-    if (transfer->Irp) {
+    TransferSlot& blocks = m_slots[slot];
+    if (CyclicTransfer* transfer = blocks.Record.Get(); transfer && transfer->Irp) {
         if (IUsbDevice* usb = UsbDevice())
             usb->FreeIrp(transfer->Irp);
         else
             IoFreeIrp(transfer->Irp);
     }
-    ExFreePoolWithTag(transfer, kCyclicTag);
+    blocks.Data.Reset();
+    blocks.Urb.Reset();
+    blocks.Record.Reset();
+    m_free[slot] = nullptr;
 }
 
 NTSTATUS CCyclicStreamEngine::FreeTransfers()
 {
-    for (ULONG i = 0; i < kMaxTransfers; ++i) {
-        if (m_free[i]) {
-            FreeTransfer(m_free[i]);
-            m_free[i] = nullptr;
-        }
-    }
+    for (ULONG i = 0; i < kMaxTransfers; ++i)
+        if (m_free[i])
+            FreeTransfer(i);
     m_slotCount = 0;
     return STATUS_SUCCESS;
 }

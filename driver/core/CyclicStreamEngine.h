@@ -41,10 +41,10 @@ struct CyclicNotice
 inline constexpr ULONG CyclicNoticeCurrent = 2;
 inline constexpr ULONG CyclicNoticeRestarted = 0x80000000;
 
-// One transfer context.
+// One transfer context, in its slot of the engine. Urb and Data are borrowed: the slot owns their blocks.
 struct CyclicTransfer
 {
-    PIRP Irp;
+    PIRP Irp;  // the slot's own, freed with it
     PURB Urb;
     CCyclicStreamEngine* Engine;
     PVOID Data;
@@ -134,10 +134,12 @@ public:
     NTSTATUS ForwardContent(ULONG contentId) override;
 
     // For the variants.
-    NTSTATUS AllocateTransferContext(CyclicTransfer** transfer);
+    // Makes the slot's transfer context (its record, request, data buffer and IRP) and lists it free.
+    NTSTATUS AllocateTransferContext(ULONG slot);
     CyclicTransfer* GetFreeTransfer();
     void ReturnTransfer(CyclicTransfer* transfer);
-    void FreeTransfer(CyclicTransfer* transfer);
+    // Frees what the slot holds; its transfer must not be in use.
+    void FreeTransfer(ULONG slot);
     // Makes slots transfer contexts with a request of urbBytes and a data buffer of dataBytes each (at most 10).
     NTSTATUS SetUpTransferPool(ULONG slots, ULONG urbBytes, ULONG dataBytes);
     ULONG PacketsPerFrame(UCHAR alternateSetting);
@@ -159,6 +161,19 @@ protected:
         WAVEFORMATEXTENSIBLE Format;
         UCHAR Setting;
     };
+    // The blocks of one transfer slot (non-paged, tag "USBS").
+    struct TransferSlot
+    {
+        CPoolBuffer<CyclicTransfer> Record;
+        CPoolBuffer<UCHAR> Urb;   // m_urbBytes
+        CPoolBuffer<UCHAR> Data;  // m_dataBytes
+    };
+
+    // The selected setting's interface information, null while none is selected.
+    PUSBD_INTERFACE_INFORMATION InterfaceCopy() const
+    {
+        return reinterpret_cast<PUSBD_INTERFACE_INFORMATION>(m_interfaceCopy.Get());
+    }
 
     static void WorkerStart(PVOID context);
     // Tells the worker to end and waits until its thread has ended; nothing when there is none. PASSIVE_LEVEL.
@@ -186,7 +201,7 @@ protected:
     ULONG m_packetsToQueue = kMaxTransfers;
     ULONG m_terminalId;
     CObjectList* m_altSettings = nullptr;
-    PUSBD_INTERFACE_INFORMATION m_interfaceCopy = nullptr;  // non-paged, tag "USBS"
+    CPoolBuffer<UCHAR> m_interfaceCopy;  // USBD_INTERFACE_INFORMATION and its pipes, non-paged, tag "USBS"
     UCHAR m_dataPipeIndex = 0;
     ULONG m_packetCounters[2] = {};
     LONG volatile m_outstanding = 0;
@@ -199,6 +214,8 @@ protected:
     CyclicClient* m_allocatedClient = nullptr;
     KSPIN_LOCK m_transferLock = 0;
     ULONG m_slotCount = 0;
+    TransferSlot m_slots[kMaxTransfers];
+    // Each slot's record is in one of the two (borrowed), under m_transferLock.
     CyclicTransfer* m_inUse[kMaxTransfers] = {};
     CyclicTransfer* m_free[kMaxTransfers] = {};
     ULONG m_urbBytes = 0;

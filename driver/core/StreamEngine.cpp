@@ -477,15 +477,13 @@ NTSTATUS CStreamEngine::AddFormat(const WAVEFORMATEXTENSIBLE* format)
         return STATUS_UNSUCCESSFUL;
     // Each list owns its own copy of the format.
     auto addCopy = [format](CObjectList* list) {
-        auto* copy = static_cast<PWAVEFORMATEXTENSIBLE>(
-            ExAllocatePoolWithTag(NonPagedPool, sizeof(WAVEFORMATEXTENSIBLE), kStreamEngineTag));
-        if (!copy)
+        CPoolBuffer<WAVEFORMATEXTENSIBLE> copy;
+        if (!copy.Allocate(NonPagedPool, 1, kStreamEngineTag))
             return STATUS_INSUFFICIENT_RESOURCES;
-        memcpy(copy, format, sizeof(WAVEFORMATEXTENSIBLE));
-        if (!list->AddTail(copy)) {
-            ExFreePoolWithTag(copy, kStreamEngineTag);
+        *copy.Get() = *format;
+        if (!list->AddTail(copy.Get()))
             return STATUS_INSUFFICIENT_RESOURCES;
-        }
+        copy.Detach();  // the list's now
         return STATUS_SUCCESS;
     };
     NTSTATUS status = addCopy(m_formats);

@@ -15,7 +15,7 @@ NTSTATUS CUac1CaptureEngine::SelectAlternateSetting(UCHAR setting, CyclicClient*
     NTSTATUS rateStatus = STATUS_SUCCESS;
     NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, true,
                                                    client ? client->Format.Format.nSamplesPerSec : 0,
-                                                   &m_interfaceCopy, &m_dataPipeIndex, &rateStatus);
+                                                   m_interfaceCopy, &m_dataPipeIndex, &rateStatus);
     if (setting == 0) {
         ReleaseIo();
     } else if (NT_SUCCESS(status) && !m_holdsIo && usb) {
@@ -75,7 +75,7 @@ void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
     const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
     const ULONG slot = m_framesPerPacket * blockAlign;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_copyLock);
-    auto* ring = static_cast<PUCHAR>(m_ring);
+    PUCHAR ring = m_ring.Get();
     struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
     for (ULONG i = 0; i < iso.NumberOfPackets; ++i) {
         USBD_ISO_PACKET_DESCRIPTOR& packet = iso.IsoPacket[i];

@@ -71,7 +71,7 @@ NTSTATUS ReadSettingValue(IAudioHal* hal, PCWSTR name, PULONG value)
     return AccessBinarySetting(device, SettingRead, value, sizeof(ULONG), name);
 }
 
-// A new control with the one reference that AdoptControl takes over, or null.
+// A new control with the one reference that AdoptAttached takes over, or null.
 template <class Control, class... Args>
 Control* NewControl(ULONG id, Args... args)
 {
@@ -180,26 +180,19 @@ NTSTATUS CUac1Entity::Init(const UCHAR* descriptor, IAudioHal* device, IUacHost*
     return status;
 }
 
-NTSTATUS CUac1Entity::AdoptControl(IUacHost* host, IAudioObject* control, PULONG nextId)
+NTSTATUS CUac1Entity::AdoptAttached(IUacHost* host, IAudioObject* control, NTSTATUS attached, PULONG nextId)
 {
     PAGED_CODE();
+    CRef<IAudioObject> reference;  // the caller's; the host and the entity add their own
+    reference.Attach(control);
+    if (!NT_SUCCESS(attached))
+        return attached;
     NTSTATUS status = host->RegisterControl(control);
     if (NT_SUCCESS(status)) {
         ++*nextId;
         status = AddControl(control);
     }
-    control->Release();
     return status;
-}
-
-NTSTATUS CUac1Entity::AdoptAttached(IUacHost* host, IAudioObject* control, NTSTATUS attached, PULONG nextId)
-{
-    PAGED_CODE();
-    if (!NT_SUCCESS(attached)) {
-        control->Release();
-        return attached;
-    }
-    return AdoptControl(host, control, nextId);
 }
 
 NTSTATUS CUac1Entity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer,
@@ -223,11 +216,11 @@ NTSTATUS CUac1Entity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR reque
     return status;
 }
 
-NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, JackRecord** records)
+NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, CPoolBuffer<JackRecord>& records)
 {
     PAGED_CODE();
     *count = 0;
-    *records = nullptr;
+    records.Reset();
     UCHAR head[9] = {};
     ULONG received = 0;
     if (!NT_SUCCESS(Request(usb, true, true, kGetCur, kJackRecordsValue, head, sizeof(head), &received)) ||
@@ -254,7 +247,7 @@ NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, JackRecord** reco
         *count = 0;
         return status;
     }
-    *records = out.Detach();
+    records = static_cast<CPoolBuffer<JackRecord>&&>(out);
     return STATUS_SUCCESS;
 }
 
@@ -317,12 +310,6 @@ IAudioObject* CUac1Terminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
 
 // ---- CUac1InputTerminal ----
 
-CUac1InputTerminal::~CUac1InputTerminal()
-{
-    if (m_jacks)
-        ExFreePoolWithTag(m_jacks, kUac1Tag);
-}
-
 NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)
 {
     PAGED_CODE();
@@ -364,7 +351,7 @@ NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records
     const NTSTATUS status = QueryUsbDevice(usb.Out());
     if (!NT_SUCCESS(status))
         return status;
-    return ReportJacks(usb.Get(), m_jacks, m_jackCount, size, records);
+    return ReportJacks(usb.Get(), m_jacks.Get(), m_jackCount, size, records);
 }
 
 NTSTATUS CUac1InputTerminal::GetPinControlId(ULONG, ULONG, PULONG controlId)
@@ -390,7 +377,7 @@ NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
         NTSTATUS status = QueryUsbDevice(usb.Out());
         if (!NT_SUCCESS(status))
             return status;
-        status = ReadJacks(usb.Get(), &m_jackCount, &m_jacks);
+        status = ReadJacks(usb.Get(), &m_jackCount, m_jacks);
         if (!NT_SUCCESS(status))
             return status;
     }
@@ -580,7 +567,9 @@ NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
         m_types[i].PinKind = OutputTypeOfTerminal(type);
         if (types > 1)
             SelectOnDevice(usb, type);
-        status = ReadJacks(usb, &m_types[i].JackCount, &m_types[i].Jacks);
+        CPoolBuffer<JackRecord> jacks;
+        status = ReadJacks(usb, &m_types[i].JackCount, jacks);
+        m_types[i].Jacks = jacks.Detach();  // freed with the type
         if (!NT_SUCCESS(status))
             break;
     }
@@ -776,12 +765,6 @@ NTSTATUS CUac1SelectorUnit::CreateControls(IUacHost* host)
 
 // ---- CUac1FeatureUnit ----
 
-CUac1FeatureUnit::~CUac1FeatureUnit()
-{
-    if (m_memory)
-        ExFreePoolWithTag(m_memory, kUac1Tag);
-}
-
 NTSTATUS CUac1FeatureUnit::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 {
     if (!object)
@@ -804,7 +787,7 @@ ULONG CUac1FeatureUnit::DescriptorEntryCount() const
 ULONG CUac1FeatureUnit::DescriptorEntry(ULONG index) const
 {
     const ULONG size = m_descriptor[5];
-    const UCHAR* entry = m_descriptor + 6 + index * size;
+    const UCHAR* entry = m_descriptor.Get() + 6 + index * size;
     return size == 1 ? entry[0] : Word(entry);
 }
 
@@ -817,7 +800,7 @@ ULONG CUac1FeatureUnit::MemoryEntryCount() const
 {
     if (!MemoryUsable())
         return 0;
-    ULONG length = Word(m_memory + 16);
+    ULONG length = Word(m_memory.Get() + 16);
     if (length > m_memoryLength)
         length = m_memoryLength;
     return length > 19 ? (length - 19) / 2 : 0;
@@ -825,7 +808,7 @@ ULONG CUac1FeatureUnit::MemoryEntryCount() const
 
 ULONG CUac1FeatureUnit::MemoryEntry(ULONG index) const
 {
-    return Word(m_memory + 19 + 2 * index);
+    return Word(m_memory.Get() + 19 + 2 * index);
 }
 
 bool CUac1FeatureUnit::EntryCarries(ULONG selector, ULONG index) const
@@ -1020,13 +1003,10 @@ void CUac1FeatureUnit::AfterDescriptor()
     const ULONG length = Word(head);
     if (length == 0)
         return;
-    m_memory = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, length, kUac1Tag));
-    if (!m_memory)
+    if (!m_memory.AllocateZeroed(NonPagedPoolNx, length, kUac1Tag))
         return;
-    RtlZeroMemory(m_memory, length);
-    if (!NT_SUCCESS(Request(usb.Get(), false, true, kGetMem, 0x0000, m_memory, length, &received))) {
-        ExFreePoolWithTag(m_memory, kUac1Tag);
-        m_memory = nullptr;
+    if (!NT_SUCCESS(Request(usb.Get(), false, true, kGetMem, 0x0000, m_memory.Get(), length, &received))) {
+        m_memory.Reset();
         return;
     }
     m_memoryLength = received;
@@ -1088,12 +1068,7 @@ NTSTATUS CUac1FeatureUnit::CreateControls(IUacHost* host)
             if (status == STATUS_INSUFFICIENT_RESOURCES && !made)
                 continue;
         }
-        if (!NT_SUCCESS(status)) {
-            if (made)
-                made->Release();
-            return status;
-        }
-        status = AdoptControl(host, made, &id);
+        status = AdoptAttached(host, made, status, &id);
         if (!NT_SUCCESS(status))
             return status;
     }

@@ -42,9 +42,8 @@ public:
 protected:
     virtual void AfterDescriptor() {}
     virtual NTSTATUS CreateControls(IUacHost* host) = 0;
-    // Registers a control that has one reference and appends it; the reference is given up either way.
-    NTSTATUS AdoptControl(IUacHost* host, IAudioObject* control, PULONG nextId);
-    // AdoptControl once the control's attach succeeded; otherwise drops the control and returns the attach status.
+    // Takes over the one reference of a control (null allowed when attached failed) and gives it up on every
+    // path: once its attach succeeded, registers it and appends it; otherwise returns the attach status.
     NTSTATUS AdoptAttached(IUacHost* host, IAudioObject* control, NTSTATUS attached, PULONG nextId);
     // Sends one class or vendor request of this entity.
     NTSTATUS Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer, ULONG length,
@@ -55,7 +54,7 @@ protected:
         return m_descriptor && m_descriptorLength >= 3 && m_descriptor[1] == 0x24 && m_descriptor[2] == subtype;
     }
     // Reads the jack records of the device into a record array (non-paged pool, "UA10").
-    NTSTATUS ReadJacks(IUsbDevice* usb, PULONG count, JackRecord** records);
+    NTSTATUS ReadJacks(IUsbDevice* usb, PULONG count, CPoolBuffer<JackRecord>& records);
     // The jack records with the device's connection state.
     NTSTATUS ReportJacks(IUsbDevice* usb, JackRecord* stored, ULONG count, ULONG size, JackRecord* out);
 
@@ -81,7 +80,6 @@ class CUac1InputTerminal : public CUac1Terminal
 {
 public:
     CUac1InputTerminal(PUNKNOWN outer, ULONG id) : CUac1Terminal(outer, id, 2) {}
-    ~CUac1InputTerminal() override;
 
     NTSTATUS GetPinKind(PULONG kind) override;
     NTSTATUS GetPinKindCount(PULONG count) override;
@@ -95,7 +93,7 @@ protected:
     NTSTATUS CreateControls(IUacHost* host) override;
 
     ULONG m_jackCount = 0;
-    JackRecord* m_jacks = nullptr;
+    CPoolBuffer<JackRecord> m_jacks;  // m_jackCount records
 };
 
 class CUac1OutputTerminal : public CUac1Terminal
@@ -162,7 +160,6 @@ class CUac1FeatureUnit : public CUac1Entity, public IFeatureUnitBoolean, public 
 {
 public:
     CUac1FeatureUnit(PUNKNOWN outer, ULONG id) : CUac1Entity(outer, id, 6) {}
-    ~CUac1FeatureUnit() override;
     DECLARE_STD_UNKNOWN()
 
     NTSTATUS GetValue(ULONG selector, ULONG channel, PUCHAR value) override;
@@ -191,6 +188,6 @@ protected:
     NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
-    PUCHAR m_memory = nullptr;  // non-paged pool, "UA10"
+    CPoolBuffer<UCHAR> m_memory;  // non-paged pool, "UA10"
     ULONG m_memoryLength = 0;   // bytes the device delivered
 };

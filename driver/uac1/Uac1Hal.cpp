@@ -16,10 +16,10 @@ const USHORT kEnglishUs = 0x0409;
 NTSTATUS ReadChipString(IUsbDevice* usb, PUCHAR buffer, PULONG received)
 {
     *received = 0;
-    auto* urb = static_cast<PURB>(
-        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_URB_CONTROL_DESCRIPTOR_REQUEST), kChipTempTag));
-    if (!urb)
+    CPoolBuffer<struct _URB_CONTROL_DESCRIPTOR_REQUEST> request;
+    if (!request.Allocate(NonPagedPoolNx, 1, kChipTempTag))
         return STATUS_INSUFFICIENT_RESOURCES;
+    auto* urb = reinterpret_cast<PURB>(request.Get());
     NTSTATUS status = STATUS_UNSUCCESSFUL;
     for (UCHAR index : {kChipStringIndex, kChipStringFallbackIndex}) {
         RtlZeroMemory(buffer, kChipStringBytes);
@@ -33,7 +33,6 @@ NTSTATUS ReadChipString(IUsbDevice* usb, PUCHAR buffer, PULONG received)
             break;
         }
     }
-    ExFreePoolWithTag(urb, kChipTempTag);
     return status;
 }
 
@@ -143,13 +142,12 @@ NTSTATUS CUac1Hal::ReinstallChangedEndpoints(ULONG)
             if (!NT_SUCCESS(engine->GetTerminal(t, &terminal)) || !terminal ||
                 terminal->GetKind() != ControlKindTerminalType)
                 continue;
-            PVOID face = nullptr;
-            if (NT_SUCCESS(terminal->QueryInterface(IID_ITerminalTypeSelect, &face))) {
-                auto* select = static_cast<ITerminalTypeSelect*>(face);
+            CRef<ITerminalTypeSelect> select;
+            if (NT_SUCCESS(QueryFace(terminal, IID_ITerminalTypeSelect, select))) {
                 bool changed = select->IsTypeChanged() != FALSE;
                 if (changed)
                     select->ClearTypeChanged();
-                select->Release();
+                select.Reset();
                 if (changed) {
                     NTSTATUS status = Reinstall(engine);
                     if (!NT_SUCCESS(status))
@@ -165,8 +163,8 @@ NTSTATUS CUac1Hal::ReinstallChangedEndpoints(ULONG)
 NTSTATUS CUac1Hal::Reinstall(IStreamEngine* engine)
 {
     PAGED_CODE();
-    auto* name = static_cast<PWCHAR>(ExAllocatePoolWithTag(PagedPool, kEndpointNameBytes, kEndpointNameTag));
-    if (!name)
+    CPoolBuffer<WCHAR> name;
+    if (!name.Allocate(PagedPool, kEndpointNameBytes / sizeof(WCHAR), kEndpointNameTag))
         return STATUS_UNSUCCESSFUL;
     PUNKNOWN adapter = static_cast<IAudioHal*>(this);
     NTSTATUS status = engine->RemoveMiniport(m_deviceObject, nullptr, adapter);
@@ -180,11 +178,11 @@ NTSTATUS CUac1Hal::Reinstall(IStreamEngine* engine)
             if (other->IsCapture() == capture && other->GetEndpointType() == type)
                 ++number;
         }
-        RtlStringCbPrintfW(name, kEndpointNameBytes - 4, capture ? L"%sIn%02d" : L"%sOut%02d", EndpointNamePrefix(type),
-                           number);
-        engine->SetName(name);
+        RtlStringCbPrintfW(name.Get(), kEndpointNameBytes - 4, capture ? L"%sIn%02d" : L"%sOut%02d",
+                           EndpointNamePrefix(type), number);
+        engine->SetName(name.Get());
     }
-    ExFreePoolWithTag(name, kEndpointNameTag);
+    name.Reset();
     if (NT_SUCCESS(status))
         status = engine->Install(m_deviceObject, nullptr, adapter);
     return status;
@@ -208,24 +206,22 @@ NTSTATUS CUac1Hal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, PD
 NTSTATUS CUac1Hal::ReadRegister(IUsbDevice* usb, UCHAR request, USHORT value, PUCHAR byte)
 {
     *byte = 0;
-    auto* urb = static_cast<PURB>(
-        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST), kChipTempTag));
-    if (!urb)
+    CPoolBuffer<struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST> block;
+    if (!block.AllocateZeroed(NonPagedPoolNx, 1, kChipTempTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    RtlZeroMemory(urb, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST));
+    auto* urb = reinterpret_cast<PURB>(block.Get());
     UsbBuildVendorRequest(urb, URB_FUNCTION_VENDOR_OTHER, sizeof(_URB_CONTROL_VENDOR_OR_CLASS_REQUEST),
                           USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK, 0, request, value, 0, byte, nullptr, 1,
                           nullptr);
-    NTSTATUS status = usb->SubmitUrb(urb);
-    ExFreePoolWithTag(urb, kChipTempTag);
-    return status;
+    return usb->SubmitUrb(urb);
 }
 
 NTSTATUS CUac1Hal::IdentifyChip(IUsbDevice* usb)
 {
-    auto* buffer = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, kChipStringBytes, kChipTempTag));
-    if (!buffer)
+    CPoolBuffer<UCHAR> chipString;
+    if (!chipString.Allocate(NonPagedPoolNx, kChipStringBytes, kChipTempTag))
         return STATUS_INSUFFICIENT_RESOURCES;
+    PUCHAR buffer = chipString.Get();
     ULONG received = 0;
     NTSTATUS status = ReadChipString(usb, buffer, &received);
     m_chip = {};
@@ -248,7 +244,7 @@ NTSTATUS CUac1Hal::IdentifyChip(IUsbDevice* usb)
         if (NT_SUCCESS(status))
             status = chip::IdentifyRsaChip(a, b, &m_chip);
     }
-    ExFreePoolWithTag(buffer, kChipTempTag);
+    chipString.Reset();
     m_endpointRecord.FeatureMask = m_chip.featureMask;
     m_endpointRecord.DeviceValue = m_chip.value4;
     m_endpointRecord.Flags = m_chip.endpointFlags;
@@ -258,11 +254,11 @@ NTSTATUS CUac1Hal::IdentifyChip(IUsbDevice* usb)
 NTSTATUS CUac1Hal::BuildDevice()
 {
     PAGED_CODE();
-    IUsbDevice* usb = nullptr;
-    NTSTATUS status = QueryUsb(&usb);
+    CRef<IUsbDevice> usb;
+    NTSTATUS status = QueryUsb(usb.Out());
     if (!NT_SUCCESS(status))
         return status;
-    status = IdentifyChip(usb);
+    status = IdentifyChip(usb.Get());
     PUSB_CONFIGURATION_DESCRIPTOR configuration = NT_SUCCESS(status) ? usb->GetConfigurationDescriptor() : nullptr;
     if (NT_SUCCESS(status) && !configuration)
         status = STATUS_UNSUCCESSFUL;
@@ -283,7 +279,6 @@ NTSTATUS CUac1Hal::BuildDevice()
             status = ParseStreamingInterface(configuration, streaming, total - offset);
         }
     }
-    usb->Release();
     return status;
 }
 
@@ -398,6 +393,17 @@ NTSTATUS CUac1Hal::CreateEngine(bool capture, UCHAR interfaceNumber, ULONG contr
 
 namespace {
 
+// A new control of the HAL's own with its first reference in control; false when the pool has no memory.
+template <class Control>
+bool NewSoftControl(CRef<Control>& control, ULONG id)
+{
+    Control* made = new (NonPagedPoolNx, kUac1HalTag) Control(nullptr, id);
+    if (made)
+        made->AddRef();
+    control.Attach(made);
+    return made != nullptr;
+}
+
 // Systems before 6.0 cannot pick a capture source without a selector node.
 bool SystemNeedsCaptureSelector()
 {
@@ -410,11 +416,9 @@ bool SystemNeedsCaptureSelector()
 
 NTSTATUS CUac1Hal::AddSoftControl(CAudioObject* control, CCyclicStreamEngine* engine)
 {
-    control->AddRef();
     NTSTATUS status = AddAudioObject(control);
     if (NT_SUCCESS(status))
         status = engine->AddControl(control);
-    control->Release();
     return status;
 }
 
@@ -434,14 +438,12 @@ NTSTATUS CUac1Hal::ConnectOutputTerminal(ULONG outputControlId, ULONG sourceId)
 NTSTATUS CUac1Hal::AddSelector(CCyclicStreamEngine* engine, ULONG sourceId, ULONG* selectorId)
 {
     *selectorId = GetAudioObjectCount();
-    auto* selector = new (NonPagedPoolNx, kUac1HalTag) CSelectorControl(nullptr, *selectorId);
-    if (!selector)
+    CRef<CSelectorControl> selector;
+    if (!NewSoftControl(selector, *selectorId))
         return STATUS_INSUFFICIENT_RESOURCES;
-    selector->AddRef();
     NTSTATUS status = selector->SetSourceIds(1, &sourceId);
     if (NT_SUCCESS(status))
-        status = AddSoftControl(selector, engine);
-    selector->Release();
+        status = AddSoftControl(selector.Get(), engine);
     return status;
 }
 
@@ -478,14 +480,13 @@ NTSTATUS CUac1Hal::AddSoftControls(CCyclicStreamEngine* engine, ULONG pathContro
         if (!haveInput || !haveOutput)
             return STATUS_SUCCESS;
         const ULONG muteId = GetAudioObjectCount();
-        auto* mute = new (NonPagedPoolNx, kUac1HalTag) CSoftMuteControl(nullptr, muteId);
-        if (!mute)
+        CRef<CSoftMuteControl> mute;
+        if (!NewSoftControl(mute, muteId))
             return STATUS_INSUFFICIENT_RESOURCES;
-        mute->AddRef();
         NTSTATUS status = mute->InitChannels(inputId, 1);
         if (NT_SUCCESS(status))
-            status = AddSoftControl(mute, engine);
-        mute->Release();
+            status = AddSoftControl(mute.Get(), engine);
+        mute.Reset();
         if (!NT_SUCCESS(status))
             return status;
         ULONG lastId = muteId;
@@ -523,10 +524,9 @@ NTSTATUS CUac1Hal::LinkTerminalTypes()
         ULONG count = 1, sourceId = 0;
         if (!NT_SUCCESS(object->GetSourceIds(&count, &sourceId)) || count != 1)
             continue;
-        PVOID face = nullptr;
-        if (!NT_SUCCESS(object->QueryInterface(IID_ITerminalTypeSelect, &face)))
+        CRef<ITerminalTypeSelect> select;
+        if (!NT_SUCCESS(QueryFace(object, IID_ITerminalTypeSelect, select)))
             continue;
-        auto* select = static_cast<ITerminalTypeSelect*>(face);
         ULONG type = 0;
         NTSTATUS status = select->GetCurrentType(&type);
         // Bounded by the object count so that a cycle in the sources cannot hang the build.
@@ -534,19 +534,17 @@ NTSTATUS CUac1Hal::LinkTerminalTypes()
             IAudioObject* control = nullptr;
             if (!NT_SUCCESS(FindAudioObject(sourceId, &control)) || control->GetSourceCount() != 1)
                 break;
-            PVOID channelFace = nullptr;
-            if (NT_SUCCESS(control->QueryInterface(IID_IChannelControl, &channelFace))) {
-                auto* channel = static_cast<IChannelControl*>(channelFace);
+            CRef<IChannelControl> channel;
+            if (NT_SUCCESS(QueryFace(control, IID_IChannelControl, channel))) {
                 status = channel->SetOutputType(type, nullptr);
                 if (NT_SUCCESS(status))
-                    status = select->AddListener(channel);
-                channel->Release();
+                    status = select->AddListener(channel.Get());
             }
             count = 1;
             if (NT_SUCCESS(status) && !NT_SUCCESS(control->GetSourceIds(&count, &sourceId)))
                 break;
         }
-        select->Release();
+        select.Reset();
         if (!NT_SUCCESS(status))
             return status;
     }

@@ -47,15 +47,16 @@ template <class Entity>
 NTSTATUS BuildEntity(IUacHost* host, const UCHAR* descriptor)
 {
     PAGED_CODE();
-    auto* entity = new (NonPagedPoolNx, kUac1EntityTag) Entity(nullptr, host->GetEntityCount());
-    if (!entity)
+    auto* made = new (NonPagedPoolNx, kUac1EntityTag) Entity(nullptr, host->GetEntityCount());
+    if (!made)
         return STATUS_INSUFFICIENT_RESOURCES;
-    entity->AddRef();
+    made->AddRef();
+    CRef<Entity> entity;  // the host keeps its own reference once it lists the entity
+    entity.Attach(made);
     IAudioHal* hal = host->GetAudioHal();
     NTSTATUS status = entity->Init(descriptor, hal, host);
     if (NT_SUCCESS(status))
-        status = host->AddEntity(static_cast<IAudioObject*>(entity));
-    entity->Release();
+        status = host->AddEntity(static_cast<IAudioObject*>(entity.Get()));
     return status;
 }
 

@@ -33,14 +33,11 @@ PUSB_INTERFACE_DESCRIPTOR FindStreamingInterface(PUSB_CONFIGURATION_DESCRIPTOR c
 namespace uac1 {
 
 NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting, bool in, ULONG rate,
-                                PUSBD_INTERFACE_INFORMATION* copy, PUCHAR pipeIndex, NTSTATUS* rateStatus)
+                                CPoolBuffer<UCHAR>& copy, PUCHAR pipeIndex, NTSTATUS* rateStatus)
 {
     if (rateStatus)
         *rateStatus = STATUS_SUCCESS;
-    if (*copy) {
-        ExFreePoolWithTag(*copy, kCyclicTag);
-        *copy = nullptr;
-    }
+    copy.Reset();
     if (!usb)
         return STATUS_DEVICE_NOT_CONNECTED;
     PUSB_INTERFACE_DESCRIPTOR interface =
@@ -49,10 +46,10 @@ NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR se
         return STATUS_INVALID_PARAMETER;
     ULONG pipes = interface->bNumEndpoints ? interface->bNumEndpoints : 1;
     auto size = static_cast<USHORT>(GET_SELECT_INTERFACE_REQUEST_SIZE(pipes));
-    auto* urb = static_cast<PURB>(ExAllocatePoolWithTag(NonPagedPool, size, kUac1UrbTag));
-    if (!urb)
+    CPoolBuffer<UCHAR> request;
+    if (!request.AllocateZeroed(NonPagedPool, size, kUac1UrbTag))
         return STATUS_INSUFFICIENT_RESOURCES;
-    memset(urb, 0, size);
+    auto* urb = reinterpret_cast<PURB>(request.Get());
     UsbBuildSelectInterfaceRequest(urb, size, usb->GetConfigurationHandle(), interfaceNumber, setting);
     NTSTATUS status = usb->SubmitUrb(urb);
     PUSBD_INTERFACE_INFORMATION info = &urb->UrbSelectInterface.Interface;
@@ -60,27 +57,23 @@ NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR se
     if (NT_SUCCESS(status) && (info->Length < sizeof(USBD_INTERFACE_INFORMATION) - sizeof(USBD_PIPE_INFORMATION) ||
                                info->Length > capacity || info->NumberOfPipes > pipes))
         status = STATUS_UNSUCCESSFUL;
-    if (!NT_SUCCESS(status)) {
-        ExFreePoolWithTag(urb, kUac1UrbTag);
+    if (!NT_SUCCESS(status))
         return status;
-    }
-    *copy = static_cast<PUSBD_INTERFACE_INFORMATION>(ExAllocatePoolWithTag(NonPagedPool, capacity, kCyclicTag));
-    if (!*copy) {
-        ExFreePoolWithTag(urb, kUac1UrbTag);
-        PUSBD_INTERFACE_INFORMATION none = nullptr;
+    if (!copy.Allocate(NonPagedPool, capacity, kCyclicTag)) {
+        request.Reset();
+        CPoolBuffer<UCHAR> none;
         if (setting != 0)
-            SelectStreamingSetting(usb, interfaceNumber, 0, in, 0, &none, pipeIndex, nullptr);
-        if (none)
-            ExFreePoolWithTag(none, kCyclicTag);
+            SelectStreamingSetting(usb, interfaceNumber, 0, in, 0, none, pipeIndex, nullptr);
         return STATUS_INSUFFICIENT_RESOURCES;
     }
-    memcpy(*copy, info, capacity);
-    ExFreePoolWithTag(urb, kUac1UrbTag);
+    memcpy(copy.Get(), info, capacity);
+    request.Reset();
 
+    const auto* selected = reinterpret_cast<const USBD_INTERFACE_INFORMATION*>(copy.Get());
     UCHAR found = 0;
     bool any = false;
-    for (ULONG i = 0; i < (*copy)->NumberOfPipes; ++i) {
-        const USBD_PIPE_INFORMATION& pipe = (*copy)->Pipes[i];
+    for (ULONG i = 0; i < selected->NumberOfPipes; ++i) {
+        const USBD_PIPE_INFORMATION& pipe = selected->Pipes[i];
         if (pipe.PipeType == UsbdPipeTypeIsochronous && ((pipe.EndpointAddress & 0x80) != 0) == in) {
             found = static_cast<UCHAR>(i);
             any = true;
@@ -92,7 +85,7 @@ NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR se
         URB request = {};
         UsbBuildVendorRequest(&request, URB_FUNCTION_CLASS_ENDPOINT,
                               sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), USBD_TRANSFER_DIRECTION_OUT, 0,
-                              kSetCur, kSamplingFrequencyControl, (*copy)->Pipes[found].EndpointAddress, bytes,
+                              kSetCur, kSamplingFrequencyControl, selected->Pipes[found].EndpointAddress, bytes,
                               nullptr, sizeof(bytes), nullptr);
         NTSTATUS result = usb->SubmitUrb(&request);
         if (rateStatus)
@@ -167,10 +160,6 @@ CUac1RenderEngine::~CUac1RenderEngine()
         Pause();
     if (State() == StateAcquired)
         Free();
-    if (m_ring) {
-        ExFreePoolWithTag(m_ring, kUac1RingTag);
-        m_ring = nullptr;
-    }
 }
 
 void CUac1RenderEngine::ReleaseIo()
@@ -187,7 +176,7 @@ NTSTATUS CUac1RenderEngine::SelectAlternateSetting(UCHAR setting, CyclicClient* 
     IUsbDevice* usb = UsbDevice();
     NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, false,
                                                    client ? client->Format.Format.nSamplesPerSec : 0,
-                                                   &m_interfaceCopy, &m_dataPipeIndex, nullptr);
+                                                   m_interfaceCopy, &m_dataPipeIndex, nullptr);
     // The I/O count is held once while a non-zero setting is in use.
     if (setting == 0) {
         ReleaseIo();
@@ -243,19 +232,13 @@ NTSTATUS CUac1RenderEngine::AllocateTransfers(CyclicClient* client, PULONG start
         m_ringBytes = dataBytes + format.nBlockAlign;
     const ULONG packets = packetsPerMs * milliseconds;
     status = SetUpTransferPool(kMaxTransfers, GET_ISO_URB_SIZE(packets), dataBytes);
-    if (NT_SUCCESS(status) && m_ringBytes) {
-        m_ring = ExAllocatePoolWithTag(NonPagedPool, m_ringBytes, kUac1RingTag);
-        if (!m_ring)
-            status = STATUS_INSUFFICIENT_RESOURCES;
-    }
+    if (NT_SUCCESS(status) && m_ringBytes && !m_ring.Allocate(NonPagedPool, m_ringBytes, kUac1RingTag))
+        status = STATUS_INSUFFICIENT_RESOURCES;
     if (NT_SUCCESS(status))
         status = SelectAlternateSetting(setting, client);
     if (!NT_SUCCESS(status)) {
         FreeTransfers();
-        if (m_ring) {
-            ExFreePoolWithTag(m_ring, kUac1RingTag);
-            m_ring = nullptr;
-        }
+        m_ring.Reset();
         InterlockedExchange(&m_state, StateFree);
         m_engineMutex.Unlock();
         return status;
@@ -285,10 +268,8 @@ NTSTATUS CUac1RenderEngine::Free()
 {
     m_engineMutex.Lock();
     NTSTATUS status = CCyclicStreamEngine::Free();
-    if (State() == StateFree && m_ring) {
-        ExFreePoolWithTag(m_ring, kUac1RingTag);
-        m_ring = nullptr;
-    }
+    if (State() == StateFree)
+        m_ring.Reset();
     m_engineMutex.Unlock();
     return status;
 }
@@ -353,7 +334,7 @@ NTSTATUS CUac1RenderEngine::TakeTransferToQueue(IUsbDevice* usb, CyclicTransfer*
 {
     *transfer = nullptr;
     if (!usb || m_deviceGone || m_state != StateRunning || !m_interfaceCopy ||
-        m_dataPipeIndex >= m_interfaceCopy->NumberOfPipes)
+        m_dataPipeIndex >= InterfaceCopy()->NumberOfPipes)
         return usb && !m_deviceGone ? STATUS_UNSUCCESSFUL : STATUS_DEVICE_NOT_CONNECTED;
     *transfer = GetFreeTransfer();
     return *transfer ? STATUS_SUCCESS : STATUS_BUFFER_TOO_SMALL;
@@ -367,7 +348,7 @@ struct _URB_ISOCH_TRANSFER& CUac1RenderEngine::PrepareIsoRequest(CyclicTransfer*
     struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
     iso.Hdr.Length = static_cast<USHORT>(GET_ISO_URB_SIZE(packets));
     iso.Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
-    iso.PipeHandle = m_interfaceCopy->Pipes[m_dataPipeIndex].PipeHandle;
+    iso.PipeHandle = InterfaceCopy()->Pipes[m_dataPipeIndex].PipeHandle;
     iso.TransferFlags = directionFlags | (m_startParameter == 0 ? USBD_START_ISO_TRANSFER_ASAP : 0);
     iso.TransferBuffer = transfer->Data;
     iso.NumberOfPackets = packets;

@@ -11,11 +11,12 @@ inline constexpr ULONG kUac1MaxTransferMs = 32;
 
 namespace uac1 {
 
-// Selects (interface, setting) and keeps a copy of the returned interface information in *copy (the previous
-// copy is freed first; non-paged, tag "USBS"). The data pipe is the last isochronous pipe of the direction.
-// With rate non-zero, SET_CUR of the sampling frequency goes to the data endpoint; its status goes to *rateStatus.
+// Selects (interface, setting) and keeps a copy of the returned interface information (USBD_INTERFACE_INFORMATION
+// and its pipes) in copy (the previous copy is freed first; non-paged, tag "USBS"). The data pipe is the last
+// isochronous pipe of the direction. With rate non-zero, SET_CUR of the sampling frequency goes to the data
+// endpoint; its status goes to *rateStatus.
 NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting, bool in, ULONG rate,
-                                PUSBD_INTERFACE_INFORMATION* copy, PUCHAR pipeIndex, NTSTATUS* rateStatus);
+                                CPoolBuffer<UCHAR>& copy, PUCHAR pipeIndex, NTSTATUS* rateStatus);
 
 // wMaxPacketSize (bits 0-10) of the first endpoint of (interface, setting); 0 when not found.
 ULONG FirstEndpointPacketSize(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting);
@@ -78,7 +79,7 @@ protected:
     ULONG m_framesPerPacket = 0;
     ULONG m_rate = 0;
     ULONG m_accumulator = 0;
-    PVOID m_ring = nullptr;  // 40 ms, tag "US10"
+    CPoolBuffer<UCHAR> m_ring;  // 40 ms, tag "US10"
     ULONG m_ringBytes = 0;
     ULONG m_readPosition = 0;  // capture
     ULONG m_writePosition = 0;

@@ -176,12 +176,10 @@ NTSTATUS CollectPath(CAudioHal* hal, CCyclicStreamEngine* engine, ULONG controlI
         IAudioObject* object = nullptr;
         if (!NT_SUCCESS(hal->GetAudioObject(i, &object)) || object->GetKind() != AudioObjectKindOutputTerminal)
             continue;
-        PVOID face = nullptr;
+        CRef<ITerminalInfo> info;
         ULONG pinKind = 0;
-        if (NT_SUCCESS(object->QueryInterface(IID_ITerminalInfo, &face))) {
-            static_cast<ITerminalInfo*>(face)->GetPinKind(&pinKind);
-            static_cast<ITerminalInfo*>(face)->Release();
-        }
+        if (NT_SUCCESS(QueryFace(object, IID_ITerminalInfo, info)))
+            info->GetPinKind(&pinKind);
         if (pinKind != 0)
             outputs[count++] = object->GetId();
     }
@@ -358,7 +356,7 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
         const UCHAR number = interface->bInterfaceNumber;
         UCHAR setting = interface->bAlternateSetting;
         USHORT formatTag = 0;
-        CCyclicStreamEngine* engine = nullptr;
+        CRef<CCyclicStreamEngine> engine;  // the HAL keeps its own reference once it lists the engine
         ULONG pathControls = 0;
         descriptor = nullptr;
         while (NT_SUCCESS(status)) {
@@ -400,35 +398,35 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
                     break;
                 }
                 const bool capture = kind == Uac1EntityOutputTerminal;
-                status = site->CreateEngine(capture, number, controlId, &engine);
+                status = site->CreateEngine(capture, number, controlId, engine.Out());
                 if (!NT_SUCCESS(status))
                     break;
-                PVOID halFace = nullptr;
-                status = hal->QueryInterface(IID_IAudioHal, &halFace);
-                if (NT_SUCCESS(status)) {
+                {
                     // The engine borrows the HAL: the HAL owns its engines.
-                    static_cast<IUnknown*>(halFace)->Release();
-                    status = engine->Init(capture ? 1 : 0, static_cast<PUNKNOWN>(halFace));
+                    CRef<IAudioHal> halFace;
+                    status = QueryFace(static_cast<IAudioHal*>(hal), IID_IAudioHal, halFace);
+                    if (NT_SUCCESS(status))
+                        status = engine->Init(capture ? 1 : 0, halFace.Get());
                 }
                 if (NT_SUCCESS(status))
-                    status = hal->AddStreamEngine(engine);
+                    status = hal->AddStreamEngine(engine.Get());
                 if (NT_SUCCESS(status))
-                    status = CollectPath(hal, engine, controlId, &pathControls);
+                    status = CollectPath(hal, engine.Get(), controlId, &pathControls);
             } else if (bytes[2] == kFormatType) {
                 if (!engine || (bytes[3] != 1 && bytes[3] != 3)) {
                     status = STATUS_INVALID_PARAMETER;
                     break;
                 }
-                status = AddFormats(engine, bytes, formatTag, setting,
+                status = AddFormats(engine.Get(), bytes, formatTag, setting,
                                     FindDataEndpoint(walker, engine->IsCapture() != 0));
             }
         }
         if (engine) {
             if (NT_SUCCESS(status))
-                status = site->AddSoftControls(engine, pathControls);
+                status = site->AddSoftControls(engine.Get(), pathControls);
             if (NT_SUCCESS(status))
                 status = engine->AllocateScratch();
-            engine->Release();
+            engine.Reset();
         }
         if (!NT_SUCCESS(status))
             break;
