@@ -112,6 +112,14 @@ bool DialogEnder::Posted() const
     return m_posted != 0;
 }
 
+std::wstring ProgramFolder()
+{
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring program = path;
+    return program.substr(0, program.find_last_of(L'\\') + 1);
+}
+
 std::wstring MakeTempFolder(LPCWSTR prefix)
 {
     WCHAR base[MAX_PATH];

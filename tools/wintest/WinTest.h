@@ -42,6 +42,9 @@ private:
     volatile LONG m_posted = 0;
 };
 
+// The folder of this test program, with a trailing backslash.
+std::wstring ProgramFolder();
+
 // A new empty folder under the temporary folder, with a trailing backslash.
 std::wstring MakeTempFolder(LPCWSTR prefix = L"kt");
 // Deletes a folder and everything below it; absent is fine.
