@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -59,15 +60,8 @@ protected:
 
     static int CountLauncherWindows()
     {
-        int count = 0;
-        EnumWindows([](HWND wnd, LPARAM found) -> BOOL {
-            WCHAR text[64] = {};
-            GetWindowTextW(wnd, text, 64);
-            if (wcscmp(text, kTitle) == 0 && IsWindowVisible(wnd))
-                ++*reinterpret_cast<int*>(found);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&count));
-        return count;
+        const std::vector<HWND> windows = wintest::TopLevelWindows(kTitle);
+        return static_cast<int>(std::count_if(windows.begin(), windows.end(), IsWindowVisible));
     }
 
     std::wstring m_folder, m_root;

@@ -19,17 +19,7 @@ bool StartOsd(wintest::CChildProcess& process)
 // Every top-level window titled "OSD Show".
 std::vector<HWND> Popups()
 {
-    std::vector<HWND> found;
-    EnumWindows(
-        [](HWND window, LPARAM list) -> BOOL {
-            WCHAR title[32] = {};
-            GetWindowTextW(window, title, 32);
-            if (wcscmp(title, kOsdPopupTitle) == 0)
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    return wintest::TopLevelWindows(kOsdPopupTitle);
 }
 
 // The share of points in the rectangle (an 8-pixel grid) where the screen is not black, the empty Xvfb screen.

@@ -88,15 +88,4 @@ DWORD RunChildTest(const std::string& filter)
         return static_cast<DWORD>(-2);
     }
     return child.ExitCode();
-}
-
-HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure)
-{
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(NULL);
-    windowClass.lpszClassName = className;
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL, windowClass.hInstance, NULL);
-}
-}  // namespace standin_test
+}}  // namespace standin_test

@@ -34,8 +34,7 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 HWND MakePeer(LPCWSTR title, HWND parent)
 {
-    HWND window = CreateWindowExW(0, kPeerClass, title, parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window = wintest::CreateMessageWindow(kPeerClass, PeerProc, title, parent);
     g_titles[window] = title;
     return window;
 }
@@ -44,11 +43,6 @@ HWND MakePeer(LPCWSTR title, HWND parent)
 
 PeerWindows::PeerWindows()
 {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PeerProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kPeerClass;
-    RegisterClassW(&wc);
     m_trayMutex = CreateMutexW(nullptr, FALSE, standin::kNimbrelMutex);
     HWND launcher = MakePeer(TITLE_LAUNCHER, nullptr);
     m_windows.push_back(launcher);

@@ -11,6 +11,7 @@
 #include "public/ProgramMessages.h"
 #include "tools/wintest/ImportTable.h"
 #include "tools/wintest/ObjectCount.h"
+#include "tools/wintest/WinTest.h"
 
 namespace {
 
@@ -91,9 +92,7 @@ TEST(SettingDll, LoadsShowsAndUnloadsRepeatedlyWithoutLeaks)
         EXPECT_FALSE(IsWindow(page));
         EXPECT_TRUE(IsWindow(host));
         EXPECT_TRUE(FreeLibrary(dll));
-        MSG drained;
-        while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&drained);
+        wintest::DrainMessages();
         if (round == 1)
             before = count.Live();
     }

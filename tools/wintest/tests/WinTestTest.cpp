@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -46,6 +47,25 @@ TEST(WinTest, WaitForWindowIsBounded)
     ASSERT_NE(window, (HWND)NULL);
     EXPECT_EQ(wintest::WaitForWindow(L"wintest window", 1000), window);
     DestroyWindow(window);
+}
+
+// Popups and children of one class and title: only the top-level ones are found, each once.
+TEST(WinTest, TopLevelWindowsFindsThePopupsOfATitle)
+{
+    HWND first = wintest::CreateMessageWindow(L"WinTestMessageWindow", DefWindowProcW, L"wintest popup");
+    HWND second = wintest::CreateMessageWindow(L"WinTestMessageWindow", DefWindowProcW, L"wintest popup");
+    HWND child = wintest::CreateMessageWindow(L"WinTestMessageWindow", DefWindowProcW, L"wintest popup", first);
+    HWND other = wintest::CreateMessageWindow(L"WinTestMessageWindow", DefWindowProcW, L"wintest popup 2");
+    ASSERT_TRUE(first && second && child && other);
+    EXPECT_EQ(GetParent(child), first);
+    std::vector<HWND> found = wintest::TopLevelWindows(L"wintest popup");
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> expected = {first, second};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    for (HWND window : {other, second, first})
+        DestroyWindow(window);
+    EXPECT_TRUE(wintest::TopLevelWindows(L"wintest popup").empty());
 }
 
 INT_PTR CALLBACK EchoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
