@@ -2,7 +2,7 @@
 #include "hubvane/BitmapBtn.h"
 
 #include "hubvane/OleDropSourceEx.h"
-#include "hubvane/tests/WindowTestKit.h"
+#include "tools/wintest/RecordingParent.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ protected:
     {
         OleInitialize(NULL);
         RECT place = {10, 10, 90, 40};
-        ASSERT_TRUE(m_button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, place, CWnd::FromHandle(m_parent.Handle()), 0));
+        ASSERT_TRUE(m_button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, place, &m_parent, 0));
         m_parent.Take();
     }
     void TearDown() override
@@ -81,7 +81,7 @@ protected:
         OleUninitialize();
     }
 
-    hvtest::CRecordingParent m_parent;
+    wintest::CRecordingParent m_parent;
     CBitmapBtn m_button;
 };
 
@@ -91,7 +91,7 @@ TEST_F(BitmapBtnTest, CheckModeTogglesAndSendsOneCommandPerClick)
     for (BOOL expected : {TRUE, FALSE}) {
         SendMessageW(m_button.GetSafeHwnd(), BM_CLICK, 0, 0);
         EXPECT_EQ(m_button.GetCheck(), expected);
-        std::vector<hvtest::Received> commands = m_parent.TakeOf(WM_COMMAND);
+        std::vector<wintest::Received> commands = m_parent.TakeOf(WM_COMMAND);
         ASSERT_EQ(commands.size(), 1u);   // no system click notification besides
         EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(m_button.GetSafeHwnd()));
         EXPECT_EQ(m_button.CurrentLook(false).picture, expected ? ButtonPicture::Pressed : ButtonPicture::Normal);
@@ -116,7 +116,7 @@ TEST_F(BitmapBtnTest, CheckModeReleaseGivesBackTheCaptureAndThePushedState)
 TEST_F(BitmapBtnTest, RightClickSendsCommandWithFF)
 {
     SendMessageW(m_button.GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3));
-    std::vector<hvtest::Received> commands = m_parent.TakeOf(WM_COMMAND);
+    std::vector<wintest::Received> commands = m_parent.TakeOf(WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(HIWORD(commands[0].wParam), 0xFF);
 }
@@ -125,7 +125,7 @@ TEST_F(BitmapBtnTest, RightClickSendsCommandWithFF)
 TEST_F(BitmapBtnTest, RepeatStopsWhenCaptureOrFocusIsLost)
 {
     const struct { const char* name; std::function<void(HWND)> lose; } cases[] = {
-        {"capture", [this](HWND) { SetCapture(m_parent.Handle()); ReleaseCapture(); }},
+        {"capture", [this](HWND) { SetCapture(m_parent.m_hWnd); ReleaseCapture(); }},
         {"focus", [](HWND button) { SendMessageW(button, WM_KILLFOCUS, 0, 0); }},
         {"button up", [](HWND button) { SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3)); }},
     };
@@ -136,7 +136,7 @@ TEST_F(BitmapBtnTest, RepeatStopsWhenCaptureOrFocusIsLost)
         SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
         int repeats = 0;
         EXPECT_TRUE(wintest::WaitFor([&] {
-            for (const hvtest::Received& r : m_parent.TakeOf(WM_COMMAND))
+            for (const wintest::Received& r : m_parent.TakeOf(WM_COMMAND))
                 repeats += r.wParam == kRepeatCommand ? 1 : 0;
             return repeats >= 2;
         }));
@@ -151,14 +151,14 @@ TEST_F(BitmapBtnTest, RepeatStopsWhenCaptureOrFocusIsLost)
 TEST_F(BitmapBtnTest, CaptureLossLeavesTheNewHolderItsCapture)
 {
     HWND button = m_button.GetSafeHwnd();
-    SetActiveWindow(m_parent.Handle());
+    SetActiveWindow(m_parent.m_hWnd);
     ASSERT_NE(GetActiveWindow(), nullptr);
     SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     ASSERT_TRUE(m_button.IsHot());
     ASSERT_EQ(GetCapture(), button);
 
-    SetCapture(m_parent.Handle());
-    EXPECT_EQ(GetCapture(), m_parent.Handle());
+    SetCapture(m_parent.m_hWnd);
+    EXPECT_EQ(GetCapture(), m_parent.m_hWnd);
     EXPECT_FALSE(m_button.IsHot());
     ReleaseCapture();
 }
@@ -185,7 +185,7 @@ TEST_F(BitmapBtnTest, InPlaceEdit)
         EXPECT_FALSE(m_button.IsEditing());
         EXPECT_EQ(GetDlgItem(m_button.GetSafeHwnd(), 0x20011), nullptr);
         EXPECT_EQ(m_button.GetText(), CString(c.text));
-        std::vector<hvtest::Received> done = m_parent.TakeOf(WM_USER_BTN_EDIT_DONE);
+        std::vector<wintest::Received> done = m_parent.TakeOf(WM_USER_BTN_EDIT_DONE);
         ASSERT_EQ(done.size(), c.done);
         if (c.done) {
             EXPECT_EQ(done[0].wParam, reinterpret_cast<WPARAM>(&m_button));
@@ -212,7 +212,7 @@ TEST_F(BitmapBtnTest, DropTargetTakesNumbersInRange)
 
         EXPECT_EQ(SendMessageW(button, WM_USER_OLE_DRAGOVER, reinterpret_cast<WPARAM>(&info), 0),
                   c.accepted ? DROPEFFECT_COPY : DROPEFFECT_NONE);
-        std::vector<hvtest::Received> over = m_parent.TakeOf(WM_USER_BTN_DRAG_OVER);
+        std::vector<wintest::Received> over = m_parent.TakeOf(WM_USER_BTN_DRAG_OVER);
         ASSERT_EQ(over.size(), c.accepted ? 1u : 0u);
         if (c.accepted) {
             EXPECT_EQ(HIWORD(over[0].wParam), number);
@@ -220,14 +220,14 @@ TEST_F(BitmapBtnTest, DropTargetTakesNumbersInRange)
         }
         EXPECT_EQ(SendMessageW(button, WM_USER_OLE_DROPEX, reinterpret_cast<WPARAM>(&info), 0), -1);
         EXPECT_EQ(SendMessageW(button, WM_USER_OLE_DROP, reinterpret_cast<WPARAM>(&info), 0), c.accepted ? TRUE : FALSE);
-        std::vector<hvtest::Received> dropped = m_parent.TakeOf(WM_USER_BTN_DROP_KEY);
+        std::vector<wintest::Received> dropped = m_parent.TakeOf(WM_USER_BTN_DROP_KEY);
         ASSERT_EQ(dropped.size(), c.accepted ? 1u : 0u);
         if (c.accepted) {
             EXPECT_EQ(dropped[0].wParam, static_cast<WPARAM>(number));
         }
     }
     SendMessageW(button, WM_USER_OLE_DRAGLEAVE, 0, 0);
-    std::vector<hvtest::Received> left = m_parent.TakeOf(WM_USER_BTN_DRAG_OVER);
+    std::vector<wintest::Received> left = m_parent.TakeOf(WM_USER_BTN_DRAG_OVER);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].wParam, 1u);
 }

@@ -3,10 +3,13 @@
 #include "hubvane/tests/SkinFixture.h"
 #include "hubvane/tests/TestRegistry.h"
 #include "tools/install/Install.h"
+#include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <set>
 
 namespace {
@@ -32,12 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        for (PROCESS_INFORMATION& p : m_processes) {
-            TerminateProcess(p.hProcess, 1);
-            WaitForSingleObject(p.hProcess, 5000);
-            CloseHandle(p.hProcess);
-            CloseHandle(p.hThread);
-        }
+        m_processes.clear();
         wintest::CleanSystemState();
         wintest::RemoveTree(m_folder);
     }
@@ -47,36 +45,27 @@ protected:
     // The stand-in page, so the window has something drawn on it.
     void InstallStubPage()
     {
-        ASSERT_TRUE(CopyFileW((hvtest::ProgramFolder() + L"Setting.dll").c_str(), (m_root + L"VELMARO PRO\\Setting.dll").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((wintest::ProgramFolder() + L"Setting.dll").c_str(), (m_root + L"VELMARO PRO\\Setting.dll").c_str(), FALSE));
     }
 
-    HANDLE Start()
+    // A launcher from the installed folder, ended by the tear-down; null when it did not start.
+    wintest::CChildProcess* Start(const std::vector<wintest::CChildProcess::Variable>& variables = {})
     {
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process = {};
-        std::wstring command = L"\"" + m_root + L"Hubvane.exe\"";
-        if (!CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, m_root.c_str(), &startup, &process))
-            return NULL;
-        m_processes.push_back(process);
-        return process.hProcess;
+        wintest::CChildProcess launcher;
+        if (!launcher.Start(m_root + L"Hubvane.exe", std::wstring(), m_root, variables))
+            return nullptr;
+        m_processes.push_back(std::move(launcher));
+        return &m_processes.back();
     }
 
     static int CountLauncherWindows()
     {
-        int count = 0;
-        EnumWindows([](HWND wnd, LPARAM found) -> BOOL {
-            WCHAR text[64] = {};
-            GetWindowTextW(wnd, text, 64);
-            if (wcscmp(text, kTitle) == 0 && IsWindowVisible(wnd))
-                ++*reinterpret_cast<int*>(found);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&count));
-        return count;
+        const std::vector<HWND> windows = wintest::TopLevelWindows(kTitle);
+        return static_cast<int>(std::count_if(windows.begin(), windows.end(), IsWindowVisible));
     }
 
     std::wstring m_folder, m_root;
-    std::vector<PROCESS_INFORMATION> m_processes;
+    std::deque<wintest::CChildProcess> m_processes;  // a deque: Start hands out references
 };
 
 TEST_F(LauncherProcessTest, ShowsTheSkinnedWindowWithItsPage)
@@ -111,10 +100,10 @@ TEST_F(LauncherProcessTest, ShowsTheSkinnedWindowWithItsPage)
         ReleaseDC(NULL, screen);
         return colours.size() > 1;
     }));
-    EXPECT_TRUE(wintest::SaveScreenshot(hvtest::ProgramFolder() + L"launcher.png"));
+    EXPECT_TRUE(wintest::SaveScreenshot(wintest::ProgramFolder() + L"launcher.png"));
 
     PostMessageW(launcher, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(m_processes[0].WaitForExit(10000));
 }
 
 // The page hears of a device change through the main window's default processing and the launcher
@@ -123,9 +112,7 @@ TEST_F(LauncherProcessTest, DeviceChangeReachesThePageAndEndsTheLauncher)
 {
     InstallStubPage();
     const std::wstring log = m_folder + L"stub.log";
-    SetEnvironmentVariableW(L"HUBVANE_STUB_LOG", log.c_str());
-    ASSERT_NE(Start(), nullptr);
-    SetEnvironmentVariableW(L"HUBVANE_STUB_LOG", NULL);
+    ASSERT_NE(Start({{L"HUBVANE_STUB_LOG", log}}), nullptr);
     HWND launcher = wintest::WaitForWindow(kTitle, 10000);
     ASSERT_NE(launcher, nullptr);
     ASSERT_TRUE(wintest::WaitFor([&] { return FindWindowExW(launcher, NULL, L"HubvaneStubPage", NULL) != NULL; }));
@@ -133,7 +120,7 @@ TEST_F(LauncherProcessTest, DeviceChangeReachesThePageAndEndsTheLauncher)
     PostMessageW(launcher, WM_USER + 1, 7, 8);
     hvtest::SetDevicePlug(L"VELMARO PRO", 0);
     PostMessageW(launcher, 0x5401, 0, 1);
-    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(m_processes[0].WaitForExit(10000));
     const std::wstring calls = hvtest::TakeFile(log);
     EXPECT_NE(calls.find(L"InitialPageInfo 1\nSetPreAndNextDev [] []\n"), std::wstring::npos) << std::string(calls.begin(), calls.end());
     EXPECT_NE(calls.find(L"ProcessFunction 0x401 7 8\n"), std::wstring::npos);
@@ -174,9 +161,9 @@ TEST_F(LauncherProcessTest, SwitchToASideWithNoPluggedDeviceShowsTheSkinnedWarni
         ReleaseDC(NULL, screen);
         return dark == RGB(40, 40, 48) && light == RGB(200, 200, 200);
     }));
-    EXPECT_TRUE(wintest::SaveScreenshot(hvtest::ProgramFolder() + L"warning_after_switch.png"));
+    EXPECT_TRUE(wintest::SaveScreenshot(wintest::ProgramFolder() + L"warning_after_switch.png"));
     PostMessageW(warning, WM_KEYDOWN, VK_RETURN, 0);
-    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(m_processes[0].WaitForExit(10000));
 }
 
 TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnce)
@@ -184,9 +171,9 @@ TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnce)
     ASSERT_NE(Start(), nullptr);
     HWND first = wintest::WaitForWindow(kTitle, 10000);
     ASSERT_NE(first, nullptr);
-    HANDLE second = Start();
+    wintest::CChildProcess* second = Start();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(WaitForSingleObject(second, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(second->WaitForExit(10000));
     EXPECT_EQ(CountLauncherWindows(), 1);
     EXPECT_EQ(wintest::WaitForWindow(kTitle, 100), first);
 }
@@ -197,7 +184,7 @@ TEST_F(LauncherProcessTest, RecordsTheShownDeviceAtExit)
     HWND launcher = wintest::WaitForWindow(kTitle, 10000);
     ASSERT_NE(launcher, nullptr);
     PostMessageW(launcher, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+    ASSERT_TRUE(m_processes[0].WaitForExit(10000));
 
     WCHAR name[64] = {};
     DWORD bytes = sizeof(name);
@@ -214,7 +201,7 @@ TEST_F(LauncherProcessTest, NoDeviceShowsTheWarningThenEnds)
     ASSERT_NE(warning, nullptr);
     hvtest::ExpectWarningPlacement(warning);
     PostMessageW(warning, WM_KEYDOWN, VK_RETURN, 0);
-    EXPECT_EQ(WaitForSingleObject(m_processes[0].hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(m_processes[0].WaitForExit(10000));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ protected:
         m_window = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
         ASSERT_NE(m_window, nullptr);
         // The plain stand-in lies beside the test program.
-        m_stubFolder = hvtest::ProgramFolder();
+        m_stubFolder = wintest::ProgramFolder();
         m_stubFolder.pop_back();
     }
     void TearDown() override
@@ -216,7 +216,7 @@ TEST_F(SettingHostTest, DebugNameLoadsFromTheProgramFolder)
         host.SetDebug(true, L"Dev");
         host.SwitchToDevice(0);
         EXPECT_NE(host.Library(), nullptr);
-        EXPECT_EQ(std::wstring(g_szCurDir), hvtest::ProgramFolder());
+        EXPECT_EQ(std::wstring(g_szCurDir), wintest::ProgramFolder());
         host.UnInitPage();
     }
     {
@@ -236,7 +236,7 @@ TEST_F(SettingHostTest, DebugNameLoadsFromTheProgramFolder)
 // Kept last: a library with "ZT800EXIT" stays loaded for the rest of the process.
 TEST_F(SettingHostTest, ExitMarkerKeepsTheLibraryLoaded)
 {
-    const std::wstring folder = hvtest::ProgramFolder() + L"stub_exit\\";
+    const std::wstring folder = wintest::ProgramFolder() + L"stub_exit\\";
     CSettingHost host(m_window, nullptr);
     host.LoadSettingDll(folder.c_str());
     ASSERT_NE(host.Library(), nullptr);

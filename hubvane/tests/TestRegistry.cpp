@@ -76,14 +76,6 @@ void WriteConfig(LPCWSTR key, LPCWSTR plug, LPCWSTR fwVersion)
     WritePrivateProfileStringW(NULL, NULL, NULL, file.c_str());
 }
 
-std::wstring ProgramFolder()
-{
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(NULL, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 std::wstring TakeFile(const std::wstring& path)
 {
     std::string bytes = wintest::ReadFileBytes(path);

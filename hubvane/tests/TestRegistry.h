@@ -17,8 +17,6 @@ void SetDevicePlug(LPCWSTR key, DWORD plug);
 // config.ini [Setting] "Plug" (and "FWVersion" when given) in the device's data folder.
 void WriteConfig(LPCWSTR key, LPCWSTR plug, LPCWSTR fwVersion = NULL);
 
-// The folder the launcher's test programs run from, ending in a backslash.
-std::wstring ProgramFolder();
 // A file's lines, the file then deleted.
 std::wstring TakeFile(const std::wstring& path);
 

@@ -1,5 +1,6 @@
 // OSD.exe as a process: one instance, the hidden trigger window, and the popups its triggers show.
 #include "osd/OsdLayout.h"
+#include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -10,41 +11,15 @@
 
 namespace {
 
-std::wstring ProgramFolder()
+bool StartOsd(wintest::CChildProcess& process)
 {
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
-HANDLE StartOsd()
-{
-    std::wstring path = ProgramFolder() + L"OSD.exe";
-    std::wstring commandLine = L"\"" + path + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
+    return process.Start(wintest::ProgramFolder() + L"OSD.exe");
 }
 
 // Every top-level window titled "OSD Show".
 std::vector<HWND> Popups()
 {
-    std::vector<HWND> found;
-    EnumWindows(
-        [](HWND window, LPARAM list) -> BOOL {
-            WCHAR title[32] = {};
-            GetWindowTextW(window, title, 32);
-            if (wcscmp(title, kOsdPopupTitle) == 0)
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    return wintest::TopLevelWindows(kOsdPopupTitle);
 }
 
 // The share of points in the rectangle (an 8-pixel grid) where the screen is not black, the empty Xvfb screen.
@@ -65,16 +40,14 @@ protected:
     void SetUp() override
     {
         wintest::CleanSystemState();
-        m_process = StartOsd();
-        ASSERT_TRUE(m_process);
+        ASSERT_TRUE(StartOsd(m_process));
         m_trigger = wintest::WaitForWindow(kOsdTriggerTitle);
         ASSERT_TRUE(m_trigger);
     }
 
     void TearDown() override
     {
-        if (m_process)
-            CloseHandle(m_process);
+        m_process.End();
         wintest::CleanSystemState();
     }
 
@@ -102,7 +75,7 @@ protected:
         HWND popup = popups[0];
         DWORD owner = 0;
         GetWindowThreadProcessId(popup, &owner);
-        EXPECT_EQ(GetProcessId(m_process), owner);
+        EXPECT_EQ(m_process.Id(), owner);
         EXPECT_TRUE(IsWindowVisible(popup));
         // The popup never takes the activation from the user's program.
         EXPECT_NE(popup, GetForegroundWindow());
@@ -121,7 +94,7 @@ protected:
         EXPECT_GT(ScreenCoverage(rect), 0.5);
     }
 
-    HANDLE m_process = nullptr;
+    wintest::CChildProcess m_process;
     HWND m_trigger = nullptr;
 };
 
@@ -134,11 +107,10 @@ TEST_F(OsdProcessTest, SecondInstanceEndsAtOnceAndTheTriggerWindowStaysHidden)
     EXPECT_EQ(100, rect.left);
     EXPECT_EQ(100, rect.right - rect.left);
 
-    HANDLE second = StartOsd();
-    ASSERT_TRUE(second);
-    EXPECT_TRUE(wintest::WaitFor([&] { return WaitForSingleObject(second, 0) == WAIT_OBJECT_0; }));
-    CloseHandle(second);
-    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(m_process, 0));
+    wintest::CChildProcess second;
+    ASSERT_TRUE(StartOsd(second));
+    EXPECT_TRUE(second.WaitForExit(5000));
+    EXPECT_TRUE(m_process.Running());
     EXPECT_EQ(m_trigger, FindWindowW(nullptr, kOsdTriggerTitle));
 }
 

@@ -1,6 +1,7 @@
 // Nimbrel.exe stand-in started as the service starts it: one instance, the message log, and WM_CLOSE.
 #include "outside/tests/StandInTestFolder.h"
 #include "outside/control/StandInText.h"
+#include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -9,45 +10,29 @@ namespace {
 
 using standin_test::LogHas;
 
-HANDLE StartNimbrel()
+bool StartNimbrel(wintest::CChildProcess& process)
 {
-    std::wstring path = standin_test::ProgramFolder() + L"Nimbrel.exe";
-    std::wstring commandLine = L"\"" + path + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(path.c_str(), &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
-        return NULL;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
-// Waits for the process to end, pumping this thread's messages.
-bool Ended(HANDLE process)
-{
-    return wintest::WaitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; });
+    return process.Start(wintest::ProgramFolder() + L"Nimbrel.exe");
 }
 
 TEST(NimbrelTest, OneInstanceLogsProgramMessagesAndEndsOnClose)
 {
-    HANDLE first = StartNimbrel();
-    ASSERT_TRUE(first);
+    wintest::CChildProcess first;
+    ASSERT_TRUE(StartNimbrel(first));
     HWND window = wintest::WaitForWindow(standin::kNimbrelTitle);
     ASSERT_TRUE(window);
     EXPECT_FALSE(IsWindowVisible(window));
 
-    HANDLE second = StartNimbrel();
-    ASSERT_TRUE(second);
-    ASSERT_TRUE(Ended(second));
-    CloseHandle(second);
+    wintest::CChildProcess second;
+    ASSERT_TRUE(StartNimbrel(second));
+    ASSERT_TRUE(second.WaitForExit(5000));
     EXPECT_EQ(window, FindWindowW(NULL, standin::kNimbrelTitle));
 
     UINT devSync = RegisterWindowMessageW(L"KALVOR_DEV_SYNC");
     PostMessageW(window, 0x5401, 0, 1);
     PostMessageW(window, devSync, 2, 3);
     PostMessageW(window, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(Ended(first));
-    CloseHandle(first);
+    ASSERT_TRUE(first.WaitForExit(5000));
 
     std::vector<std::string> log = standin::ReadLog(standin_test::Folder(), "nimbrel");
     ASSERT_EQ(6u, log.size());

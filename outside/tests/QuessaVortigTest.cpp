@@ -94,7 +94,7 @@ TEST(VortigTest, KeyEventsReachTheWindowOnlyWhileInstalledAndEnabled)
     auto remove = Bind<RemoveFn>(module, "removehook");
     ASSERT_TRUE(install && enable && remove);
 
-    HWND window = standin_test::CreateMessageWindow(L"VortigTestDialog", KeyWindowProc);
+    HWND window = wintest::CreateMessageWindow(L"VortigTestDialog", KeyWindowProc);
     ASSERT_TRUE(window);
 
     install(window);

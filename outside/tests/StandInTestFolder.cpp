@@ -1,6 +1,7 @@
 // The control folder of the stand-ins' test run, set up before any stand-in is loaded.
 #include "outside/tests/StandInTestFolder.h"
 
+#include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -77,48 +78,14 @@ DWORD RunChildTest(const std::string& filter)
 {
     WCHAR path[MAX_PATH] = {};
     GetModuleFileNameW(NULL, path, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(path) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
-                               std::wstring(filter.begin(), filter.end());
-    SetEnvironmentVariableW(kChildVariable, L"1");
+    wintest::CChildProcess child;
     // The child writes no report of its own over the parent's.
-    WCHAR report[32768] = {};
-    DWORD reportLength = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 32768);
-    SetEnvironmentVariableW(L"GTEST_OUTPUT", NULL);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessW(path, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process);
-    SetEnvironmentVariableW(kChildVariable, NULL);
-    if (reportLength > 0)
-        SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
-    if (!started)
+    if (!child.Start(path, L"--gtest_also_run_disabled_tests --gtest_filter=" + std::wstring(filter.begin(), filter.end()),
+                     std::wstring(), {{kChildVariable, L"1"}, {L"GTEST_OUTPUT", std::nullopt}}))
         return static_cast<DWORD>(-1);
-    CloseHandle(process.hThread);
-    DWORD code = static_cast<DWORD>(-2);
-    if (wintest::WaitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000))
-        GetExitCodeProcess(process.hProcess, &code);
-    else
-        TerminateProcess(process.hProcess, 3);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
-HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure)
-{
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(NULL);
-    windowClass.lpszClassName = className;
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL, windowClass.hInstance, NULL);
-}
-
-std::wstring ProgramFolder()
-{
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(NULL, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
-}  // namespace standin_test
+    if (!child.WaitForExit(20000)) {
+        child.End(3);
+        return static_cast<DWORD>(-2);
+    }
+    return child.ExitCode();
+}}  // namespace standin_test

@@ -28,13 +28,6 @@ DWORD RunChildTest(const std::string& filter);
 // TRUE in such a child: it works on the state its parent left.
 bool IsChild();
 
-// The folder of this test program, with a trailing backslash.
-std::wstring ProgramFolder();
-
-// A small popup window of its own class (registered here with procedure) that receives what a stand-in
-// posts; null when it cannot be made.
-HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure);
-
 // The module's export of that name as a T (null when there is none).
 template <typename T>
 T Bind(HMODULE module, LPCSTR name)

@@ -81,7 +81,7 @@ protected:
         m_firmware = Ordinal<FirmwareFn>(s_module, 13);
         ASSERT_TRUE(m_open && m_close && m_setFilter && m_setCallback && m_write && m_read && m_writeLed && m_firmware);
 
-        m_window = standin_test::CreateMessageWindow(L"TramblexTestService", ServiceWindowProc);
+        m_window = wintest::CreateMessageWindow(L"TramblexTestService", ServiceWindowProc);
         ASSERT_TRUE(m_window);
 
         m_close(0);  // the first call starts the library's channel

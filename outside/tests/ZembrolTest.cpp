@@ -44,7 +44,7 @@ class ZembrolTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_module = LoadLibraryW((standin_test::ProgramFolder() + L"SDK\\x64\\vista\\Zembrol.dll").c_str());
+        s_module = LoadLibraryW((wintest::ProgramFolder() + L"SDK\\x64\\vista\\Zembrol.dll").c_str());
     }
 
     void SetUp() override

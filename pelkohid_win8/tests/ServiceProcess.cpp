@@ -34,29 +34,15 @@ LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 HWND MakePeer(LPCWSTR title, HWND parent)
 {
-    HWND window = CreateWindowExW(0, kPeerClass, title, parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window = wintest::CreateMessageWindow(kPeerClass, PeerProc, title, parent);
     g_titles[window] = title;
     return window;
-}
-
-std::wstring ProgramFolder()
-{
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.rfind(L'\\') + 1);
 }
 
 }  // namespace
 
 PeerWindows::PeerWindows()
 {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PeerProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kPeerClass;
-    RegisterClassW(&wc);
     m_trayMutex = CreateMutexW(nullptr, FALSE, standin::kNimbrelMutex);
     HWND launcher = MakePeer(TITLE_LAUNCHER, nullptr);
     m_windows.push_back(launcher);
@@ -113,7 +99,7 @@ void ServiceTest::Start(int pausePercent)
 {
     SetEnvironmentVariableW(PAUSE_SCALE_VARIABLE, std::to_wstring(pausePercent).c_str());
     m_process = LaunchService();
-    ASSERT_NE(nullptr, m_process);
+    ASSERT_NE(nullptr, m_process.Handle());
     m_window = wintest::WaitForWindow(TITLE_HID_SERVICE, 10000);
     ASSERT_NE(nullptr, m_window);
     // Answered once the start-up has returned to the message loop.
@@ -121,30 +107,22 @@ void ServiceTest::Start(int pausePercent)
     ASSERT_TRUE(SendMessageTimeoutW(m_window, WM_KALVOR_DEVICE_PLUG, 0, 0, SMTO_NORMAL, 20000, &result));
 }
 
-HANDLE ServiceTest::LaunchService()
+wintest::CChildProcess ServiceTest::LaunchService()
 {
-    std::wstring commandLine = L"\"" + ProgramFolder() + L"VELMARO RAVIVA.exe\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
+    wintest::CChildProcess service;
+    service.Start(wintest::ProgramFolder() + L"VELMARO RAVIVA.exe");
+    return service;
 }
 
 void ServiceTest::Stop()
 {
-    if (!m_process)
+    if (!m_process.Handle())
         return;
     if (m_window && IsWindow(m_window))
         PostMessageW(m_window, WM_CLOSE, 0, 0);
-    const bool ended = wintest::WaitFor([&] { return WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0; }, 10000);
-    if (!ended)
-        TerminateProcess(m_process, 1);
+    const bool ended = m_process.WaitForExit(10000);
+    m_process.End();
     EXPECT_TRUE(ended) << "the service did not end on WM_CLOSE";
-    CloseHandle(m_process);
-    m_process = nullptr;
     m_window = nullptr;
 }
 

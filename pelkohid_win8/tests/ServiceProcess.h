@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outside/StandIn.h"
+#include "tools/wintest/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -53,9 +54,8 @@ protected:
     void Start(int pausePercent = 1);
     // WM_CLOSE, then a bounded wait for the process to end.
     void Stop();
-    // A copy of the service from the test's folder, nothing waited for: its process handle, which the
-    // caller closes, or null when it did not start.
-    static HANDLE LaunchService();
+    // A copy of the service from the test's folder, nothing waited for; not started when it could not start.
+    static wintest::CChildProcess LaunchService();
     HWND Window() const { return m_window; }
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
@@ -78,7 +78,7 @@ protected:
 
     std::wstring m_folder;
     PeerWindows* m_peers = nullptr;
-    HANDLE m_process = nullptr;
+    wintest::CChildProcess m_process;
     HWND m_window = nullptr;
 };
 

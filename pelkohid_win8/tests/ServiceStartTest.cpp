@@ -18,10 +18,9 @@ TEST_F(ServiceStartTest, SecondCopyEndsAtOnceAndTheFirstKeepsRunning)
 {
     Start();
     HWND first = Window();
-    const HANDLE second = LaunchService();
-    ASSERT_NE(nullptr, second);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second, 10000));
-    CloseHandle(second);
+    wintest::CChildProcess second = LaunchService();
+    ASSERT_NE(nullptr, second.Handle());
+    EXPECT_TRUE(second.WaitForExit(10000));
     EXPECT_TRUE(IsWindow(first));
     EXPECT_EQ(first, FindWindowW(nullptr, TITLE_HID_SERVICE));
     // Only the first copy opened monitoring.

@@ -1,6 +1,8 @@
 // The object counter: import-table patches for the GDI and GDI+ calls, thread hooks for the windows.
 #include "tools/wintest/ObjectCount.h"
 
+#include "tools/wintest/ImportTable.h"
+
 #include <gdiplus.h>
 
 #include <cwchar>
@@ -318,44 +320,13 @@ const ImportRow* FindRow(const char* dll, const char* name, ULONG_PTR bound)
     return nullptr;
 }
 
-void Patch(ULONG_PTR* slot, void* hook)
-{
-    DWORD old = 0;
-    if (!VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &old))
-        return;
-    *slot = reinterpret_cast<ULONG_PTR>(hook);
-    VirtualProtect(slot, sizeof(*slot), old, &old);
-}
-
 bool HookModuleImports(HMODULE module)
 {
     FindRealEntries();
-    BYTE* base = reinterpret_cast<BYTE*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (!base || dos->e_magic != IMAGE_DOS_SIGNATURE)
-        return false;
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (nt->Signature != IMAGE_NT_SIGNATURE || !imports.VirtualAddress)
-        return false;
-    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name; ++entry) {
-        const char* dll = reinterpret_cast<const char*>(base + entry->Name);
-        // Without the name table the bound addresses tell the functions apart.
-        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-        for (size_t i = 0; slots[i].u1.Function; ++i) {
-            const char* name = nullptr;
-            if (entry->OriginalFirstThunk) {
-                if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal))
-                    continue;
-                name = reinterpret_cast<const char*>(
-                    reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData)->Name);
-            }
-            if (const ImportRow* row = FindRow(dll, name, slots[i].u1.Function))
-                Patch(&slots[i].u1.Function, row->hook);
-        }
-    }
-    return true;
+    return PatchImports(module, [](const char* dll, const char* name, ULONG_PTR bound) -> void* {
+        const ImportRow* row = FindRow(dll, name, bound);
+        return row ? row->hook : nullptr;
+    });
 }
 
 // The system makes an input-method window per thread on its own.

@@ -85,6 +85,38 @@ HWND WaitForWindow(LPCWSTR title, DWORD timeoutMs, LPCWSTR className)
     return found;
 }
 
+std::vector<HWND> TopLevelWindows(LPCWSTR title)
+{
+    struct Search
+    {
+        LPCWSTR title;
+        std::vector<HWND> found;
+    } search = {title, {}};
+    EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            // GetWindowTextW reads another process's caption without sending to its window.
+            WCHAR text[256] = {};
+            GetWindowTextW(window, text, 256);
+            if (wcscmp(text, s->title) == 0)
+                s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure, LPCWSTR title, HWND parent)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, title, parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
 DialogEnder::DialogEnder(std::wstring title, WORD command, DWORD timeoutMs)
 {
     m_thread = std::thread([this, title, command, timeoutMs] {
@@ -110,6 +142,14 @@ DialogEnder::~DialogEnder()
 bool DialogEnder::Posted() const
 {
     return m_posted != 0;
+}
+
+std::wstring ProgramFolder()
+{
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring program = path;
+    return program.substr(0, program.find_last_of(L'\\') + 1);
 }
 
 std::wstring MakeTempFolder(LPCWSTR prefix)

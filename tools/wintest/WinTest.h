@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace wintest {
 
@@ -20,6 +21,13 @@ bool WaitFor(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
 
 // A top-level window with this title (and class, when given), waited for at most timeoutMs.
 HWND WaitForWindow(LPCWSTR title, DWORD timeoutMs = 5000, LPCWSTR className = NULL);
+
+// Every top-level window with exactly this title, visible or not.
+std::vector<HWND> TopLevelWindows(LPCWSTR title);
+
+// A hidden 10 x 10 window of its own class (registered here with procedure; a class registered before
+// is kept), a popup or, with a parent, its child, that receives what a program sends or posts to it.
+HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure, LPCWSTR title = L"", HWND parent = nullptr);
 
 // Pumps this thread's messages until none is left.
 void DrainMessages();
@@ -41,6 +49,9 @@ private:
     std::thread m_thread;
     volatile LONG m_posted = 0;
 };
+
+// The folder of this test program, with a trailing backslash.
+std::wstring ProgramFolder();
 
 // A new empty folder under the temporary folder, with a trailing backslash.
 std::wstring MakeTempFolder(LPCWSTR prefix = L"kt");

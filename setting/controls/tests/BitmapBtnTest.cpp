@@ -1,6 +1,7 @@
 // The picture buttons: which state picture shows, toggle clicks, the deferred click, the editor-closing sizes.
 #include "setting/controls/BitmapBtn.h"
 #include "setting/controls/tests/ControlTestKit.h"
+#include "tools/wintest/RecordingParent.h"
 
 #include "public/ProgramMessages.h"
 
@@ -31,7 +32,7 @@ protected:
     }
     const COLORREF kColours[4] = {kNormal, kOver, kDown, kDisabled};
     Gdiplus::Bitmap* m_sources[4] = {};
-    ctltest::CRecordingParent m_parent;
+    wintest::CRecordingParent m_parent;
 };
 
 TEST_F(PictureButtonTest, ShowsTheStatePictureByColour)
@@ -101,7 +102,7 @@ TEST_F(PictureButtonTest, ToggleClickSendsOneCommandAndFlips)
     button.m_toggle = 1;
     button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    std::vector<ctltest::Received> commands = m_parent.TakeOf(WM_COMMAND);
+    std::vector<wintest::Received> commands = m_parent.TakeOf(WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(button.m_hWnd));
     EXPECT_EQ(button.m_on, 1);

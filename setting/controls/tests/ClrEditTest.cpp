@@ -2,6 +2,7 @@
 #include "setting/controls/ClrEdit.h"
 #include "setting/controls/MyMemDC.h"
 #include "setting/controls/tests/ControlTestKit.h"
+#include "tools/wintest/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,13 @@ namespace {
 
 TEST(ClrEdit, EveryKeyReleasePostsOneNotice)
 {
-    ctltest::CRecordingParent parent;
+    wintest::CRecordingParent parent;
     CClrEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, 7));
     const WPARAM keys[] = {'A', VK_SHIFT, VK_LEFT, '5'};  // also keys that change no text
     for (WPARAM key : keys)
         edit.SendMessage(WM_KEYUP, key, 0xC0000001);
-    std::vector<ctltest::Received> notices = parent.TakeOf(WM_USER_CLREDIT_KEY);
+    std::vector<wintest::Received> notices = parent.TakeOf(WM_USER_CLREDIT_KEY);
     ASSERT_EQ(notices.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(notices[i].wParam, keys[i]);
@@ -25,7 +26,7 @@ TEST(ClrEdit, EveryKeyReleasePostsOneNotice)
 
 TEST(ClrEdit, ControlColourFollowsTheColoursAtEachRequest)
 {
-    ctltest::CRecordingParent parent;
+    wintest::CRecordingParent parent;
     CClrEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, 7));
     HDC dc = GetDC(edit.m_hWnd);

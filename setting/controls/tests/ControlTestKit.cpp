@@ -90,14 +90,6 @@ COLORREF ClientPixel(HWND wnd, int x, int y)
     return colour;
 }
 
-std::wstring ProgramFolder()
-{
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 }  // namespace ctltest
 
 #include <gdiplus.h>
@@ -128,45 +120,6 @@ private:
 }  // namespace
 
 namespace ctltest {
-
-CRecordingParent::CRecordingParent(int width, int height)
-{
-    CreateEx(0, AfxRegisterWndClass(0), L"recording parent", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height, nullptr, nullptr);
-}
-
-CRecordingParent::~CRecordingParent()
-{
-    if (m_hWnd)
-        DestroyWindow();
-}
-
-LRESULT CRecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_COMMAND || message == WM_VSCROLL || message == WM_HSCROLL || (message >= WM_USER && message < 0xC000))
-        m_received.push_back({message, wParam, lParam});
-    return CWnd::WindowProc(message, wParam, lParam);
-}
-
-std::vector<Received> CRecordingParent::Take()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    std::vector<Received> taken;
-    taken.swap(m_received);
-    return taken;
-}
-
-std::vector<Received> CRecordingParent::TakeOf(UINT message)
-{
-    std::vector<Received> of;
-    for (const Received& r : Take())
-        if (r.message == message)
-            of.push_back(r);
-    return of;
-}
 
 void* SolidGdiplusBitmap(int width, int height, COLORREF colour)
 {

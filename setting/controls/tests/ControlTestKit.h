@@ -28,39 +28,12 @@ private:
 // The colour at (x, y) of a window's client area as it would paint now (PrintWindow-free: WM_PRINTCLIENT-less;
 // the window is painted into a memory bitmap through WM_PAINT with its own DC).
 COLORREF ClientPixel(HWND wnd, int x, int y);
-// The folder of the test program, with a trailing backslash.
-std::wstring ProgramFolder();
 
 }  // namespace ctltest
 
 #include "classlib/Afx.h"
 
-#include <vector>
-
 namespace ctltest {
-
-struct Received
-{
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-// A hidden top-level window object of the class library (so owner-drawn children get their drawing reflected)
-// that logs WM_COMMAND, WM_VSCROLL, WM_HSCROLL and every message from WM_USER on. Hidden: Wine takes long to destroy visible ones.
-class CRecordingParent : public CWnd
-{
-public:
-    CRecordingParent(int width = 400, int height = 300);
-    ~CRecordingParent() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // What arrived so far (posted messages are drained first), then forgotten.
-    std::vector<Received> Take();
-    std::vector<Received> TakeOf(UINT message);
-
-private:
-    std::vector<Received> m_received;
-};
 
 // A bitmap for GDI+ of one colour.
 void* SolidGdiplusBitmap(int width, int height, COLORREF colour);  // a Gdiplus::Bitmap*, the caller deletes it

@@ -3,6 +3,7 @@
 #include "setting/controls/DropText.h"
 #include "setting/controls/OleDropSourceEx.h"
 #include "setting/controls/tests/ControlTestKit.h"
+#include "tools/wintest/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(DroppedNumber, ReadsNoFurtherThanTheBlock)
 
 TEST(PictureButtonDrop, AcceptsByModeAndRange)
 {
-    ctltest::CRecordingParent parent;
+    wintest::CRecordingParent parent;
     CBitmapBtn button;
     ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 40, 30), &parent, 0));
     button.m_buttonIndex = 5;
@@ -57,7 +58,7 @@ TEST(PictureButtonDrop, AcceptsByModeAndRange)
         EXPECT_EQ(effect, c.accepted ? DROPEFFECT_COPY : DROPEFFECT_NONE);
         EXPECT_EQ(button.SendMessage(WM_USER_OLE_DROPEX, reinterpret_cast<WPARAM>(&info)), static_cast<LRESULT>(static_cast<DROPEFFECT>(-1)));
         EXPECT_EQ(button.SendMessage(WM_USER_OLE_DROP, reinterpret_cast<WPARAM>(&info)), 1);
-        std::vector<ctltest::Received> got = parent.Take();
+        std::vector<wintest::Received> got = parent.Take();
         // Every drag-over of text is told to the parent, accepted or not.
         ASSERT_GE(got.size(), 1u);
         EXPECT_EQ(got[0].message, WM_USER_BTN_DRAG_OVER);
@@ -73,7 +74,7 @@ TEST(PictureButtonDrop, AcceptsByModeAndRange)
     COleDropInfo empty;
     EXPECT_EQ(button.SendMessage(WM_USER_OLE_DRAGENTER, reinterpret_cast<WPARAM>(&empty)), 0);
     button.SendMessage(WM_USER_OLE_DRAGLEAVE);
-    std::vector<ctltest::Received> leave = parent.TakeOf(WM_USER_BTN_DRAG_OVER);
+    std::vector<wintest::Received> leave = parent.TakeOf(WM_USER_BTN_DRAG_OVER);
     ASSERT_EQ(leave.size(), 1u);
     EXPECT_EQ(leave[0].wParam, 1u);
 }

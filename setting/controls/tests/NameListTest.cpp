@@ -4,6 +4,7 @@
 #include "setting/controls/tests/ControlTestKit.h"
 #include "setting/page/resource.h"
 #include "setting/store/StoreFolders.h"
+#include "tools/wintest/RecordingParent.h"
 #include "tools/wintest/ObjectCount.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ protected:
         popup->DestroyWindow();
         delete popup;
     }
-    ctltest::CRecordingParent m_owner;
+    wintest::CRecordingParent m_owner;
     CStringList m_names;
 };
 
@@ -81,9 +82,9 @@ TEST_F(NameListTest, EachListModePostsItsSelectionMessages)
         popup->m_list.SendMessage(WM_MOUSEMOVE, 0, row);
         popup->m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, row);
         popup->m_list.SendMessage(WM_LBUTTONUP, 0, row);
-        std::vector<ctltest::Received> got = m_owner.Take();
+        std::vector<wintest::Received> got = m_owner.Take();
         std::vector<UINT> posted;
-        for (const ctltest::Received& r : got) {
+        for (const wintest::Received& r : got) {
             posted.push_back(r.message);
             EXPECT_EQ(r.wParam, 3u);
             EXPECT_EQ(r.lParam, 0);

@@ -3,6 +3,7 @@
 #include "setting/controls/PictureFunctions.h"
 #include "setting/controls/RgnWnd.h"
 #include "setting/controls/tests/ControlTestKit.h"
+#include "tools/wintest/RecordingParent.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,7 @@ TEST(RgnButton, AClickInsideTheShapeCommandsAndTogglesOutsideDoesNot)
     std::wstring folder = wintest::MakeTempFolder(L"rgn");
     std::wstring mask = folder + L"shape.bmp";
     ASSERT_TRUE(wintest::WriteFileBytes(mask, ctltest::MakeBmpBytes(30, 20, [](int x, int) { return x < 10 ? RGB(0, 0, 0) : RGB(255, 0, 200); })));
-    ctltest::CRecordingParent parent;
+    wintest::CRecordingParent parent;
     CRgnButton button;
     button.m_strNormal = mask.c_str();
     button.m_toggle = 1;

@@ -2,6 +2,7 @@
 #include "setting/controls/SkinScrollWnd.h"
 #include "setting/controls/tests/ControlTestKit.h"
 #include "setting/page/resource.h"
+#include "tools/wintest/RecordingParent.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ class SkinScrollBarTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_skin.LoadBitmap(IDB_SCROLL_SKIN)); }
     CBitmap m_skin;
-    ctltest::CRecordingParent m_parent;
+    wintest::CRecordingParent m_parent;
 };
 
 TEST_F(SkinScrollBarTest, PressesSendTheirCodesOnce)
@@ -119,9 +120,9 @@ TEST_F(SkinScrollBarTest, PressesSendTheirCodesOnce)
         c.bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.point.x, c.point.y));
         c.bar->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(c.point.x, c.point.y));  // swallowed
         c.bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(c.point.x, c.point.y));
-        std::vector<ctltest::Received> got = m_parent.Take();
+        std::vector<wintest::Received> got = m_parent.Take();
         std::vector<WORD> codes;
-        for (const ctltest::Received& r : got)
+        for (const wintest::Received& r : got)
             if (r.message == WM_VSCROLL || r.message == WM_HSCROLL)
                 codes.push_back(LOWORD(r.wParam));
         if (c.bar == &vertical && c.point.y == 25)
@@ -141,7 +142,7 @@ TEST_F(SkinScrollBarTest, ArrowRepeatsUntilTheEndAndTheThumbDragStaysInRange)
     m_parent.Take();
     auto codes = [this] {
         std::vector<int> got;
-        for (const ctltest::Received& r : m_parent.TakeOf(WM_VSCROLL))
+        for (const wintest::Received& r : m_parent.TakeOf(WM_VSCROLL))
             got.push_back(LOWORD(r.wParam));
         return got;
     };
@@ -161,14 +162,14 @@ TEST_F(SkinScrollBarTest, ArrowRepeatsUntilTheEndAndTheThumbDragStaysInRange)
     std::vector<int> positions;
     for (int y : {60, 400, -300}) {
         bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, y));
-        for (const ctltest::Received& r : m_parent.TakeOf(WM_VSCROLL)) {
+        for (const wintest::Received& r : m_parent.TakeOf(WM_VSCROLL)) {
             EXPECT_EQ(LOWORD(r.wParam), SB_THUMBTRACK);
             positions.push_back(HIWORD(r.wParam));
         }
     }
     EXPECT_EQ(positions, std::vector<int>({22, 90, 0}));
     bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, -300));
-    std::vector<ctltest::Received> end = m_parent.TakeOf(WM_VSCROLL);
+    std::vector<wintest::Received> end = m_parent.TakeOf(WM_VSCROLL);
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(LOWORD(end[0].wParam), SB_THUMBPOSITION);
 }
@@ -230,7 +231,7 @@ TEST_F(SkinScrollBarTest, HooksAndUnhooksAListView)
 TEST_F(SkinScrollBarTest, DestroyingTheParentOfAHookedControlIsSafe)
 {
     {
-        ctltest::CRecordingParent parent;
+        wintest::CRecordingParent parent;
         HWND list = MakeListView(parent.m_hWnd, 78);
         (new CSkinScrollWnd)->HookControl(list, m_skin);
         parent.DestroyWindow();

@@ -4,6 +4,7 @@
 #include "setting/store/StoreFolders.h"
 
 #include "public/ProgramMessages.h"
+#include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,7 @@ TEST_F(ExportsTest, GdiplusStopsOnlyAfterALiveStart)
 TEST_F(ExportsTest, ModuleFolderIsTheLibrarysFolderWithItsBackslash)
 {
     InitialPageInfo(m_host);
-    WCHAR path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring expected(path);
-    expected = expected.substr(0, expected.find_last_of(L'\\') + 1);
-    EXPECT_EQ(std::wstring(ModuleFolder()), expected);
+    EXPECT_EQ(std::wstring(ModuleFolder()), wintest::ProgramFolder());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "hubvane/tests/TestRegistry.h"
 #include "public/ProgramMessages.h"
 #include "tools/install/Install.h"
+#include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/ObjectCount.h"
 #include "tools/wintest/WinTest.h"
 
@@ -42,22 +43,11 @@ protected:
     }
     void TearDown() override
     {
-        if (m_process.hProcess) {
-            TerminateProcess(m_process.hProcess, 1);
-            WaitForSingleObject(m_process.hProcess, 5000);
-            CloseHandle(m_process.hProcess);
-            CloseHandle(m_process.hThread);
-        }
+        m_process.End();
         wintest::CleanSystemState();
         wintest::RemoveTree(m_folder);
     }
-    bool Start()
-    {
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        std::wstring command = L"\"" + m_root + L"Hubvane.exe\"";
-        return CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, m_root.c_str(), &startup, &m_process) != FALSE;
-    }
+    bool Start() { return m_process.Start(m_root + L"Hubvane.exe", std::wstring(), m_root); }
     static HWND Page(HWND launcher) { return FindWindowExW(launcher, nullptr, nullptr, TITLE_SETTINGS_PAGE); }
     // Asks the launcher for the next device (even rounds) or the previous one and waits for a new page.
     static bool SwitchPage(HWND launcher, int round, HWND* page)
@@ -73,7 +63,7 @@ protected:
     }
 
     std::wstring m_folder, m_root;
-    PROCESS_INFORMATION m_process = {};
+    wintest::CChildProcess m_process;
 };
 
 TEST_F(LauncherHostTest, SwitchesLoadAndUnloadTheLibraryRepeatedly)
@@ -89,15 +79,13 @@ TEST_F(LauncherHostTest, SwitchesLoadAndUnloadTheLibraryRepeatedly)
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(SwitchPage(launcher, round, &page));
-        ASSERT_EQ(WaitForSingleObject(m_process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        ASSERT_TRUE(m_process.Running());
     }
     EXPECT_TRUE(wintest::SaveScreenshot(m_folder + L"..\\setting_page.png"));
 
     PostMessageW(launcher, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(m_process.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = 1;
-    GetExitCodeProcess(m_process.hProcess, &code);
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(m_process.WaitForExit(10000));
+    EXPECT_EQ(m_process.ExitCode(), 0u);
 }
 
 // The launcher's main window as far as the library sees it: its default processing goes to the host first.

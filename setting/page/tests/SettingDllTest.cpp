@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "public/ProgramMessages.h"
+#include "tools/wintest/ImportTable.h"
 #include "tools/wintest/ObjectCount.h"
+#include "tools/wintest/WinTest.h"
 
 namespace {
 
@@ -90,45 +92,12 @@ TEST(SettingDll, LoadsShowsAndUnloadsRepeatedlyWithoutLeaks)
         EXPECT_FALSE(IsWindow(page));
         EXPECT_TRUE(IsWindow(host));
         EXPECT_TRUE(FreeLibrary(dll));
-        MSG drained;
-        while (PeekMessageW(&drained, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&drained);
+        wintest::DrainMessages();
         if (round == 1)
             before = count.Live();
     }
     EXPECT_TRUE(wintest::NoGrowth(before, count.Live()));
     DestroyWindow(host);
-}
-
-// Points the library's import of one function at a recorder; returns the function it imported (null when
-// the library does not import it). The library's image, and with it the patch, goes with FreeLibrary.
-void* PatchImport(HMODULE module, const char* library, const char* function, void* replacement)
-{
-    auto* base = reinterpret_cast<BYTE*>(module);
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    auto* imports = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-    for (; directory.VirtualAddress && imports->Name; ++imports) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + imports->Name), library) != 0)
-            continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imports->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imports->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), function) != 0)
-                continue;
-            DWORD protection = 0;
-            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &protection);
-            void* original = reinterpret_cast<void*>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), protection, &protection);
-            return original;
-        }
-    }
-    return nullptr;
 }
 
 // What the library does with GDI+ and its windows, seen through its imports.
@@ -190,14 +159,15 @@ TEST(SettingDll, UnIntialPageInfoTakesEverythingDownBeforeTheUnload)
     HMODULE dll = LoadLibraryW(SETTING_DLL_PATH);
     ASSERT_NE(dll, nullptr);
     g_teardown = Teardown();
+    // The library's image, and with it the patches, goes with FreeLibrary.
     g_teardown.startup = reinterpret_cast<Teardown::StartupFn>(
-        PatchImport(dll, "gdiplus.dll", "GdiplusStartup", reinterpret_cast<void*>(&RecordStartup)));
+        wintest::PatchImport(dll, "gdiplus.dll", "GdiplusStartup", reinterpret_cast<void*>(&RecordStartup)));
     g_teardown.shutdown = reinterpret_cast<Teardown::ShutdownFn>(
-        PatchImport(dll, "gdiplus.dll", "GdiplusShutdown", reinterpret_cast<void*>(&RecordShutdown)));
+        wintest::PatchImport(dll, "gdiplus.dll", "GdiplusShutdown", reinterpret_cast<void*>(&RecordShutdown)));
     g_teardown.unregister = reinterpret_cast<Teardown::UnregisterFn>(
-        PatchImport(dll, "user32.dll", "UnregisterClassW", reinterpret_cast<void*>(&RecordUnregister)));
+        wintest::PatchImport(dll, "user32.dll", "UnregisterClassW", reinterpret_cast<void*>(&RecordUnregister)));
     g_teardown.destroy = reinterpret_cast<Teardown::DestroyFn>(
-        PatchImport(dll, "user32.dll", "DestroyWindow", reinterpret_cast<void*>(&RecordDestroy)));
+        wintest::PatchImport(dll, "user32.dll", "DestroyWindow", reinterpret_cast<void*>(&RecordDestroy)));
     ASSERT_TRUE(g_teardown.startup && g_teardown.shutdown && g_teardown.unregister && g_teardown.destroy);
 
     Bind<InitialPageInfoFn>(dll, "InitialPageInfo")(host);

@@ -4,6 +4,7 @@
 #include "setting/store/ProfileStore.h"
 #include "setting/store/StoreFolders.h"
 #include "tools/install/Install.h"
+#include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -61,11 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_service) {
-            TerminateProcess(m_service, 1);
-            WaitForSingleObject(m_service, 5000);
-            CloseHandle(m_service);
-        }
+        m_service.End();
         wintest::CleanSystemState();
         wintest::RemoveTree(m_folder);
     }
@@ -82,7 +79,7 @@ protected:
     }
 
     std::wstring m_folder, m_device, m_pictures;
-    HANDLE m_service = nullptr;
+    wintest::CChildProcess m_service;
 };
 
 // The page draws the profile picture in a 197 x 135 frame, through a loader that takes baseline JPEG.
@@ -123,13 +120,7 @@ TEST_F(InstalledLayoutTest, FirstRunOfThePageStoreCopiesFourProfilePictures)
 
 TEST_F(InstalledLayoutTest, FirstRunOfTheServiceCopiesFourProfilePictures)
 {
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    std::wstring command = L"\"" + m_device + L"VELMARO RAVIVA.exe\"";
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, m_device.c_str(), &startup, &process));
-    CloseHandle(process.hThread);
-    m_service = process.hProcess;
+    ASSERT_TRUE(m_service.Start(m_device + L"VELMARO RAVIVA.exe", std::wstring(), m_device));
     HWND service = wintest::WaitForWindow(TITLE_HID_SERVICE, 15000);
     ASSERT_NE(service, nullptr);
     // The window has its title from its creation on; the first-run files follow within its start-up.
@@ -144,7 +135,7 @@ TEST_F(InstalledLayoutTest, FirstRunOfTheServiceCopiesFourProfilePictures)
     DWORD_PTR answer = 0;
     EXPECT_TRUE(SendMessageTimeoutW(service, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer));
     PostMessageW(service, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(m_service, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(m_service.WaitForExit(15000));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// The test helpers themselves: clean state, bounded window waits, dialog ending, screenshots.
+// The test helpers themselves: clean state, bounded window waits, dialog ending, screenshots, child
+// processes, the object counter.
+#include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/ObjectCount.h"
 #include "tools/wintest/WinTest.h"
 
@@ -7,7 +9,9 @@
 #include <gdiplus.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -43,6 +47,25 @@ TEST(WinTest, WaitForWindowIsBounded)
     ASSERT_NE(window, (HWND)NULL);
     EXPECT_EQ(wintest::WaitForWindow(L"wintest window", 1000), window);
     DestroyWindow(window);
+}
+
+// Popups and children of one class and title: only the top-level ones are found, each once.
+TEST(WinTest, TopLevelWindowsFindsThePopupsOfATitle)
+{
+    HWND first = wintest::CreateMessageWindow(L"WinTestMessageWindow", DefWindowProcW, L"wintest popup");
+    HWND second = wintest::CreateMessageWindow(L"WinTestMessageWindow", DefWindowProcW, L"wintest popup");
+    HWND child = wintest::CreateMessageWindow(L"WinTestMessageWindow", DefWindowProcW, L"wintest popup", first);
+    HWND other = wintest::CreateMessageWindow(L"WinTestMessageWindow", DefWindowProcW, L"wintest popup 2");
+    ASSERT_TRUE(first && second && child && other);
+    EXPECT_EQ(GetParent(child), first);
+    std::vector<HWND> found = wintest::TopLevelWindows(L"wintest popup");
+    std::sort(found.begin(), found.end());
+    std::vector<HWND> expected = {first, second};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    for (HWND window : {other, second, first})
+        DestroyWindow(window);
+    EXPECT_TRUE(wintest::TopLevelWindows(L"wintest popup").empty());
 }
 
 INT_PTR CALLBACK EchoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -161,6 +184,55 @@ TEST(ObjectCount, SeesRawLeaksAndReleases)
         EXPECT_EQ(after.windows - before.windows, c.windows);
     }
     Gdiplus::GdiplusShutdown(token);
+}
+
+}  // namespace
+
+namespace {
+
+const WCHAR kChildOnly[] = L"--gtest_also_run_disabled_tests --gtest_filter=ChildProcess.DISABLED_";
+
+// Run by the test below in a child: passes with the child's own variables and in the folder it was given.
+TEST(ChildProcess, DISABLED_SeesItsEnvironmentAndFolder)
+{
+    WCHAR value[MAX_PATH] = {}, folder[MAX_PATH] = {};
+    EXPECT_EQ(GetEnvironmentVariableW(L"WINTEST_GONE", nullptr, 0), 0u);
+    ASSERT_GT(GetEnvironmentVariableW(L"WINTEST_FOLDER", value, MAX_PATH), 0u);
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    EXPECT_EQ(std::wstring(folder) + L"\\", value);
+}
+
+// Run in a child that the test ends.
+TEST(ChildProcess, DISABLED_RunsUntilEnded)
+{
+    WaitForSingleObject(GetCurrentProcess(), INFINITE);
+}
+
+TEST(ChildProcess, StartsInItsFolderWithItsEnvironmentAndIsEndedWhenItGoes)
+{
+    const std::wstring program = wintest::ProgramFolder() + L"wintest_tests.exe";
+    const std::wstring folder = wintest::MakeTempFolder(L"child");
+    SetEnvironmentVariableW(L"WINTEST_GONE", L"1");
+    {
+        wintest::CChildProcess child;
+        ASSERT_TRUE(child.Start(program, std::wstring(kChildOnly) + L"SeesItsEnvironmentAndFolder", folder,
+                                {{L"WINTEST_GONE", std::nullopt}, {L"WINTEST_FOLDER", folder}, {L"GTEST_OUTPUT", std::nullopt}}));
+        EXPECT_TRUE(child.WaitForExit(20000));
+        EXPECT_EQ(child.ExitCode(), 0u);
+    }
+    SetEnvironmentVariableW(L"WINTEST_GONE", nullptr);
+    HANDLE kept = nullptr;
+    {
+        wintest::CChildProcess child;
+        ASSERT_TRUE(child.Start(program, std::wstring(kChildOnly) + L"RunsUntilEnded", std::wstring(),
+                                {{L"GTEST_OUTPUT", std::nullopt}}));
+        EXPECT_FALSE(child.WaitForExit(300));
+        EXPECT_TRUE(child.Running());
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), child.Handle(), GetCurrentProcess(), &kept, SYNCHRONIZE, FALSE, 0));
+    }
+    EXPECT_EQ(WaitForSingleObject(kept, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(kept);
+    wintest::RemoveTree(folder);
 }
 
 }  // namespace
