@@ -5,8 +5,8 @@ IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
-    static const AFX_MSGMAP_ENTRY entries[] = { { afxEnd, 0, 0, 0, 0, nullptr, nullptr } };
-    static const AFX_MSGMAP map = { nullptr, &entries[0] };
+    static const AFX_MSGMAP_ENTRY entries[] = {{afxEnd, 0, 0, 0, 0, nullptr, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &entries[0]};
     return &map;
 }
 
@@ -24,8 +24,8 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT kind, UINT message, UI
             case afxMessage:
                 // Registered messages are looked up with the window messages, by their current number;
                 // ON_WM_CTLCOLOR stands for every WM_CTLCOLOR* message.
-                if ((e->nKind == afxMessage && (e->nMessage == message || (e->nMessage == WM_CTLCOLOR && isCtlColor))) ||
-                    (e->nKind == afxRegistered && *e->pRegistered != 0 && *e->pRegistered == message))
+                if ((e->nKind == afxMessage && (e->nMessage == message || (e->nMessage == WM_CTLCOLOR && isCtlColor)))
+                    || (e->nKind == afxRegistered && *e->pRegistered != 0 && *e->pRegistered == message))
                     return e;
                 break;
             case afxCommand:

@@ -7,8 +7,7 @@
 #include <vector>
 
 struct __POSITION
-{
-};
+{};
 typedef __POSITION* POSITION;
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
@@ -43,7 +42,11 @@ public:
     const TYPE* GetData() const { return m_items.data(); }
     TYPE* GetData() { return m_items.data(); }
 
-    INT_PTR Add(ARG_TYPE item) { m_items.push_back(item); return GetUpperBound(); }
+    INT_PTR Add(ARG_TYPE item)
+    {
+        m_items.push_back(item);
+        return GetUpperBound();
+    }
     // Grows the array when index is past its end.
     void SetAtGrow(INT_PTR index, ARG_TYPE item)
     {
@@ -51,7 +54,12 @@ public:
             SetSize(index + 1);
         ElementAt(index) = item;
     }
-    INT_PTR Append(const CArray& other) { INT_PTR first = GetSize(); m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end()); return first; }
+    INT_PTR Append(const CArray& other)
+    {
+        INT_PTR first = GetSize();
+        m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end());
+        return first;
+    }
     void Copy(const CArray& other) { m_items = other.m_items; }
     // Inserting past the end grows the array first.
     void InsertAt(INT_PTR index, ARG_TYPE item, INT_PTR count = 1)
@@ -60,7 +68,10 @@ public:
             SetSize(index);
         m_items.insert(m_items.begin() + index, static_cast<size_t>(count), item);
     }
-    void RemoveAt(INT_PTR index, INT_PTR count = 1) { m_items.erase(m_items.begin() + index, m_items.begin() + index + count); }
+    void RemoveAt(INT_PTR index, INT_PTR count = 1)
+    {
+        m_items.erase(m_items.begin() + index, m_items.begin() + index + count);
+    }
 
 private:
     std::vector<TYPE> m_items;
@@ -84,10 +95,20 @@ public:
     const TYPE& GetHead() const { return m_head->data; }
     TYPE& GetTail() { return m_tail->data; }
     const TYPE& GetTail() const { return m_tail->data; }
-    TYPE RemoveHead() { TYPE item = m_head->data; Unlink(m_head); return item; }
-    TYPE RemoveTail() { TYPE item = m_tail->data; Unlink(m_tail); return item; }
-    POSITION AddHead(ARG_TYPE item) { return Link(new Node{ item, nullptr, m_head }); }
-    POSITION AddTail(ARG_TYPE item) { return Link(new Node{ item, m_tail, nullptr }); }
+    TYPE RemoveHead()
+    {
+        TYPE item = m_head->data;
+        Unlink(m_head);
+        return item;
+    }
+    TYPE RemoveTail()
+    {
+        TYPE item = m_tail->data;
+        Unlink(m_tail);
+        return item;
+    }
+    POSITION AddHead(ARG_TYPE item) { return Link(new Node{item, nullptr, m_head}); }
+    POSITION AddTail(ARG_TYPE item) { return Link(new Node{item, m_tail, nullptr}); }
     void RemoveAll()
     {
         while (m_head)
@@ -97,10 +118,30 @@ public:
     POSITION GetHeadPosition() const { return ToPosition(m_head); }
     POSITION GetTailPosition() const { return ToPosition(m_tail); }
     // Answers the item at pos and moves pos to the next one (null after the last).
-    TYPE& GetNext(POSITION& pos) { Node* node = ToNode(pos); pos = ToPosition(node->next); return node->data; }
-    const TYPE& GetNext(POSITION& pos) const { Node* node = ToNode(pos); pos = ToPosition(node->next); return node->data; }
-    TYPE& GetPrev(POSITION& pos) { Node* node = ToNode(pos); pos = ToPosition(node->prev); return node->data; }
-    const TYPE& GetPrev(POSITION& pos) const { Node* node = ToNode(pos); pos = ToPosition(node->prev); return node->data; }
+    TYPE& GetNext(POSITION& pos)
+    {
+        Node* node = ToNode(pos);
+        pos = ToPosition(node->next);
+        return node->data;
+    }
+    const TYPE& GetNext(POSITION& pos) const
+    {
+        Node* node = ToNode(pos);
+        pos = ToPosition(node->next);
+        return node->data;
+    }
+    TYPE& GetPrev(POSITION& pos)
+    {
+        Node* node = ToNode(pos);
+        pos = ToPosition(node->prev);
+        return node->data;
+    }
+    const TYPE& GetPrev(POSITION& pos) const
+    {
+        Node* node = ToNode(pos);
+        pos = ToPosition(node->prev);
+        return node->data;
+    }
     TYPE& GetAt(POSITION pos) { return ToNode(pos)->data; }
     const TYPE& GetAt(POSITION pos) const { return ToNode(pos)->data; }
     void SetAt(POSITION pos, ARG_TYPE item) { ToNode(pos)->data = item; }
@@ -108,12 +149,12 @@ public:
     POSITION InsertBefore(POSITION pos, ARG_TYPE item)
     {
         Node* at = ToNode(pos);
-        return at ? Link(new Node{ item, at->prev, at }) : AddHead(item);
+        return at ? Link(new Node{item, at->prev, at}) : AddHead(item);
     }
     POSITION InsertAfter(POSITION pos, ARG_TYPE item)
     {
         Node* at = ToNode(pos);
-        return at ? Link(new Node{ item, at, at->next }) : AddTail(item);
+        return at ? Link(new Node{item, at, at->next}) : AddTail(item);
     }
     // The first position after startAfter (from the head when null) holding an equal item, or null.
     POSITION Find(ARG_TYPE item, POSITION startAfter = nullptr) const
@@ -148,15 +189,27 @@ private:
     // The node comes with its neighbours set; they are made to point at it.
     POSITION Link(Node* node)
     {
-        if (node->prev) node->prev->next = node; else m_head = node;
-        if (node->next) node->next->prev = node; else m_tail = node;
+        if (node->prev)
+            node->prev->next = node;
+        else
+            m_head = node;
+        if (node->next)
+            node->next->prev = node;
+        else
+            m_tail = node;
         ++m_count;
         return ToPosition(node);
     }
     void Unlink(Node* node)
     {
-        if (node->prev) node->prev->next = node->next; else m_head = node->next;
-        if (node->next) node->next->prev = node->prev; else m_tail = node->prev;
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            m_head = node->next;
+        if (node->next)
+            node->next->prev = node->prev;
+        else
+            m_tail = node->prev;
         --m_count;
         delete node;
     }
@@ -167,9 +220,7 @@ private:
 };
 
 class CPtrList : public CList<void*, void*>
-{
-};
+{};
 
 class CStringList : public CList<CString, const CString&>
-{
-};
+{};

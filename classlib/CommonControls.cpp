@@ -14,7 +14,8 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 namespace {
 
 // A comctl32 export by name, so the drag operations bind to whichever comctl32 the process has loaded.
-template <class F> F ComCtl(const char* name)
+template <class F>
+F ComCtl(const char* name)
 {
     HMODULE module = ::GetModuleHandleW(L"comctl32.dll");
     if (!module)
@@ -26,7 +27,7 @@ template <class F> F ComCtl(const char* name)
 // never have called it.
 void RegisterControlClasses(DWORD classes)
 {
-    INITCOMMONCONTROLSEX init = { sizeof(init), classes };
+    INITCOMMONCONTROLSEX init = {sizeof(init), classes};
     ::InitCommonControlsEx(&init);
 }
 
@@ -41,7 +42,8 @@ BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow)
 
 BOOL CImageList::Create(UINT bitmapId, int cx, int grow, COLORREF mask)
 {
-    return Attach(ImageList_LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId), cx, grow, mask, IMAGE_BITMAP, LR_CREATEDIBSECTION));
+    return Attach(ImageList_LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId), cx, grow, mask, IMAGE_BITMAP,
+                                       LR_CREATEDIBSECTION));
 }
 
 BOOL CImageList::Attach(HIMAGELIST list)
@@ -83,7 +85,8 @@ CImageList* CImageList::FromHandle(HIMAGELIST list)
 
 int CImageList::Add(CBitmap* image, CBitmap* mask)
 {
-    return ImageList_Add(m_hImageList, image ? static_cast<HBITMAP>(*image) : nullptr, mask ? static_cast<HBITMAP>(*mask) : nullptr);
+    return ImageList_Add(m_hImageList, image ? static_cast<HBITMAP>(*image) : nullptr,
+                         mask ? static_cast<HBITMAP>(*mask) : nullptr);
 }
 
 int CImageList::Add(CBitmap* image, COLORREF mask)
@@ -94,7 +97,8 @@ int CImageList::Add(CBitmap* image, COLORREF mask)
 
 BOOL CImageList::Replace(int image, CBitmap* bitmap, CBitmap* mask)
 {
-    return ImageList_Replace(m_hImageList, image, bitmap ? static_cast<HBITMAP>(*bitmap) : nullptr, mask ? static_cast<HBITMAP>(*mask) : nullptr);
+    return ImageList_Replace(m_hImageList, image, bitmap ? static_cast<HBITMAP>(*bitmap) : nullptr,
+                             mask ? static_cast<HBITMAP>(*mask) : nullptr);
 }
 
 BOOL CImageList::Draw(CDC* dc, int image, POINT point, UINT style)
@@ -143,8 +147,8 @@ BOOL CImageList::DragShowNolock(BOOL show)
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
 {
     RegisterControlClasses(ICC_BAR_CLASSES);
-    return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    CW_USEDEFAULT, CW_USEDEFAULT, HandleOf(parent), nullptr);
+    return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | style, CW_USEDEFAULT,
+                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, HandleOf(parent), nullptr);
 }
 
 TTTOOLINFOW CToolTipCtrl::ToolInfo(CWnd* wnd, UINT_PTR id)
@@ -211,9 +215,7 @@ CImageList* CHeaderCtrl::SetImageList(CImageList* list)
         SendMessage(HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr))));
 }
 
-void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
@@ -242,7 +244,8 @@ int CListCtrl::InsertColumn(int column, LPCWSTR heading, int format, int width, 
         info.mask |= LVCF_SUBITEM;
         info.iSubItem = subItem;
     }
-    return static_cast<int>(SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)));
+    return static_cast<int>(
+        SendMessage(LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)));
 }
 
 int CListCtrl::InsertItem(int item, LPCWSTR text, int image)
@@ -264,7 +267,8 @@ CString CListCtrl::GetItemText(int item, int subItem) const
         info.iSubItem = subItem;
         info.pszText = text.GetBufferSetLength(size);
         info.cchTextMax = size;
-        int length = static_cast<int>(SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&info)));
+        int length =
+            static_cast<int>(SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&info)));
         text.ReleaseBuffer();
         if (length < size - 1)
             break;
@@ -315,7 +319,8 @@ BOOL CListCtrl::GetSubItemRect(int item, int subItem, int area, CRect& rect) con
 {
     rect.top = subItem;
     rect.left = area;
-    return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(static_cast<LPRECT>(rect))));
+    return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(item),
+                                         reinterpret_cast<LPARAM>(static_cast<LPRECT>(rect))));
 }
 
 int CListCtrl::HitTest(CPoint point, UINT* flags) const
@@ -330,18 +335,20 @@ int CListCtrl::HitTest(CPoint point, UINT* flags) const
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int kind)
 {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-        SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr))));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(
+        LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr))));
 }
 
 CImageList* CListCtrl::GetImageList(int kind) const
 {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, static_cast<WPARAM>(kind))));
+    return CImageList::FromHandle(
+        reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, static_cast<WPARAM>(kind))));
 }
 
 CImageList* CListCtrl::CreateDragImage(int item, LPPOINT upperLeft)
 {
-    HIMAGELIST list = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_CREATEDRAGIMAGE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(upperLeft)));
+    HIMAGELIST list = reinterpret_cast<HIMAGELIST>(
+        SendMessage(LVM_CREATEDRAGIMAGE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(upperLeft)));
     if (!list)
         return nullptr;
     CImageList* owned = new CImageList;
@@ -356,9 +363,7 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
     return wnd ? static_cast<CHeaderCtrl*>(wnd) : reinterpret_cast<CHeaderCtrl*>(FromHandle(header));
 }
 
-void CListCtrl::DrawItem(LPDRAWITEMSTRUCT)
-{
-}
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {

@@ -103,12 +103,14 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
     return ::StretchBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sx, sy, sw, sh, rop);
 }
 
-BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, UINT transparent)
+BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
+                         UINT transparent)
 {
     return ::TransparentBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sx, sy, sw, sh, transparent);
 }
 
-BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh, BLENDFUNCTION blend)
+BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, int sy, int sw, int sh,
+                     BLENDFUNCTION blend)
 {
     return ::AlphaBlend(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sx, sy, sw, sh, blend);
 }
@@ -122,7 +124,7 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color)
 
 void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF color)
 {
-    RECT rect = { x, y, x + width, y + height };
+    RECT rect = {x, y, x + width, y + height};
     FillSolidRect(&rect, color);
 }
 

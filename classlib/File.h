@@ -22,7 +22,12 @@ public:
         modeNoTruncate = 0x2000,
         typeBinary = 0x8000,
     };
-    enum SeekPosition : UINT { begin = FILE_BEGIN, current = FILE_CURRENT, end = FILE_END };
+    enum SeekPosition : UINT
+    {
+        begin = FILE_BEGIN,
+        current = FILE_CURRENT,
+        end = FILE_END
+    };
 
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
 

@@ -23,7 +23,9 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCWSTR defaultExtension, LPCWSTR 
     m_ofn.lpstrFileTitle = m_fileTitle;
     m_ofn.nMaxFileTitle = MAX_PATH;
     // The system takes the extension without its dot.
-    m_ofn.lpstrDefExt = m_defaultExtension.IsEmpty() ? nullptr : m_defaultExtension.GetString() + (m_defaultExtension[0] == L'.' ? 1 : 0);
+    m_ofn.lpstrDefExt = m_defaultExtension.IsEmpty()
+        ? nullptr
+        : m_defaultExtension.GetString() + (m_defaultExtension[0] == L'.' ? 1 : 0);
     m_ofn.Flags = flags | OFN_EXPLORER | OFN_ENABLESIZING;
 }
 

@@ -34,7 +34,8 @@ BOOL CGdiObject::DeleteObject()
     return ::DeleteObject(Detach());
 }
 
-template <class T> T* CGdiObject::TemporaryOf(HGDIOBJ object)
+template <class T>
+T* CGdiObject::TemporaryOf(HGDIOBJ object)
 {
     if (!object)
         return nullptr;
@@ -48,12 +49,30 @@ template <class T> T* CGdiObject::TemporaryOf(HGDIOBJ object)
     return wrapper;
 }
 
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) { return TemporaryOf<CGdiObject>(object); }
-CPen* CPen::FromHandle(HPEN pen) { return TemporaryOf<CPen>(pen); }
-CBrush* CBrush::FromHandle(HBRUSH brush) { return TemporaryOf<CBrush>(brush); }
-CFont* CFont::FromHandle(HFONT font) { return TemporaryOf<CFont>(font); }
-CBitmap* CBitmap::FromHandle(HBITMAP bitmap) { return TemporaryOf<CBitmap>(bitmap); }
-CRgn* CRgn::FromHandle(HRGN region) { return TemporaryOf<CRgn>(region); }
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ object)
+{
+    return TemporaryOf<CGdiObject>(object);
+}
+CPen* CPen::FromHandle(HPEN pen)
+{
+    return TemporaryOf<CPen>(pen);
+}
+CBrush* CBrush::FromHandle(HBRUSH brush)
+{
+    return TemporaryOf<CBrush>(brush);
+}
+CFont* CFont::FromHandle(HFONT font)
+{
+    return TemporaryOf<CFont>(font);
+}
+CBitmap* CBitmap::FromHandle(HBITMAP bitmap)
+{
+    return TemporaryOf<CBitmap>(bitmap);
+}
+CRgn* CRgn::FromHandle(HRGN region)
+{
+    return TemporaryOf<CRgn>(region);
+}
 
 BOOL CBrush::CreatePatternBrush(CBitmap* bitmap)
 {

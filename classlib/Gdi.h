@@ -2,8 +2,8 @@
 // and deletes it when destroyed, unless it was detached or is a temporary made by FromHandle.
 #pragma once
 
-#include "classlib/Object.h"
 #include "classlib/Geometry.h"
+#include "classlib/Object.h"
 
 class CDC;
 
@@ -27,7 +27,8 @@ public:
     static CGdiObject* FromHandle(HGDIOBJ object);
 
 protected:
-    template <class T> static T* TemporaryOf(HGDIOBJ object);
+    template <class T>
+    static T* TemporaryOf(HGDIOBJ object);
 };
 
 class CPen : public CGdiObject
@@ -82,8 +83,14 @@ public:
     BOOL CreateBitmapIndirect(const BITMAP* bitmap) { return Attach(::CreateBitmapIndirect(bitmap)); }
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
     int GetBitmap(BITMAP* bitmap) const { return GetObject(sizeof(BITMAP), bitmap); }
-    DWORD GetBitmapBits(DWORD count, LPVOID bits) const { return static_cast<DWORD>(::GetBitmapBits(*this, count, bits)); }
-    DWORD SetBitmapBits(DWORD count, const void* bits) { return static_cast<DWORD>(::SetBitmapBits(*this, count, bits)); }
+    DWORD GetBitmapBits(DWORD count, LPVOID bits) const
+    {
+        return static_cast<DWORD>(::GetBitmapBits(*this, count, bits));
+    }
+    DWORD SetBitmapBits(DWORD count, const void* bits)
+    {
+        return static_cast<DWORD>(::SetBitmapBits(*this, count, bits));
+    }
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
     static CBitmap* FromHandle(HBITMAP bitmap);
 };
@@ -92,17 +99,32 @@ class CRgn : public CGdiObject
 {
     DECLARE_DYNCREATE(CRgn)
 public:
-    BOOL CreateRectRgn(int left, int top, int right, int bottom) { return Attach(::CreateRectRgn(left, top, right, bottom)); }
+    BOOL CreateRectRgn(int left, int top, int right, int bottom)
+    {
+        return Attach(::CreateRectRgn(left, top, right, bottom));
+    }
     BOOL CreateRectRgnIndirect(LPCRECT rect) { return Attach(::CreateRectRgnIndirect(rect)); }
-    BOOL CreateEllipticRgn(int left, int top, int right, int bottom) { return Attach(::CreateEllipticRgn(left, top, right, bottom)); }
+    BOOL CreateEllipticRgn(int left, int top, int right, int bottom)
+    {
+        return Attach(::CreateEllipticRgn(left, top, right, bottom));
+    }
     BOOL CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height)
     {
         return Attach(::CreateRoundRectRgn(left, top, right, bottom, width, height));
     }
-    BOOL CreatePolygonRgn(const POINT* points, int count, int fillMode) { return Attach(::CreatePolygonRgn(points, count, fillMode)); }
-    BOOL CreateFromData(const XFORM* xform, int count, const RGNDATA* data) { return Attach(::ExtCreateRegion(xform, static_cast<DWORD>(count), data)); }
+    BOOL CreatePolygonRgn(const POINT* points, int count, int fillMode)
+    {
+        return Attach(::CreatePolygonRgn(points, count, fillMode));
+    }
+    BOOL CreateFromData(const XFORM* xform, int count, const RGNDATA* data)
+    {
+        return Attach(::ExtCreateRegion(xform, static_cast<DWORD>(count), data));
+    }
     void SetRectRgn(int left, int top, int right, int bottom) { ::SetRectRgn(*this, left, top, right, bottom); }
-    int CombineRgn(const CRgn* a, const CRgn* b, int mode) { return ::CombineRgn(*this, *a, b ? static_cast<HRGN>(*b) : nullptr, mode); }
+    int CombineRgn(const CRgn* a, const CRgn* b, int mode)
+    {
+        return ::CombineRgn(*this, *a, b ? static_cast<HRGN>(*b) : nullptr, mode);
+    }
     int CopyRgn(const CRgn* source) { return ::CombineRgn(*this, *source, nullptr, RGN_COPY); }
     int OffsetRgn(int dx, int dy) { return ::OffsetRgn(*this, dx, dy); }
     BOOL PtInRegion(int x, int y) const { return ::PtInRegion(*this, x, y); }

@@ -151,7 +151,7 @@ void CImage::Destroy()
 
 BOOL CImage::Draw(HDC dc, int x, int y) const
 {
-    RECT destination = { x, y, x + m_width, y + m_height };
+    RECT destination = {x, y, x + m_width, y + m_height};
     return Draw(dc, destination);
 }
 
@@ -167,7 +167,8 @@ BOOL CImage::Draw(HDC dc, const RECT& destination) const
         drawn = ::BitBlt(dc, destination.left, destination.top, width, height, memory, 0, 0, SRCCOPY);
     } else {
         int mode = ::SetStretchBltMode(dc, HALFTONE);
-        drawn = ::StretchBlt(dc, destination.left, destination.top, width, height, memory, 0, 0, m_width, m_height, SRCCOPY);
+        drawn = ::StretchBlt(dc, destination.left, destination.top, width, height, memory, 0, 0, m_width, m_height,
+                             SRCCOPY);
         ::SetStretchBltMode(dc, mode);
     }
     ::SelectObject(memory, previous);

@@ -53,8 +53,12 @@ bool Decode(const std::string& bytes, std::wstring& text)
 // known entity stays as it is, so a stray ampersand in a caption does not cost the whole file.
 void AppendEntity(const std::wstring& text, size_t& pos, std::wstring& out)
 {
-    static const struct { const wchar_t* name; wchar_t ch; } named[] = {
-        { L"lt", L'<' }, { L"gt", L'>' }, { L"amp", L'&' }, { L"quot", L'"' }, { L"apos", L'\'' },
+    static const struct
+    {
+        const wchar_t* name;
+        wchar_t ch;
+    } named[] = {
+        {L"lt", L'<'}, {L"gt", L'>'}, {L"amp", L'&'}, {L"quot", L'"'}, {L"apos", L'\''},
     };
     size_t end = text.find(L';', pos);
     if (end != std::wstring::npos && end - pos <= 10) {
@@ -112,7 +116,8 @@ void CMarkup::Clear()
 BOOL CMarkup::Load(LPCWSTR path)
 {
     Clear();
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     std::string bytes;
@@ -121,7 +126,8 @@ BOOL CMarkup::Load(LPCWSTR path)
     if (read) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
-        read = bytes.empty() || (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
+        read = bytes.empty()
+            || (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
     }
     CloseHandle(file);
     std::wstring text;
@@ -276,7 +282,8 @@ void CMarkup::ResetPos()
 
 BOOL CMarkup::FindElem(LPCWSTR name)
 {
-    int index = m_current >= 0 ? m_elements[static_cast<size_t>(m_current)].next : m_elements[static_cast<size_t>(m_parent)].firstChild;
+    int index = m_current >= 0 ? m_elements[static_cast<size_t>(m_current)].next
+                               : m_elements[static_cast<size_t>(m_parent)].firstChild;
     for (; index >= 0; index = m_elements[static_cast<size_t>(index)].next) {
         if (!name || m_elements[static_cast<size_t>(index)].name == name) {
             m_current = index;

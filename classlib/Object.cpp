@@ -16,7 +16,8 @@ std::vector<const CRuntimeClass*>& CreatableClasses()
 
 }  // namespace
 
-const CRuntimeClass CObject::classCObject = { "CObject", static_cast<int>(sizeof(CObject)), nullptr, &CObject::_GetBaseClass };
+const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), nullptr,
+                                             &CObject::_GetBaseClass};
 
 const CRuntimeClass* CObject::GetRuntimeClass() const
 {

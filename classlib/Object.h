@@ -54,20 +54,29 @@ public: \
 #define IMPLEMENT_RUNTIMECLASS_(class_name, base_name, create) \
     const CRuntimeClass class_name::class##class_name = { \
         #class_name, static_cast<int>(sizeof(class_name)), create, \
-        []() -> const CRuntimeClass* { return RUNTIME_CLASS(base_name); } }; \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+        []() -> const CRuntimeClass* { return RUNTIME_CLASS(base_name); }}; \
+    const CRuntimeClass* class_name::GetRuntimeClass() const \
+    { \
+        return RUNTIME_CLASS(class_name); \
+    }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_name) \
-    IMPLEMENT_RUNTIMECLASS_(class_name, base_name, nullptr)
+#define IMPLEMENT_DYNAMIC(class_name, base_name) IMPLEMENT_RUNTIMECLASS_(class_name, base_name, nullptr)
 
 #define IMPLEMENT_DYNCREATE(class_name, base_name) \
-    CObject* class_name::CreateObject() { return new class_name; } \
+    CObject* class_name::CreateObject() \
+    { \
+        return new class_name; \
+    } \
     IMPLEMENT_RUNTIMECLASS_(class_name, base_name, class_name::CreateObject) \
     static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));
 
 // Formats like CString::Format (wide %s, CString arguments as their text) and writes the line to the debugger.
 void AfxTraceText(LPCWSTR format, ...);
-template <class... Args> void AfxTrace(LPCWSTR format, const Args&... args) { AfxTraceText(format, CString::PassVarArg(args)...); }
+template <class... Args>
+void AfxTrace(LPCWSTR format, const Args&... args)
+{
+    AfxTraceText(format, CString::PassVarArg(args)...);
+}
 #define TRACE AfxTrace
 
 #define ASSERT(f) ((void)0)

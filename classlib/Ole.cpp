@@ -13,7 +13,7 @@ FORMATETC FormatOf(CLIPFORMAT format, LPFORMATETC given)
 {
     if (given)
         return *given;
-    FORMATETC f = { format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    FORMATETC f = {format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     return f;
 }
 
@@ -159,10 +159,10 @@ BOOL COleDropSource::OnBeginDrag(CWnd* wnd)
     ::SetCapture(wnd->m_hWnd);
     while (!m_bDragStarted && ::GetCapture() == wnd->m_hWnd) {
         MSG msg;
-        if (::PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE) ||
-            ::PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-            if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP || msg.message == WM_LBUTTONDOWN ||
-                msg.message == WM_RBUTTONDOWN || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+        if (::PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)
+            || ::PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+            if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP || msg.message == WM_LBUTTONDOWN
+                || msg.message == WM_RBUTTONDOWN || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
                 break;
             m_bDragStarted = !m_rectStartDrag.PtInRect(msg.pt);
             continue;
@@ -225,8 +225,8 @@ void COleDataSource::CacheGlobalData(CLIPFORMAT format, HGLOBAL global, LPFORMAT
 const COleDataSource::Entry* COleDataSource::Lookup(const FORMATETC* format) const
 {
     for (const Entry& entry : m_entries) {
-        if (entry.format.cfFormat == format->cfFormat && (entry.format.tymed & format->tymed) &&
-            entry.format.dwAspect == format->dwAspect)
+        if (entry.format.cfFormat == format->cfFormat && (entry.format.tymed & format->tymed)
+            && entry.format.dwAspect == format->dwAspect)
             return &entry;
     }
     return nullptr;
@@ -275,7 +275,8 @@ HRESULT STDMETHODCALLTYPE COleDataSource::XDataObject::GetData(FORMATETC* format
     medium->pUnkForRelease = nullptr;
     switch (entry->medium.tymed) {
     case TYMED_HGLOBAL:
-        medium->hGlobal = static_cast<HGLOBAL>(::OleDuplicateData(entry->medium.hGlobal, format->cfFormat, GMEM_MOVEABLE));
+        medium->hGlobal =
+            static_cast<HGLOBAL>(::OleDuplicateData(entry->medium.hGlobal, format->cfFormat, GMEM_MOVEABLE));
         return medium->hGlobal ? S_OK : E_OUTOFMEMORY;
     case TYMED_ISTREAM:
         medium->pstm->AddRef();
@@ -358,7 +359,7 @@ void COleDropTarget::Revoke()
 
 CPoint COleDropTarget::ClientPoint(POINTL screen) const
 {
-    POINT point = { screen.x, screen.y };
+    POINT point = {screen.x, screen.y};
     ::ScreenToClient(m_hWnd, &point);
     return point;
 }
@@ -383,9 +384,7 @@ DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFE
     return static_cast<DROPEFFECT>(-1);
 }
 
-void COleDropTarget::OnDragLeave(CWnd*)
-{
-}
+void COleDropTarget::OnDragLeave(CWnd*) {}
 
 DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, CPoint)
 {
@@ -403,7 +402,8 @@ HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::QueryInterface(REFIID rii
     return E_NOINTERFACE;
 }
 
-HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect)
+HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point,
+                                                                 DWORD* effect)
 {
     COleDropTarget* owner = m_pOwner;
     if (!effect)
@@ -442,7 +442,8 @@ HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragLeave()
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect)
+HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL point,
+                                                            DWORD* effect)
 {
     COleDropTarget* owner = m_pOwner;
     if (!effect)

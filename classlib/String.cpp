@@ -64,13 +64,15 @@ CString CString::Right(int count) const
 
 CString& CString::MakeLower()
 {
-    std::transform(m_text.begin(), m_text.end(), m_text.begin(), [](WCHAR c) { return static_cast<WCHAR>(towlower(c)); });
+    std::transform(m_text.begin(), m_text.end(), m_text.begin(),
+                   [](WCHAR c) { return static_cast<WCHAR>(towlower(c)); });
     return *this;
 }
 
 CString& CString::MakeUpper()
 {
-    std::transform(m_text.begin(), m_text.end(), m_text.begin(), [](WCHAR c) { return static_cast<WCHAR>(towupper(c)); });
+    std::transform(m_text.begin(), m_text.end(), m_text.begin(),
+                   [](WCHAR c) { return static_cast<WCHAR>(towupper(c)); });
     return *this;
 }
 

@@ -22,14 +22,51 @@ public:
     operator LPCWSTR() const { return m_text.c_str(); }
     LPCWSTR GetString() const { return m_text.c_str(); }
 
-    CString& operator=(LPCWSTR text) { m_text = text ? text : L""; return *this; }
-    CString& operator+=(const CString& other) { m_text += other.m_text; return *this; }
-    CString& operator+=(LPCWSTR text) { if (text) m_text += text; return *this; }
-    CString& operator+=(WCHAR ch) { m_text += ch; return *this; }
-    friend CString operator+(const CString& a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, LPCWSTR b) { CString r(a); r += b; return r; }
-    friend CString operator+(LPCWSTR a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, WCHAR b) { CString r(a); r += b; return r; }
+    CString& operator=(LPCWSTR text)
+    {
+        m_text = text ? text : L"";
+        return *this;
+    }
+    CString& operator+=(const CString& other)
+    {
+        m_text += other.m_text;
+        return *this;
+    }
+    CString& operator+=(LPCWSTR text)
+    {
+        if (text)
+            m_text += text;
+        return *this;
+    }
+    CString& operator+=(WCHAR ch)
+    {
+        m_text += ch;
+        return *this;
+    }
+    friend CString operator+(const CString& a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, LPCWSTR b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(LPCWSTR a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, WCHAR b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
     int Compare(LPCWSTR other) const;
     int CompareNoCase(LPCWSTR other) const;
@@ -60,10 +97,18 @@ public:
 
     // printf formatting with wide %s. A CString argument is passed as its text, so Format(L"%s", other) works
     // as it does in the class library (a string object itself cannot travel through '...').
-    template <class... Args> void Format(LPCWSTR format, const Args&... args) { FormatText(format, PassVarArg(args)...); }
+    template <class... Args>
+    void Format(LPCWSTR format, const Args&... args)
+    {
+        FormatText(format, PassVarArg(args)...);
+    }
     void FormatV(LPCWSTR format, va_list args);
     static LPCWSTR PassVarArg(const CString& text) { return text.GetString(); }
-    template <class T> static const T& PassVarArg(const T& value) { return value; }
+    template <class T>
+    static const T& PassVarArg(const T& value)
+    {
+        return value;
+    }
 
     // The buffer holds at least minLength characters and a terminator until ReleaseBuffer.
     LPWSTR GetBuffer(int minLength = 0);

@@ -20,9 +20,16 @@ public:
     const CString& operator[](INT_PTR index) const { return GetAt(index); }
     CString& operator[](INT_PTR index) { return ElementAt(index); }
 
-    INT_PTR Add(const CString& item) { m_items.push_back(item); return GetUpperBound(); }
+    INT_PTR Add(const CString& item)
+    {
+        m_items.push_back(item);
+        return GetUpperBound();
+    }
     void InsertAt(INT_PTR index, const CString& item) { m_items.insert(m_items.begin() + index, item); }
-    void RemoveAt(INT_PTR index, INT_PTR count = 1) { m_items.erase(m_items.begin() + index, m_items.begin() + index + count); }
+    void RemoveAt(INT_PTR index, INT_PTR count = 1)
+    {
+        m_items.erase(m_items.begin() + index, m_items.begin() + index + count);
+    }
     void RemoveAll() { m_items.clear(); }
 
 private:

@@ -9,7 +9,7 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-    ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCWSTR appName)
@@ -65,8 +65,7 @@ int CWinApp::Run()
 {
     MSG msg;
     for (;;) {
-        for (LONG idle = 0; !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && OnIdle(idle); ++idle) {
-        }
+        for (LONG idle = 0; !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && OnIdle(idle); ++idle) {}
         BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             m_nExitCode = static_cast<int>(msg.wParam);
@@ -103,9 +102,7 @@ HCURSOR CWinApp::LoadCursor(UINT id) const
     return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
 }
 
-void CWinApp::OnHelp()
-{
-}
+void CWinApp::OnHelp() {}
 
 BOOL AfxPreTranslateMessage(MSG* msg)
 {

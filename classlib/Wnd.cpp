@@ -130,7 +130,8 @@ CWnd::~CWnd()
 void CWnd::AttachForSubclass(HWND hWnd)
 {
     PreSubclassWindow();
-    WNDPROC previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
+    WNDPROC previous =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
     if (previous != AfxWndProc)
         m_pfnSuper = previous;
 }
@@ -226,12 +227,13 @@ LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!cs.lpszClass)
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
+                                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     return cs.lpszClass != nullptr;
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
-                    HWND parent, HMENU idOrMenu, LPVOID param)
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU idOrMenu, LPVOID param)
 {
     if (m_hWnd)
         return FALSE;
@@ -263,10 +265,12 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
                     UINT id, LPVOID param)
 {
     return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, HandleOf(parent), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), param);
+                    rect.bottom - rect.top, HandleOf(parent), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                    param);
 }
 
-BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, LPVOID param)
+BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  LPVOID param)
 {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, param);
 }
@@ -284,13 +288,9 @@ BOOL CWnd::DestroyWindow()
     return destroyed;
 }
 
-void CWnd::PreSubclassWindow()
-{
-}
+void CWnd::PreSubclassWindow() {}
 
-void CWnd::PostNcDestroy()
-{
-}
+void CWnd::PostNcDestroy() {}
 
 // ---- dispatch ----
 
@@ -311,7 +311,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         ExclusiveLock lock(state);
         OrphanProcedures().erase(hWnd);
     }
-    return orphan ? ::CallWindowProcW(orphan, hWnd, message, wParam, lParam) : ::DefWindowProcW(hWnd, message, wParam, lParam);
+    return orphan ? ::CallWindowProcW(orphan, hWnd, message, wParam, lParam)
+                  : ::DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
 LRESULT AfxCallWndProc(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -419,10 +420,11 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
 {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header->hwndFrom && header->hwndFrom != m_hWnd &&
-        ReflectChildNotify(header->hwndFrom, WM_NOTIFY, 0, lParam, result))
+    if (header->hwndFrom && header->hwndFrom != m_hWnd
+        && ReflectChildNotify(header->hwndFrom, WM_NOTIFY, 0, lParam, result))
         return TRUE;
-    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(afxNotify, WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom));
+    const AFX_MSGMAP_ENTRY* entry =
+        FindMessageEntry(afxNotify, WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom));
     if (!entry)
         return FALSE;
     *result = 0;
@@ -614,11 +616,12 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
         HWND parent = ::GetParent(m_hWnd);
         ::GetClientRect(parent, &area);
         if (center != parent)
-            ::GetWindowRect(center, &against), ::MapWindowPoints(nullptr, parent, reinterpret_cast<LPPOINT>(&against), 2);
+            ::GetWindowRect(center, &against),
+                ::MapWindowPoints(nullptr, parent, reinterpret_cast<LPPOINT>(&against), 2);
         else
             against = area;
     } else {
-        MONITORINFO monitor = { sizeof(monitor), {}, {}, 0 };
+        MONITORINFO monitor = {sizeof(monitor), {}, {}, 0};
         HWND reference = center && center != ::GetDesktopWindow() ? center : m_hWnd;
         ::GetMonitorInfoW(::MonitorFromWindow(reference, MONITOR_DEFAULTTONEAREST), &monitor);
         area = monitor.rcWork;
@@ -632,10 +635,14 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     int y = (against.top + against.bottom) / 2 - height / 2;
     // Keep a pop-up on its work area.
     if (!(style & WS_CHILD)) {
-        if (x + width > area.right) x = area.right - width;
-        if (x < area.left) x = area.left;
-        if (y + height > area.bottom) y = area.bottom - height;
-        if (y < area.top) y = area.top;
+        if (x + width > area.right)
+            x = area.right - width;
+        if (x < area.left)
+            x = area.left;
+        if (y + height > area.bottom)
+            y = area.bottom - height;
+        if (y < area.top)
+            y = area.top;
     }
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

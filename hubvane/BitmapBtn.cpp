@@ -20,22 +20,22 @@ WNDPROC g_pfnOldEditProc = nullptr;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CBitmapBtn, CButton)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
-    ON_WM_MOUSEMOVE()
-    ON_WM_CAPTURECHANGED()
-    ON_WM_KILLFOCUS()
-    ON_WM_ERASEBKGND()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_RBUTTONDOWN()
-    ON_WM_KEYDOWN()
-    ON_WM_KEYUP()
-    ON_WM_TIMER()
-    ON_MESSAGE(WM_USER_OLE_DRAGOVER, OnDragOverData)
-    ON_MESSAGE(WM_USER_OLE_DROP, OnDropData)
-    ON_MESSAGE(WM_USER_OLE_DROPEX, OnDropDataEx)
-    ON_MESSAGE(WM_USER_OLE_DRAGLEAVE, OnDragLeaveData)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_MOUSEMOVE()
+ON_WM_CAPTURECHANGED()
+ON_WM_KILLFOCUS()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_RBUTTONDOWN()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_TIMER()
+ON_MESSAGE(WM_USER_OLE_DRAGOVER, OnDragOverData)
+ON_MESSAGE(WM_USER_OLE_DROP, OnDropData)
+ON_MESSAGE(WM_USER_OLE_DROPEX, OnDropDataEx)
+ON_MESSAGE(WM_USER_OLE_DRAGLEAVE, OnDragLeaveData)
 END_MESSAGE_MAP()
 
 CBitmapBtn::CBitmapBtn() = default;
@@ -71,7 +71,8 @@ void CBitmapBtn::LoadBitmaps(LPCWSTR normal, LPCWSTR hot, LPCWSTR pressed, LPCWS
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void CBitmapBtn::SetBitmapsFromSkin(const RECT& rect, CBitmap* normal, CBitmap* hot, CBitmap* pressed, CBitmap* disabled)
+void CBitmapBtn::SetBitmapsFromSkin(const RECT& rect, CBitmap* normal, CBitmap* hot, CBitmap* pressed,
+                                    CBitmap* disabled)
 {
     HDC screen = ::GetDC(nullptr);
     CBitmap* targets[] = {&m_bmpNormal, &m_bmpHot, &m_bmpPressed, &m_bmpDisabled};
@@ -243,8 +244,8 @@ void CBitmapBtn::DrawItem(LPDRAWITEMSTRUCT item)
         HBITMAP canvas = ::CreateCompatibleBitmap(item->hDC, width, height);
         HGDIOBJ oldCanvas = ::SelectObject(memory, canvas);
         ::BitBlt(memory, 0, 0, width, height, pictureDC, 0, 0, SRCCOPY);
-        HFONT font = ::CreateFontW(m_nFontHeight, 0, 0, 0, m_nFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, m_strFontName);
+        HFONT font = ::CreateFontW(m_nFontHeight, 0, 0, 0, m_nFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, m_strFontName);
         HGDIOBJ oldFont = ::SelectObject(memory, font);
         ::SetBkMode(memory, TRANSPARENT);
         ::SetTextColor(memory, colour);
@@ -254,7 +255,8 @@ void CBitmapBtn::DrawItem(LPDRAWITEMSTRUCT item)
         else
             area.right = client.right - m_nTextOffset;
         const UINT align = m_nAlign == 0 ? DT_LEFT : m_nAlign == 1 ? DT_CENTER : DT_RIGHT;
-        ::DrawTextW(memory, m_strText, m_strText.GetLength(), &area, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | align);
+        ::DrawTextW(memory, m_strText, m_strText.GetLength(), &area,
+                    DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | align);
         ::SelectObject(memory, oldFont);
         ::DeleteObject(font);
         ::BitBlt(item->hDC, shift, 0, width, height, memory, 0, 0, SRCCOPY);
@@ -502,8 +504,8 @@ void CBitmapBtn::BeginEdit(int dx, int dy)
 {
     delete m_pEditFont;
     m_pEditFont = new CFont;
-    m_pEditFont->CreateFont(m_nFontHeight, 0, 0, 0, m_nFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, m_strFontName);
+    m_pEditFont->CreateFont(m_nFontHeight, 0, 0, 0, m_nFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, m_strFontName);
     g_pEditingButton = this;
     RECT rect;
     GetWindowRect(&rect);
@@ -558,7 +560,7 @@ void CBitmapBtn::CancelEdit()
     m_pEditFont = nullptr;
     if (m_pEdit) {
         CEdit* edit = m_pEdit;
-        m_pEdit = nullptr;   // the edit's own WM_KILLFOCUS must find no edit left
+        m_pEdit = nullptr;  // the edit's own WM_KILLFOCUS must find no edit left
         edit->DestroyWindow();
         delete edit;
     }
@@ -582,5 +584,6 @@ LRESULT CALLBACK CBitmapBtn::EditProc(HWND wnd, UINT message, WPARAM wParam, LPA
             return 0;
         }
     }
-    return previous ? ::CallWindowProcW(previous, wnd, message, wParam, lParam) : ::DefWindowProcW(wnd, message, wParam, lParam);
+    return previous ? ::CallWindowProcW(previous, wnd, message, wParam, lParam)
+                    : ::DefWindowProcW(wnd, message, wParam, lParam);
 }

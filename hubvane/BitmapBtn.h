@@ -10,11 +10,12 @@
 #include "hubvane/OleDropTargetEx.h"
 
 // Messages to the parent window.
-const UINT WM_USER_BTN_DRAG_OVER = 0x4E3;    // wParam: number << 16 over the button, or 1 when a drag leaves; lParam: index
-const UINT WM_USER_BTN_DRAG_START = 0x4E4;   // posted on every left press; lParam: the button after a drop, else 0
-const UINT WM_USER_BTN_EDIT_DONE = 0x503;    // wParam: the edited button object
-const UINT WM_USER_BTN_DROP_KEY = 0x591;     // wParam: the dropped number; lParam: index
-const UINT kRepeatCommand = 122;             // WM_COMMAND wParam while an auto-repeat button is held
+const UINT WM_USER_BTN_DRAG_OVER =
+    0x4E3;  // wParam: number << 16 over the button, or 1 when a drag leaves; lParam: index
+const UINT WM_USER_BTN_DRAG_START = 0x4E4;  // posted on every left press; lParam: the button after a drop, else 0
+const UINT WM_USER_BTN_EDIT_DONE = 0x503;   // wParam: the edited button object
+const UINT WM_USER_BTN_DROP_KEY = 0x591;    // wParam: the dropped number; lParam: index
+const UINT kRepeatCommand = 122;            // WM_COMMAND wParam while an auto-repeat button is held
 const UINT_PTR kRepeatTimer = 256;
 
 class CBitmapBtn : public CButton
@@ -117,7 +118,7 @@ private:
     int m_nEditLimit = 0;
     BOOL m_bNumeric = FALSE;
     int m_nMaximum = 2147483647;
-    int m_nMinimum = 0;   // until SetEditRange, a numeric edit clamps at 0
+    int m_nMinimum = 0;  // until SetEditRange, a numeric edit clamps at 0
     BOOL m_bHover = FALSE;
     CBitmap m_bmpNormal, m_bmpHot, m_bmpPressed, m_bmpDisabled;
     CBitmap m_bmpMask;

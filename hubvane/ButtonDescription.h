@@ -7,9 +7,9 @@
 
 struct BUTTON_INFO
 {
-    RECT rc = {};          // in pixels of the parent window
-    CString strText;       // the tooltip
-    BOOL bCheck = FALSE;   // "TRUE" anywhere after the name makes a check button
+    RECT rc = {};         // in pixels of the parent window
+    CString strText;      // the tooltip
+    BOOL bCheck = FALSE;  // "TRUE" anywhere after the name makes a check button
 };
 
 // Fields that are not present count as 0; always TRUE.

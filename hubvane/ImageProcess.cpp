@@ -80,7 +80,8 @@ HBITMAP DecodePicture(HGLOBAL block, DWORD size)
         return NULL;
     }
     IPicture* loaded = NULL;
-    HRESULT hr = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture, reinterpret_cast<void**>(&loaded));
+    HRESULT hr =
+        OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture, reinterpret_cast<void**>(&loaded));
     stream->Release();
     if (FAILED(hr) || !loaded)
         return NULL;
@@ -88,7 +89,8 @@ HBITMAP DecodePicture(HGLOBAL block, DWORD size)
     HBITMAP copy = NULL;
     SHORT type = PICTYPE_UNINITIALIZED;
     OLE_HANDLE handle = 0;
-    if (SUCCEEDED(loaded->get_Type(&type)) && type == PICTYPE_BITMAP && SUCCEEDED(loaded->get_Handle(&handle)) && handle) {
+    if (SUCCEEDED(loaded->get_Type(&type)) && type == PICTYPE_BITMAP && SUCCEEDED(loaded->get_Handle(&handle))
+        && handle) {
         HBITMAP original = reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle));
         copy = static_cast<HBITMAP>(CopyImage(original, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     }
@@ -177,7 +179,8 @@ HRGN BitmapToRegion(HBITMAP bitmap, COLORREF transparent, COLORREF tolerance)
             BitBlt(copy.Get(), 0, 0, width, height, source.Get(), 0, 0, SRCCOPY);
             GdiFlush();
 
-            const int lowRed = GetRValue(transparent), lowGreen = GetGValue(transparent), lowBlue = GetBValue(transparent);
+            const int lowRed = GetRValue(transparent), lowGreen = GetGValue(transparent),
+                      lowBlue = GetBValue(transparent);
             const int highRed = std::min(255, lowRed + GetRValue(tolerance));
             const int highGreen = std::min(255, lowGreen + GetGValue(tolerance));
             const int highBlue = std::min(255, lowBlue + GetBValue(tolerance));
@@ -208,7 +211,8 @@ HRGN BitmapToRegion(HBITMAP bitmap, COLORREF transparent, COLORREF tolerance)
                 if (runs.empty())
                     SetRectEmpty(&header->rcBound);
                 std::copy(runs.begin(), runs.end(), reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER)));
-                HRGN part = ExtCreateRegion(NULL, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+                HRGN part =
+                    ExtCreateRegion(NULL, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
                 runs.clear();
                 if (!part) {
                     failed = true;
@@ -260,10 +264,14 @@ WORD DibNumColors(const void* header)
         bits = static_cast<const BITMAPCOREHEADER*>(header)->bcBitCount;
     }
     switch (bits) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
@@ -300,7 +308,8 @@ HANDLE DDBToDIB(HBITMAP bitmap, DWORD compression, HPALETTE palette)
     if (block) {
         auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
         *info = header;
-        GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight), NULL, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS);
+        GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight), NULL, reinterpret_cast<BITMAPINFO*>(info),
+                  DIB_RGB_COLORS);
         header = *info;
         GlobalUnlock(block);
         if (header.biSizeImage == 0) {
@@ -314,7 +323,8 @@ HANDLE DDBToDIB(HBITMAP bitmap, DWORD compression, HPALETTE palette)
             auto* full = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
             *full = header;
             int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(std::labs(header.biHeight)),
-                                  reinterpret_cast<BYTE*>(full) + headerBytes, reinterpret_cast<BITMAPINFO*>(full), DIB_RGB_COLORS);
+                                  reinterpret_cast<BYTE*>(full) + headerBytes, reinterpret_cast<BITMAPINFO*>(full),
+                                  DIB_RGB_COLORS);
             GlobalUnlock(block);
             if (lines != 0)
                 result = block;

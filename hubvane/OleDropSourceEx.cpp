@@ -5,8 +5,7 @@
 
 COleDropSourceEx::COleDropSourceEx()
     : m_maxSize(60, 60), m_gap(5), m_textColor(::GetSysColor(COLOR_WINDOWTEXT)), m_maskColor(RGB(1, 2, 3))
-{
-}
+{}
 
 COleDropSourceEx::~COleDropSourceEx()
 {
@@ -102,7 +101,8 @@ BOOL COleDropSourceEx::SetImage(HBITMAP picture)
 
 BOOL COleDropSourceEx::SetImageFromResource(UINT bitmapId)
 {
-    HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, 0));
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, 0));
     if (!bitmap)
         return FALSE;
     BOOL done = SetImage(bitmap);

@@ -40,7 +40,7 @@ private:
     CFont m_font;
     int m_gap;
     COLORREF m_textColor;
-    COLORREF m_maskColor;   // becomes transparent in the drag image
+    COLORREF m_maskColor;  // becomes transparent in the drag image
     CSize m_imageSize;
     CSize m_drawnSize;
 };

@@ -34,8 +34,8 @@ BOOL COleDropTargetEx::OnDrop(CWnd* wnd, COleDataObject* dataObject, DROPEFFECT 
     return static_cast<BOOL>(SendInfo(wnd, WM_USER_OLE_DROP, info));
 }
 
-DROPEFFECT COleDropTargetEx::OnDropEx(CWnd* wnd, COleDataObject* dataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
-                                      CPoint point)
+DROPEFFECT COleDropTargetEx::OnDropEx(CWnd* wnd, COleDataObject* dataObject, DROPEFFECT dropDefault,
+                                      DROPEFFECT dropList, CPoint point)
 {
     COleDropInfo info(dataObject, 0, dropDefault, dropList, point);
     return static_cast<DROPEFFECT>(SendInfo(wnd, WM_USER_OLE_DROPEX, info));

@@ -19,8 +19,7 @@ T Bind(HMODULE library, LPCSTR name)
 
 CSettingHost::CSettingHost(HWND window, std::function<void()> noDevice)
     : m_hWnd(window), m_noDevice(std::move(noDevice))
-{
-}
+{}
 
 // The library takes its page, GDI+ and window classes down in UnIntialPageInfo, never at unload.
 CSettingHost::~CSettingHost()
@@ -112,7 +111,7 @@ void CSettingHost::UnInitPage()
 void CSettingHost::OnDeviceSwitch(LPARAM direction)
 {
     CString target = static_cast<LONG_PTR>(direction) < 0 ? m_SwitchDevice.GetPrevPluggedName(-1)
-                                                            : m_SwitchDevice.GetNextPluggedName(-1);
+                                                          : m_SwitchDevice.GetNextPluggedName(-1);
     SwitchToDevice(m_SwitchDevice.FindIndexByName(target));
 }
 

@@ -17,7 +17,11 @@ public:
     CSettingHost& operator=(const CSettingHost&) = delete;
 
     void SetWindow(HWND window) { m_hWnd = window; }
-    void SetDebug(bool debug, const CString& name) { m_bDebug = debug; m_strDebugName = name; }
+    void SetDebug(bool debug, const CString& name)
+    {
+        m_bDebug = debug;
+        m_strDebugName = name;
+    }
 
     // Shows the device at the index; -1: the no-device warning, then WM_CLOSE to the main window.
     void SwitchToDevice(int index);
@@ -51,7 +55,7 @@ private:
     PFN_ProcessFunction m_pfnProcessFunction = NULL;
     PFN_ProcessParentDef m_pfnProcessParentDef = NULL;
     PFN_DllPreTranslateMessage m_pfnDllPreTranslateMessage = NULL;
-    FARPROC m_pfnExit = NULL;              // "ZT800EXIT": only its presence counts, the library then stays loaded
+    FARPROC m_pfnExit = NULL;  // "ZT800EXIT": only its presence counts, the library then stays loaded
     CSwitchDevice m_SwitchDevice;
     bool m_bDebug = false;
     CString m_strDebugName;

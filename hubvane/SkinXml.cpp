@@ -2,7 +2,6 @@
 #include "hubvane/SkinXml.h"
 
 #include "classlib/Image.h"
-
 #include "hubvane/BitmapBtn.h"
 #include "hubvane/Folders.h"
 #include "hubvane/PictureObjects.h"

@@ -21,8 +21,8 @@ struct BUTTON_PIC_INFO
     CBitmap* pOver = nullptr;
     CBitmap* pDown = nullptr;
     CBitmap* pDisabled = nullptr;
-    BOOL bOwnPicture = FALSE;   // pictures are the button's own size, cut from their top-left corner
-    CMarkup* pXml = nullptr;    // null: g_xmlFrameButtons
+    BOOL bOwnPicture = FALSE;  // pictures are the button's own size, cut from their top-left corner
+    CMarkup* pXml = nullptr;   // null: g_xmlFrameButtons
     int dx = 0;
     int dy = 0;
 };

@@ -24,7 +24,11 @@ class CRegKey
 {
 public:
     CRegKey() = default;
-    ~CRegKey() { if (m_key) RegCloseKey(m_key); }
+    ~CRegKey()
+    {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
     CRegKey(const CRegKey&) = delete;
     CRegKey& operator=(const CRegKey&) = delete;
 

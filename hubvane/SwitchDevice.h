@@ -8,7 +8,7 @@
 
 // Registry paths of the device registration; machine hive written by the installer, user hive by the
 // launcher and the HID service.
-extern const WCHAR kGamingDeviceKey[];   // "SOFTWARE\Kalvor\GamingDevice"
+extern const WCHAR kGamingDeviceKey[];  // "SOFTWARE\Kalvor\GamingDevice"
 
 // The program-wide device list, in the order the registry enumerates the device keys.
 extern std::vector<KALVOR_DEVICE_INFO> g_DeviceList;
@@ -18,8 +18,8 @@ extern WCHAR g_szDataRoot[MAX_PATH];
 class CSwitchDevice
 {
 public:
-    CSwitchDevice();                       // current = 0, then Refresh
-    virtual ~CSwitchDevice();              // records the current device as "ExitDeviceName"
+    CSwitchDevice();           // current = 0, then Refresh
+    virtual ~CSwitchDevice();  // records the current device as "ExitDeviceName"
     CSwitchDevice(const CSwitchDevice&) = delete;
     CSwitchDevice& operator=(const CSwitchDevice&) = delete;
 

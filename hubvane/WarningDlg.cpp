@@ -8,23 +8,26 @@
 #include "hubvane/resource.h"
 
 BEGIN_MESSAGE_MAP(CWarningDlg, CDialog)
-    ON_WM_CREATE()
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_WM_LBUTTONDOWN()
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CWarningDlg::CWarningDlg(CWnd* parent, LPCWSTR text1, LPCWSTR text2, int style)
     : CDialog(IDD_WARNING_DIALOG, parent), m_nStyle(style), m_strText1(text1), m_strText2(text2)
-{
-}
+{}
 
 CWarningDlg::~CWarningDlg() = default;
 
 void CWarningDlg::ButtonKeysOf(int style, LPCWSTR* okKey, LPCWSTR* cancelKey)
 {
     switch (style) {
-    case 1: case 2: case 3: case 4: case 9:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9:
         *okKey = L"BUTTON_OK";
         *cancelKey = L"BUTTON_CANCEL";
         break;

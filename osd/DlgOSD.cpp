@@ -5,16 +5,15 @@
 #include "osd/resource.h"
 
 BEGIN_MESSAGE_MAP(CDlgOSD, CDialog)
-    ON_WM_CREATE()
-    ON_WM_TIMER()
-    ON_WM_PAINT()
-    ON_WM_DESTROY()
+ON_WM_CREATE()
+ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CDlgOSD::CDlgOSD(const OsdPictureRow& picture, UINT value, UINT time, UINT serial, HWND notify)
     : CDialog(IDD_OSD_DIALOG), m_time(time), m_value(value), m_row(picture), m_serial(serial), m_notify(notify)
-{
-}
+{}
 
 BOOL CDlgOSD::Show()
 {
@@ -40,8 +39,8 @@ int CDlgOSD::OnCreate(LPCREATESTRUCT)
         ::PostQuitMessage(0);
         return -1;
     }
-    m_updateLayeredWindow =
-        reinterpret_cast<UpdateLayeredWindowProc>(reinterpret_cast<void*>(::GetProcAddress(m_user32, "UpdateLayeredWindow")));
+    m_updateLayeredWindow = reinterpret_cast<UpdateLayeredWindowProc>(
+        reinterpret_cast<void*>(::GetProcAddress(m_user32, "UpdateLayeredWindow")));
     m_blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     LoadPng(m_row.picture, m_picture);
     for (size_t i = 0; i < kOsdSpriteCount; ++i)
@@ -108,8 +107,8 @@ BOOL CDlgOSD::Draw()
     COsdCanvas canvas;
     BOOL updated = FALSE;
     m_blend.SourceConstantAlpha = 254;
-    if (canvas.Create(windowDC, m_width, m_height) &&
-        canvas.Draw(m_picture, OsdOverlaysFor(m_row.drawing, m_value), m_sprites, kOsdSpriteCount)) {
+    if (canvas.Create(windowDC, m_width, m_height)
+        && canvas.Draw(m_picture, OsdOverlaysFor(m_row.drawing, m_value), m_sprites, kOsdSpriteCount)) {
         if (!(GetExStyle() & WS_EX_LAYERED))
             ModifyStyleEx(0, WS_EX_LAYERED);
         RECT window;

@@ -42,9 +42,10 @@ private:
     BOOL Draw();
     void Place();
 
-    typedef BOOL(WINAPI* UpdateLayeredWindowProc)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+    typedef BOOL(WINAPI* UpdateLayeredWindowProc)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*,
+                                                  DWORD);
 
-    CGdiplusSession m_gdiplus;  // first in, last out: outlives every picture below
+    CGdiplusSession m_gdiplus;   // first in, last out: outlives every picture below
     BLENDFUNCTION m_blend = {};  // set at creation: source over, constant alpha, per-pixel alpha
     COsdPicture m_picture;
     int m_width = 0, m_height = 0;

@@ -7,9 +7,7 @@
 
 COSDApp theApp;
 
-COSDApp::COSDApp() : CWinAppEx(L"OSD")
-{
-}
+COSDApp::COSDApp() : CWinAppEx(L"OSD") {}
 
 BOOL COSDApp::InitInstance()
 {

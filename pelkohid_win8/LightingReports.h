@@ -9,15 +9,15 @@
 #include <vector>
 
 constexpr DWORD LIGHTING_REPORT_BYTES = 16;
-constexpr DWORD LIGHTING_PAUSE_MS = 50;        // after every report unless a step says otherwise
-constexpr int LIGHTING_TABLE_ENTRIES = 128;    // 32 colour reports of 4 entries
+constexpr DWORD LIGHTING_PAUSE_MS = 50;      // after every report unless a step says otherwise
+constexpr int LIGHTING_TABLE_ENTRIES = 128;  // 32 colour reports of 4 entries
 
 using LightingReport = std::array<BYTE, LIGHTING_REPORT_BYTES>;
 
 struct LightingStep
 {
     LightingReport report;
-    DWORD pauseMs;      // after the report
+    DWORD pauseMs;  // after the report
 };
 
 using LightingSequence = std::vector<LightingStep>;

@@ -6,7 +6,7 @@
 #include "public/ProgramMessages.h"
 
 BEGIN_MESSAGE_MAP(CPelkohidApp, CWinApp)
-    ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CPelkohidApp theApp;

@@ -1,9 +1,8 @@
 // Driver property control through the chip maker's configuration library: binding, device choice,
 // the named properties the page asks for, the audio-state answers and the change callback.
-#include "pelkohid_win8/PelkohidDlg.h"
-
 #include "pelkohid_win8/LibraryExports.h"
 #include "pelkohid_win8/Pause.h"
+#include "pelkohid_win8/PelkohidDlg.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "public/ProgramMessages.h"
@@ -27,10 +26,10 @@ constexpr int kCaptureKind = 1;
 constexpr DWORD kBindPauseMs = 1000;
 constexpr DWORD kQueryPauseMs = 200;
 constexpr DWORD kVolumeLightingPauseMs = 100;
-constexpr DWORD kChangeFromService = 0x80;   // d of a change the service made itself
+constexpr DWORD kChangeFromService = 0x80;  // d of a change the service made itself
 constexpr int kWholeControl = -1;
 constexpr int kSurroundChannelTag = 4;
-constexpr int kFlatStep = 20;                // the page's step 20 is the driver's band value 0
+constexpr int kFlatStep = 20;  // the page's step 20 is the driver's band value 0
 constexpr int kLevelMax = 100;
 constexpr int kValueChars = PROPERTY_BUFFER_BYTES / sizeof(WCHAR);
 
@@ -41,7 +40,7 @@ constexpr DWORD kActiveState = 1;
 
 // "EQ_Slider1" .. "EQ_Slider10", indexed by band 1 to 10.
 const LPCWSTR kEqBandNames[] = {
-    nullptr, L"EQ_Slider1", L"EQ_Slider2", L"EQ_Slider3", L"EQ_Slider4", L"EQ_Slider5",
+    nullptr,       L"EQ_Slider1", L"EQ_Slider2", L"EQ_Slider3", L"EQ_Slider4",  L"EQ_Slider5",
     L"EQ_Slider6", L"EQ_Slider7", L"EQ_Slider8", L"EQ_Slider9", L"EQ_Slider10",
 };
 
@@ -56,7 +55,7 @@ struct ConfLibrary
     PFN_GET_DEVICE_BY_ID getDeviceById = nullptr;
     PFN_PROPERTY_CONTROL propertyControl = nullptr;
     PFN_REGISTER_CALLBACK registerCallback = nullptr;
-    FARPROC unInit = nullptr;                    // bound, never called
+    FARPROC unInit = nullptr;  // bound, never called
 };
 
 ConfLibrary g_Conf;
@@ -68,8 +67,8 @@ HWND g_hNotifyWindow = nullptr;
 enum class Channel
 {
     None,
-    Surround,   // {4, channel, 0}
-    Level,      // {channel}
+    Surround,  // {4, channel, 0}
+    Level,     // {channel}
 };
 
 void CALLBACK OnDriverChange(DWORD, DWORD, DWORD c, DWORD d)
@@ -364,7 +363,8 @@ void CPelkohidDlg::ReadAudioState()
         TraceValue(L"Noise Cancellation SW:(i) %d\n", PropertyWhole());
         PostToPage(WM_KALVOR_AUDIO_STATE, AUDIO_ITEM_NOISE_CANCEL, PropertyWhole());
     }
-    if (GetProperty(g_CaptureDevice, L"VolumeScalarControl", PrepareChannel(m_pPropExtra, Channel::Level, kWholeControl))) {
+    if (GetProperty(g_CaptureDevice, L"VolumeScalarControl",
+                    PrepareChannel(m_pPropExtra, Channel::Level, kWholeControl))) {
         TraceValue(L"MIC-IN:(i) %d\n", PropertyLevel());
         PostToPage(WM_KALVOR_AUDIO_STATE, AUDIO_ITEM_MIC_LEVEL, PropertyLevel());
     }

@@ -1,8 +1,7 @@
 // Device monitoring through the HID library: arrival, removal, plug state, firmware version and the
 // interface lookups.
-#include "pelkohid_win8/PelkohidDlg.h"
-
 #include "pelkohid_win8/DeviceSettings.h"
+#include "pelkohid_win8/PelkohidDlg.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
@@ -69,8 +68,8 @@ bool IsReadableRecord(const void* address, size_t bytes)
         MEMORY_BASIC_INFORMATION info = {};
         if (!VirtualQuery(p, &info, sizeof(info)) || info.State != MEM_COMMIT)
             return false;
-        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
-                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ
+            | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
         if (!(info.Protect & readable) || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
             return false;
         p = static_cast<const BYTE*>(info.BaseAddress) + info.RegionSize;

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr DWORD kMonitorSettleMs = 2000;   // after monitoring opened, the library announces the interfaces
-constexpr DWORD kShutdownMs = 1000;        // lets the settings windows and the tray close first
+constexpr DWORD kMonitorSettleMs = 2000;  // after monitoring opened, the library announces the interfaces
+constexpr DWORD kShutdownMs = 1000;       // lets the settings windows and the tray close first
 constexpr DWORD kApplyPauseMs = 50;
 
 constexpr WCHAR kMouseKey[] = L"Control Panel\\Mouse";
@@ -38,7 +38,8 @@ typedef BOOL(__cdecl* PFN_INIT_USB)();
 typedef HANDLE(__cdecl* PFN_OPEN_USB)(DWORD vendorId, DWORD productId, DWORD index);
 typedef void(__cdecl* PFN_CLOSE_USB)(HANDLE handle);
 typedef BOOL(__cdecl* PFN_WRITE_USB)(HANDLE handle, const BYTE* bytes, DWORD length);
-typedef BOOL(__cdecl* PFN_READ_USB)(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* overlapped, DWORD timeoutMs);
+typedef BOOL(__cdecl* PFN_READ_USB)(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* overlapped,
+                                    DWORD timeoutMs);
 typedef BOOL(__cdecl* PFN_SET_FEATURE)(HANDLE handle, const BYTE* bytes, DWORD length);
 typedef BOOL(__cdecl* PFN_GET_FEATURE)(HANDLE handle, BYTE* buffer, DWORD length);
 
@@ -60,26 +61,26 @@ const CLSID kShellApplication = {0x13709620, 0xC279, 0x11CE, {0xA4, 0x9E, 0x44, 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPelkohidDlg, CWnd)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
-    ON_WM_TIMER()
-    ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
-    ON_MESSAGE(WM_WTSSESSION_CHANGE, OnSessionChange)
-    ON_MESSAGE(WM_KALVOR_RELOAD_PROFILE, OnReloadProfile)
-    ON_MESSAGE(WM_KALVOR_APPLY_PROFILE, OnApplyProfile)
-    ON_MESSAGE(WM_KALVOR_DEVICE_PLUG, OnAnswerZero)
-    ON_MESSAGE(WM_KALVOR_RESERVED_0504, OnAnswerZero)
-    ON_MESSAGE(WM_KALVOR_COMMIT_PROFILE, OnCommitProfile)
-    ON_MESSAGE(WM_KALVOR_SET_VOLUME, OnSetVolume)
-    ON_MESSAGE(WM_KALVOR_EQ_ENABLE, OnEqEnable)
-    ON_MESSAGE(WM_KALVOR_SET_SURROUND, OnSetSurround)
-    ON_MESSAGE(WM_KALVOR_SET_NOISE_CANCEL, OnSetNoiseCancel)
-    ON_MESSAGE(WM_KALVOR_SET_EQ_BAND, OnSetEqBand)
-    ON_MESSAGE(WM_KALVOR_SET_MIC_LEVEL, OnSetMicLevel)
-    ON_MESSAGE(WM_KALVOR_SET_MONITOR_LEVEL, OnSetMonitorLevel)
-    ON_MESSAGE(WM_KALVOR_SET_MONITOR_MUTE, OnSetMonitorMute)
-    ON_MESSAGE(WM_KALVOR_QUERY_AUDIO_STATE, OnQueryAudioState)
-    ON_MESSAGE(WM_KALVOR_SET_LIGHTING, OnSetLighting)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_TIMER()
+ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChange)
+ON_MESSAGE(WM_WTSSESSION_CHANGE, OnSessionChange)
+ON_MESSAGE(WM_KALVOR_RELOAD_PROFILE, OnReloadProfile)
+ON_MESSAGE(WM_KALVOR_APPLY_PROFILE, OnApplyProfile)
+ON_MESSAGE(WM_KALVOR_DEVICE_PLUG, OnAnswerZero)
+ON_MESSAGE(WM_KALVOR_RESERVED_0504, OnAnswerZero)
+ON_MESSAGE(WM_KALVOR_COMMIT_PROFILE, OnCommitProfile)
+ON_MESSAGE(WM_KALVOR_SET_VOLUME, OnSetVolume)
+ON_MESSAGE(WM_KALVOR_EQ_ENABLE, OnEqEnable)
+ON_MESSAGE(WM_KALVOR_SET_SURROUND, OnSetSurround)
+ON_MESSAGE(WM_KALVOR_SET_NOISE_CANCEL, OnSetNoiseCancel)
+ON_MESSAGE(WM_KALVOR_SET_EQ_BAND, OnSetEqBand)
+ON_MESSAGE(WM_KALVOR_SET_MIC_LEVEL, OnSetMicLevel)
+ON_MESSAGE(WM_KALVOR_SET_MONITOR_LEVEL, OnSetMonitorLevel)
+ON_MESSAGE(WM_KALVOR_SET_MONITOR_MUTE, OnSetMonitorMute)
+ON_MESSAGE(WM_KALVOR_QUERY_AUDIO_STATE, OnQueryAudioState)
+ON_MESSAGE(WM_KALVOR_SET_LIGHTING, OnSetLighting)
 END_MESSAGE_MAP()
 
 CPelkohidDlg::CPelkohidDlg()
@@ -141,8 +142,8 @@ int CPelkohidDlg::OnCreate(LPCREATESTRUCT create)
     GetDataFolder();
     CreateDefaultFiles();
     BindUsbLibrary();
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kMouseKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_RegKey, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kMouseKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_RegKey, nullptr)
+        != ERROR_SUCCESS)
         m_RegKey = nullptr;
     m_uDevSyncMsg = RegisterWindowMessageW(MESSAGE_NAME_DEV_SYNC);
     SetWindowText(TITLE_HID_SERVICE);
@@ -440,16 +441,16 @@ BOOL CPelkohidDlg::IsEditUnchanged() const
 {
     const _ProfileInfo& edit = m_Edit.profile;
     const _ProfileInfo& live = m_Live.profile;
-    if (m_Edit.Profile != m_Live.Profile || m_Edit.PollingRate != m_Live.PollingRate || edit.DPI != live.DPI ||
-        edit.FlashState1 != live.FlashState1 || edit.LedState1 != live.LedState1 ||
-        edit.MouseSpeedX != live.MouseSpeedX || edit.MouseSpeedY != live.MouseSpeedY)
+    if (m_Edit.Profile != m_Live.Profile || m_Edit.PollingRate != m_Live.PollingRate || edit.DPI != live.DPI
+        || edit.FlashState1 != live.FlashState1 || edit.LedState1 != live.LedState1
+        || edit.MouseSpeedX != live.MouseSpeedX || edit.MouseSpeedY != live.MouseSpeedY)
         return FALSE;
     for (int b = 0; b < KEY_BUTTON_COUNT; ++b) {
         const _KeyAssignInfo& e = edit.KeyAssign[b];
         const _KeyAssignInfo& l = live.KeyAssign[b];
         const int bytes = EventsInUse(e) * 3;
-        if (e.type != l.type || e.count != l.count || e.macroNumber != l.macroNumber ||
-            memcmp(e.events, l.events, bytes) != 0)
+        if (e.type != l.type || e.count != l.count || e.macroNumber != l.macroNumber
+            || memcmp(e.events, l.events, bytes) != 0)
             return FALSE;
     }
     return TRUE;

@@ -174,7 +174,7 @@ public:
 
 private:
     std::list<_DEVICE_STATE> m_Devices;
-    bool m_bEditLoaded = false;     // nothing fills m_Edit, so commits are ignored until something does
+    bool m_bEditLoaded = false;  // nothing fills m_Edit, so commits are ignored until something does
     bool m_bComInitialised = false;
     HMODULE m_hUsbLibrary = nullptr;
 

@@ -1,10 +1,9 @@
 // The window's report senders: profile selection, the profile block, macros and lighting, sent
 // through the HID library with the headset's pacing. The bytes come from VendorReports and
 // LightingReports.
-#include "pelkohid_win8/PelkohidDlg.h"
-
 #include "pelkohid_win8/LightingReports.h"
 #include "pelkohid_win8/Pause.h"
+#include "pelkohid_win8/PelkohidDlg.h"
 #include "pelkohid_win8/Tramblex.h"
 #include "pelkohid_win8/VendorReports.h"
 #include "public/ProgramMessages.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <cwchar>
+#include <iterator>
 
 int EventsInUse(const _KeyAssignInfo& key)
 {
@@ -55,20 +55,20 @@ int CompareProfiles(const _ProfileInfo& a, const _ProfileInfo& b)
     int mask = 0;
     if (wcscmp(a.CurrentProfileName, b.CurrentProfileName) != 0)
         mask |= CHANGE_PROFILE_NAME;
-    const bool mouse = a.OFASensitivity != b.OFASensitivity || a.MouseSpeedX != b.MouseSpeedX ||
-                       a.MouseSpeedY != b.MouseSpeedY || a.AccelerationEnabled != b.AccelerationEnabled ||
-                       a.XYSensitivityEnabled != b.XYSensitivityEnabled || a.ANGLE != b.ANGLE ||
-                       a.SNIPERENABLE != b.SNIPERENABLE || a.DPIENABLE != b.DPIENABLE ||
-                       a.SNIPERXDPI != b.SNIPERXDPI || a.SNIPERYDPI != b.SNIPERYDPI || a.SNIPERDPI != b.SNIPERDPI ||
-                       a.LIFT != b.LIFT || memcmp(a.DPIStageValue, b.DPIStageValue, 4 * sizeof(_DPIStage)) != 0;
+    const bool mouse = a.OFASensitivity != b.OFASensitivity || a.MouseSpeedX != b.MouseSpeedX
+        || a.MouseSpeedY != b.MouseSpeedY || a.AccelerationEnabled != b.AccelerationEnabled
+        || a.XYSensitivityEnabled != b.XYSensitivityEnabled || a.ANGLE != b.ANGLE || a.SNIPERENABLE != b.SNIPERENABLE
+        || a.DPIENABLE != b.DPIENABLE || a.SNIPERXDPI != b.SNIPERXDPI || a.SNIPERYDPI != b.SNIPERYDPI
+        || a.SNIPERDPI != b.SNIPERDPI || a.LIFT != b.LIFT
+        || memcmp(a.DPIStageValue, b.DPIStageValue, 4 * sizeof(_DPIStage)) != 0;
     if (mouse)
         mask |= CHANGE_POLLING_OR_MOUSE;
-    const bool lighting = a.LedState1 != b.LedState1 || a.FlashState1 != b.FlashState1 || a.LedSpeed != b.LedSpeed ||
-                          a.LedColor != b.LedColor || memcmp(a.LedBColor, b.LedBColor, sizeof(a.LedBColor)) != 0 ||
-                          memcmp(a.Led2Color, b.Led2Color, sizeof(a.Led2Color)) != 0 ||
-                          memcmp(a.Led5Color, b.Led5Color, sizeof(a.Led5Color)) != 0 ||
-                          memcmp(a.Led7Color, b.Led7Color, sizeof(a.Led7Color)) != 0 || a.LedState2 != b.LedState2 ||
-                          a.FlashState2 != b.FlashState2 || a.LedColor2 != b.LedColor2;
+    const bool lighting = a.LedState1 != b.LedState1 || a.FlashState1 != b.FlashState1 || a.LedSpeed != b.LedSpeed
+        || a.LedColor != b.LedColor || memcmp(a.LedBColor, b.LedBColor, sizeof(a.LedBColor)) != 0
+        || memcmp(a.Led2Color, b.Led2Color, sizeof(a.Led2Color)) != 0
+        || memcmp(a.Led5Color, b.Led5Color, sizeof(a.Led5Color)) != 0
+        || memcmp(a.Led7Color, b.Led7Color, sizeof(a.Led7Color)) != 0 || a.LedState2 != b.LedState2
+        || a.FlashState2 != b.FlashState2 || a.LedColor2 != b.LedColor2;
     if (lighting)
         mask |= CHANGE_LIGHTING;
     return mask;

@@ -12,7 +12,7 @@ int EventsInUse(const _KeyAssignInfo& key);
 
 // Bits of the change masks.
 constexpr int CHANGE_POLLING_OR_MOUSE = 0x01;
-constexpr int CHANGE_BUTTONS = 0x02;            // when set, the profile mask is this bit alone
+constexpr int CHANGE_BUTTONS = 0x02;  // when set, the profile mask is this bit alone
 constexpr int CHANGE_TRAY = 0x04;
 constexpr int CHANGE_PROFILE_NUMBER = 0x10;
 constexpr int CHANGE_LIGHTING = 0x20;

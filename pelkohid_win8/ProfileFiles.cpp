@@ -35,7 +35,8 @@ BOOL BuildPath(LPCWSTR folder, LPCWSTR name, CString& path)
     if (!IsStoreName(name, GetConfigPath()))
         return FALSE;
     WCHAR buffer[MAX_PATH];
-    const int written = swprintf(buffer, MAX_PATH, L"%ls%ls%ls%ls", g_szDataFolder, folder, name, STORE_LIST_FILE_EXTENSION);
+    const int written =
+        swprintf(buffer, MAX_PATH, L"%ls%ls%ls%ls", g_szDataFolder, folder, name, STORE_LIST_FILE_EXTENSION);
     if (written < 0 || written >= MAX_PATH)
         return FALSE;
     path = buffer;

@@ -52,8 +52,8 @@ void SetProgramFolder()
 void GetDataFolder()
 {
     WCHAR appData[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData) == S_OK &&
-        swprintf(g_szDataFolder, MAX_PATH, L"%ls%ls", appData, STORE_DATA_FOLDER) > 0)
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData) == S_OK
+        && swprintf(g_szDataFolder, MAX_PATH, L"%ls%ls", appData, STORE_DATA_FOLDER) > 0)
         return;
     wcscpy_s(g_szDataFolder, g_szProgramFolder);
 }

@@ -4,13 +4,13 @@
 
 #include <windows.h>
 
-constexpr UINT WM_KALVOR_DRIVER_CHANGED = 0x0464;     // posted by the driver-change callback
+constexpr UINT WM_KALVOR_DRIVER_CHANGED = 0x0464;  // posted by the driver-change callback
 constexpr UINT WM_KALVOR_EQ_CHANGED = 0x0465;
-constexpr UINT WM_KALVOR_HID_EVENT = 0x0502;          // the HID library: wParam 1, lParam a _DEVICE_STATE
-constexpr UINT WM_KALVOR_RESERVED_0504 = 0x0504;      // answered 0
+constexpr UINT WM_KALVOR_HID_EVENT = 0x0502;      // the HID library: wParam 1, lParam a _DEVICE_STATE
+constexpr UINT WM_KALVOR_RESERVED_0504 = 0x0504;  // answered 0
 constexpr UINT WM_KALVOR_COMMIT_PROFILE = 0x0672;
 constexpr UINT WM_KALVOR_PROFILE_COMMITTED = 0x0673;
-constexpr UINT WM_KALVOR_SET_VOLUME = 0x0680;         // wParam level + 1
+constexpr UINT WM_KALVOR_SET_VOLUME = 0x0680;  // wParam level + 1
 constexpr UINT WM_KALVOR_EQ_ENABLE = 0x2601;
 
 enum DevSyncCode
@@ -24,5 +24,5 @@ enum DevSyncCode
     DEV_SYNC_VALUE = 20,
 };
 
-constexpr UINT_PTR TIMER_FOREGROUND = 100001;         // every 500 ms
+constexpr UINT_PTR TIMER_FOREGROUND = 100001;  // every 500 ms
 constexpr UINT FOREGROUND_PERIOD_MS = 500;

@@ -7,15 +7,15 @@
 
 constexpr int SERVICE_MACRO_NAME_BYTES = 100;
 constexpr int SERVICE_MAX_EVENTS = KEY_DATA_BYTES / 3;
-constexpr int SERVICE_PROFILE_MAX = 5;        // current profile numbers 0 to 5
+constexpr int SERVICE_PROFILE_MAX = 5;  // current profile numbers 0 to 5
 
 // One device button's assignment.
 struct _KeyAssignInfo
 {
-    DWORD macroNumber;                              // right ahead of the type byte
+    DWORD macroNumber;  // right ahead of the type byte
     BYTE type;
-    BYTE count;                                     // events in use
-    BYTE events[KEY_DATA_BYTES];            // 3 bytes each; a key event's third byte is its key code
+    BYTE count;                   // events in use
+    BYTE events[KEY_DATA_BYTES];  // 3 bytes each; a key event's third byte is its key code
     BYTE macroName[SERVICE_MACRO_NAME_BYTES];
 };
 
@@ -38,14 +38,14 @@ struct _ProfileInfo
     int SNIPERDPI;
     int SNIPERXDPI;
     int SNIPERYDPI;
-    int LedState1;                                  // lighting mode
+    int LedState1;  // lighting mode
     int FlashState1;
-    int LedColor;                                   // 0x00BBGGRR
+    int LedColor;  // 0x00BBGGRR
     int LedBColor[4];
     int Led2Color[2];
     int Led5Color[5];
     int Led7Color[7];
-    int LedSpeed;                                   // 1 to 10
+    int LedSpeed;  // 1 to 10
     int LedState2;
     int FlashState2;
     int LedColor2;
@@ -70,12 +70,12 @@ static_assert(sizeof(_ProfileInfo::DPIStageValue) == 84, "DPIStageValue is store
 
 struct _SettingBlock
 {
-    DWORD reserved;                                 // left 0
+    DWORD reserved;  // left 0
     int MouseButtons;
-    int Profile;                                    // current profile number
+    int Profile;  // current profile number
     int PollingRate;
     int TrayEnabled;
-    _ProfileInfo profile;                           // the block holds exactly one profile
+    _ProfileInfo profile;  // the block holds exactly one profile
 };
 
 struct _ProfileListItem
@@ -102,17 +102,17 @@ struct _EqListItem
 // The HID library's arrival and removal record.
 struct _DEVICE_STATE
 {
-    DWORD dwEvent;                                  // 1 arrival, 0 removal
-    DWORD dwDeviceID;                               // low 16 bits compared
+    DWORD dwEvent;     // 1 arrival, 0 removal
+    DWORD dwDeviceID;  // low 16 bits compared
     DWORD dwReserved;
-    DWORD dwUsagePage;                              // low 16 bits: 0xFF01 command, 0xFF00 lighting, 0x000C consumer
+    DWORD dwUsagePage;  // low 16 bits: 0xFF01 command, 0xFF00 lighting, 0x000C consumer
 };
 
 struct TRAMBLEX_DEVICE_FILTER
 {
     DWORD vendorId;
     DWORD productId;
-    DWORD a, b, c;                                  // 1, 1, 12 as the library wants them
+    DWORD a, b, c;  // 1, 1, 12 as the library wants them
 };
 
 // The configuration library's device record, passed by value to every property call.

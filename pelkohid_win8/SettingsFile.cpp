@@ -34,8 +34,8 @@ CString ModeKey(int mode)
 void SetDeviceValue(LPCWSTR name, DWORD type, const void* data, DWORD bytes)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key)
+        != ERROR_SUCCESS)
         return;
     RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes);
     RegCloseKey(key);
@@ -43,17 +43,52 @@ void SetDeviceValue(LPCWSTR name, DWORD type, const void* data, DWORD bytes)
 
 }  // namespace
 
-int GetCurrentProfileIndex() { return ReadConfigInt(kSetting, STORE_KEY_PROFILE, 0); }
-int SetCurrentProfileIndex(int profile) { WriteConfigInt(kSetting, STORE_KEY_PROFILE, profile); return 1; }
-int GetPlugState() { return ReadConfigInt(kSetting, STORE_KEY_PLUG, 0); }
-int GetFWVersionIni() { return ReadConfigInt(kSetting, STORE_KEY_FIRMWARE, 0); }
-int SetFWVersionIni(int version) { WriteConfigInt(kSetting, STORE_KEY_FIRMWARE, version); return 1; }
-int GetProfileListCount() { return ReadConfigInt(kProfileList.countSection, kProfileList.countKey, -1); }
-void SetProfileListCount(int count) { WriteConfigInt(kProfileList.countSection, kProfileList.countKey, count); }
-int GetEqListCount() { return ReadConfigInt(kEqList.countSection, kEqList.countKey, -1); }
-void SetEqListCount(int count) { WriteConfigInt(kEqList.countSection, kEqList.countKey, count); }
-int GetModeProfile(int mode) { return ReadConfigInt(STORE_SECTION_MODES, ModeKey(mode), -1); }
-void SetModeProfile(int mode, int entry) { WriteConfigInt(STORE_SECTION_MODES, ModeKey(mode), entry); }
+int GetCurrentProfileIndex()
+{
+    return ReadConfigInt(kSetting, STORE_KEY_PROFILE, 0);
+}
+int SetCurrentProfileIndex(int profile)
+{
+    WriteConfigInt(kSetting, STORE_KEY_PROFILE, profile);
+    return 1;
+}
+int GetPlugState()
+{
+    return ReadConfigInt(kSetting, STORE_KEY_PLUG, 0);
+}
+int GetFWVersionIni()
+{
+    return ReadConfigInt(kSetting, STORE_KEY_FIRMWARE, 0);
+}
+int SetFWVersionIni(int version)
+{
+    WriteConfigInt(kSetting, STORE_KEY_FIRMWARE, version);
+    return 1;
+}
+int GetProfileListCount()
+{
+    return ReadConfigInt(kProfileList.countSection, kProfileList.countKey, -1);
+}
+void SetProfileListCount(int count)
+{
+    WriteConfigInt(kProfileList.countSection, kProfileList.countKey, count);
+}
+int GetEqListCount()
+{
+    return ReadConfigInt(kEqList.countSection, kEqList.countKey, -1);
+}
+void SetEqListCount(int count)
+{
+    WriteConfigInt(kEqList.countSection, kEqList.countKey, count);
+}
+int GetModeProfile(int mode)
+{
+    return ReadConfigInt(STORE_SECTION_MODES, ModeKey(mode), -1);
+}
+void SetModeProfile(int mode, int entry)
+{
+    WriteConfigInt(STORE_SECTION_MODES, ModeKey(mode), entry);
+}
 
 void ReadSettings(_SettingBlock& block)
 {

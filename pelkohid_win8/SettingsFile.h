@@ -16,7 +16,7 @@ int GetProfileListCount();
 void SetProfileListCount(int count);
 int GetEqListCount();
 void SetEqListCount(int count);
-int GetModeProfile(int mode);                   // key "Mode_%d" with mode + 1; -1 when missing
+int GetModeProfile(int mode);  // key "Mode_%d" with mode + 1; -1 when missing
 void SetModeProfile(int mode, int entry);
 
 // Fills the block from config.ini and the profile of mode 0; creates the first profile when the

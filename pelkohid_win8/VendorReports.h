@@ -6,8 +6,8 @@
 
 #include <array>
 
-constexpr DWORD COMMAND_REPORT_BYTES = 264;   // profile and macro commands
-constexpr DWORD QUERY_REPORT_BYTES = 8;       // queries
+constexpr DWORD COMMAND_REPORT_BYTES = 264;  // profile and macro commands
+constexpr DWORD QUERY_REPORT_BYTES = 8;      // queries
 
 constexpr BYTE HID_REPORT_ID = 0x07;
 constexpr BYTE HID_CMD_WRITE_PROFILE = 0x01;
@@ -22,11 +22,11 @@ constexpr BYTE HID_CMD_GET_PROFILE_INFO = 0x95;
 
 // Offsets in the profile block (the 264-byte report of the read and write profile commands).
 constexpr int PROFILE_BLOCK_POLLING_RATE = 41;
-constexpr int PROFILE_BLOCK_LIGHTING_FLAG = 46;   // two bytes
-constexpr int PROFILE_BLOCK_BUTTONS = 68;         // 8 entries of 4 bytes
+constexpr int PROFILE_BLOCK_LIGHTING_FLAG = 46;  // two bytes
+constexpr int PROFILE_BLOCK_BUTTONS = 68;        // 8 entries of 4 bytes
 constexpr int PROFILE_BLOCK_KEY_COMBINATIONS = 108;
-constexpr int KEY_COMBINATION_ENTRIES = 10;       // 4 bytes each
-constexpr int MACRO_BLOCK_OFFSET = 8;             // macro number (2 bytes, high first), then events
+constexpr int KEY_COMBINATION_ENTRIES = 10;  // 4 bytes each
+constexpr int MACRO_BLOCK_OFFSET = 8;        // macro number (2 bytes, high first), then events
 
 using CommandReport = std::array<BYTE, COMMAND_REPORT_BYTES>;
 using QueryReport = std::array<BYTE, QUERY_REPORT_BYTES>;

@@ -12,7 +12,7 @@ constexpr WCHAR TITLE_LOADING_DIALOG[] = L"DLGLoading";
 constexpr WCHAR TITLE_MANAGE_PROFILE[] = L"ManageProfile";
 constexpr WCHAR TITLE_LAUNCH_PROGRAM[] = L"Launch_Program";
 constexpr WCHAR TITLE_SINGLE_KEY[] = L"KALVOR_SingleKey_Dlg";
-constexpr WCHAR TITLE_MACRO_EDITOR[] = L"KalvorMacro";                    // a program outside the system
+constexpr WCHAR TITLE_MACRO_EDITOR[] = L"KalvorMacro";  // a program outside the system
 constexpr WCHAR TITLE_TRAY[] = L"KALVOR QEV SYSTEM Nimbrel";
 
 // Single-instance mutexes.

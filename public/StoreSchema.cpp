@@ -82,8 +82,8 @@ int StoreProfileIndexEntry(int index)
 
 bool StoreInRange(int value, int lowest, int highest)
 {
-    return static_cast<unsigned>(value) - static_cast<unsigned>(lowest) <=
-           static_cast<unsigned>(highest) - static_cast<unsigned>(lowest);
+    return static_cast<unsigned>(value) - static_cast<unsigned>(lowest)
+        <= static_cast<unsigned>(highest) - static_cast<unsigned>(lowest);
 }
 
 size_t FindStoreKey(StoreKeys keys, LPCWSTR key)

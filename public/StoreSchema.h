@@ -8,17 +8,17 @@
 
 #include <cstddef>
 
-constexpr int STORE_NAME_CHARS = MAX_PATH;   // names and paths in records, terminator included
+constexpr int STORE_NAME_CHARS = MAX_PATH;  // names and paths in records, terminator included
 constexpr int EQ_MANUAL_NAME_CHARS = 50;
-constexpr int KEY_DATA_BYTES = 240;          // 80 key events of 3 bytes
+constexpr int KEY_DATA_BYTES = 240;  // 80 key events of 3 bytes
 constexpr int KEY_BUTTON_COUNT = 8;
 constexpr int DPI_STAGE_COUNT = 7;
 constexpr int DPI_STAGE_BYTES = DPI_STAGE_COUNT * 3 * 4;  // enabled, x, y of each stage
 constexpr int EQ_BAND_COUNT = 10;
-constexpr int EQ_PRESET_COUNT = 12;          // EqMode 1 to 12
+constexpr int EQ_PRESET_COUNT = 12;  // EqMode 1 to 12
 constexpr int EQ_MODE_MANUAL = 13;
-constexpr int EQ_STEP_MAX = 40;              // band steps 0 to 40, 20 is flat
-constexpr int PROFILE_INDEX_COUNT = 5;       // profile indexes that pick a default colour, 0 to 4
+constexpr int EQ_STEP_MAX = 40;         // band steps 0 to 40, 20 is flat
+constexpr int PROFILE_INDEX_COUNT = 5;  // profile indexes that pick a default colour, 0 to 4
 
 // Type bytes of a key assignment; other codes are built-in functions.
 constexpr BYTE KEY_TYPE_NOT_SET = 0xFF;
@@ -35,7 +35,7 @@ constexpr WCHAR STORE_FOLDER_DEVICE[] = L"VELMARO PRO\\";
 constexpr WCHAR STORE_FOLDER_PROFILES[] = L"VELMARO PRO\\Profiles\\";
 constexpr WCHAR STORE_FOLDER_EQUALIZER[] = L"VELMARO PRO\\Equalizer\\";
 constexpr WCHAR STORE_FOLDER_PICTURES[] = L"VELMARO PRO\\Skin\\Profile\\";
-constexpr WCHAR STORE_CONFIG_FILE[] = L"config.ini";   // in STORE_FOLDER_DEVICE
+constexpr WCHAR STORE_CONFIG_FILE[] = L"config.ini";  // in STORE_FOLDER_DEVICE
 constexpr WCHAR STORE_LIST_FILE_EXTENSION[] = L".ini";
 // The stock profile pictures, in the program's folder, that the first run copies to STORE_FOLDER_PICTURES.
 constexpr WCHAR STORE_STOCK_PICTURE_FOLDER[] = L"skins\\Profie_Image\\";
@@ -48,17 +48,17 @@ constexpr WCHAR STORE_KEY_PLUG[] = L"Plug";
 constexpr WCHAR STORE_KEY_FIRMWARE[] = L"FWVersion";
 constexpr WCHAR STORE_KEY_PROFILE[] = L"Profile";
 constexpr WCHAR STORE_SECTION_MODES[] = L"ProfileData";
-constexpr WCHAR STORE_KEY_MODE[] = L"Mode_%d";            // device mode 0 to 5 as 1 to 6
+constexpr WCHAR STORE_KEY_MODE[] = L"Mode_%d";  // device mode 0 to 5 as 1 to 6
 constexpr WCHAR STORE_SECTION_GROUP[] = L"GROUP";
 constexpr WCHAR STORE_FIRST_PROFILE_NAME[] = L"Profile %d";  // with 1
 
 enum class StoreKind
 {
-    Int,       // one decimal integer
-    Ints,      // count integers under the key format with 1 to count
-    EqMode,    // an integer, written as EQ_MODE_MANUAL when it is not a preset
-    Text,      // count characters, terminator included; longer text is cut
-    Block,     // count bytes as one checksummed structure value
+    Int,     // one decimal integer
+    Ints,    // count integers under the key format with 1 to count
+    EqMode,  // an integer, written as EQ_MODE_MANUAL when it is not a preset
+    Text,    // count characters, terminator included; longer text is cut
+    Block,   // count bytes as one checksummed structure value
 };
 
 constexpr BYTE STORE_READ = 0x01;     // the reader reads the key
@@ -69,9 +69,9 @@ struct StoreKey
 {
     LPCWSTR key;
     StoreKind kind;
-    int count;     // integers of Ints, characters of Text, bytes of Block; 1 otherwise
-    int missing;   // what an Int, Ints or EqMode key reads as when the file lacks it
-    BYTE use;      // STORE_READ, STORE_WRITTEN
+    int count;    // integers of Ints, characters of Text, bytes of Block; 1 otherwise
+    int missing;  // what an Int, Ints or EqMode key reads as when the file lacks it
+    BYTE use;     // STORE_READ, STORE_WRITTEN
 };
 
 struct StoreKeys
@@ -84,9 +84,9 @@ struct StoreKeys
 constexpr size_t StoreKeyBytes(const StoreKey& row)
 {
     return row.kind == StoreKind::Ints ? row.count * sizeof(int)
-         : row.kind == StoreKind::Text ? row.count * sizeof(WCHAR)
-         : row.kind == StoreKind::Block ? static_cast<size_t>(row.count)
-                                        : sizeof(int);
+        : row.kind == StoreKind::Text  ? row.count * sizeof(WCHAR)
+        : row.kind == StoreKind::Block ? static_cast<size_t>(row.count)
+                                       : sizeof(int);
 }
 
 // A list in config.ini: its count, then one section an entry with the entry's id and name; the name
@@ -96,11 +96,11 @@ struct StoreListLayout
     LPCWSTR folder;
     LPCWSTR countSection;
     LPCWSTR countKey;
-    LPCWSTR entrySection;   // format taking the entry number
+    LPCWSTR entrySection;  // format taking the entry number
     LPCWSTR idKey;
     LPCWSTR nameKey;
     LPCWSTR fileNameKey;
-    StoreKeys fileKeys;     // what the entry keeps in its own file, after fileNameKey
+    StoreKeys fileKeys;  // what the entry keeps in its own file, after fileNameKey
 };
 
 // A field accepted within lowest..highest, compared without sign (so negatives fall outside), and

@@ -65,7 +65,7 @@ TEST(CollectionsTest, ArrayInsertsRemovesAndGrows)
     array.InsertAt(1, 5, 2);
     array.RemoveAt(4);
     EXPECT_EQ(array.GetSize(), 6);
-    const int expected[] = { 0, 5, 5, 10, 30, 40 };
+    const int expected[] = {0, 5, 5, 10, 30, 40};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(array[i], expected[i]);

@@ -17,15 +17,22 @@ class CListParent : public CWnd
 {
 public:
     int m_parentCustomDraws = 0;
-    BOOL CreateParent() { return CreateEx(0, nullptr, L"list parent", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr); }
+    BOOL CreateParent()
+    {
+        return CreateEx(0, nullptr, L"list parent", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr);
+    }
 
 protected:
-    void OnListCustomDraw(NMHDR*, LRESULT* result) { ++m_parentCustomDraws; *result = CDRF_DODEFAULT; }
+    void OnListCustomDraw(NMHDR*, LRESULT* result)
+    {
+        ++m_parentCustomDraws;
+        *result = CDRF_DODEFAULT;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CListParent, CWnd)
-    ON_NOTIFY(NM_CUSTOMDRAW, kListId, OnListCustomDraw)
+ON_NOTIFY(NM_CUSTOMDRAW, kListId, OnListCustomDraw)
 END_MESSAGE_MAP()
 
 class CDrawnList : public CListCtrl
@@ -38,17 +45,28 @@ protected:
     {
         auto draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
         switch (draw->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: ++m_prepaints; *result = CDRF_NOTIFYITEMDRAW; break;
-        case CDDS_ITEMPREPAINT: ++m_items; *result = CDRF_NOTIFYSUBITEMDRAW; break;
-        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: ++m_subItems; *result = CDRF_DODEFAULT; break;
-        default: *result = CDRF_DODEFAULT; break;
+        case CDDS_PREPAINT:
+            ++m_prepaints;
+            *result = CDRF_NOTIFYITEMDRAW;
+            break;
+        case CDDS_ITEMPREPAINT:
+            ++m_items;
+            *result = CDRF_NOTIFYSUBITEMDRAW;
+            break;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            ++m_subItems;
+            *result = CDRF_DODEFAULT;
+            break;
+        default:
+            *result = CDRF_DODEFAULT;
+            break;
         }
     }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CDrawnList, CListCtrl)
-    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 END_MESSAGE_MAP()
 
 class CDrawnHeader : public CHeaderCtrl
@@ -57,12 +75,16 @@ public:
     int m_customDraws = 0;
 
 protected:
-    void OnCustomDraw(NMHDR*, LRESULT* result) { ++m_customDraws; *result = CDRF_DODEFAULT; }
+    void OnCustomDraw(NMHDR*, LRESULT* result)
+    {
+        ++m_customDraws;
+        *result = CDRF_DODEFAULT;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CDrawnHeader, CHeaderCtrl)
-    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
 END_MESSAGE_MAP()
 
 TEST(CommonControlsTest, CustomDrawIsReflectedToTheListAndToItsHeader)
@@ -103,7 +125,8 @@ WNDPROC g_tipProcedure = nullptr;
 
 LRESULT CALLBACK RecordToolInfoSize(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == TTM_ADDTOOLW || message == TTM_DELTOOLW || message == TTM_UPDATETIPTEXTW || message == TTM_NEWTOOLRECTW)
+    if (message == TTM_ADDTOOLW || message == TTM_DELTOOLW || message == TTM_UPDATETIPTEXTW
+        || message == TTM_NEWTOOLRECTW)
         g_toolInfoSizes.emplace_back(message, reinterpret_cast<const TTTOOLINFOW*>(lParam)->cbSize);
     return ::CallWindowProcW(g_tipProcedure, wnd, message, wParam, lParam);
 }

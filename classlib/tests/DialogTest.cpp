@@ -46,11 +46,23 @@ public:
         ::PostMessageW(target, m_post, m_postWParam, 1);
         return TRUE;
     }
-    void OnOK() override { m_ok = true; CDialog::OnOK(); }
-    void OnCancel() override { m_cancel = true; CDialog::OnCancel(); }
+    void OnOK() override
+    {
+        m_ok = true;
+        CDialog::OnOK();
+    }
+    void OnCancel() override
+    {
+        m_cancel = true;
+        CDialog::OnCancel();
+    }
 
 protected:
-    LRESULT OnNcCreateMessage(WPARAM, LPARAM) { m_seen.push_back(WM_NCCREATE); return Default(); }
+    LRESULT OnNcCreateMessage(WPARAM, LPARAM)
+    {
+        m_seen.push_back(WM_NCCREATE);
+        return Default();
+    }
     int OnCreate(LPCREATESTRUCT cs)
     {
         m_seen.push_back(WM_CREATE);
@@ -75,17 +87,17 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CProbeDialog, CDialog)
-    ON_MESSAGE(WM_NCCREATE, OnNcCreateMessage)
-    ON_WM_CREATE()
-    ON_MESSAGE(WM_PROBE_END, OnProbeEnd)
-    ON_WM_TIMER()
+ON_MESSAGE(WM_NCCREATE, OnNcCreateMessage)
+ON_WM_CREATE()
+ON_MESSAGE(WM_PROBE_END, OnProbeEnd)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TEST(DialogTest, CreationMessagesReachTheDialogObject)
 {
     CProbeDialog dialog;
     EXPECT_EQ(dialog.DoModal(), 7);
-    EXPECT_EQ(dialog.m_seen, (std::vector<UINT>{ WM_NCCREATE, WM_CREATE, WM_INITDIALOG }));
+    EXPECT_EQ(dialog.m_seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_INITDIALOG}));
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
@@ -116,7 +128,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CNestingDialog, CProbeDialog)
-    ON_MESSAGE(WM_APP + 9, OnNest)
+ON_MESSAGE(WM_APP + 9, OnNest)
 END_MESSAGE_MAP()
 
 TEST(DialogTest, NestedModalLoopEndsTheOuterDialogToo)
@@ -138,9 +150,9 @@ TEST(DialogTest, EnterEscapeAndCloseEndTheModalLoop)
         INT_PTR result;
         bool ok, cancel;
     } cases[] = {
-        { "Enter in the edit", true, WM_KEYDOWN, VK_RETURN, IDOK, true, false },
-        { "Escape in the edit", true, WM_KEYDOWN, VK_ESCAPE, IDCANCEL, false, true },
-        { "WM_CLOSE", false, WM_CLOSE, 0, IDCANCEL, false, true },
+        {"Enter in the edit", true, WM_KEYDOWN, VK_RETURN, IDOK, true, false},
+        {"Escape in the edit", true, WM_KEYDOWN, VK_ESCAPE, IDCANCEL, false, true},
+        {"WM_CLOSE", false, WM_CLOSE, 0, IDCANCEL, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,8 +13,16 @@ const UINT WM_HOST_END = WM_APP + 2;
 struct TestDll
 {
     HMODULE module = ::LoadLibraryW(L"classlib_testdll.dll");
-    ~TestDll() { if (module) ::FreeLibrary(module); }
-    template <class F> F Get(const char* name) const { return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name))); }
+    ~TestDll()
+    {
+        if (module)
+            ::FreeLibrary(module);
+    }
+    template <class F>
+    F Get(const char* name) const
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+    }
 };
 
 // The host's modal dialog gives the DLL every message of its loop first, as the launcher does.
@@ -42,7 +50,11 @@ public:
     HWND m_child = nullptr;
 
 protected:
-    LRESULT OnHostEnd(WPARAM, LPARAM) { EndDialog(IDOK); return 0; }
+    LRESULT OnHostEnd(WPARAM, LPARAM)
+    {
+        EndDialog(IDOK);
+        return 0;
+    }
     void OnTimer(UINT_PTR) { EndDialog(-2); }
     DECLARE_MESSAGE_MAP()
 
@@ -51,8 +63,8 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(CHostDialog, CDialog)
-    ON_MESSAGE(WM_HOST_END, OnHostEnd)
-    ON_WM_TIMER()
+ON_MESSAGE(WM_HOST_END, OnHostEnd)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TEST(DllHostTest, ExportsRunInTheDllsOwnModuleState)

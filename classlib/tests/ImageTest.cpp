@@ -57,7 +57,7 @@ TEST(ImageTest, DecodesBmpAndPngPixelForPixel)
         const char* name;
         const wchar_t* file;
         int bitsPerPixel;
-    } cases[] = { { "BMP", L"p.bmp", 24 }, { "PNG with alpha", L"p.png", 32 } };
+    } cases[] = {{"BMP", L"p.bmp", 24}, {"PNG with alpha", L"p.png", 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CImage image;

@@ -11,7 +11,11 @@ namespace {
 class MarkupTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_folder = wintest::MakeTempFolder(L"xml"); ASSERT_FALSE(m_folder.empty()); }
+    void SetUp() override
+    {
+        m_folder = wintest::MakeTempFolder(L"xml");
+        ASSERT_FALSE(m_folder.empty());
+    }
     void TearDown() override { wintest::RemoveTree(m_folder); }
 
     std::wstring Write(const wchar_t* name, const std::string& bytes)
@@ -46,17 +50,19 @@ std::string Utf16LeWithBom(const std::wstring& text)
 TEST_F(MarkupTest, LoadsEachEncoding)
 {
     // "é" and "漢" check the decoding; the same document in each encoding.
-    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<BASE>\r\n  <BK_MASK>mask_\xC3\xA9\xE6\xBC\xA2.bmp</BK_MASK>\r\n</BASE>\r\n";
-    const std::wstring wide = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<BASE>\r\n  <BK_MASK>mask_\u00E9\u6F22.bmp</BK_MASK>\r\n</BASE>\r\n";
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<BASE>\r\n  "
+                             "<BK_MASK>mask_\xC3\xA9\xE6\xBC\xA2.bmp</BK_MASK>\r\n</BASE>\r\n";
+    const std::wstring wide = L"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<BASE>\r\n  "
+                              L"<BK_MASK>mask_\u00E9\u6F22.bmp</BK_MASK>\r\n</BASE>\r\n";
     struct Case
     {
         const char* name;
         const wchar_t* file;
         std::string bytes;
     } cases[] = {
-        { "UTF-8 without BOM", L"plain.xml", utf8 },
-        { "UTF-8 with BOM", L"bom.xml", "\xEF\xBB\xBF" + utf8 },
-        { "UTF-16LE with BOM", L"wide.xml", Utf16LeWithBom(wide) },
+        {"UTF-8 without BOM", L"plain.xml", utf8},
+        {"UTF-8 with BOM", L"bom.xml", "\xEF\xBB\xBF" + utf8},
+        {"UTF-16LE with BOM", L"wide.xml", Utf16LeWithBom(wide)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,23 +75,22 @@ TEST_F(MarkupTest, LoadsEachEncoding)
 TEST_F(MarkupTest, EntitiesCommentsAndSeveralTopLevelElements)
 {
     CMarkup xml;
-    ASSERT_TRUE(xml.SetDoc(
-        L"<!-- launcher buttons -->\n"
-        L"<WARN_DLG>\n"
-        L"  <BUTTON_OK>ok,10,20,80,30,Yes &amp; go &lt;now&gt; &#65;&#x42;,FALSE</BUTTON_OK>\n"
-        L"  <!-- <BUTTON_CANCEL>hidden</BUTTON_CANCEL> -->\n"
-        L"  <TEXT_TITLE><![CDATA[a <raw> & title]]></TEXT_TITLE>\n"
-        L"  <EMPTY/>\n"
-        L"  <CAPTION>Save & exit</CAPTION>\n"
-        L"</WARN_DLG>\n"
-        L"<BASE attr='x &quot;y&quot;'><BK_MASK>m.bmp</BK_MASK></BASE>\n"
-        L"<BASE><BK_MASK>second.bmp</BK_MASK></BASE>\n"));
+    ASSERT_TRUE(xml.SetDoc(L"<!-- launcher buttons -->\n"
+                           L"<WARN_DLG>\n"
+                           L"  <BUTTON_OK>ok,10,20,80,30,Yes &amp; go &lt;now&gt; &#65;&#x42;,FALSE</BUTTON_OK>\n"
+                           L"  <!-- <BUTTON_CANCEL>hidden</BUTTON_CANCEL> -->\n"
+                           L"  <TEXT_TITLE><![CDATA[a <raw> & title]]></TEXT_TITLE>\n"
+                           L"  <EMPTY/>\n"
+                           L"  <CAPTION>Save & exit</CAPTION>\n"
+                           L"</WARN_DLG>\n"
+                           L"<BASE attr='x &quot;y&quot;'><BK_MASK>m.bmp</BK_MASK></BASE>\n"
+                           L"<BASE><BK_MASK>second.bmp</BK_MASK></BASE>\n"));
     EXPECT_STREQ(Lookup(xml, L"WARN_DLG", L"BUTTON_OK"), L"ok,10,20,80,30,Yes & go <now> AB,FALSE");
     EXPECT_STREQ(Lookup(xml, L"WARN_DLG", L"BUTTON_CANCEL"), L"<none>");
     EXPECT_STREQ(Lookup(xml, L"WARN_DLG", L"TEXT_TITLE"), L"a <raw> & title");
     EXPECT_STREQ(Lookup(xml, L"WARN_DLG", L"EMPTY"), L"");
     EXPECT_STREQ(Lookup(xml, L"WARN_DLG", L"CAPTION"), L"Save & exit");  // a stray ampersand stays as it is
-    EXPECT_STREQ(Lookup(xml, L"BASE", L"BK_MASK"), L"m.bmp");           // the first of two same-named sections
+    EXPECT_STREQ(Lookup(xml, L"BASE", L"BK_MASK"), L"m.bmp");            // the first of two same-named sections
 
     xml.ResetPos();
     ASSERT_TRUE(xml.FindElem(L"BASE"));
@@ -107,13 +112,13 @@ TEST_F(MarkupTest, NotWellFormedOrMissingGivesAnEmptyDocument)
         const char* name;
         std::string bytes;
     } cases[] = {
-        { "unclosed element", "<BASE><BK_MASK>m.bmp</BK_MASK>" },
-        { "mismatched end tag", "<BASE><BK_MASK>m.bmp</BK_MAS></BASE>" },
-        { "text outside the elements", "junk<BASE><BK_MASK>m.bmp</BK_MASK></BASE>" },
-        { "unterminated comment", "<BASE><BK_MASK>m.bmp</BK_MASK></BASE><!-- open" },
-        { "unquoted attribute", "<BASE a=1><BK_MASK>m.bmp</BK_MASK></BASE>" },
-        { "no element at all", "   " },
-        { "odd-sized UTF-16", "\xFF\xFE<\0B" },
+        {"unclosed element", "<BASE><BK_MASK>m.bmp</BK_MASK>"},
+        {"mismatched end tag", "<BASE><BK_MASK>m.bmp</BK_MAS></BASE>"},
+        {"text outside the elements", "junk<BASE><BK_MASK>m.bmp</BK_MASK></BASE>"},
+        {"unterminated comment", "<BASE><BK_MASK>m.bmp</BK_MASK></BASE><!-- open"},
+        {"unquoted attribute", "<BASE a=1><BK_MASK>m.bmp</BK_MASK></BASE>"},
+        {"no element at all", "   "},
+        {"odd-sized UTF-16", "\xFF\xFE<\0B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,10 +21,10 @@ TEST(ObjectTest, KindsWalkTheBaseClasses)
         const CRuntimeClass* kind;
         bool expected;
     } cases[] = {
-        { "own class", RUNTIME_CLASS(CDialog), true },
-        { "base class", RUNTIME_CLASS(CWnd), true },
-        { "root", RUNTIME_CLASS(CObject), true },
-        { "unrelated", RUNTIME_CLASS(CHeaderCtrl), false },
+        {"own class", RUNTIME_CLASS(CDialog), true},
+        {"base class", RUNTIME_CLASS(CWnd), true},
+        {"root", RUNTIME_CLASS(CObject), true},
+        {"unrelated", RUNTIME_CLASS(CHeaderCtrl), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -86,7 +86,7 @@ protected:
     DWORD DragAndDrop(CRecordingTarget& target, DWORD allowed)
     {
         IDropTarget* drop = target.GetInterface();
-        POINTL at = { 310, 220 };
+        POINTL at = {310, 220};
         DWORD effect = allowed;
         EXPECT_EQ(drop->DragEnter(m_source.GetInterface(), MK_LBUTTON, at, &effect), S_OK);
         effect = allowed;
@@ -106,7 +106,7 @@ TEST_F(OleTest, DropTargetCallbacksSeeTheDataAndClientPoints)
     ASSERT_TRUE(target.Register(&m_window));
     EXPECT_EQ(DragAndDrop(target, DROPEFFECT_COPY), static_cast<DWORD>(DROPEFFECT_COPY));
     // OnDropEx declining (-1) leads to OnDrop; every drag ends with a leave.
-    EXPECT_EQ(target.m_calls, (std::vector<std::string>{ "enter", "over", "over", "dropex", "drop", "leave" }));
+    EXPECT_EQ(target.m_calls, (std::vector<std::string>{"enter", "over", "over", "dropex", "drop", "leave"}));
     EXPECT_EQ(target.m_text, L"42");
     EXPECT_EQ(target.m_lastPoint, CPoint(10, 20));
     EXPECT_EQ(target.m_dropDefault, static_cast<DROPEFFECT>(DROPEFFECT_COPY));
@@ -122,11 +122,14 @@ TEST_F(OleTest, DropResultsFollowTheTargetsAnswers)
         DWORD effect;
         bool dropCalled;
     } cases[] = {
-        { "refused over the point: no plain drop", DROPEFFECT_NONE, static_cast<DROPEFFECT>(-1), DROPEFFECT_COPY, DROPEFFECT_NONE, false },
-        { "drop-ex takes the drop", DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY, false },
-        { "drop-ex refuses", DROPEFFECT_COPY, DROPEFFECT_NONE, DROPEFFECT_COPY, DROPEFFECT_NONE, false },
-        { "copy where only move is allowed", DROPEFFECT_COPY, static_cast<DROPEFFECT>(-1), DROPEFFECT_MOVE, DROPEFFECT_MOVE, true },
-        { "link where only copy is allowed", DROPEFFECT_LINK, static_cast<DROPEFFECT>(-1), DROPEFFECT_COPY, DROPEFFECT_NONE, false },
+        {"refused over the point: no plain drop", DROPEFFECT_NONE, static_cast<DROPEFFECT>(-1), DROPEFFECT_COPY,
+         DROPEFFECT_NONE, false},
+        {"drop-ex takes the drop", DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY, false},
+        {"drop-ex refuses", DROPEFFECT_COPY, DROPEFFECT_NONE, DROPEFFECT_COPY, DROPEFFECT_NONE, false},
+        {"copy where only move is allowed", DROPEFFECT_COPY, static_cast<DROPEFFECT>(-1), DROPEFFECT_MOVE,
+         DROPEFFECT_MOVE, true},
+        {"link where only copy is allowed", DROPEFFECT_LINK, static_cast<DROPEFFECT>(-1), DROPEFFECT_COPY,
+         DROPEFFECT_NONE, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,8 +149,8 @@ TEST_F(OleTest, DropResultsFollowTheTargetsAnswers)
 TEST_F(OleTest, DataSourceHandsOutCopiesAndListsItsFormats)
 {
     IDataObject* data = m_source.GetInterface();
-    FORMATETC text = { CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
-    FORMATETC files = { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    FORMATETC text = {CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    FORMATETC files = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     EXPECT_EQ(data->QueryGetData(&text), S_OK);
     EXPECT_EQ(data->QueryGetData(&files), DV_E_FORMATETC);
 

@@ -14,21 +14,21 @@ TEST(StringTest, SlicesClampToTheString)
         CString got;
         const wchar_t* expected;
     } cases[] = {
-        { "Left(-1)", text.Left(-1), L"" },
-        { "Left(0)", text.Left(0), L"" },
-        { "Left(3)", text.Left(3), L"abc" },
-        { "Left past the end", text.Left(99), L"abcdef" },
-        { "Right(-1)", text.Right(-1), L"" },
-        { "Right(2)", text.Right(2), L"ef" },
-        { "Right past the end", text.Right(99), L"abcdef" },
-        { "Mid(-5)", text.Mid(-5), L"abcdef" },
-        { "Mid(2)", text.Mid(2), L"cdef" },
-        { "Mid at the end", text.Mid(6), L"" },
-        { "Mid past the end", text.Mid(9), L"" },
-        { "Mid(1, 2)", text.Mid(1, 2), L"bc" },
-        { "Mid(1, -1)", text.Mid(1, -1), L"" },
-        { "Mid(4, 99)", text.Mid(4, 99), L"ef" },
-        { "Left of empty", CString().Left(3), L"" },
+        {"Left(-1)", text.Left(-1), L""},
+        {"Left(0)", text.Left(0), L""},
+        {"Left(3)", text.Left(3), L"abc"},
+        {"Left past the end", text.Left(99), L"abcdef"},
+        {"Right(-1)", text.Right(-1), L""},
+        {"Right(2)", text.Right(2), L"ef"},
+        {"Right past the end", text.Right(99), L"abcdef"},
+        {"Mid(-5)", text.Mid(-5), L"abcdef"},
+        {"Mid(2)", text.Mid(2), L"cdef"},
+        {"Mid at the end", text.Mid(6), L""},
+        {"Mid past the end", text.Mid(9), L""},
+        {"Mid(1, 2)", text.Mid(1, 2), L"bc"},
+        {"Mid(1, -1)", text.Mid(1, -1), L""},
+        {"Mid(4, 99)", text.Mid(4, 99), L"ef"},
+        {"Left of empty", CString().Left(3), L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,17 +45,17 @@ TEST(StringTest, SearchesAnswerMinusOneWhenNothingIsFound)
         int got;
         int expected;
     } cases[] = {
-        { "Find char", text.Find(L'\\'), 1 },
-        { "Find char from a start", text.Find(L'\\', 2), 3 },
-        { "Find char past the end", text.Find(L'\\', 99), -1 },
-        { "Find char from a negative start", text.Find(L'\\', -1), -1 },
-        { "Find missing char", text.Find(L'x'), -1 },
-        { "Find string", text.Find(L".ini"), 5 },
-        { "Find empty string", text.Find(L""), 0 },
-        { "Find string past the end", text.Find(L"a", 10), -1 },
-        { "ReverseFind", text.ReverseFind(L'\\'), 3 },
-        { "ReverseFind missing", text.ReverseFind(L'/'), -1 },
-        { "ReverseFind in empty", CString().ReverseFind(L'a'), -1 },
+        {"Find char", text.Find(L'\\'), 1},
+        {"Find char from a start", text.Find(L'\\', 2), 3},
+        {"Find char past the end", text.Find(L'\\', 99), -1},
+        {"Find char from a negative start", text.Find(L'\\', -1), -1},
+        {"Find missing char", text.Find(L'x'), -1},
+        {"Find string", text.Find(L".ini"), 5},
+        {"Find empty string", text.Find(L""), 0},
+        {"Find string past the end", text.Find(L"a", 10), -1},
+        {"ReverseFind", text.ReverseFind(L'\\'), 3},
+        {"ReverseFind missing", text.ReverseFind(L'/'), -1},
+        {"ReverseFind in empty", CString().ReverseFind(L'a'), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

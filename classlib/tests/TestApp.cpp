@@ -23,12 +23,16 @@ public:
     }
 
 protected:
-    LRESULT OnEnd(WPARAM, LPARAM) { EndDialog(7); return 0; }
+    LRESULT OnEnd(WPARAM, LPARAM)
+    {
+        EndDialog(7);
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CSelfEndingDialog, CDialog)
-    ON_MESSAGE(WM_END, OnEnd)
+ON_MESSAGE(WM_END, OnEnd)
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp

@@ -60,7 +60,8 @@ extern "C" __declspec(dllexport) HWND TestDll_CreateChild(HWND parent)
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     delete g_catcher;
     g_catcher = new CKeyCatcher;
-    g_catcher->CreateEx(0, nullptr, L"dll child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent, reinterpret_cast<HMENU>(7));
+    g_catcher->CreateEx(0, nullptr, L"dll child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent,
+                        reinterpret_cast<HMENU>(7));
     return g_catcher->m_hWnd;
 }
 

@@ -21,7 +21,8 @@ public:
     // Painting tests need the frame on screen; the others keep it hidden.
     BOOL CreateFrame(bool visible = true)
     {
-        return CreateEx(0, nullptr, L"classlib frame", WS_POPUP | (visible ? WS_VISIBLE : 0), 100, 100, 400, 300, nullptr, nullptr);
+        return CreateEx(0, nullptr, L"classlib frame", WS_POPUP | (visible ? WS_VISIBLE : 0), 100, 100, 400, 300,
+                        nullptr, nullptr);
     }
 };
 
@@ -31,14 +32,22 @@ public:
     std::vector<std::wstring> m_log;
 
 protected:
-    LRESULT OnBaseOnly(WPARAM, LPARAM) { m_log.push_back(L"base-only"); return 1; }
-    LRESULT OnShared(WPARAM, LPARAM) { m_log.push_back(L"base-shared"); return 2; }
+    LRESULT OnBaseOnly(WPARAM, LPARAM)
+    {
+        m_log.push_back(L"base-only");
+        return 1;
+    }
+    LRESULT OnShared(WPARAM, LPARAM)
+    {
+        m_log.push_back(L"base-shared");
+        return 2;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CMapBase, CWnd)
-    ON_MESSAGE(WM_APP + 10, OnBaseOnly)
-    ON_MESSAGE(WM_APP + 11, OnShared)
+ON_MESSAGE(WM_APP + 10, OnBaseOnly)
+ON_MESSAGE(WM_APP + 11, OnShared)
 END_MESSAGE_MAP()
 
 class CMapDerived : public CMapBase
@@ -54,24 +63,52 @@ public:
     }
 
 protected:
-    LRESULT OnFirst(WPARAM, LPARAM) { m_log.push_back(L"first"); return 3; }
-    LRESULT OnSecond(WPARAM, LPARAM) { m_log.push_back(L"second"); return 4; }
-    LRESULT OnShared(WPARAM, LPARAM) { m_log.push_back(L"derived-shared"); return 5; }
-    LRESULT OnAsksDefault(WPARAM, LPARAM) { m_log.push_back(L"asks-default"); return Default() + 100; }
-    LRESULT OnRegistered(WPARAM wParam, LPARAM) { m_log.push_back(L"registered"); return static_cast<LRESULT>(wParam) * 2; }
-    LRESULT OnButtonColour(WPARAM, LPARAM) { m_log.push_back(L"button-colour"); return 6; }
-    HBRUSH OnCtlColor(CDC*, CWnd*, UINT kind) { m_log.push_back(L"colour-" + std::to_wstring(kind)); return reinterpret_cast<HBRUSH>(7); }
+    LRESULT OnFirst(WPARAM, LPARAM)
+    {
+        m_log.push_back(L"first");
+        return 3;
+    }
+    LRESULT OnSecond(WPARAM, LPARAM)
+    {
+        m_log.push_back(L"second");
+        return 4;
+    }
+    LRESULT OnShared(WPARAM, LPARAM)
+    {
+        m_log.push_back(L"derived-shared");
+        return 5;
+    }
+    LRESULT OnAsksDefault(WPARAM, LPARAM)
+    {
+        m_log.push_back(L"asks-default");
+        return Default() + 100;
+    }
+    LRESULT OnRegistered(WPARAM wParam, LPARAM)
+    {
+        m_log.push_back(L"registered");
+        return static_cast<LRESULT>(wParam) * 2;
+    }
+    LRESULT OnButtonColour(WPARAM, LPARAM)
+    {
+        m_log.push_back(L"button-colour");
+        return 6;
+    }
+    HBRUSH OnCtlColor(CDC*, CWnd*, UINT kind)
+    {
+        m_log.push_back(L"colour-" + std::to_wstring(kind));
+        return reinterpret_cast<HBRUSH>(7);
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CMapDerived, CMapBase)
-    ON_MESSAGE(WM_APP + 12, OnFirst)
-    ON_MESSAGE(WM_APP + 12, OnSecond)
-    ON_MESSAGE(WM_APP + 11, OnShared)
-    ON_MESSAGE(WM_APP + 13, OnAsksDefault)
-    ON_REGISTERED_MESSAGE(WM_TEST_REGISTERED, OnRegistered)
-    ON_MESSAGE(WM_CTLCOLORBTN, OnButtonColour)
-    ON_WM_CTLCOLOR()
+ON_MESSAGE(WM_APP + 12, OnFirst)
+ON_MESSAGE(WM_APP + 12, OnSecond)
+ON_MESSAGE(WM_APP + 11, OnShared)
+ON_MESSAGE(WM_APP + 13, OnAsksDefault)
+ON_REGISTERED_MESSAGE(WM_TEST_REGISTERED, OnRegistered)
+ON_MESSAGE(WM_CTLCOLORBTN, OnButtonColour)
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 TEST(MessageMapTest, FirstMatchWinsAndTheRestGoesToTheVirtualDefault)
@@ -87,14 +124,14 @@ TEST(MessageMapTest, FirstMatchWinsAndTheRestGoesToTheVirtualDefault)
         const wchar_t* handler;  // null: no handler runs
         bool reachesDefault;
     } cases[] = {
-        { "earlier entry of one map", WM_APP + 12, 0, 3, L"first", false },
-        { "derived entry over base entry", WM_APP + 11, 0, 5, L"derived-shared", false },
-        { "base entry when derived has none", WM_APP + 10, 0, 1, L"base-only", false },
-        { "handler asking for the default", WM_APP + 13, 0, 100, L"asks-default", true },
-        { "registered message", WM_TEST_REGISTERED, 21, 42, L"registered", false },
-        { "one control-colour message before the generic entry", WM_CTLCOLORBTN, 0, 6, L"button-colour", false },
-        { "the generic control-colour entry", WM_CTLCOLORSTATIC, 0, 7, L"colour-6", false },
-        { "no entry", WM_APP + 14, 0, 0, nullptr, true },
+        {"earlier entry of one map", WM_APP + 12, 0, 3, L"first", false},
+        {"derived entry over base entry", WM_APP + 11, 0, 5, L"derived-shared", false},
+        {"base entry when derived has none", WM_APP + 10, 0, 1, L"base-only", false},
+        {"handler asking for the default", WM_APP + 13, 0, 100, L"asks-default", true},
+        {"registered message", WM_TEST_REGISTERED, 21, 42, L"registered", false},
+        {"one control-colour message before the generic entry", WM_CTLCOLORBTN, 0, 6, L"button-colour", false},
+        {"the generic control-colour entry", WM_CTLCOLORSTATIC, 0, 7, L"colour-6", false},
+        {"no entry", WM_APP + 14, 0, 0, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,10 +139,10 @@ TEST(MessageMapTest, FirstMatchWinsAndTheRestGoesToTheVirtualDefault)
         wnd.m_defaults.clear();
         EXPECT_EQ(wnd.SendMessage(c.message, c.wParam), c.result);
         if (c.handler)
-            EXPECT_EQ(wnd.m_log, std::vector<std::wstring>{ c.handler });
+            EXPECT_EQ(wnd.m_log, std::vector<std::wstring>{c.handler});
         else
             EXPECT_TRUE(wnd.m_log.empty());
-        EXPECT_EQ(wnd.m_defaults, c.reachesDefault ? std::vector<UINT>{ c.message } : std::vector<UINT>{});
+        EXPECT_EQ(wnd.m_defaults, c.reachesDefault ? std::vector<UINT>{c.message} : std::vector<UINT>{});
     }
     wnd.DestroyWindow();
     EXPECT_EQ(wnd.m_hWnd, nullptr);
@@ -127,7 +164,7 @@ TEST(MessageMapTest, CreateMessagesReachAWindowObject)
     EXPECT_EQ(CWnd::FromHandlePermanent(probe.m_hWnd), &probe);
     HWND hWnd = probe.m_hWnd;
     ::DestroyWindow(hWnd);
-    EXPECT_EQ(probe.seen, (std::vector<UINT>{ WM_NCCREATE, WM_CREATE, WM_NCDESTROY }));
+    EXPECT_EQ(probe.seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_NCDESTROY}));
     EXPECT_EQ(probe.m_hWnd, nullptr);
     EXPECT_EQ(CWnd::FromHandlePermanent(hWnd), nullptr);
 }
@@ -152,12 +189,16 @@ public:
     int m_seen = 0;
 
 protected:
-    void OnDrawItem(int id, LPDRAWITEMSTRUCT item) { ++m_seen; CFrame::OnDrawItem(id, item); }
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT item)
+    {
+        ++m_seen;
+        CFrame::OnDrawItem(id, item);
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CDrawFrame, CFrame)
-    ON_WM_DRAWITEM()
+ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
 TEST(ReflectionTest, OwnerDrawnButtonGetsItsDrawItemFromAnyParent)
@@ -168,7 +209,7 @@ TEST(ReflectionTest, OwnerDrawnButtonGetsItsDrawItemFromAnyParent)
     {
         const char* name;
         CFrame* parent;
-    } cases[] = { { "parent without a handler", &plain }, { "parent handling WM_DRAWITEM", &handling } };
+    } cases[] = {{"parent without a handler", &plain}, {"parent handling WM_DRAWITEM", &handling}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.parent->CreateFrame());
@@ -188,7 +229,7 @@ class CColourEdit : public CEdit
 public:
     int m_calls = 0;
     UINT m_lastKind = 0xFFFF;
-    CBrush m_brush{ RGB(10, 20, 30) };
+    CBrush m_brush{RGB(10, 20, 30)};
 
 protected:
     HBRUSH CtlColor(CDC* dc, UINT kind)
@@ -203,7 +244,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CColourEdit, CEdit)
-    ON_WM_CTLCOLOR_REFLECT()
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 TEST(ReflectionTest, EditControlColourIsReflectedToTheEdit)
@@ -223,7 +264,8 @@ TEST(ReflectionTest, EditControlColourIsReflectedToTheEdit)
 
     // The parent's answer is the edit's brush, with the edit's colours set in the DC.
     HDC dc = ::GetDC(edit.m_hWnd);
-    LRESULT brush = frame.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit.m_hWnd));
+    LRESULT brush =
+        frame.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit.m_hWnd));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), static_cast<HBRUSH>(edit.m_brush));
     EXPECT_EQ(::GetTextColor(dc), RGB(200, 0, 0));
     ::ReleaseDC(edit.m_hWnd, dc);
@@ -242,7 +284,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CClickParent, CWnd)
-    ON_BN_CLICKED(9, OnClicked)
+ON_BN_CLICKED(9, OnClicked)
 END_MESSAGE_MAP()
 
 class CCountingClick : public CButton
@@ -259,18 +301,22 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CSelfClicking, CCountingClick)
-    ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
+ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
 class CSharedClicking : public CCountingClick
 {
 protected:
-    BOOL OnReflectedClick() { ++m_own; return FALSE; }
+    BOOL OnReflectedClick()
+    {
+        ++m_own;
+        return FALSE;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CSharedClicking, CCountingClick)
-    ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflectedClick)
+ON_CONTROL_REFLECT_EX(BN_CLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
 TEST(ReflectionTest, ControlNotificationGoesToTheControlFirst)
@@ -284,9 +330,9 @@ TEST(ReflectionTest, ControlNotificationGoesToTheControlFirst)
         CCountingClick* button;
         int parentClicks, ownClicks;
     } cases[] = {
-        { "no reflected entry", &plain, 1, 0 },
-        { "reflected entry takes it", &own, 0, 1 },
-        { "reflected entry passes it on", &shared, 1, 1 },
+        {"no reflected entry", &plain, 1, 0},
+        {"reflected entry takes it", &own, 0, 1},
+        {"reflected entry passes it on", &shared, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,12 +364,16 @@ public:
     int m_seen = 0;
 
 protected:
-    LRESULT OnProbe(WPARAM, LPARAM) { ++m_seen; return 42; }
+    LRESULT OnProbe(WPARAM, LPARAM)
+    {
+        ++m_seen;
+        return 42;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CCountingButton, CButton)
-    ON_MESSAGE(WM_APP + 20, OnProbe)
+ON_MESSAGE(WM_APP + 20, OnProbe)
 END_MESSAGE_MAP()
 
 TEST(SubclassTest, OutsideResubclassingKeepsDispatchAndUserData)
@@ -335,7 +385,8 @@ TEST(SubclassTest, OutsideResubclassingKeepsDispatchAndUserData)
     HWND hWnd = button.m_hWnd;
     ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0x1234);
     g_outsideSeen = 0;
-    g_outsidePrevious = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutsideProc)));
+    g_outsidePrevious =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutsideProc)));
 
     EXPECT_EQ(button.SendMessage(WM_APP + 20), 42);
     EXPECT_EQ(button.m_seen, 1);
@@ -366,7 +417,8 @@ TEST(SubclassTest, ControlDestroyedUnderAnOutsideProcedureLetsGoOfItsObject)
     CCountingButton button;
     ASSERT_TRUE(button.Create(L"plain", WS_VISIBLE, CRect(10, 10, 110, 40), &frame, 8));
     HWND hWnd = button.m_hWnd;
-    g_outsidePrevious = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutsideProc)));
+    g_outsidePrevious =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutsideProc)));
     ::DestroyWindow(hWnd);
     EXPECT_EQ(button.m_hWnd, nullptr);
     EXPECT_EQ(CWnd::FromHandlePermanent(hWnd), nullptr);
@@ -377,7 +429,8 @@ TEST(SubclassTest, SubclassWindowRoutesAnExistingControl)
 {
     CFrame frame;
     ASSERT_TRUE(frame.CreateFrame(false));
-    HWND raw = ::CreateWindowExW(0, L"BUTTON", L"raw", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame.m_hWnd, nullptr, nullptr, nullptr);
+    HWND raw = ::CreateWindowExW(0, L"BUTTON", L"raw", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame.m_hWnd, nullptr,
+                                 nullptr, nullptr);
     ASSERT_NE(raw, nullptr);
     CCountingButton button;
     ASSERT_TRUE(button.SubclassWindow(raw));
@@ -399,7 +452,11 @@ class CPreTranslateProbe : public CWnd
 public:
     int m_offered = 0;
     BOOL m_answer = FALSE;
-    BOOL PreTranslateMessage(MSG*) override { ++m_offered; return m_answer; }
+    BOOL PreTranslateMessage(MSG*) override
+    {
+        ++m_offered;
+        return m_answer;
+    }
 };
 
 TEST(PreTranslateTest, WalkGoesUpToTheMainWindowWhichAlsoGetsStrangers)
@@ -420,9 +477,9 @@ TEST(PreTranslateTest, WalkGoesUpToTheMainWindowWhichAlsoGetsStrangers)
         BOOL childAnswer;
         int main, child, grandChild, stranger;
     } cases[] = {
-        { "from a grandchild up to the main window", &grandChild, FALSE, 1, 1, 1, 0 },
-        { "a parent that takes it ends the walk", &grandChild, TRUE, 0, 1, 1, 0 },
-        { "an unowned pop-up, then the main window", &stranger, FALSE, 1, 0, 0, 1 },
+        {"from a grandchild up to the main window", &grandChild, FALSE, 1, 1, 1, 0},
+        {"a parent that takes it ends the walk", &grandChild, TRUE, 0, 1, 1, 0},
+        {"an unowned pop-up, then the main window", &stranger, FALSE, 1, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,8 +44,8 @@ NTSTATUS CallListeners(CObjectList* list, Call call)
 // A zeroed cache of channel count + 1 values in place of the control's old one, once setSource (the control's
 // source id) succeeded; the old cache stays when either step fails.
 template <class Value, class SetSource>
-NTSTATUS ReplaceChannelValues(CPoolBuffer<Value>& values, ULONG& count, ULONG channelCount, POOL_TYPE pool,
-                              ULONG tag, SetSource setSource)
+NTSTATUS ReplaceChannelValues(CPoolBuffer<Value>& values, ULONG& count, ULONG channelCount, POOL_TYPE pool, ULONG tag,
+                              SetSource setSource)
 {
     if (channelCount >= 0xFFFF)
         return STATUS_INSUFFICIENT_RESOURCES;
@@ -208,8 +208,7 @@ NTSTATUS CLevelControl::GetChannelCount(PULONG count)
     return AnswerValue(count, LimitChannelsForOutputType(m_channelCount, m_outputType));
 }
 
-NTSTATUS CLevelControl::InitChannels(ULONG sourceId, ULONG channelCount, LONG maximum, LONG minimum,
-                                     LONG resolution)
+NTSTATUS CLevelControl::InitChannels(ULONG sourceId, ULONG channelCount, LONG maximum, LONG minimum, LONG resolution)
 {
     PAGED_CODE();
     const NTSTATUS status = ReplaceChannelValues(m_values, m_channelCount, channelCount, PagedPool, kLevelTag,
@@ -334,8 +333,8 @@ NTSTATUS CInputTerminalControl::InitTerminal(ULONG kindCount, const ULONG* kinds
     return CAudioObject::SetSourceIds(0, nullptr);
 }
 
-NTSTATUS COutputTerminalControl::InitTerminal(ULONG sourceId, ULONG kindCount, const ULONG* kinds,
-                                              ULONG jackCount, const JackRecord* jacks)
+NTSTATUS COutputTerminalControl::InitTerminal(ULONG sourceId, ULONG kindCount, const ULONG* kinds, ULONG jackCount,
+                                              const JackRecord* jacks)
 {
     PAGED_CODE();
     const NTSTATUS status = InitKindsAndJacks(kindCount, kinds, jackCount, jacks);

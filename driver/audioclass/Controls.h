@@ -123,7 +123,7 @@ protected:
     ULONG m_jackCount = 0;
     EndpointRecord m_pinInfo = {};
     CPoolBuffer<JackRecord> m_jacks;  // m_jackCount records, under m_jackLock
-    IUnknown* m_owner = nullptr;  // no reference
+    IUnknown* m_owner = nullptr;      // no reference
     CKernelMutex m_jackLock;
 };
 

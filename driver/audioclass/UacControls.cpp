@@ -11,8 +11,8 @@ namespace {
 constexpr LONG kMinusInfinity = static_cast<LONG>(0x80000000);
 constexpr ULONG kAllChannels = 0xFFFFFFFF;
 
-NTSTATUS AccessChannelValue(PDEVICE_OBJECT device, ULONG operation, ULONG controlId, ULONG outputType,
-                            ULONG channel, PVOID value, ULONG length)
+NTSTATUS AccessChannelValue(PDEVICE_OBJECT device, ULONG operation, ULONG controlId, ULONG outputType, ULONG channel,
+                            PVOID value, ULONG length)
 {
     if (!device)
         return STATUS_UNSUCCESSFUL;
@@ -148,9 +148,9 @@ NTSTATUS CUacChannelControl<Generic, Value>::SetOutputType(ULONG outputType, PVO
     this->m_outputType = outputType;
     ULONG count = 0;
     this->GetChannelCount(&count);
-    ReloadChannels(count, this->m_values.Get(),
-                   [this](ULONG i, Value* value) { return AccessChannel(SettingRead, i, value); },
-                   [this](ULONG i, Value value) { this->Set(i, value); });
+    ReloadChannels(
+        count, this->m_values.Get(), [this](ULONG i, Value* value) { return AccessChannel(SettingRead, i, value); },
+        [this](ULONG i, Value value) { this->Set(i, value); });
     NotifyControlChange(callbackObject, this->m_id);
     return STATUS_SUCCESS;
 }
@@ -731,8 +731,7 @@ void CUacVolumeControlEx::UpdateGain(ULONG channel, LONG value)
     m_gains[channel] = DspPowf(10.0f, (static_cast<float>(level) / 65536.0f) / 20.0f);
 }
 
-NTSTATUS CUacVolumeControlEx::AttachFeatureUnitWithGains(IUnknown* unit, ULONG selector,
-                                                         PDEVICE_OBJECT settingsDevice)
+NTSTATUS CUacVolumeControlEx::AttachFeatureUnitWithGains(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice)
 {
     PAGED_CODE();
     NTSTATUS status = AttachFeatureUnit(unit, selector, settingsDevice);
@@ -760,9 +759,9 @@ NTSTATUS CUacVolumeControlEx::SetOutputType(ULONG outputType, PVOID callbackObje
 {
     PAGED_CODE();
     CUacLevelControl::SetOutputType(outputType, callbackObject);
-    ReloadChannels(m_channelCount, m_values.Get(),
-                   [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); },
-                   [this](ULONG i, LONG value) { Set(i, value); });
+    ReloadChannels(
+        m_channelCount, m_values.Get(), [this](ULONG i, PLONG value) { return AccessChannel(SettingRead, i, value); },
+        [this](ULONG i, LONG value) { Set(i, value); });
     NotifyControlChange(callbackObject, m_id);
     return STATUS_SUCCESS;
 }

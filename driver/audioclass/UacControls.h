@@ -43,15 +43,19 @@ protected:
 extern template class CUacChannelControl<CBooleanControl, UCHAR>;
 extern template class CUacChannelControl<CLevelControl, LONG>;
 
-enum class BooleanFlavour { Standard, VendorSwitch, VendorToggle };
+enum class BooleanFlavour
+{
+    Standard,
+    VendorSwitch,
+    VendorToggle
+};
 
 class CUacBooleanControl : public CUacChannelControl<CBooleanControl, UCHAR>
 {
 public:
     CUacBooleanControl(PUNKNOWN outer, ULONG id, ULONG kind, BooleanFlavour flavour)
         : CUacChannelControl(outer, id, kind), m_flavour(flavour)
-    {
-    }
+    {}
 
     // Channel count from the unit, device values, then persisted values over them.
     NTSTATUS AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice);
@@ -65,15 +69,19 @@ protected:
     BooleanFlavour m_flavour;
 };
 
-enum class LevelFlavour { Volume, Tone, VendorLevel };
+enum class LevelFlavour
+{
+    Volume,
+    Tone,
+    VendorLevel
+};
 
 class CUacLevelControl : public CUacChannelControl<CLevelControl, LONG>
 {
 public:
     CUacLevelControl(PUNKNOWN outer, ULONG id, ULONG kind, LevelFlavour flavour)
         : CUacChannelControl(outer, id, kind), m_flavour(flavour)
-    {
-    }
+    {}
 
     NTSTATUS AttachFeatureUnit(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice);
 
@@ -134,8 +142,7 @@ class CUacOutputTerminalControl : public COutputTerminalControl
 public:
     CUacOutputTerminalControl(PUNKNOWN outer, ULONG id, ULONG typeIndex)
         : COutputTerminalControl(outer, id), m_typeIndex(typeIndex)
-    {
-    }
+    {}
     NTSTATUS AttachOutputTerminal(IUnknown* terminal, const EndpointRecord* record);
     NTSTATUS RestoreState() override { return STATUS_SUCCESS; }
     NTSTATUS SaveState() override;

@@ -89,8 +89,22 @@ NTSTATUS CUacEntity::GetOutputControlId(PULONG id)
 bool KindTakesOneSource(ULONG kind)
 {
     switch (kind) {
-    case 1: case 2: case 3: case 6: case 7: case 8: case 9: case 10: case 11:
-    case 13: case 15: case 18: case 19: case 20: case 22: case 23:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 15:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 23:
         return true;
     default:
         return false;

@@ -66,5 +66,5 @@ void NotifyControlChange(PVOID callbackObject, ULONG controlId);
 // Persisted value names. The per-channel base is completed by the channel index (AccessIndexedBinarySetting).
 inline constexpr ULONG kValueNameChars = 24;
 void ChannelValueBaseName(PWSTR name, ULONG controlId, ULONG outputType);  // "Unit03_ 0_"
-void ControlValueName(PWSTR name, ULONG controlId);                         // "Unit03_"
-void TerminalTypeValueName(PWSTR name, ULONG terminalId);                   // "UACUnit16"
+void ControlValueName(PWSTR name, ULONG controlId);                        // "Unit03_"
+void TerminalTypeValueName(PWSTR name, ULONG terminalId);                  // "UACUnit16"

@@ -3,11 +3,12 @@
 // beside each ratio the smallest and largest of the repetitions' own ratios. Ratios, not pass/fail.
 #include "driver/bench/BenchResults.h"
 
+#include <xmmintrin.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <xmmintrin.h>
 
 namespace {
 
@@ -45,14 +46,17 @@ int main(int argc, char** argv)
     _mm_setcsr((_mm_getcsr() & ~_MM_ROUND_MASK) | _MM_ROUND_NEAREST | _MM_FLUSH_ZERO_ON);
     std::vector<char*> args = bench::WithRepetitions(&argc, argv);
     benchmark::Initialize(&argc, args.data());
-    if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, args.data()))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     printf("\nRatios (8 channels, 48 kHz, blocks of %d frames), minimum of the repetitions; in brackets the "
-           "repetitions' smallest and largest ratio:\n", bench::kFrames);
+           "repetitions' smallest and largest ratio:\n",
+           bench::kFrames);
     for (const auto& entry : bench::Results()) {
-        if (entry.second.empty()) continue;
+        if (entry.second.empty())
+            continue;
         const CKept k = Keep(entry.second);
         const bench::StageResult& r = k.best;
         if (r.ops > 0) {

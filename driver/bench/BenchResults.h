@@ -16,11 +16,11 @@ const int kRepetitions = 5;  // runs of each benchmark unless the command line s
 // repetition.
 struct StageResult
 {
-    double ns;          // per frame, or per transform
-    double bound;       // lower bound per frame, or FFTW's time per transform
-    double ratio;       // ns / bound
-    double ratioKit;    // against the kit's streaming multiply-add rate (stages only)
-    double ops;         // operations per frame (stages only)
+    double ns;        // per frame, or per transform
+    double bound;     // lower bound per frame, or FFTW's time per transform
+    double ratio;     // ns / bound
+    double ratioKit;  // against the kit's streaming multiply-add rate (stages only)
+    double ops;       // operations per frame (stages only)
     double maddPerNs;
     double kitMaddPerNs;
 };

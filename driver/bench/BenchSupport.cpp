@@ -21,7 +21,8 @@ Spread RatioSpread(const std::vector<double>& a, const std::vector<double>& b)
     Spread s = {0.0, 0.0, 0};
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        if (b[i] <= 0.0) continue;
+        if (b[i] <= 0.0)
+            continue;
         const double r = a[i] / b[i];
         s.least = s.runs == 0 ? r : std::min(s.least, r);
         s.most = s.runs == 0 ? r : std::max(s.most, r);

@@ -1,11 +1,11 @@
 // The kit's packed real FFT of order 10 against FFTW called directly (out of place between reals and its
 // half-complex bins, same planner flags), timed in alternating batches; the fastest batch of each is kept.
 #include "driver/bench/BenchResults.h"
-
 #include "driver/kit/Kit.h"
 
-#include <benchmark/benchmark.h>
 #include <fftw3.h>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,14 +22,16 @@ const int kBatch = 32;
 // bounded and each transform sees fresh data, as a block-by-block caller gives it.
 void FillNoise(float* x, int n)
 {
-    for (int i = 0; i < n; ++i) x[i] = (float)((i * 7919) % 1000) / 1000.0f - 0.5f;
+    for (int i = 0; i < n; ++i)
+        x[i] = (float)((i * 7919) % 1000) / 1000.0f - 0.5f;
 }
 
 template <class F>
 double BatchNs(F&& f)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBatch; ++i) f();
+    for (int i = 0; i < kBatch; ++i)
+        f();
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kBatch;
 }
 
@@ -84,13 +86,13 @@ void TimeBoth(benchmark::State& state, const char* name, KitStep kitStep, FftwSt
     double kit = 1e300, fftw = 1e300;
     for (auto _ : state) {
         kit = std::min(kit, BatchNs([&] {
-            kitStep();
-            benchmark::ClobberMemory();
-        }));
+                           kitStep();
+                           benchmark::ClobberMemory();
+                       }));
         fftw = std::min(fftw, BatchNs([&] {
-            fftwStep();
-            benchmark::ClobberMemory();
-        }));
+                            fftwStep();
+                            benchmark::ClobberMemory();
+                        }));
     }
     Report(state, name, kit, fftw);
 }

@@ -8,8 +8,11 @@
 #include "driver/kit/Kit.h"
 #include "driver/kit/KitFloat4.h"
 
-#include <benchmark/benchmark.h>
 #include <fftw3.h>
+#include <sched.h>
+#include <xmmintrin.h>
+
+#include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
 #include <algorithm>
@@ -17,11 +20,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <sched.h>
 #include <random>
 #include <string>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace {
 
@@ -37,7 +38,11 @@ const int kSources = 5;
 
 // The rooms benchmarked: the control's default (room value 1: room code 2, angle code 39, a 3072-tap tail) and
 // the longest tail (room code 3, angle code 40, 7168 taps).
-struct Room { int code; int angle; };
+struct Room
+{
+    int code;
+    int angle;
+};
 const Room kRooms[] = {{2, 39}, {3, 40}};
 
 // A column of ns per frame: an inverted rate of frames per 10^-9 of the run, so the shown "s" are nanoseconds.
@@ -57,7 +62,8 @@ const std::vector<std::vector<float>>& Input()
         std::uniform_real_distribution<float> u(-0.5f, 0.5f);
         std::vector<std::vector<float>> s(kInputs, std::vector<float>(std::max(kFrames, kAppRate)));
         for (auto& c : s) {
-            for (float& v : c) v = u(rng);
+            for (float& v : c)
+                v = u(rng);
         }
         return s;
     }();
@@ -97,11 +103,13 @@ struct BlockInput
     float* table[kInputs];
     BlockInput()
     {
-        for (int c = 0; c < kInputs; ++c) table[c] = data[c];
+        for (int c = 0; c < kInputs; ++c)
+            table[c] = data[c];
     }
     void Load(int block)
     {
-        for (int c = 0; c < kInputs; ++c) std::copy_n(&Input()[c][block * N], N, data[c]);
+        for (int c = 0; c < kInputs; ++c)
+            std::copy_n(&Input()[c][block * N], N, data[c]);
     }
 };
 
@@ -138,8 +146,8 @@ void BM_DirectFir(benchmark::State& state)
         int bytes = 0;
         kitFIRGetStateSize_32f(taps, &bytes);
         memory[k].resize(bytes);
-        kitFIRInit_32f(&states[k], k < 10 ? r.head + k * headphone::kHeadTaps : r.tail + (k - 10) * r.tailLength,
-                       taps, nullptr, memory[k].data());
+        kitFIRInit_32f(&states[k], k < 10 ? r.head + k * headphone::kHeadTaps : r.tail + (k - 10) * r.tailLength, taps,
+                       nullptr, memory[k].data());
     }
     BlockInput in;
     alignas(32) float src[kSources][N];
@@ -153,7 +161,8 @@ void BM_DirectFir(benchmark::State& state)
             kitZero_32f(ears[1], N);
             kitCopy_32f(src[0], sum, N);
             for (int s = 0; s < kSources; ++s) {
-                if (s > 0) kitAdd_32f_I(src[s], sum, N);
+                if (s > 0)
+                    kitAdd_32f_I(src[s], sum, N);
                 for (int e = 0; e < 2; ++e) {
                     kitFIR_32f(src[s], part, N, states[2 * s + e]);
                     kitAdd_32f_I(part, ears[e], N);
@@ -178,9 +187,9 @@ void BM_DirectFir(benchmark::State& state)
 class CFftwConvolver
 {
 public:
-    static const int kBins = N + 1;                  // 0 .. N, real and imaginary apart
-    static const int kStride = N + 8;                // 16-byte aligned spectra
-    static const int kSpectrum = 2 * kStride;        // real part, then imaginary part
+    static const int kBins = N + 1;            // 0 .. N, real and imaginary apart
+    static const int kStride = N + 8;          // 16-byte aligned spectra
+    static const int kSpectrum = 2 * kStride;  // real part, then imaginary part
     static const int kMaxTail = headphone::kMaxTailLength / N;
     static const int kMaxPairs = 10 + kMaxTail;
 
@@ -198,10 +207,12 @@ public:
         m_tailIn = m_in + 10 * kSpectrum;
         m_history.assign(kSources * N, 0.0f);
         for (int k = 0; k < 10; ++k) {
-            for (int j = 0; j < 2; ++j) Transform(r.head + k * 1024 + j * N, Head(k, j));
+            for (int j = 0; j < 2; ++j)
+                Transform(r.head + k * 1024 + j * N, Head(k, j));
         }
         for (int e = 0; e < 2; ++e) {
-            for (int l = 0; l < m_tailParts; ++l) Transform(r.tail + e * r.tailLength + l * N, Tail(e, l));
+            for (int l = 0; l < m_tailParts; ++l)
+                Transform(r.tail + e * r.tailLength + l * N, Tail(e, l));
         }
     }
     ~CFftwConvolver()
@@ -219,7 +230,8 @@ public:
         std::copy_n(In(0, m_headIndex), kSpectrum, tailSlot);
         for (int s = 1; s < kSources; ++s) {
             const float* x = In(s, m_headIndex);
-            for (int k = 0; k < kSpectrum; ++k) tailSlot[k] += x[k];
+            for (int k = 0; k < kSpectrum; ++k)
+                tailSlot[k] += x[k];
         }
         for (int s = 0; s < kSources; ++s) {
             std::copy_n(&m_history[s * N], N, m_real);
@@ -270,7 +282,8 @@ public:
                 m_bins[k][1] = acc[e][kStride + k];
             }
             fftwf_execute(m_inverse);
-            for (int i = 0; i < N; ++i) outs[e][i] = m_real[N + i] * scale;
+            for (int i = 0; i < N; ++i)
+                outs[e][i] = m_real[N + i] * scale;
         }
         m_headIndex = (m_headIndex + 1) % 2;
         m_tailIndex = (m_tailIndex + kMaxTail - 1) % kMaxTail;
@@ -364,7 +377,8 @@ void BM_Zita(benchmark::State& state)
             std::copy_n(src[0], N, sum);
             for (int s = 0; s < kSources; ++s) {
                 std::copy_n(src[s], N, conv->inpdata(s));
-                if (s > 0) kitAdd_32f_I(src[s], sum, N);
+                if (s > 0)
+                    kitAdd_32f_I(src[s], sum, N);
             }
             conv->process(true);
             benchmark::DoNotOptimize(conv->outdata(0)[0]);
@@ -391,11 +405,13 @@ void BM_AudioApp48k(benchmark::State& state)
     }
     app->SetFormat(48000, 8, 2, 256);
     std::vector<std::vector<float>> data(kInputs, std::vector<float>(frames));
-    for (int c = 0; c < kInputs; ++c) std::copy_n(Input()[c].begin(), frames, data[c].begin());
+    for (int c = 0; c < kInputs; ++c)
+        std::copy_n(Input()[c].begin(), frames, data[c].begin());
     for (auto _ : state) {
         for (int at = 0; at < frames; at += call) {
             float* table[kInputs];
-            for (int c = 0; c < kInputs; ++c) table[c] = data[c].data() + at;
+            for (int c = 0; c < kInputs; ++c)
+                table[c] = data[c].data() + at;
             app->Process(table, 2, table, kInputs, call);
         }
         benchmark::DoNotOptimize(data[0][0]);
@@ -416,7 +432,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
             m_runs[run.benchmark_name()].push_back(run.real_accumulated_time * 1e9 / (double)run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
@@ -447,13 +464,15 @@ int main(int argc, char** argv)
     _mm_setcsr((_mm_getcsr() & ~_MM_ROUND_MASK) | _MM_ROUND_NEAREST | _MM_FLUSH_ZERO_ON);
     std::vector<char*> args = bench::WithRepetitions(&argc, argv);
     benchmark::Initialize(&argc, args.data());
-    if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, args.data()))
+        return 1;
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     printf("\nHeadphone virtualiser, 8 channels, one second of 44.1 kHz audio (%d frames); fastest repetition of "
-           "each; in brackets the smallest and largest ratio of the repetitions paired in order:\n", kFrames);
+           "each; in brackets the smallest and largest ratio of the repetitions paired in order:\n",
+           kFrames);
     const char* roomNames[] = {"room code 2, angle 39, tail 3072", "room code 3, angle 40, tail 7168"};
     for (int r = 0; r < 2; ++r) {
         const std::string arg = "/" + std::to_string(r);
@@ -462,12 +481,14 @@ int main(int argc, char** argv)
         const double direct = reporter.Best("BM_DirectFir" + arg) / kFrames;
         const double fftw = reporter.Best("BM_FftwDirect" + arg) / kFrames;
         const double zita = reporter.Best("BM_Zita" + arg) / kFrames;
-        if (fir <= 0.0) continue;
+        if (fir <= 0.0)
+            continue;
         const bench::Spread toZita = bench::RatioSpread(reporter.Runs(firName), reporter.Runs("BM_Zita" + arg));
         const bench::Spread toFftw = bench::RatioSpread(reporter.Runs(firName), reporter.Runs("BM_FftwDirect" + arg));
         printf("%s:\n", roomNames[r]);
         printf("  HeadphoneFir %7.2f ns/frame; direct FIR %8.2f ns/frame (%.1fx slower); FFTW %7.2f ns/frame; "
-               "zita-convolver %7.2f ns/frame\n", fir, direct, direct > 0 ? direct / fir : 0.0, fftw, zita);
+               "zita-convolver %7.2f ns/frame\n",
+               fir, direct, direct > 0 ? direct / fir : 0.0, fftw, zita);
         printf("  HeadphoneFir / zita-convolver %5.3fx [%.3f-%.3f, %d runs] (target at most 0.9x); HeadphoneFir / "
                "FFTW %5.3fx [%.3f-%.3f, %d runs] (target at most 1.2x)\n",
                zita > 0 ? fir / zita : 0.0, toZita.least, toZita.most, toZita.runs, fftw > 0 ? fir / fftw : 0.0,
@@ -478,8 +499,8 @@ int main(int argc, char** argv)
     if (app > 0.0) {
         const double slowest = *std::max_element(appRuns.begin(), appRuns.end());
         printf("AudioApp at 48 kHz, 8 in, 2 out, calls of 480 frames: %.2f ns/frame, %.0fx real time on one core "
-               "[%.0f-%.0fx, %zu runs] (target at least 150x)\n", app / 48000.0, 1e9 / app, 1e9 / slowest,
-               1e9 / app, appRuns.size());
+               "[%.0f-%.0fx, %zu runs] (target at least 150x)\n",
+               app / 48000.0, 1e9 / app, 1e9 / slowest, 1e9 / app, appRuns.size());
     }
     return 0;
 }

@@ -2,7 +2,6 @@
 // lower bound: its operations per frame at the machine's multiply-add rate, measured in the same benchmark
 // (timed in alternating batches, the fastest batch of each kept, so a busy machine disturbs both alike).
 #include "driver/bench/BenchResults.h"
-
 #include "driver/dsp/DspLimiter.h"
 #include "driver/effects/SurroundNetwork.h"
 #include "driver/effects/SurroundNetworkTables.h"
@@ -32,14 +31,16 @@ struct CSignal
         for (int b = 0; b < kBlocks; ++b) {
             const float scale = b % 7 == 3 ? 6.0f : 1.0f;
             for (int c = 0; c < kChannels; ++c) {
-                for (float& x : data[b * kChannels + c]) x = scale * noise(gen);
+                for (float& x : data[b * kChannels + c])
+                    x = scale * noise(gen);
             }
         }
     }
     float* const* Next()
     {
         const int b = m_next++ % kBlocks;
-        for (int c = 0; c < kChannels; ++c) m_table[c] = data[b * kChannels + c].data();
+        for (int c = 0; c < kChannels; ++c)
+            m_table[c] = data[b * kChannels + c].data();
         return m_table;
     }
     std::vector<std::vector<float>> data;
@@ -67,7 +68,8 @@ template <class F>
 double BatchNs(F&& f, int calls)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i) f();
+    for (int i = 0; i < calls; ++i)
+        f();
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -101,7 +103,8 @@ struct CKitMadd
     std::vector<float> src = std::vector<float>(1024, 0.5f), dst = std::vector<float>(1024, 0.0f);
     double Run()
     {
-        for (int r = 0; r < 16; ++r) kitAddProductC_32f(src.data(), 1e-3f, dst.data(), 1024);
+        for (int r = 0; r < 16; ++r)
+            kitAddProductC_32f(src.data(), 1e-3f, dst.data(), 1024);
         benchmark::DoNotOptimize(dst.data());
         return 16.0 * 1024;
     }
@@ -117,8 +120,8 @@ void RunAgainstBound(benchmark::State& state, const char* name, Stage&& stage, d
     float sink = 0.0f;
     for (auto _ : state) {
         best = std::min(best, BatchNs(stage, 16) / (16.0 * kFrames));
-        bestPeak = std::min(bestPeak, BatchNs([&] { sink += PeakKernel(0.999f, sink * 1e-9f); }, 4) /
-                                          (4.0 * kPeakMaddsPerCall));
+        bestPeak = std::min(bestPeak,
+                            BatchNs([&] { sink += PeakKernel(0.999f, sink * 1e-9f); }, 4) / (4.0 * kPeakMaddsPerCall));
         bestKit = std::min(bestKit, BatchNs([&] { kit.Run(); }, 4) / (4.0 * 16 * 1024));
     }
     benchmark::DoNotOptimize(sink);
@@ -131,8 +134,7 @@ void RunAgainstBound(benchmark::State& state, const char* name, Stage&& stage, d
     state.counters["bound_ns_per_frame"] = bound;
     state.counters["ratio"] = best / bound;
     state.counters["ratio_kit_rate"] = best / kitBound;
-    Results()[name].push_back(
-        {best, bound, best / bound, best / kitBound, opsPerFrame, 1.0 / bestPeak, 1.0 / bestKit});
+    Results()[name].push_back({best, bound, best / bound, best / kitBound, opsPerFrame, 1.0 / bestPeak, 1.0 / bestKit});
 }
 
 // Per sample: the peak search (maximum and minimum), the gain multiply and the gain step.
@@ -146,7 +148,8 @@ void Limiter(benchmark::State& state)
     WAVEFORMATEXTENSIBLE f = Format();
     limiter.SetFormat(&f);
     CSignal signal;
-    RunAgainstBound(state, "Limiter", [&] { limiter.Process(signal.Next(), kFrames); }, 4.0 * kChannels);
+    RunAgainstBound(
+        state, "Limiter", [&] { limiter.Process(signal.Next(), kFrames); }, 4.0 * kChannels);
     limiter.Free();
 }
 BENCHMARK(Limiter)->Iterations(4000);
@@ -174,10 +177,13 @@ void SurroundNetwork(benchmark::State& state)
     net->Init();
     net->SetFormat(kRate, kChannels - 1);
     CSignal signal;
-    RunAgainstBound(state, "SurroundNetwork", [&] {
-        float* const* block = signal.Next();
-        net->Process(block, block, kFrames);
-    }, NetworkOps());
+    RunAgainstBound(
+        state, "SurroundNetwork",
+        [&] {
+            float* const* block = signal.Next();
+            net->Process(block, block, kFrames);
+        },
+        NetworkOps());
 }
 BENCHMARK(SurroundNetwork)->Iterations(2000);
 

@@ -56,5 +56,11 @@ private:
 };
 
 // The two shared bodies of operations a class does not support.
-inline NTSTATUS SucceedWithoutAction() { return STATUS_SUCCESS; }
-inline NTSTATUS NotImplemented() { return STATUS_NOT_IMPLEMENTED; }
+inline NTSTATUS SucceedWithoutAction()
+{
+    return STATUS_SUCCESS;
+}
+inline NTSTATUS NotImplemented()
+{
+    return STATUS_NOT_IMPLEMENTED;
+}

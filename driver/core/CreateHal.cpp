@@ -7,7 +7,10 @@ namespace {
 
 HalFactory g_factories[7] = {};
 
-ULONG Index(HalClass halClass) { return static_cast<ULONG>(halClass); }
+ULONG Index(HalClass halClass)
+{
+    return static_cast<ULONG>(halClass);
+}
 
 }  // namespace
 

@@ -51,12 +51,12 @@ void DestroyClient(CyclicClient* client)
 bool SameFormat(const WAVEFORMATEXTENSIBLE& listed, const WAVEFORMATEXTENSIBLE* format)
 {
     if (format->Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE)
-        return format->Format.cbSize == sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX) &&
-               memcmp(&listed, format, sizeof(WAVEFORMATEXTENSIBLE)) == 0;
-    return listed.Format.nChannels == format->Format.nChannels &&
-           listed.Format.nSamplesPerSec == format->Format.nSamplesPerSec &&
-           listed.Format.wBitsPerSample == format->Format.wBitsPerSample &&
-           (listed.SubFormat.Data1 & 0xFFFF) == format->Format.wFormatTag;
+        return format->Format.cbSize == sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX)
+            && memcmp(&listed, format, sizeof(WAVEFORMATEXTENSIBLE)) == 0;
+    return listed.Format.nChannels == format->Format.nChannels
+        && listed.Format.nSamplesPerSec == format->Format.nSamplesPerSec
+        && listed.Format.wBitsPerSample == format->Format.wBitsPerSample
+        && (listed.SubFormat.Data1 & 0xFFFF) == format->Format.wFormatTag;
 }
 
 // The engine mutex for a scope.
@@ -102,8 +102,7 @@ CCyclicStreamEngine::~CCyclicStreamEngine()
     // Clients still open when the engine goes are closed here, so that no notice reaches freed memory.
     // Every record is in the opened list or the allocated one; the running list holds allocated records.
     PVOID data;
-    while (m_runningClients && m_runningClients->RemoveHead(&data)) {
-    }
+    while (m_runningClients && m_runningClients->RemoveHead(&data)) {}
     for (CObjectList* list : {m_allocatedClients, m_clients}) {
         while (list && list->RemoveHead(&data))
             DestroyClient(static_cast<CyclicClient*>(data));
@@ -599,8 +598,8 @@ NTSTATUS CCyclicStreamEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, Cycli
 {
     ASSERT_NONPAGED(transfer, transfer->Urb, transfer->Data);
     if (m_state == StateRunning) {
-        bool failed = !NT_SUCCESS(irp->IoStatus.Status) ||
-                      (transfer->Urb && !USBD_SUCCESS(transfer->Urb->UrbHeader.Status));
+        bool failed =
+            !NT_SUCCESS(irp->IoStatus.Status) || (transfer->Urb && !USBD_SUCCESS(transfer->Urb->UrbHeader.Status));
         if (failed) {
             if (InterlockedExchange(&m_pendingWork, WorkError) != WorkError)
                 KeSetEvent(&m_workEvent, IO_SOUND_INCREMENT, FALSE);
@@ -631,8 +630,7 @@ NTSTATUS CCyclicStreamEngine::WorkerThread()
         EngineLock lock(m_engineMutex);
         if (wait == STATUS_WAIT_0 && m_state == StateRunning) {
             if (InterlockedCompareExchange(&m_pendingWork, WorkNone, WorkMorePackets) == WorkMorePackets) {
-                while (m_state == StateRunning && NT_SUCCESS(QueuePacket())) {
-                }
+                while (m_state == StateRunning && NT_SUCCESS(QueuePacket())) {}
             } else if (m_pendingWork == WorkError) {
                 DbgPrint("Error_ErrorOccur, m_StreamState = %d\n", m_state);
                 NTSTATUS status = STATUS_SUCCESS;
@@ -811,20 +809,20 @@ ULONG CCyclicStreamEngine::PacketsPerFrame(UCHAR alternateSetting)
     PUSB_CONFIGURATION_DESCRIPTOR configuration = usb ? usb->GetConfigurationDescriptor() : nullptr;
     if (!configuration)
         return 1;
-    PUSB_INTERFACE_DESCRIPTOR interface = USBD_ParseConfigurationDescriptorEx(
-        configuration, configuration, static_cast<LONG>(m_interfaceNumber), alternateSetting, kAudioClass,
-        kAudioStreamingSubclass, -1);
+    PUSB_INTERFACE_DESCRIPTOR interface =
+        USBD_ParseConfigurationDescriptorEx(configuration, configuration, static_cast<LONG>(m_interfaceNumber),
+                                            alternateSetting, kAudioClass, kAudioStreamingSubclass, -1);
     if (!interface)
         return 1;
     PUCHAR end = reinterpret_cast<PUCHAR>(configuration) + configuration->wTotalLength;
     PUCHAR position = reinterpret_cast<PUCHAR>(interface) + interface->bLength;
     for (UCHAR found = 0; found < interface->bNumEndpoints && position + 2 <= end;) {
         auto* common = reinterpret_cast<PUSB_COMMON_DESCRIPTOR>(position);
-        if (common->bLength < 2 || position + common->bLength > end ||
-            common->bDescriptorType == USB_INTERFACE_DESCRIPTOR_TYPE)
+        if (common->bLength < 2 || position + common->bLength > end
+            || common->bDescriptorType == USB_INTERFACE_DESCRIPTOR_TYPE)
             break;
-        if (common->bDescriptorType == USB_ENDPOINT_DESCRIPTOR_TYPE &&
-            common->bLength >= sizeof(USB_ENDPOINT_DESCRIPTOR)) {
+        if (common->bDescriptorType == USB_ENDPOINT_DESCRIPTOR_TYPE
+            && common->bLength >= sizeof(USB_ENDPOINT_DESCRIPTOR)) {
             ++found;
             auto* endpoint = reinterpret_cast<PUSB_ENDPOINT_DESCRIPTOR>(position);
             // Isochronous (type 1) data (usage 0) endpoint.

@@ -9,8 +9,10 @@
 class CDspLimiter;
 class CCyclicStreamEngine;
 
-inline constexpr GUID IID_ICyclicControl = {0x7C4D1930, 0x875A, 0x418C, {0xA0, 0xA4, 0x3A, 0x30, 0x45, 0x6A, 0x89, 0x96}};
-inline constexpr GUID IID_IDrmContentForward = {0xAA68946D, 0x7D26, 0x4137, {0x9A, 0x5D, 0x71, 0xE1, 0xED, 0xB6, 0xC0, 0xCC}};
+inline constexpr GUID IID_ICyclicControl = {
+    0x7C4D1930, 0x875A, 0x418C, {0xA0, 0xA4, 0x3A, 0x30, 0x45, 0x6A, 0x89, 0x96}};
+inline constexpr GUID IID_IDrmContentForward = {
+    0xAA68946D, 0x7D26, 0x4137, {0x9A, 0x5D, 0x71, 0xE1, 0xED, 0xB6, 0xC0, 0xCC}};
 
 // Client kinds.
 inline constexpr ULONG CyclicClientWave = 3;
@@ -97,8 +99,18 @@ inline constexpr ULONG kMaxTransfers = 10;
 class CCyclicStreamEngine : public ICyclicControl, public IDrmContentForward, public CStreamEngine
 {
 public:
-    enum StreamState : LONG { StateFree = 0, StateAcquired = 1, StateRunning = 2 };
-    enum PendingWork : LONG { WorkNone = 0, WorkMorePackets = 1, WorkError = 2 };
+    enum StreamState : LONG
+    {
+        StateFree = 0,
+        StateAcquired = 1,
+        StateRunning = 2
+    };
+    enum PendingWork : LONG
+    {
+        WorkNone = 0,
+        WorkMorePackets = 1,
+        WorkError = 2
+    };
 
     CCyclicStreamEngine(PUNKNOWN outer, ULONG interfaceNumber, ULONG terminalId);
     ~CCyclicStreamEngine() override;

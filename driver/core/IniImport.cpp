@@ -104,7 +104,8 @@ ULONG ReadFileVersion(IniReader* reader)
             LONG count = ReadLine(reader);
             if (count < 0 || reader->line[0] == '[')
                 break;
-            IniLineKind kind = ParseIniValueLine(reader->line, static_cast<ULONG>(count), IniMaxVersionValueChars, &parsed);
+            IniLineKind kind =
+                ParseIniValueLine(reader->line, static_cast<ULONG>(count), IniMaxVersionValueChars, &parsed);
             if (kind == IniLineKind::NotValue)
                 continue;
             if (kind == IniLineKind::Value && parsed.hasNumber)
@@ -146,7 +147,8 @@ void ImportSection(IniReader* reader)
     CHAR subkey[IniMaxSectionChars + 1];
     LONG count = ReadLine(reader);
     while (count >= 0) {
-        if (!MatchIniSectionHeader(reader->line, static_cast<ULONG>(count), reader->section, subkey, ARRAYSIZE(subkey))) {
+        if (!MatchIniSectionHeader(reader->line, static_cast<ULONG>(count), reader->section, subkey,
+                                   ARRAYSIZE(subkey))) {
             count = ReadLine(reader);
             continue;
         }
@@ -156,7 +158,8 @@ void ImportSection(IniReader* reader)
             count = ReadLine(reader);
             if (count < 0 || reader->line[0] == '[')
                 break;
-            if (ParseIniValueLine(reader->line, static_cast<ULONG>(count), IniMaxValueChars, &value) != IniLineKind::Value) {
+            if (ParseIniValueLine(reader->line, static_cast<ULONG>(count), IniMaxValueChars, &value)
+                != IniLineKind::Value) {
                 count = ReadLine(reader);
                 break;
             }
@@ -171,11 +174,11 @@ bool LoadHardwareId(IniReader* reader)
     if (!ids.AllocateZeroed(PagedPool, kHardwareIdBytes / sizeof(WCHAR) + 1, 'pmeT'))
         return false;
     ULONG got = 0;
-    NTSTATUS status =
-        PcGetDeviceProperty(reader->device, DevicePropertyHardwareID, kHardwareIdBytes, ids.Get(), &got);
+    NTSTATUS status = PcGetDeviceProperty(reader->device, DevicePropertyHardwareID, kHardwareIdBytes, ids.Get(), &got);
     size_t length = 0;
-    bool ok = NT_SUCCESS(status) && NT_SUCCESS(RtlStringCchLengthW(ids.Get(), kHardwareIdBytes / sizeof(WCHAR) + 1, &length)) &&
-              length > 0 && length <= kHardwareIdChars;
+    bool ok = NT_SUCCESS(status)
+        && NT_SUCCESS(RtlStringCchLengthW(ids.Get(), kHardwareIdBytes / sizeof(WCHAR) + 1, &length)) && length > 0
+        && length <= kHardwareIdChars;
     if (ok) {
         for (size_t i = 0; i < length; ++i) {
             WCHAR c = RtlUpcaseUnicodeChar(ids[i]);
@@ -191,8 +194,8 @@ bool BuildPath(IniReader* reader)
     WCHAR name[kModuleNameBytes / sizeof(WCHAR) + 1];
     RtlZeroMemory(name, sizeof(name));
     // The stored name may lack a terminator; the buffer keeps one beyond the 100 bytes read.
-    if (!NT_SUCCESS(AccessBinarySetting(reader->device, SettingRead, name, kModuleNameBytes, L"ModuleName")) ||
-        !IsSafeIniFileName(name))
+    if (!NT_SUCCESS(AccessBinarySetting(reader->device, SettingRead, name, kModuleNameBytes, L"ModuleName"))
+        || !IsSafeIniFileName(name))
         RtlStringCchCopyW(name, ARRAYSIZE(name), L"KALVOR4210.INI");
     // A name that does not fit the path is not opened cut short.
     return RtlStringCchPrintfW(reader->path, ARRAYSIZE(reader->path), L"\\SystemRoot\\%s", name) == STATUS_SUCCESS;
@@ -206,8 +209,8 @@ BOOLEAN IsSafeIniFileName(PCWSTR name)
         return FALSE;
     for (size_t i = 0; name[i]; ++i) {
         WCHAR c = name[i];
-        if (c < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-            c == '>' || c == '|')
+        if (c < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>'
+            || c == '|')
             return FALSE;
         if (c == '.' && name[i + 1] == '.')
             return FALSE;

@@ -32,8 +32,8 @@ CHAR Upper(CHAR c)
 // Characters that can continue a hardware id, so that a matching start followed by one of them is a longer id.
 bool IsIdCharacter(CHAR c)
 {
-    return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '\\' || c == '&' || c == '_' || c == '#' ||
-           c == '-' || c == '.' || c == '{' || c == '}';
+    return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '\\' || c == '&' || c == '_' || c == '#'
+        || c == '-' || c == '.' || c == '{' || c == '}';
 }
 
 // The character at i, with the line's end read as CR.
@@ -128,8 +128,8 @@ IniLineKind ParseIniValueLine(const CHAR* line, ULONG count, ULONG maxValueChars
         if (c == '\r' || c == ';')
             break;
         ULONG start = i;
-        while (!IsBlank(At(line, count, i)) && At(line, count, i) != ',' && At(line, count, i) != '\r' &&
-               At(line, count, i) != ';')
+        while (!IsBlank(At(line, count, i)) && At(line, count, i) != ',' && At(line, count, i) != '\r'
+               && At(line, count, i) != ';')
             ++i;
         ULONG length = i - start;
         if (length > maxValueChars)

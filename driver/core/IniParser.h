@@ -10,7 +10,8 @@ inline constexpr ULONG IniMaxDataBytes = 1024;
 inline constexpr ULONG IniMaxNameChars = 255;
 inline constexpr ULONG IniMaxSectionChars = 49;
 
-enum class IniLineKind {
+enum class IniLineKind
+{
     NotValue,  // blank, comment, or no "="
     Invalid,   // a value line that breaks a rule: too long, mixed, malformed number
     Value,

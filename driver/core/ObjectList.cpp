@@ -5,8 +5,8 @@ namespace {
 
 CObjectListNode* NewNode(PVOID data)
 {
-    auto* node = static_cast<CObjectListNode*>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CObjectListNode),
-                                                                     kObjectListNodeTag));
+    auto* node = static_cast<CObjectListNode*>(
+        ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CObjectListNode), kObjectListNodeTag));
     if (node) {
         node->Next = nullptr;
         node->Prev = nullptr;

@@ -1,5 +1,6 @@
 // The Settings accessors.
 #include "driver/core/Settings.h"
+
 #include "driver/host/PoolBuffer.h"
 
 namespace {
@@ -63,8 +64,7 @@ NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWST
     return status;
 }
 
-NTSTATUS AccessBinarySetting(PDEVICE_OBJECT deviceObject, ULONG operation, PVOID buffer, ULONG length,
-                             PCWSTR valueName)
+NTSTATUS AccessBinarySetting(PDEVICE_OBJECT deviceObject, ULONG operation, PVOID buffer, ULONG length, PCWSTR valueName)
 {
     return AccessDeviceSetting(deviceObject, operation, nullptr, valueName, REG_BINARY, buffer, length);
 }

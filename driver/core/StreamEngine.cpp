@@ -6,8 +6,9 @@
 #include "driver/core/EngineInterfaces.h"
 #include "driver/kit/Kit.h"
 
-#include <cstring>
 #include <xmmintrin.h>
+
+#include <cstring>
 
 namespace {
 
@@ -73,8 +74,7 @@ bool TerminalPinKind(IAudioObject* object, ULONG* kind)
 
 CStreamEngine::CStreamEngine(PUNKNOWN outer, ULONG interfaceNumber)
     : CUnknown(outer), m_interfaceNumber(interfaceNumber)
-{
-}
+{}
 
 CStreamEngine::~CStreamEngine()
 {
@@ -151,8 +151,8 @@ NTSTATUS CStreamEngine::CreateCallbackObject(PCWSTR format, PCALLBACK_OBJECT* ob
 NTSTATUS CStreamEngine::Init(ULONG capture)
 {
     m_capture = capture;
-    CObjectList** lists[] = {&m_processors, &m_controls, &m_formats, &m_stereoFormats, &m_clients,
-                             &m_allocatedClients, &m_runningClients, &m_listB, &m_listC};
+    CObjectList** lists[] = {&m_processors,       &m_controls,       &m_formats, &m_stereoFormats, &m_clients,
+                             &m_allocatedClients, &m_runningClients, &m_listB,   &m_listC};
     NTSTATUS status = STATUS_SUCCESS;
     for (CObjectList** list : lists) {
         if (!*list)
@@ -239,8 +239,8 @@ CObjectList* CStreamEngine::OfferedFormats()
 {
     if (!m_capture) {
         ULONG type = GetEndpointType();
-        if (type == EndpointTypeHeadphones || type == EndpointTypeSpdif || type == EndpointTypeHeadset ||
-            type == EndpointTypeFrontHeadphones)
+        if (type == EndpointTypeHeadphones || type == EndpointTypeSpdif || type == EndpointTypeHeadset
+            || type == EndpointTypeFrontHeadphones)
             return m_stereoFormats;
     }
     return m_formats;
@@ -317,8 +317,8 @@ NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN 
         IAudioObject* object;  // borrowed from the control list
         ULONG pinKind = 0;
         CRef<ITerminalInfo> info;
-        if (!NT_SUCCESS(GetTerminal(i, &object)) || object->GetKind() != wantedKind ||
-            !TerminalPinKind(object, &pinKind, info))
+        if (!NT_SUCCESS(GetTerminal(i, &object)) || object->GetKind() != wantedKind
+            || !TerminalPinKind(object, &pinKind, info))
             continue;
         if (pinKind != 0) {
             ULONG jacks = 0;
@@ -384,8 +384,8 @@ NTSTATUS CStreamEngine::Install(PDEVICE_OBJECT deviceObject, PIRP irp, PUNKNOWN 
         if (!NT_SUCCESS(status)) {
             // Not half installed: the subdevice goes again (it stays only when port class keeps it).
             CRef<IUnregisterSubdevice> subdevice;
-            if (NT_SUCCESS(QueryFace(m_wavePort.Get(), IID_IUnregisterSubdevice, subdevice)) &&
-                NT_SUCCESS(subdevice->UnregisterSubdevice(deviceObject, m_wavePort.Get())))
+            if (NT_SUCCESS(QueryFace(m_wavePort.Get(), IID_IUnregisterSubdevice, subdevice))
+                && NT_SUCCESS(subdevice->UnregisterSubdevice(deviceObject, m_wavePort.Get())))
                 m_wavePort.Reset();
         }
     }
@@ -444,10 +444,10 @@ NTSTATUS CStreamEngine::IsFormatSupported(PWAVEFORMATEXTENSIBLE format)
                 return STATUS_SUCCESS;
             continue;
         }
-        if (listed->Format.nChannels == format->Format.nChannels &&
-            listed->Format.nSamplesPerSec == format->Format.nSamplesPerSec &&
-            listed->Format.wBitsPerSample == format->Format.wBitsPerSample &&
-            (listed->SubFormat.Data1 & 0xFFFF) == format->Format.wFormatTag) {
+        if (listed->Format.nChannels == format->Format.nChannels
+            && listed->Format.nSamplesPerSec == format->Format.nSamplesPerSec
+            && listed->Format.wBitsPerSample == format->Format.wBitsPerSample
+            && (listed->SubFormat.Data1 & 0xFFFF) == format->Format.wFormatTag) {
             USHORT tag = format->Format.wFormatTag;
             memcpy(&format->Format, &listed->Format, 16);
             format->Format.wFormatTag = tag;
@@ -559,9 +559,9 @@ bool CStreamEngine::CanConvert() const
     const WAVEFORMATEX& format = m_currentFormat.Format;
     ULONG sampleBytes = format.wBitsPerSample / 8;
     // More than 8 channels, or a block align that is not channels x sample size, would overrun the buffers.
-    return m_floatScratch && m_channelBuffers && m_channelBuffers[kEngineMaxChannels - 1] && format.nChannels >= 1 &&
-           format.nChannels <= kEngineMaxChannels && (sampleBytes == 2 || sampleBytes == 3 || sampleBytes == 4) &&
-           format.wBitsPerSample % 8 == 0 && format.nBlockAlign == format.nChannels * sampleBytes;
+    return m_floatScratch && m_channelBuffers && m_channelBuffers[kEngineMaxChannels - 1] && format.nChannels >= 1
+        && format.nChannels <= kEngineMaxChannels && (sampleBytes == 2 || sampleBytes == 3 || sampleBytes == 4)
+        && format.wBitsPerSample % 8 == 0 && format.nBlockAlign == format.nChannels * sampleBytes;
 }
 
 void CStreamEngine::PcmToPlanarFloat(const UCHAR* pcm, ULONG frames)
@@ -645,8 +645,8 @@ NTSTATUS CStreamEngine::ProcessBuffer(PVOID buffer, ULONG bytes)
     FloatModeScope floatMode;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_processingLock);
     NTSTATUS status = STATUS_SUCCESS;
-    bool idle = (!m_processors || m_processors->IsEmpty()) && (!m_listB || m_listB->IsEmpty()) &&
-                (!m_listC || m_listC->IsEmpty());
+    bool idle = (!m_processors || m_processors->IsEmpty()) && (!m_listB || m_listB->IsEmpty())
+        && (!m_listC || m_listC->IsEmpty());
     if (!idle && buffer)
         status = ProcessChunks(static_cast<PUCHAR>(buffer), frames, true);
     KeReleaseSpinLock(&m_processingLock, irql);

@@ -10,7 +10,8 @@
 #define STATUS_NO_MATCH ((NTSTATUS)0xC0000272L)
 #endif
 
-inline constexpr GUID IID_IStreamEngine = {0x3D64C291, 0x9F42, 0x43E5, {0xA4, 0x68, 0x2C, 0x5D, 0xC9, 0xBB, 0x23, 0x53}};
+inline constexpr GUID IID_IStreamEngine = {
+    0x3D64C291, 0x9F42, 0x43E5, {0xA4, 0x68, 0x2C, 0x5D, 0xC9, 0xBB, 0x23, 0x53}};
 
 // (out miniport, class id, outer unknown, pool type, endpoint index).
 typedef NTSTATUS (*PMINIPORTFACTORY)(PUNKNOWN* miniport, REFCLSID classId, PUNKNOWN outer, POOL_TYPE poolType,
@@ -38,27 +39,32 @@ public:
     virtual NTSTATUS GetTerminal(ULONG index, IAudioObject** terminal) = 0;
     virtual NTSTATUS SetMiniportFactory(PMINIPORTFACTORY /*factory*/, REFCLSID /*classId*/)
     {
-        return STATUS_NOT_IMPLEMENTED;;
+        return STATUS_NOT_IMPLEMENTED;
+        ;
     }
     virtual NTSTATUS SetTopology(PUNKNOWN /*topologyPort*/, PUNKNOWN /*topologyMiniport*/)
     {
-        return STATUS_NOT_IMPLEMENTED;;
+        return STATUS_NOT_IMPLEMENTED;
+        ;
     }
     // PASSIVE_LEVEL: installs the wave subdevice when the endpoint is present, removes it when not.
     virtual NTSTATUS Install(PDEVICE_OBJECT /*deviceObject*/, PIRP /*irp*/, PUNKNOWN /*adapter*/)
     {
-        return STATUS_NOT_IMPLEMENTED;;
+        return STATUS_NOT_IMPLEMENTED;
+        ;
     }
     virtual NTSTATUS RemoveMiniport(PDEVICE_OBJECT /*deviceObject*/, PIRP /*irp*/, PUNKNOWN /*adapter*/)
     {
-        return STATUS_NOT_IMPLEMENTED;;
+        return STATUS_NOT_IMPLEMENTED;
+        ;
     }
     // An extensible request (cbSize 22) is compared whole; a plain WAVEFORMATEX (18 bytes are read) by channels,
     // rate, bits and tag, and is then rewritten with the listed format's first 16 bytes, tag kept, cbSize 0.
     virtual NTSTATUS IsFormatSupported(PWAVEFORMATEXTENSIBLE /*format*/) { return STATUS_NOT_IMPLEMENTED; }
     virtual NTSTATUS RegisterCallback(PCALLBACK_FUNCTION /*function*/, PVOID /*context*/, PVOID* /*registration*/)
     {
-        return STATUS_NOT_IMPLEMENTED;;
+        return STATUS_NOT_IMPLEMENTED;
+        ;
     }
     virtual NTSTATUS UnregisterCallback(PVOID /*registration*/) { return STATUS_NOT_IMPLEMENTED; }
     virtual NTSTATUS Reserved() { return STATUS_NOT_IMPLEMENTED; }
@@ -69,7 +75,8 @@ public:
     virtual NTSTATUS ProcessBufferUnlocked(PVOID /*buffer*/, ULONG /*bytes*/) { return STATUS_NOT_IMPLEMENTED; }
     virtual NTSTATUS RunProcessors(PVOID /*buffer*/, ULONG /*frames*/, USHORT /*formatTag*/)
     {
-        return STATUS_NOT_IMPLEMENTED;;
+        return STATUS_NOT_IMPLEMENTED;
+        ;
     }
     // Lists B and C change under the processing lock: callers hold it or keep the lists from changing.
     virtual NTSTATUS RunListB(PVOID /*buffer*/, ULONG /*bytes*/) { return STATUS_NOT_IMPLEMENTED; }
@@ -90,7 +97,7 @@ inline constexpr ULONG EndpointTypeHeadset = 14;
 inline constexpr ULONG EndpointTypeFrontHeadphones = 17;
 inline constexpr ULONG EndpointTypeMultipleInputs = 18;
 
-inline constexpr ULONG kStreamEngineTag = 'ertS';   // "Stre"
+inline constexpr ULONG kStreamEngineTag = 'ertS';  // "Stre"
 inline constexpr ULONG kEngineChunkFrames = 512;
 inline constexpr ULONG kEngineMaxChannels = 8;
 inline constexpr ULONG kEngineNameChars = 50;
@@ -179,7 +186,7 @@ protected:
     CObjectList* m_listB = nullptr;
     CObjectList* m_listC = nullptr;
     CObjectList* m_stereoFormats = nullptr;
-    CPoolBuffer<float> m_floatScratch;  // interleaved, kEngineChunkFrames x kEngineMaxChannels
+    CPoolBuffer<float> m_floatScratch;     // interleaved, kEngineChunkFrames x kEngineMaxChannels
     CPoolBuffer<float*> m_channelBuffers;  // kEngineMaxChannels planes, each one of m_channelBlocks
     CPoolBuffer<float> m_channelBlocks[kEngineMaxChannels];
     CKernelMutex m_engineMutex;

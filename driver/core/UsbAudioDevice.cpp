@@ -3,7 +3,6 @@
 
 #include "driver/core/CreateHal.h"
 #include "driver/core/EndpointReinstall.h"
-
 #include "driver/core/IniImport.h"
 #include "driver/core/Settings.h"
 #include "driver/core/UsbAudioDeviceTables.h"
@@ -234,8 +233,8 @@ NTSTATUS CUsbAudioDevice::SendPortRequest(ULONG ioControlCode, PVOID argument)
     KEVENT event;
     IO_STATUS_BLOCK ioStatus = {};
     KeInitializeEvent(&event, NotificationEvent, FALSE);
-    PIRP irp = IoBuildDeviceIoControlRequest(ioControlCode, m_lowerDeviceObject, nullptr, 0, nullptr, 0, TRUE,
-                                             &event, &ioStatus);
+    PIRP irp = IoBuildDeviceIoControlRequest(ioControlCode, m_lowerDeviceObject, nullptr, 0, nullptr, 0, TRUE, &event,
+                                             &ioStatus);
     if (!irp)
         return STATUS_INSUFFICIENT_RESOURCES;
     IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = argument;
@@ -265,8 +264,8 @@ BOOLEAN CUsbAudioDevice::ResetPort()
             status = SendPortRequest(IOCTL_INTERNAL_USB_GET_PORT_STATUS, &portStatus);
             if (!NT_SUCCESS(status)) {
                 CyclePort();
-            } else if ((portStatus & USBD_PORT_CONNECTED) &&
-                       SendPortRequest(IOCTL_INTERNAL_USB_RESET_PORT, nullptr) != STATUS_INSUFFICIENT_RESOURCES) {
+            } else if ((portStatus & USBD_PORT_CONNECTED)
+                       && SendPortRequest(IOCTL_INTERNAL_USB_RESET_PORT, nullptr) != STATUS_INSUFFICIENT_RESOURCES) {
                 // The HAL sets the device up again after the reset.
                 if (m_halPower) {
                     POWER_STATE state;
@@ -353,10 +352,10 @@ NTSTATUS CUsbAudioDevice::GetComponentId(PKSCOMPONENTID componentId)
         return STATUS_INVALID_PARAMETER;
     RtlZeroMemory(componentId, sizeof(KSCOMPONENTID));
     // The USB vendor and product GUIDs of the kernel-streaming headers.
-    componentId->Manufacturer = {0x4E1CECD2u + m_vendorId, 0x1679, 0x463B,
-                                 {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
-    componentId->Product = {0xABCC5A5Eu + m_productId, 0xC263, 0x463B,
-                            {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
+    componentId->Manufacturer = {
+        0x4E1CECD2u + m_vendorId, 0x1679, 0x463B, {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
+    componentId->Product = {
+        0xABCC5A5Eu + m_productId, 0xC263, 0x463B, {0xA7, 0x2F, 0xA5, 0xBF, 0x64, 0xC8, 0x6E, 0xBA}};
     componentId->Component = kComponentGuid;
     return STATUS_SUCCESS;
 }
@@ -531,8 +530,8 @@ NTSTATUS CUsbAudioDevice::SelectConfiguration()
         return STATUS_INSUFFICIENT_RESOURCES;
     ULONG found = 0;
     for (ULONG number = 0; number <= 255 && found < wanted; ++number) {
-        PUSB_INTERFACE_DESCRIPTOR descriptor = USBD_ParseConfigurationDescriptorEx(
-            configuration, configuration, static_cast<LONG>(number), 0, -1, -1, -1);
+        PUSB_INTERFACE_DESCRIPTOR descriptor =
+            USBD_ParseConfigurationDescriptorEx(configuration, configuration, static_cast<LONG>(number), 0, -1, -1, -1);
         if (descriptor)
             list[found++].InterfaceDescriptor = descriptor;
     }
@@ -596,8 +595,8 @@ NTSTATUS CUsbAudioDevice::QueryBusInterface()
 
     if (NT_SUCCESS(status) && m_busInterface.BusContext) {
         m_highSpeed = m_busInterface.IsDeviceHighSpeed && m_busInterface.IsDeviceHighSpeed(m_busInterface.BusContext)
-                          ? TRUE
-                          : FALSE;
+            ? TRUE
+            : FALSE;
         return STATUS_SUCCESS;
     }
     m_busInterface.BusContext = nullptr;
@@ -610,8 +609,8 @@ NTSTATUS CUsbAudioDevice::CreateHal()
     PUSB_CONFIGURATION_DESCRIPTOR configuration = Configuration();
     if (!configuration)
         return STATUS_UNSUCCESSFUL;
-    const USB_INTERFACE_DESCRIPTOR* control = USBD_ParseConfigurationDescriptorEx(
-        configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 1, -1);
+    const USB_INTERFACE_DESCRIPTOR* control =
+        USBD_ParseConfigurationDescriptorEx(configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 1, -1);
     if (!control)
         return STATUS_UNSUCCESSFUL;
     m_controlInterface = control->bInterfaceNumber;
@@ -660,9 +659,9 @@ bool CUsbAudioDevice::ReadDeviceString(UCHAR index, ULONG bufferTag, PWCHAR text
     if (!buffer.AllocateZeroed(NonPagedPoolNx, kStringBufferBytes, bufferTag))
         return false;
     ULONG received = 0;
-    return NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, index, kEnglishUs, buffer.Get(),
-                                     kStringRequestBytes, &received)) &&
-           DeviceStringText(buffer.Get(), received, text, capacity) >= 0;
+    return NT_SUCCESS(ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, index, kEnglishUs, buffer.Get(), kStringRequestBytes,
+                                     &received))
+        && DeviceStringText(buffer.Get(), received, text, capacity) >= 0;
 }
 
 // Sets the value on the device's hardware key under every hardware id; the status of the last attempt.
@@ -679,10 +678,9 @@ NTSTATUS CUsbAudioDevice::WriteDeviceString(PCWSTR valueName, PCWSTR text)
     CPoolBuffer<UCHAR> info;  // a KEY_BASIC_INFORMATION
     CPoolBuffer<WCHAR> path;
     CPoolBuffer<WCHAR> keyName;
-    if (!ids.AllocateZeroed(PagedPool, idChars, kTempTag) ||
-        !info.Allocate(PagedPool, kKeyInformationBytes, kTempTag) ||
-        !path.Allocate(PagedPool, kKeyPathChars, kTempTag) ||
-        !keyName.Allocate(PagedPool, kKeyInformationBytes / sizeof(WCHAR), kTempTag))
+    if (!ids.AllocateZeroed(PagedPool, idChars, kTempTag) || !info.Allocate(PagedPool, kKeyInformationBytes, kTempTag)
+        || !path.Allocate(PagedPool, kKeyPathChars, kTempTag)
+        || !keyName.Allocate(PagedPool, kKeyInformationBytes / sizeof(WCHAR), kTempTag))
         return STATUS_INSUFFICIENT_RESOURCES;
     NTSTATUS status =
         IoGetDeviceProperty(m_physicalDeviceObject, DevicePropertyHardwareID, idBytes, ids.Get(), &idBytes);
@@ -728,8 +726,8 @@ NTSTATUS CUsbAudioDevice::ReadDeviceKeyName(const CPoolBuffer<UCHAR>& info, cons
 {
     PAGED_CODE();
     HANDLE key = nullptr;
-    NTSTATUS status = IoOpenDeviceRegistryKey(m_physicalDeviceObject,
-                                              PLUGPLAY_REGKEY_DEVICE | PLUGPLAY_REGKEY_CURRENT_HWPROFILE, KEY_READ, &key);
+    NTSTATUS status = IoOpenDeviceRegistryKey(
+        m_physicalDeviceObject, PLUGPLAY_REGKEY_DEVICE | PLUGPLAY_REGKEY_CURRENT_HWPROFILE, KEY_READ, &key);
     if (!NT_SUCCESS(status))
         return status;
     ULONG length = 0;
@@ -768,8 +766,8 @@ void CUsbAudioDevice::ReadAsioSettings()
         GetEndpointInfo(i, &record);
         if (!(record.Flags & EndpointRecordFlagAsio))
             continue;
-        if (AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLDataBitDepth") !=
-            STATUS_OBJECT_NAME_NOT_FOUND)
+        if (AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLDataBitDepth")
+            != STATUS_OBJECT_NAME_NOT_FOUND)
             continue;
         ULONG sampleType = AsioSampleInt16Lsb;
         bool quirk = FindAsioSampleTypeQuirk(m_vendorId, m_productId, &sampleType);

@@ -128,8 +128,8 @@ private:
     USBD_CONFIGURATION_HANDLE m_configurationHandle = nullptr;
     // m_interfaceCount copies, each its own block (their lengths differ), freed with the array.
     CPoolBuffer<PUSBD_INTERFACE_INFORMATION> m_interfaces;
-    CRef<IUnknown> m_hal;                                     // the HAL's non-delegating unknown
-    IAudioHal* m_halAudio = nullptr;                          // borrowed faces of the HAL
+    CRef<IUnknown> m_hal;             // the HAL's non-delegating unknown
+    IAudioHal* m_halAudio = nullptr;  // borrowed faces of the HAL
     IAdapterPowerManagement* m_halPower = nullptr;
     IUsbStreamingHal* m_halStreaming = nullptr;
     USHORT m_vendorId = 0;

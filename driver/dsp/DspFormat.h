@@ -2,4 +2,3 @@
 #pragma once
 
 #include "driver/host/WaveFormat.h"
-

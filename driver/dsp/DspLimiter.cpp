@@ -53,7 +53,8 @@ int CDspLimiter::Allocate()
     for (int c = 0; c < kMaxChannels; ++c) {
         if (m_input[c] == nullptr) {
             m_input[c] = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, kBufferBytes, kPoolTag));
-            if (m_input[c] == nullptr) return 0;
+            if (m_input[c] == nullptr)
+                return 0;
         }
     }
     m_allocated = 1;
@@ -64,7 +65,8 @@ int CDspLimiter::Allocate()
 void CDspLimiter::Free()
 {
     for (int c = 0; c < kMaxChannels; ++c) {
-        if (m_input[c] != nullptr) ExFreePoolWithTag(m_input[c], kPoolTag);
+        if (m_input[c] != nullptr)
+            ExFreePoolWithTag(m_input[c], kPoolTag);
         m_input[c] = nullptr;
     }
     m_allocated = 0;
@@ -98,20 +100,23 @@ void CDspLimiter::Reset()
 void CDspLimiter::SetMode(LONG mode)
 {
     m_mode = mode;
-    for (int c = 0; c < kMaxChannels; ++c) m_fastRise[c] = 1;
+    for (int c = 0; c < kMaxChannels; ++c)
+        m_fastRise[c] = 1;
 }
 
 void CDspLimiter::SetThreshold(float threshold)
 {
     m_threshold = threshold;
-    for (int c = 0; c < kMaxChannels; ++c) m_fastRise[c] = 1;
+    for (int c = 0; c < kMaxChannels; ++c)
+        m_fastRise[c] = 1;
 }
 
 void CDspLimiter::SetMaxGain(float ceiling)
 {
     for (int c = 0; c < kMaxChannels; ++c) {
         m_ceilings[c] = ceiling;
-        if (m_mode == 0) m_fastRise[c] = 1;
+        if (m_mode == 0)
+            m_fastRise[c] = 1;
     }
 }
 
@@ -232,7 +237,8 @@ void CDspLimiter::Process(float* const* channels, ULONG frames)
     }
     const int count = Channels();
     for (int c = 0; c < count; ++c) {
-        if (channels[c] == nullptr) return;
+        if (channels[c] == nullptr)
+            return;
     }
     ULONG offset = 0;
     while (offset < frames) {
@@ -242,10 +248,18 @@ void CDspLimiter::Process(float* const* channels, ULONG frames)
             float* io = channels[c] + offset;
             float* cells = m_input[c] + arriving * kBlock + m_position;
             switch (m_ramps[c].kind) {
-            case kRise: Stream<kRise>(io, cells, (int)m_position, (int)k, c); break;
-            case kFall: Stream<kFall>(io, cells, (int)m_position, (int)k, c); break;
-            case kShared: Stream<kShared>(io, cells, (int)m_position, (int)k, c); break;
-            default: Stream<kFlat>(io, cells, (int)m_position, (int)k, c); break;
+            case kRise:
+                Stream<kRise>(io, cells, (int)m_position, (int)k, c);
+                break;
+            case kFall:
+                Stream<kFall>(io, cells, (int)m_position, (int)k, c);
+                break;
+            case kShared:
+                Stream<kShared>(io, cells, (int)m_position, (int)k, c);
+                break;
+            default:
+                Stream<kFlat>(io, cells, (int)m_position, (int)k, c);
+                break;
             }
         }
         m_position += k;
@@ -300,7 +314,8 @@ void CDspLimiter::DecideGains()
         Store4(targets + 4 * h, target);
     }
     m_historyPosition = (p + 1) % kHistory;
-    for (int c = 0; c < count; ++c) m_heldPeaks[c] = heldPeaks[c];
+    for (int c = 0; c < count; ++c)
+        m_heldPeaks[c] = heldPeaks[c];
     float T = targets[0];
     for (int c = 0; c < count; ++c) {
         m_targets[c] = targets[c];
@@ -319,7 +334,8 @@ void CDspLimiter::DecideGains()
             m_fastRise[c - 1] = 0;
             continue;
         }
-        if (c > 0) m_fastRise[c - 1] = 0;
+        if (c > 0)
+            m_fastRise[c - 1] = 0;
         previousGain = g;
         r.g = g;
         r.T = T;
@@ -373,8 +389,8 @@ void CDspLimiter::ShareRamps()
     const int count = Channels();
     for (int c = 0; c < count; ++c) {
         const Ramp& o = m_ramps[c];
-        if (o.kind == r.kind && memcmp(&o.g, &r.g, sizeof(float)) == 0 && memcmp(&o.d, &r.d, sizeof(float)) == 0 &&
-            memcmp(&o.T, &r.T, sizeof(float)) == 0) {
+        if (o.kind == r.kind && memcmp(&o.g, &r.g, sizeof(float)) == 0 && memcmp(&o.d, &r.d, sizeof(float)) == 0
+            && memcmp(&o.T, &r.T, sizeof(float)) == 0) {
             m_ramps[c].kind = kShared;
         }
     }

@@ -10,10 +10,10 @@ class CDspLimiter
 public:
     static const int kBlock = 128;
     static const int kMaxChannels = 8;
-    static const int kHistory = 200;      // blocks of peak history per channel
-    static const int kHoldWindow = 20;    // the current block's peak and the previous 19
-    static const int kSlowRise = 10240;   // frames over which a rise closes the whole distance
-    static const ULONG kPoolTag = 'sPSD'; // "DSPs": the buffers
+    static const int kHistory = 200;       // blocks of peak history per channel
+    static const int kHoldWindow = 20;     // the current block's peak and the previous 19
+    static const int kSlowRise = 10240;    // frames over which a rise closes the whole distance
+    static const ULONG kPoolTag = 'sPSD';  // "DSPs": the buffers
 
     CDspLimiter();
     ~CDspLimiter();
@@ -41,7 +41,13 @@ public:
 private:
     // How the block now leaving is gained: frame i gets min(g + i x d, T) on a rise, max(g - i x d, T) on a
     // fall, g when flat. kShared: the ramp of channel 0, its gains read from m_curve.
-    enum RampKind { kFlat, kRise, kFall, kShared };
+    enum RampKind
+    {
+        kFlat,
+        kRise,
+        kFall,
+        kShared
+    };
     struct Ramp
     {
         RampKind kind;
@@ -67,13 +73,13 @@ private:
     // The delay: per channel two halves of 128 frames. While a block arrives, each frame takes the cell of the
     // frame two blocks older, which leaves gained at the same time (so no output buffer is needed).
     float* m_input[kMaxChannels];
-    Ramp m_ramps[kMaxChannels];     // of the block leaving now, decided when the block after it was complete
+    Ramp m_ramps[kMaxChannels];  // of the block leaving now, decided when the block after it was complete
     // Channel 0's rise or fall, frame by frame: the linked gain gives every channel the same ramp as a rule, so
     // it is worked out once per block.
     float m_curve[kBlock];
     Extremes m_extremes[kMaxChannels];
-    ULONG m_half;                   // the half that does not take input now (the next block to leave)
-    ULONG m_position;               // frames of the current block moved in and out
+    ULONG m_half;      // the half that does not take input now (the next block to leave)
+    ULONG m_position;  // frames of the current block moved in and out
     float m_ceilings[kMaxChannels];
     float m_gains[kMaxChannels];
     float m_targets[kMaxChannels];

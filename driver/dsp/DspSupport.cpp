@@ -31,20 +31,22 @@ float DspPowf(float base, float exponent)
         return 0.0f;
     }
     double x = exponent;
-    if (x > kMaxDecades) x = kMaxDecades;
-    if (x < -kMaxDecades) x = -kMaxDecades;
+    if (x > kMaxDecades)
+        x = kMaxDecades;
+    if (x < -kMaxDecades)
+        x = -kMaxDecades;
     int n = (int)x;  // toward zero
     double value;
     if (x >= 0) {
         value = g_dspPow10Table[RoundHalfAway((x - n) * 200.0)];
-        for (int i = 0; i < n; ++i) value *= 10.0;
+        for (int i = 0; i < n; ++i)
+            value *= 10.0;
     } else {
         value = g_dspPow10Table[RoundHalfAway((x - n + 1.0) * 200.0)];
-        for (int i = 0; i < 1 - n; ++i) value /= 10.0;
+        for (int i = 0; i < 1 - n; ++i)
+            value /= 10.0;
     }
     return (float)value;
 }
 
-void DspAssert(const char*, const char*, int)
-{
-}
+void DspAssert(const char*, const char*, int) {}

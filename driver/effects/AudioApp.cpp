@@ -13,13 +13,15 @@ const float AudioApp::kDenormalOffset = 1e-10f;
 void* AudioApp::operator new(size_t bytes) noexcept
 {
     void* block = ExAllocatePoolWithTag(NonPagedPool, bytes, kPoolTag);
-    if (block != nullptr) memset(block, 0, bytes);
+    if (block != nullptr)
+        memset(block, 0, bytes);
     return block;
 }
 
 void AudioApp::operator delete(void* block)
 {
-    if (block != nullptr) ExFreePoolWithTag(block, kPoolTag);
+    if (block != nullptr)
+        ExFreePoolWithTag(block, kPoolTag);
 }
 
 namespace {
@@ -28,13 +30,15 @@ float* AllocateFloats(int count)
 {
     const SIZE_T bytes = (SIZE_T)count * sizeof(float);
     float* p = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, bytes, AudioApp::kPoolTag));
-    if (p != nullptr) memset(p, 0, bytes);
+    if (p != nullptr)
+        memset(p, 0, bytes);
     return p;
 }
 
 void FreeFloats(float* p)
 {
-    if (p != nullptr) ExFreePoolWithTag(p, AudioApp::kPoolTag);
+    if (p != nullptr)
+        ExFreePoolWithTag(p, AudioApp::kPoolTag);
 }
 
 int ClampChannels(int count)
@@ -46,10 +50,10 @@ int ClampChannels(int count)
 
 AudioApp::AudioApp()
     : m_streamRate(kProcessingRate), m_blockLength(kProcessingBlock), m_processingRate(kProcessingRate),
-      m_processingBlock(kProcessingBlock), m_inputChannels(6), m_outputChannels(2), m_gain(1.0f), m_fill(0),
-      m_streamIn{}, m_streamOut{}, m_converters{}, m_processIn{}, m_processOut{}, m_linearPhase(1), m_direction(0),
-      m_factor(1), m_delayCompensation(0), m_delay(0), m_extraDelay(0), m_blockInputs(0), m_blockOutputs(0),
-      m_ready(0)
+      m_processingBlock(kProcessingBlock), m_inputChannels(6), m_outputChannels(2), m_gain(1.0f),
+      m_fill(0), m_streamIn{}, m_streamOut{}, m_converters{}, m_processIn{}, m_processOut{}, m_linearPhase(1),
+      m_direction(0), m_factor(1), m_delayCompensation(0), m_delay(0), m_extraDelay(0), m_blockInputs(0),
+      m_blockOutputs(0), m_ready(0)
 {
     bool ok = m_fir.IsReady();
     for (int c = 0; c < kMaxChannels; ++c) {
@@ -59,8 +63,8 @@ AudioApp::AudioApp()
         m_converters[c] = block != nullptr ? new (block) SRC(kProcessingRate, kProcessingRate, m_linearPhase) : nullptr;
         m_processIn[c] = AllocateFloats(kProcessingBlock);
         m_processOut[c] = AllocateFloats(kProcessingBlock);
-        ok = ok && m_streamIn[c] != nullptr && m_streamOut[c] != nullptr && m_converters[c] != nullptr &&
-             m_converters[c]->IsValid() && m_processIn[c] != nullptr && m_processOut[c] != nullptr;
+        ok = ok && m_streamIn[c] != nullptr && m_streamOut[c] != nullptr && m_converters[c] != nullptr
+            && m_converters[c]->IsValid() && m_processIn[c] != nullptr && m_processOut[c] != nullptr;
     }
     m_ready = ok ? 1 : 0;
     SetFormat(kProcessingRate, 6, 2, kProcessingBlock);
@@ -95,7 +99,8 @@ int AudioApp::SetFormat(ULONG streamRate, int inputChannels, int outputChannels,
         m_factor = 1;
     }
     m_blockLength = m_direction > 0 ? kProcessingBlock * m_factor
-                    : m_direction < 0 ? kProcessingBlock / m_factor : kProcessingBlock;
+        : m_direction < 0           ? kProcessingBlock / m_factor
+                                    : kProcessingBlock;
     DSP_ASSERT(m_blockLength <= kMaxBlockLength);
 
     if (m_ready) {
@@ -138,9 +143,11 @@ void AudioApp::Process(float* const* outputs, int outputCount, float* const* inp
         for (int c = 0; c < inputCount; ++c) {
             const float* in = inputs[c] + done;
             float* block = m_streamIn[c] + m_fill;
-            for (int j = 0; j < k; ++j) block[j] = in[j] + offset;
+            for (int j = 0; j < k; ++j)
+                block[j] = in[j] + offset;
         }
-        for (int c = 0; c < outputCount; ++c) kitCopy_32f(m_streamOut[c] + m_fill, outputs[c] + done, k);
+        for (int c = 0; c < outputCount; ++c)
+            kitCopy_32f(m_streamOut[c] + m_fill, outputs[c] + done, k);
         m_fill += k;
         done += (ULONG)k;
         if (m_fill == length) {
@@ -156,7 +163,8 @@ void AudioApp::ConvertBlock()
 {
     const int length = m_blockLength;
     if (m_direction == 0) {
-        for (int c = 0; c < m_blockInputs; ++c) kitCopy_32f(m_streamIn[c], m_processIn[c], kProcessingBlock);
+        for (int c = 0; c < m_blockInputs; ++c)
+            kitCopy_32f(m_streamIn[c], m_processIn[c], kProcessingBlock);
     } else if (m_direction > 0) {
         SRC::DownMany(m_converters, m_processIn, m_streamIn, m_blockInputs, length);
     } else {
@@ -164,10 +172,12 @@ void AudioApp::ConvertBlock()
     }
     // The engine renders two ears; further output channels carry silence.
     const int engineOutputs = m_blockOutputs < 2 ? m_blockOutputs : 2;
-    for (int c = engineOutputs; c < m_blockOutputs; ++c) kitZero_32f(m_processOut[c], kProcessingBlock);
+    for (int c = engineOutputs; c < m_blockOutputs; ++c)
+        kitZero_32f(m_processOut[c], kProcessingBlock);
     ProcessBlock(m_processOut, engineOutputs, m_processIn, m_blockInputs, kProcessingBlock);
     if (m_direction == 0) {
-        for (int c = 0; c < m_blockOutputs; ++c) kitCopy_32f(m_processOut[c], m_streamOut[c], kProcessingBlock);
+        for (int c = 0; c < m_blockOutputs; ++c)
+            kitCopy_32f(m_processOut[c], m_streamOut[c], kProcessingBlock);
     } else if (m_direction > 0) {
         SRC::UpMany(m_converters, m_streamOut, m_processOut, m_blockOutputs, kProcessingBlock);
     } else {
@@ -175,18 +185,21 @@ void AudioApp::ConvertBlock()
     }
 }
 
-void AudioApp::MapChannels(float* const* outputs, int outputCount, float* const* inputs, int inputCount,
-                           ULONG frames, float divisor)
+void AudioApp::MapChannels(float* const* outputs, int outputCount, float* const* inputs, int inputCount, ULONG frames,
+                           float divisor)
 {
-    if (outputs == nullptr || inputs == nullptr || frames == 0 || outputCount <= 0 || inputCount <= 0) return;
+    if (outputs == nullptr || inputs == nullptr || frames == 0 || outputCount <= 0 || inputCount <= 0)
+        return;
     const int n = (int)frames;
     if (inputCount == 1) {
-        if (outputs[0] != inputs[0]) kitCopy_32f(inputs[0], outputs[0], n);
+        if (outputs[0] != inputs[0])
+            kitCopy_32f(inputs[0], outputs[0], n);
         return;
     }
     if (inputCount == 2) {
         for (int c = 0; c < 2 && c < outputCount; ++c) {
-            if (outputs[c] != inputs[c]) kitCopy_32f(inputs[c], outputs[c], n);
+            if (outputs[c] != inputs[c])
+                kitCopy_32f(inputs[c], outputs[c], n);
         }
         return;
     }
@@ -195,14 +208,17 @@ void AudioApp::MapChannels(float* const* outputs, int outputCount, float* const*
         // 3, 4, 5 or 7 channels contributes the channels it has.
         const float g = 1.0f / (divisor > 0.0f ? divisor : 1.0f);
         const float* in[kMaxChannels] = {};
-        for (int c = 0; c < inputCount && c < kMaxChannels; ++c) in[c] = inputs[c];
+        for (int c = 0; c < inputCount && c < kMaxChannels; ++c)
+            in[c] = inputs[c];
         for (int i = 0; i < n; ++i) {
             const float centre = in[2] ? 0.707f * in[2][i] : 0.0f;
             const float lfe = in[3] ? in[3][i] : 0.0f;
             float l = g * (centre + in[0][i] + lfe + (in[4] ? in[4][i] : 0.0f));
             float r = g * (centre + in[1][i] + lfe + (in[5] ? in[5][i] : 0.0f));
-            if (in[6]) l += g * in[6][i];
-            if (in[7]) r += g * in[7][i];
+            if (in[6])
+                l += g * in[6][i];
+            if (in[7])
+                r += g * in[7][i];
             outputs[0][i] = l;
             outputs[1][i] = r;
         }
@@ -210,7 +226,8 @@ void AudioApp::MapChannels(float* const* outputs, int outputCount, float* const*
     }
     for (int c = 0; c < outputCount; ++c) {
         if (c < inputCount) {
-            if (outputs[c] != inputs[c]) kitCopy_32f(inputs[c], outputs[c], n);
+            if (outputs[c] != inputs[c])
+                kitCopy_32f(inputs[c], outputs[c], n);
         } else {
             kitZero_32f(outputs[c], n);
         }

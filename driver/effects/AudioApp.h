@@ -42,8 +42,8 @@ public:
     // outputs from inputs without the virtualiser: 1 input copied to output 0; 2 inputs copied channel by channel;
     // more inputs to 2 outputs: the down-mix below, scaled by 1 / divisor (a divisor of 0 or less counts as 1);
     // otherwise output i = input i and outputs beyond the inputs zeroed. The tables may be the same.
-    static void MapChannels(float* const* outputs, int outputCount, float* const* inputs, int inputCount,
-                            ULONG frames, float divisor);
+    static void MapChannels(float* const* outputs, int outputCount, float* const* inputs, int inputCount, ULONG frames,
+                            float divisor);
 
     HeadphoneFir& Fir() { return m_fir; }
     int BlockLength() const { return m_blockLength; }
@@ -61,13 +61,13 @@ private:
     void ConvertBlock();
 
     ULONG m_streamRate;
-    int m_blockLength;       // L
+    int m_blockLength;  // L
     ULONG m_processingRate;
     int m_processingBlock;
     int m_inputChannels;
     int m_outputChannels;
     float m_gain;
-    int m_fill;              // frames of the current block taken, 0..L-1
+    int m_fill;  // frames of the current block taken, 0..L-1
     float* m_streamIn[kMaxChannels];
     float* m_streamOut[kMaxChannels];
     SRC* m_converters[kMaxChannels];
@@ -79,7 +79,7 @@ private:
     LONG m_delayCompensation;  // never set: no operation asks for the compensated output
     LONG m_delay;
     LONG m_extraDelay;
-    int m_blockInputs;       // channel counts of the call that completes a block
+    int m_blockInputs;  // channel counts of the call that completes a block
     int m_blockOutputs;
     LONG m_ready;
     HeadphoneFir m_fir;

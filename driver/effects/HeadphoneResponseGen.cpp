@@ -27,9 +27,11 @@ void Fft(std::vector<Complex>& x, bool inverse)
     const size_t n = x.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
-        if (i < j) std::swap(x[i], x[j]);
+        if (i < j)
+            std::swap(x[i], x[j]);
     }
     for (size_t len = 2; len <= n; len <<= 1) {
         const double angle = 2.0 * kPi / (double)len * (inverse ? 1.0 : -1.0);
@@ -62,7 +64,8 @@ public:
     double Gaussian()  // Irwin-Hall approximation, unit variance
     {
         double s = 0.0;
-        for (int i = 0; i < 6; ++i) s += Uniform();
+        for (int i = 0; i < 6; ++i)
+            s += Uniform();
         return s / std::sqrt(2.0);
     }
 
@@ -81,7 +84,7 @@ struct Room
     double floorDelay, floorGain;  // ms after the direct sound, linear
     double wallDelay, wallGain;
     double backDelay, backGain;
-    double reverbLevel;            // tail energy over the direct sound's
+    double reverbLevel;  // tail energy over the direct sound's
 };
 
 const Room kRooms[headphone::kRoomCodes] = {
@@ -97,10 +100,22 @@ void AngleOf(int code, double* azimuth, Head* head)
     const bool variant = code == 25 || code == 30 || code == 35 || code == 40;
     *head = variant ? Head{0.0935, 100.0} : Head{0.0875, 90.0};
     switch (code) {
-    case 24: case 25: *azimuth = 25.0; break;
-    case 29: case 30: case 31: *azimuth = 30.0; break;
-    case 34: case 35: *azimuth = 35.0; break;
-    default: *azimuth = 40.0; break;
+    case 24:
+    case 25:
+        *azimuth = 25.0;
+        break;
+    case 29:
+    case 30:
+    case 31:
+        *azimuth = 30.0;
+        break;
+    case 34:
+    case 35:
+        *azimuth = 35.0;
+        break;
+    default:
+        *azimuth = 40.0;
+        break;
     }
 }
 
@@ -133,7 +148,7 @@ struct Path
     double azimuth;  // degrees
     double delay;    // seconds
     double gain;
-    double cutoff;   // Hz of the surface's one-pole loss, 0 for none
+    double cutoff;  // Hz of the surface's one-pole loss, 0 for none
 };
 
 // Sum of the paths heard at one ear, as 1024 taps.
@@ -148,19 +163,22 @@ void DesignResponse(const Head& head, double earAz, const Path* paths, int count
             const double psi = IncidenceAngle(paths[p].azimuth, earAz);
             const double t = paths[p].delay + EarDelay(head, psi);
             Complex v = paths[p].gain * Shadow(head, psi, f) * std::polar(1.0, -2.0 * kPi * f * t);
-            if (paths[p].cutoff > 0.0) v /= Complex(1.0, f / paths[p].cutoff);
+            if (paths[p].cutoff > 0.0)
+                v /= Complex(1.0, f / paths[p].cutoff);
             sum += v;
         }
         // Bin n/2 must be real for a real response.
         h[k] = k == n / 2 ? Complex(sum.real(), 0.0) : sum;
-        if (k > 0 && k < n / 2) h[n - k] = std::conj(sum);
+        if (k > 0 && k < n / 2)
+            h[n - k] = std::conj(sum);
     }
     Fft(h, true);
     const int taps = headphone::kHeadTaps;
     const int fade = 128;
     for (int i = 0; i < taps; ++i) {
         double v = h[i].real() / n;
-        if (i >= taps - fade) v *= 0.5 * (1.0 + std::cos(kPi * (double)(i - (taps - fade) + 1) / fade));
+        if (i >= taps - fade)
+            v *= 0.5 * (1.0 + std::cos(kPi * (double)(i - (taps - fade) + 1) / fade));
         out[i] = (float)v;
     }
 }
@@ -224,13 +242,16 @@ void MakeTail(CNoise& noise, const Room& room, int length, bool bright, float* l
             const double dt = t - start;
             double y = low * std::exp(-6.9078 * dt / rtLow) + 0.6 * high * std::exp(-6.9078 * dt / rtHigh);
             const int fadeIn = 96, fadeOut = 256;
-            if (i < fadeIn) y *= (double)i / fadeIn;
-            if (i >= length - fadeOut) y *= 0.5 * (1.0 + std::cos(kPi * (double)(i - (length - fadeOut) + 1) / fadeOut));
+            if (i < fadeIn)
+                y *= (double)i / fadeIn;
+            if (i >= length - fadeOut)
+                y *= 0.5 * (1.0 + std::cos(kPi * (double)(i - (length - fadeOut) + 1) / fadeOut));
             v[i] = y;
             energy += y * y;
         }
         const double gain = std::sqrt(room.reverbLevel * kDirectGain * kDirectGain / energy);
-        for (int i = 0; i < length; ++i) ear[i] = (float)(v[i] * gain);
+        for (int i = 0; i < length; ++i)
+            ear[i] = (float)(v[i] * gain);
     }
 }
 
@@ -266,7 +287,8 @@ void MakeCrosstalk(double angle, float* direct, float* cross)
     const int taps = headphone::kCrosstalkTaps, fade = 64;
     for (int i = 0; i < taps; ++i) {
         double w = 1.0;
-        if (i >= taps - fade) w = 0.5 * (1.0 + std::cos(kPi * (double)(i - (taps - fade) + 1) / fade));
+        if (i >= taps - fade)
+            w = 0.5 * (1.0 + std::cos(kPi * (double)(i - (taps - fade) + 1) / fade));
         direct[i] = (float)(d[i].real() / n * w);
         cross[i] = (float)(c[i].real() / n * w);
     }

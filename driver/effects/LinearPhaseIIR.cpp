@@ -5,8 +5,9 @@
 #include "driver/host/Pool.h"
 #include "driver/kit/Kit.h"
 
-#include <cstring>
 #include <emmintrin.h>
+
+#include <cstring>
 
 CIirOrder3::CIirOrder3()
 {
@@ -26,7 +27,8 @@ void CIirOrder3::SetTaps(const float* taps)
 
 void CIirOrder3::Reset()
 {
-    for (double& z : m_z) z = 0.0;
+    for (double& z : m_z)
+        z = 0.0;
 }
 
 void CIirOrder3::Process(const float* src, float* dst, int len)
@@ -89,11 +91,11 @@ void CIirOrder3::ProcessGroup(CIirOrder3* const* filters, const float* const* sr
     }
 }
 
-void CIirOrder3::ProcessMany(CIirOrder3* const* filters, const float* const* src, float* const* dst, int count,
-                             int len)
+void CIirOrder3::ProcessMany(CIirOrder3* const* filters, const float* const* src, float* const* dst, int count, int len)
 {
     int c = 0;
-    for (; c + 8 <= count; c += 8) ProcessGroup<4>(filters + c, src + c, dst + c, len);
+    for (; c + 8 <= count; c += 8)
+        ProcessGroup<4>(filters + c, src + c, dst + c, len);
     if (c + 6 <= count) {
         ProcessGroup<3>(filters + c, src + c, dst + c, len);
         c += 6;
@@ -105,7 +107,8 @@ void CIirOrder3::ProcessMany(CIirOrder3* const* filters, const float* const* src
         ProcessGroup<1>(filters + c, src + c, dst + c, len);
         c += 2;
     }
-    for (; c < count; ++c) filters[c]->Process(src[c], dst[c], len);
+    for (; c < count; ++c)
+        filters[c]->Process(src[c], dst[c], len);
 }
 
 LinearPhaseIIR::LinearPhaseIIR(int tail)
@@ -125,7 +128,8 @@ LinearPhaseIIR::LinearPhaseIIR(int tail)
 
 LinearPhaseIIR::~LinearPhaseIIR()
 {
-    if (m_buffers != nullptr) ExFreePoolWithTag(m_buffers, kPoolTag);
+    if (m_buffers != nullptr)
+        ExFreePoolWithTag(m_buffers, kPoolTag);
 }
 
 void LinearPhaseIIR::SetTaps(const float* taps)
@@ -139,13 +143,15 @@ void LinearPhaseIIR::Reset()
 {
     m_forward.Reset();
     m_backward.Reset();
-    if (m_buffers != nullptr) kitZero_32f(m_buffers, 3 * m_blockPlusTail);
+    if (m_buffers != nullptr)
+        kitZero_32f(m_buffers, 3 * m_blockPlusTail);
 }
 
 void LinearPhaseIIR::Process(float* output, const float* input, int len)
 {
     DSP_ASSERT(len <= m_maxBlock);
-    if (len <= 0) return;
+    if (len <= 0)
+        return;
     if (m_buffers == nullptr || len > m_maxBlock) {
         kitZero_32f(output, len);
         return;
@@ -164,7 +170,8 @@ void LinearPhaseIIR::ProcessMany(LinearPhaseIIR* const* filters, float* const* o
 {
     const int kMax = 8;
     DSP_ASSERT(count <= kMax);
-    if (count > kMax) count = kMax;
+    if (count > kMax)
+        count = kMax;
     // Channels whose filter cannot run go one by one (Process gives them zeros).
     CIirOrder3* forward[kMax];
     CIirOrder3* backward[kMax];
@@ -185,7 +192,8 @@ void LinearPhaseIIR::ProcessMany(LinearPhaseIIR* const* filters, float* const* o
         dst[m] = f->m_a + f->m_tail;
         ++m;
     }
-    if (m == 0) return;
+    if (m == 0)
+        return;
     const int tail = ready[0]->m_tail;
     CIirOrder3::ProcessMany(forward, src, dst, m, len);
     for (int c = 0; c < m; ++c) {

@@ -20,8 +20,7 @@ public:
     void Process(const float* src, float* dst, int len);
     // count filters, each over its own channel (dst[c] may equal src[c]), in one loop so that their recursions
     // overlap: the same result as count calls of Process.
-    static void ProcessMany(CIirOrder3* const* filters, const float* const* src, float* const* dst, int count,
-                            int len);
+    static void ProcessMany(CIirOrder3* const* filters, const float* const* src, float* const* dst, int count, int len);
 
 private:
     template <int C>

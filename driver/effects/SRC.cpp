@@ -21,13 +21,15 @@ SRC::SRC(ULONG processingRate, ULONG streamRate, LONG linearPhase)
 {
     const SIZE_T bytes = kWorkFrames * sizeof(float);
     m_work = static_cast<float*>(ExAllocatePoolWithTag(NonPagedPool, bytes, kPoolTag));
-    if (m_work != nullptr) memset(m_work, 0, bytes);
+    if (m_work != nullptr)
+        memset(m_work, 0, bytes);
     Configure(streamRate);
 }
 
 SRC::~SRC()
 {
-    if (m_work != nullptr) ExFreePoolWithTag(m_work, kPoolTag);
+    if (m_work != nullptr)
+        ExFreePoolWithTag(m_work, kPoolTag);
 }
 
 bool SRC::IsValid() const
@@ -60,7 +62,8 @@ void SRC::Configure(ULONG streamRate)
     m_linearUp.SetTaps(taps);
     m_plainDown.SetTaps(taps);
     m_plainUp.SetTaps(taps);
-    if (m_work != nullptr) kitZero_32f(m_work, kWorkFrames);
+    if (m_work != nullptr)
+        kitZero_32f(m_work, kWorkFrames);
 }
 
 void SRC::Filter(bool down, float* output, const float* input, int n)
@@ -76,7 +79,8 @@ void SRC::Down(float* output, const float* input, int n)
 {
     DSP_ASSERT((n % m_factor) == 0);
     DSP_ASSERT(n <= LinearPhaseIIR::kMaxBlock);
-    if (n <= 0 || m_work == nullptr || n > LinearPhaseIIR::kMaxBlock) return;
+    if (n <= 0 || m_work == nullptr || n > LinearPhaseIIR::kMaxBlock)
+        return;
     Filter(true, m_work, input, n);
     int kept = 0;
     kitSampleDown_32f(m_work, n, output, &kept, m_factor, &m_downPhase);
@@ -86,7 +90,8 @@ void SRC::Up(float* output, const float* input, int n)
 {
     const int outLen = n * m_factor;
     DSP_ASSERT(outLen <= LinearPhaseIIR::kMaxBlock);
-    if (n <= 0 || m_work == nullptr || outLen > LinearPhaseIIR::kMaxBlock) return;
+    if (n <= 0 || m_work == nullptr || outLen > LinearPhaseIIR::kMaxBlock)
+        return;
     kitZero_32f(m_work, outLen);
     int spread = 0;
     kitSampleUp_32f(input, n, m_work, &spread, m_factor, &m_upPhase);
@@ -104,20 +109,24 @@ const int kMaxMany = 8;
 // shares the first one's factor; otherwise one by one.
 bool SRC::CanJoin(SRC* const* converters, int count)
 {
-    if (count > kMaxMany) return false;
+    if (count > kMaxMany)
+        return false;
     for (int c = 0; c < count; ++c) {
         const SRC* s = converters[c];
-        if (s->m_work == nullptr || !s->m_linearPhase || s->m_factor != converters[0]->m_factor) return false;
+        if (s->m_work == nullptr || !s->m_linearPhase || s->m_factor != converters[0]->m_factor)
+            return false;
     }
     return true;
 }
 
 void SRC::DownMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count, int n)
 {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     const LONG factor = converters[0]->m_factor;
     if (n <= 0 || n > LinearPhaseIIR::kMaxBlock || (n % factor) != 0 || !CanJoin(converters, count)) {
-        for (int c = 0; c < count; ++c) converters[c]->Down(outputs[c], inputs[c], n);
+        for (int c = 0; c < count; ++c)
+            converters[c]->Down(outputs[c], inputs[c], n);
         return;
     }
     LinearPhaseIIR* filters[kMaxMany];
@@ -135,11 +144,13 @@ void SRC::DownMany(SRC* const* converters, float* const* outputs, const float* c
 
 void SRC::UpMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count, int n)
 {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     const LONG factor = converters[0]->m_factor;
     const int outLen = n * factor;
     if (n <= 0 || outLen > LinearPhaseIIR::kMaxBlock || !CanJoin(converters, count)) {
-        for (int c = 0; c < count; ++c) converters[c]->Up(outputs[c], inputs[c], n);
+        for (int c = 0; c < count; ++c)
+            converters[c]->Up(outputs[c], inputs[c], n);
         return;
     }
     LinearPhaseIIR* filters[kMaxMany];
@@ -153,5 +164,6 @@ void SRC::UpMany(SRC* const* converters, float* const* outputs, const float* con
         work[c] = s->m_work;
     }
     LinearPhaseIIR::ProcessMany(filters, outputs, work, count, outLen);
-    for (int c = 0; c < count; ++c) kitMulC_32f_I((float)factor, outputs[c], outLen);
+    for (int c = 0; c < count; ++c)
+        kitMulC_32f_I((float)factor, outputs[c], outLen);
 }

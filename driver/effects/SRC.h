@@ -37,8 +37,7 @@ public:
 
     // count converters (at most 8, all with one factor), each over its own channel, with their filters run
     // together: the same result as count calls of Down or Up.
-    static void DownMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count,
-                         int n);
+    static void DownMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count, int n);
     static void UpMany(SRC* const* converters, float* const* outputs, const float* const* inputs, int count, int n);
 
     LONG Direction() const { return m_direction; }

@@ -8,9 +8,10 @@
 #include "driver/kit/Kit.h"
 #include "driver/kit/KitFloat4.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 
 // One record, read into named values.
 struct CSurroundNetwork::Params
@@ -64,7 +65,8 @@ private:
 ULONG RateCode(ULONG sampleRate)
 {
     for (ULONG i = 0; i < g_surroundRateCount; ++i) {
-        if (g_surroundRates[i].sampleRate == sampleRate) return g_surroundRates[i].rateCode;
+        if (g_surroundRates[i].sampleRate == sampleRate)
+            return g_surroundRates[i].rateCode;
     }
     return 1;
 }
@@ -87,7 +89,8 @@ void ForRingRuns(float* ring, ULONG length, const ULONG* starts, int m, Run&& ru
             const ULONG cell = (starts[t] + (ULONG)j) % length;
             at[t] = ring + cell;
             const ULONG left = length - cell;
-            if (left < (ULONG)(end - j)) end = j + (int)left;
+            if (left < (ULONG)(end - j))
+                end = j + (int)left;
         }
         run(at, j, end - j);
         j = end;
@@ -144,8 +147,7 @@ inline void IntoSums(float* sumL, float* sumR, CFloat4 g, CFloat4 sL, CFloat4 sR
 // sums (the compiler's vector type, four floats each), enough to keep the adders busy, and go into the sums
 // from registers. The rest of a pass goes one output at a time.
 void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, const float (*__restrict vc)[4], int N,
-                        float sL, float sR,
-                        float* __restrict sumL, float* __restrict sumR, int m)
+                        float sL, float sR, float* __restrict sumL, float* __restrict sumR, int m)
 {
     const CFloat4 vL = Splat4(sL), vR = Splat4(sR);
     int j0 = 0;
@@ -177,7 +179,8 @@ void EvenTapFirIntoSums(const float* __restrict u, const float* __restrict c, co
     }
     for (; j0 < m; ++j0) {
         float acc = 0.0f;
-        for (int k = 1; k <= N; ++k) acc += c[k - 1] * u[j0 - 2 * k];
+        for (int k = 1; k <= N; ++k)
+            acc += c[k - 1] * u[j0 - 2 * k];
         sumL[j0] += acc * sL;
         sumR[j0] += acc * sR;
     }
@@ -191,16 +194,19 @@ template <int K>
 void LineFromRing(float* const* taps, const float* damping, float* __restrict line, int m)
 {
     CFloat4 vd[K];
-    for (int t = 0; t < K; ++t) vd[t] = Splat4(damping[t]);
+    for (int t = 0; t < K; ++t)
+        vd[t] = Splat4(damping[t]);
     int j = 0;
     for (; j + 4 <= m; j += 4) {
         CFloat4 acc = {};
-        for (int t = 0; t < K; ++t) acc += Load4(taps[t] + j) * vd[t];
+        for (int t = 0; t < K; ++t)
+            acc += Load4(taps[t] + j) * vd[t];
         Store4(line + j, acc);
     }
     for (; j < m; ++j) {
         float acc = 0.0f;
-        for (int t = 0; t < K; ++t) acc += taps[t][j] * damping[t];
+        for (int t = 0; t < K; ++t)
+            acc += taps[t][j] * damping[t];
         line[j] = acc;
     }
 }
@@ -240,42 +246,54 @@ void Feedback(const float (*M)[4], const float (*y)[2 + CSurroundNetwork::kChunk
 // Reads a record and checks it against the ring it has to fit in.
 bool CSurroundNetwork::ParseRecord(ULONG code, Params& p)
 {
-    if (!HasRecord(code)) return false;
+    if (!HasRecord(code))
+        return false;
     const SurroundRecord& r = g_surroundRecords[code];
     CRecordReader in(r.values, r.count);
     p.K = (int)g_surroundDampingTaps[code];
-    if (p.K < 1 || p.K > kMaxDampingTaps) return false;
+    if (p.K < 1 || p.K > kMaxDampingTaps)
+        return false;
     const float* v = nullptr;
     for (int k = 0; k < 4; ++k) {
         p.D[k] = (int)in.One();
-        if (!in.Take((ULONG)p.K, &p.damping[k])) return false;
+        if (!in.Take((ULONG)p.K, &p.damping[k]))
+            return false;
     }
-    if (!in.Take(8, &v)) return false;
+    if (!in.Take(8, &v))
+        return false;
     p.gR = v[0], p.gBR = v[1], p.gL = v[2], p.gBL = v[3], p.gSL = v[4], p.gC3 = v[5], p.gSR = v[6], p.gC4 = v[7];
-    if (!in.Take(5, &v)) return false;
+    if (!in.Take(5, &v))
+        return false;
     p.b0 = v[0], p.b1 = v[1], p.b2 = v[2], p.a1 = v[3], p.a2 = v[4];
-    if (!in.Take(11, &v)) return false;
+    if (!in.Take(11, &v))
+        return false;
     p.fC = v[0], p.fL = v[1], p.f4 = v[2], p.fR = v[3], p.f1 = v[4], p.fSL = v[5], p.fSR = v[6], p.fBL = v[7];
     p.f2 = v[8], p.fBR = v[9], p.f3 = v[10];
-    if (!in.Take(12, &v)) return false;
+    if (!in.Take(12, &v))
+        return false;
     memcpy(p.w, v, sizeof(p.w));
     for (int i = 0; i < 7; ++i) {
         p.N[i] = (int)in.One();
-        if (p.N[i] < 0 || p.N[i] > CSurroundNetwork::kMaxGroupTaps || !in.Take((ULONG)p.N[i], &p.c[i])) return false;
+        if (p.N[i] < 0 || p.N[i] > CSurroundNetwork::kMaxGroupTaps || !in.Take((ULONG)p.N[i], &p.c[i]))
+            return false;
     }
-    if (!in.Take(14, &v)) return false;
+    if (!in.Take(14, &v))
+        return false;
     memcpy(p.sL, v, sizeof(p.sL));
     memcpy(p.sR, v + 7, sizeof(p.sR));
-    if (!in.Take(30, &v)) return false;
+    if (!in.Take(30, &v))
+        return false;
     memcpy(p.hL, v, sizeof(p.hL));
     memcpy(p.hR, v + 15, sizeof(p.hR));
     // Line k keeps its values at lags 0 .. D_k + K (its write distance), in a region just above line k - 1's.
     ULONG span = 0;
     for (int k = 0; k < 4; ++k) {
-        if (!in.Take(4, &v)) return false;
+        if (!in.Take(4, &v))
+            return false;
         memcpy(p.M[k], v, sizeof(p.M[k]));
         const int distance = (int)in.One();
-        if (p.D[k] < CSurroundNetwork::kChunk || distance != p.D[k] + p.K) return false;
+        if (p.D[k] < CSurroundNetwork::kChunk || distance != p.D[k] + p.K)
+            return false;
         span += (ULONG)distance + 1;
         p.top[k] = (int)span - 1;
     }
@@ -355,7 +373,8 @@ void CSurroundNetwork::Process(float* const* inputs, float* const* outputs, ULON
     // The groups' taps as vectors of four equal values, so the tap loop loads them whole.
     for (int i = 0; i < 7; ++i) {
         for (int k = 0; k < p.N[i]; ++k) {
-            for (int lane = 0; lane < 4; ++lane) m_groupTaps[i][k][lane] = p.c[i][k];
+            for (int lane = 0; lane < 4; ++lane)
+                m_groupTaps[i][k][lane] = p.c[i][k];
         }
     }
     const int used = m_activeChannels == 7 ? 8 : (m_activeChannels == 5 ? 6 : 0);
@@ -369,7 +388,8 @@ void CSurroundNetwork::Process(float* const* inputs, float* const* outputs, ULON
     while (done < frames) {
         const int m = frames - done < (ULONG)kChunk ? (int)(frames - done) : kChunk;
         const float* in[8];
-        for (int c = 0; c < 8; ++c) in[c] = c < used ? inputs[c] + done : m_zero;
+        for (int c = 0; c < 8; ++c)
+            in[c] = c < used ? inputs[c] + done : m_zero;
         float* out[2] = {outputs[0] + done, outputs[1] + done};
         ProcessChunk(p, in, out, m);
         done += (ULONG)m;
@@ -458,7 +478,8 @@ void CSurroundNetwork::InputSections(const Params& p, const float* const* in, in
     for (int k = 0; k < 4; ++k) {
         const float* __restrict x = m_x[k] + 2;
         float* __restrict ff = m_y[k] + 2;
-        for (int j = 0; j < m; ++j) ff[j] = 2.0f * (p.b0 * x[j] + p.b1 * x[j - 1] + p.b2 * x[j - 2]);
+        for (int j = 0; j < m; ++j)
+            ff[j] = 2.0f * (p.b0 * x[j] + p.b1 * x[j - 1] + p.b2 * x[j - 2]);
     }
 }
 
@@ -529,8 +550,7 @@ void CSurroundNetwork::GroupSums(const Params& p, int m)
     kitZero_32f(sumL, m);
     kitZero_32f(sumR, m);
     for (int i = 0; i < 7; ++i) {
-        EvenTapFirIntoSums(m_u[i] + kGroupHistory, p.c[i], m_groupTaps[i], p.N[i], p.sL[i], p.sR[i], sumL, sumR,
-                           m);
+        EvenTapFirIntoSums(m_u[i] + kGroupHistory, p.c[i], m_groupTaps[i], p.N[i], p.sL[i], p.sR[i], sumL, sumR, m);
     }
 }
 
@@ -628,7 +648,8 @@ void CSurroundNetwork::FeedbackIntoRing(const Params& p, ULONG w0, int m)
 {
     const ULONG length = m_ringLength;
     ULONG cells[4];
-    for (int k = 0; k < 4; ++k) cells[k] = (w0 + 1 + (ULONG)p.top[k]) % length;
+    for (int k = 0; k < 4; ++k)
+        cells[k] = (w0 + 1 + (ULONG)p.top[k]) % length;
     ForRingRuns<4>(m_ringStart, length, cells, m,
                    [&](float* const* at, int j, int n) { Feedback(p.M, m_y, m_lines, at, j, n); });
 }
@@ -640,8 +661,11 @@ void CSurroundNetwork::KeepHistories(ULONG w0, int m)
         memmove(m_x[k], m_x[k] + m, 2 * sizeof(float));
         memmove(m_y[k], m_y[k] + m, 2 * sizeof(float));
     }
-    for (int s = 0; s < 7; ++s) memmove(m_feeds[s], m_feeds[s] + m, 2 * sizeof(float));
-    for (int s = 0; s < 2; ++s) memmove(m_sums[s], m_sums[s] + m, 2 * sizeof(float));
-    for (int i = 0; i < 7; ++i) memmove(m_u[i], m_u[i] + m, kGroupHistory * sizeof(float));
+    for (int s = 0; s < 7; ++s)
+        memmove(m_feeds[s], m_feeds[s] + m, 2 * sizeof(float));
+    for (int s = 0; s < 2; ++s)
+        memmove(m_sums[s], m_sums[s] + m, 2 * sizeof(float));
+    for (int i = 0; i < 7; ++i)
+        memmove(m_u[i], m_u[i] + m, kGroupHistory * sizeof(float));
     m_writePosition = m_ringStart + (w0 + (ULONG)m) % m_ringLength;
 }

@@ -69,7 +69,7 @@ private:
     float m_u[7][kGroupHistory + kChunk];
     // Per-pass scratch (no history).
     float m_lines[4][kChunk];
-    float m_front[2][kChunk];      // L + LFE, R + LFE
+    float m_front[2][kChunk];  // L + LFE, R + LFE
     float m_group[kChunk];
     float m_zero[kChunk];
     float m_groupTaps[7][kMaxGroupTaps][4];  // each tap four times, filled at each Process

@@ -10,7 +10,8 @@ const float kSilence = 1e-12f;
 void Fill(float* const* ch, int first, int last, int frames)
 {
     for (int c = first; c < last; ++c) {
-        for (int i = 0; i < frames; ++i) ch[c][i] = kSilence;
+        for (int i = 0; i < frames; ++i)
+            ch[c][i] = kSilence;
     }
 }
 
@@ -29,7 +30,8 @@ void StereoToMono(float* const* ch, int frames, const CGains&)
 {
     float* L = ch[0];
     const float* R = ch[1];
-    for (int i = 0; i < frames; ++i) L[i] = (L[i] + R[i]) * 0.5f;
+    for (int i = 0; i < frames; ++i)
+        L[i] = (L[i] + R[i]) * 0.5f;
 }
 
 template <int kOut>
@@ -157,24 +159,17 @@ struct CFold
 
 // Every fold-down with a rule; other pairs with fewer outputs than inputs leave the block unchanged.
 constexpr CFold kFolds[] = {
-    {2, 1, StereoToMono},
-    {4, 1, QuadDown<1>},
-    {4, 2, QuadDown<2>},
-    {6, 1, SixToMono},
-    {6, 2, SixToStereo},
-    {6, 4, SixToQuad},
-    {8, 1, EightToMono},
-    {8, 2, EightToStereo},
-    {8, 4, EightToBackPair<4>},
-    {8, 6, EightToBackPair<6>},
+    {2, 1, StereoToMono},       {4, 1, QuadDown<1>},        {4, 2, QuadDown<2>}, {6, 1, SixToMono},
+    {6, 2, SixToStereo},        {6, 4, SixToQuad},          {8, 1, EightToMono}, {8, 2, EightToStereo},
+    {8, 4, EightToBackPair<4>}, {8, 6, EightToBackPair<6>},
 };
 
 }  // namespace
 
 void CUpDownMix(float* const* ch, int inCount, int outCount, int frames, bool plain)
 {
-    if (ch == nullptr || inCount == outCount || frames <= 0 || inCount < 1 || inCount > 8 || outCount < 1 ||
-        outCount > 8) {
+    if (ch == nullptr || inCount == outCount || frames <= 0 || inCount < 1 || inCount > 8 || outCount < 1
+        || outCount > 8) {
         return;
     }
 

@@ -80,15 +80,15 @@ void MulAccumulate(const float* const* aLeft, const float* const* aRight, const 
     right[kHalf] = nyquist[1];
 }
 
-enum Layout {
+enum Layout
+{
     kHeadSpectraFloats = headphone::kHeadResponses * HeadphoneFir::kHeadPartitions * kBins,
     kTailSpectraFloats = 2 * HeadphoneFir::kMaxTailPartitions * kBins,
     kInputSpectraFloats = HeadphoneFir::kSources * HeadphoneFir::kHeadPartitions * kBins,
     kTailInputFloats = HeadphoneFir::kMaxTailPartitions * kBins,
     kHistoryFloats = HeadphoneFir::kHistoryChannels * N,
-    kStorageFloats = kHeadSpectraFloats + kTailSpectraFloats + kInputSpectraFloats + kTailInputFloats +
-                     3 * kBins + kHistoryFloats + 2 * HeadphoneFir::kCrosstalkTaps + 2 * N +
-                     2 * HeadphoneFir::kFinalBuffer,
+    kStorageFloats = kHeadSpectraFloats + kTailSpectraFloats + kInputSpectraFloats + kTailInputFloats + 3 * kBins
+        + kHistoryFloats + 2 * HeadphoneFir::kCrosstalkTaps + 2 * N + 2 * HeadphoneFir::kFinalBuffer,
 };
 
 // The next floats of the storage block; *p moves past them.
@@ -103,14 +103,15 @@ float* Carve(float** p, int floats)
 
 HeadphoneFir::HeadphoneFir()
     : m_roomCode(-1), m_angleCode(-1), m_headPartitions(-1), m_tailPartitions(-1), m_headSpectra(nullptr),
-      m_tailSpectra(nullptr), m_crosstalkAngle(-1), m_crosstalkTaps(1), m_sumTaps(nullptr),
-      m_differenceTaps(nullptr), m_mid(nullptr), m_side(nullptr), m_final{nullptr, nullptr}, m_fft(nullptr),
-      m_fftBuffer(nullptr), m_sumState(nullptr), m_differenceState(nullptr), m_firBuffers{nullptr, nullptr},
-      m_history(nullptr), m_inputSpectra(nullptr), m_tailInput(nullptr), m_accumulators(nullptr), m_frame(nullptr), m_headIndex(0),
+      m_tailSpectra(nullptr), m_crosstalkAngle(-1), m_crosstalkTaps(1), m_sumTaps(nullptr), m_differenceTaps(nullptr),
+      m_mid(nullptr), m_side(nullptr), m_final{nullptr, nullptr}, m_fft(nullptr), m_fftBuffer(nullptr),
+      m_sumState(nullptr), m_differenceState(nullptr), m_firBuffers{nullptr, nullptr}, m_history(nullptr),
+      m_inputSpectra(nullptr), m_tailInput(nullptr), m_accumulators(nullptr), m_frame(nullptr), m_headIndex(0),
       m_tailIndex(0), m_storage(nullptr)
 {
     int fftBytes = 0, firBytes = 0;
-    if (kitFFTInitAlloc_R_32f(&m_fft, kFftOrder, kitFFT_DIV_INV_BY_N) != kitStsNoErr) m_fft = nullptr;
+    if (kitFFTInitAlloc_R_32f(&m_fft, kFftOrder, kitFFT_DIV_INV_BY_N) != kitStsNoErr)
+        m_fft = nullptr;
     if (m_fft != nullptr && kitFFTGetBufSize_R_32f(m_fft, &fftBytes) == kitStsNoErr) {
         m_fftBuffer = kitMalloc_8u(fftBytes);
     }
@@ -118,8 +119,8 @@ HeadphoneFir::HeadphoneFir()
     m_firBuffers[0] = kitMalloc_8u(firBytes);
     m_firBuffers[1] = kitMalloc_8u(firBytes);
     float* p = kitMalloc_32f(kStorageFloats);
-    if (m_fft == nullptr || m_fftBuffer == nullptr || m_firBuffers[0] == nullptr || m_firBuffers[1] == nullptr ||
-        p == nullptr) {
+    if (m_fft == nullptr || m_fftBuffer == nullptr || m_firBuffers[0] == nullptr || m_firBuffers[1] == nullptr
+        || p == nullptr) {
         kitFree(p);
         return;
     }
@@ -146,7 +147,8 @@ HeadphoneFir::HeadphoneFir()
 
 HeadphoneFir::~HeadphoneFir()
 {
-    if (m_fft != nullptr) kitFFTFree_R_32f(m_fft);
+    if (m_fft != nullptr)
+        kitFFTFree_R_32f(m_fft);
     kitFree(m_fftBuffer);
     kitFree(m_firBuffers[0]);
     kitFree(m_firBuffers[1]);
@@ -157,7 +159,8 @@ void HeadphoneFir::Reset()
 {
     m_headIndex = 0;
     m_tailIndex = 0;
-    if (!IsReady()) return;
+    if (!IsReady())
+        return;
     kitZero_32f(m_history, kHistoryFloats);
     kitZero_32f(m_inputSpectra, kInputSpectraFloats);
     kitZero_32f(m_tailInput, kTailInputFloats);
@@ -176,8 +179,18 @@ int HeadphoneFir::SelectRoom(int roomType, int angleCode)
 {
     const int roomCode = roomType == 0 ? 3 : roomType == 2 ? 1 : 2;
     switch (angleCode) {
-    case 25: case 29: case 30: case 31: case 34: case 35: case 39: case 40: break;
-    default: angleCode = 24; break;
+    case 25:
+    case 29:
+    case 30:
+    case 31:
+    case 34:
+    case 35:
+    case 39:
+    case 40:
+        break;
+    default:
+        angleCode = 24;
+        break;
     }
     LoadRoom(roomCode, angleCode);
     return 1;
@@ -185,12 +198,15 @@ int HeadphoneFir::SelectRoom(int roomType, int angleCode)
 
 bool HeadphoneFir::ChooseTables(int roomCode, int angleCode, int* headSet, int* tailSet, int* tailLength)
 {
-    if (roomCode < 1 || roomCode > headphone::kRoomCodes) return false;
+    if (roomCode < 1 || roomCode > headphone::kRoomCodes)
+        return false;
     int angle = -1;
     for (int i = 0; i < headphone::kAngleCodeCount; ++i) {
-        if (headphone::kAngleCodes[i] == angleCode) angle = i;
+        if (headphone::kAngleCodes[i] == angleCode)
+            angle = i;
     }
-    if (angle < 0) return false;
+    if (angle < 0)
+        return false;
     // Angle codes 24..39 (4 of them) share family A, the variant codes 25..40 family B, code 31 family C.
     const int family = angle / 4;
     *headSet = angle * headphone::kRoomCodes + roomCode - 1;
@@ -203,7 +219,8 @@ int HeadphoneFir::LoadRoom(int roomCode, int angleCode)
 {
     DSP_ASSERT(roomCode >= 1 && roomCode <= 3);
     int headSet = 0, tailSet = 0, tailLength = 0;
-    if (!ChooseTables(roomCode, angleCode, &headSet, &tailSet, &tailLength)) return 0;
+    if (!ChooseTables(roomCode, angleCode, &headSet, &tailSet, &tailLength))
+        return 0;
     m_roomCode = roomCode;
     m_angleCode = angleCode;
     m_headPartitions = -1;
@@ -221,24 +238,26 @@ void HeadphoneFir::Transform(const float* taps, float* spectrum)
     Split(m_frame, spectrum);
 }
 
-int HeadphoneFir::SetupPartitions(const float* head, int headCount, int headLength, const float* tail,
-                                  int tailCount, int tailLength)
+int HeadphoneFir::SetupPartitions(const float* head, int headCount, int headLength, const float* tail, int tailCount,
+                                  int tailLength)
 {
     DSP_ASSERT(headCount == 5 || headCount == 10);
     DSP_ASSERT(headLength % HEADPHONEFIR_N == 0);
     DSP_ASSERT(tailCount == 2);
     DSP_ASSERT(tailLength % HEADPHONEFIR_N == 0);
     // Only the ten-response form is built: five responses would need a sum-and-difference input stage.
-    if (!IsReady() || headCount != headphone::kHeadResponses || headLength != kHeadPartitions * N || tailCount != 2 ||
-        tailLength % N != 0 || tailLength / N < 1 || tailLength / N > kMaxTailPartitions) {
+    if (!IsReady() || headCount != headphone::kHeadResponses || headLength != kHeadPartitions * N || tailCount != 2
+        || tailLength % N != 0 || tailLength / N < 1 || tailLength / N > kMaxTailPartitions) {
         return 0;
     }
     for (int r = 0; r < headCount; ++r) {
-        for (int j = 0; j < kHeadPartitions; ++j) Transform(head + r * headLength + j * N, HeadSpectrum(r, j));
+        for (int j = 0; j < kHeadPartitions; ++j)
+            Transform(head + r * headLength + j * N, HeadSpectrum(r, j));
     }
     const int partitions = tailLength / N;
     for (int ear = 0; ear < 2; ++ear) {
-        for (int l = 0; l < partitions; ++l) Transform(tail + ear * tailLength + l * N, TailSpectrum(ear, l));
+        for (int l = 0; l < partitions; ++l)
+            Transform(tail + ear * tailLength + l * N, TailSpectrum(ear, l));
     }
     m_headPartitions = kHeadPartitions;
     m_tailPartitions = partitions;
@@ -247,12 +266,15 @@ int HeadphoneFir::SetupPartitions(const float* head, int headCount, int headLeng
 
 int HeadphoneFir::SetCrosstalkAngle(int degrees)
 {
-    if (degrees == m_crosstalkAngle) return 1;
+    if (degrees == m_crosstalkAngle)
+        return 1;
     m_crosstalkAngle = degrees;
-    if (!IsReady()) return 1;
+    if (!IsReady())
+        return 1;
     int pair = -1;
     for (int i = 0; i < headphone::kCrosstalkAngleCount; ++i) {
-        if (headphone::kCrosstalkAngles[i] == degrees) pair = i;
+        if (headphone::kCrosstalkAngles[i] == degrees)
+            pair = i;
     }
     kitZero_32f(m_sumTaps, kCrosstalkTaps);
     kitZero_32f(m_differenceTaps, kCrosstalkTaps);
@@ -285,7 +307,8 @@ void HeadphoneFir::Process(float* const* outputs, int outputCount, float* const*
     if (!known || outputCount != 2 || n != N || !IsReady() || m_headPartitions < 1 || m_tailPartitions < 1) {
         // Refused: the block passes unchanged.
         for (int c = 0; c < outputCount && c < inputCount && n > 0; ++c) {
-            if (outputs[c] != inputs[c]) kitCopy_32f(inputs[c], outputs[c], n);
+            if (outputs[c] != inputs[c])
+                kitCopy_32f(inputs[c], outputs[c], n);
         }
         return;
     }
@@ -295,7 +318,8 @@ void HeadphoneFir::Process(float* const* outputs, int outputCount, float* const*
     //    about to be overwritten), so the tail starts 1024 frames after the direct sound.
     float* tailSlot = m_tailInput + m_tailIndex * kBins;
     kitCopy_32f(InputSpectrum(0, m_headIndex), tailSlot, kBins);
-    for (int s = 1; s < sources; ++s) kitAdd_32f_I(InputSpectrum(s, m_headIndex), tailSlot, kBins);
+    for (int s = 1; s < sources; ++s)
+        kitAdd_32f_I(InputSpectrum(s, m_headIndex), tailSlot, kBins);
 
     // 2. Side pair into the back pair.
     if (inputCount == 8) {
@@ -325,7 +349,8 @@ void HeadphoneFir::Process(float* const* outputs, int outputCount, float* const*
         kitFFTFwd_RToPerm_32f_I(frame, m_fft, m_fftBuffer);
         Split(frame, InputSpectrum(s, m_headIndex));
     }
-    for (int c = 0; c < (sources == 2 ? 2 : kHistoryChannels); ++c) kitCopy_32f(inputs[c], m_history + c * N, N);
+    for (int c = 0; c < (sources == 2 ? 2 : kHistoryChannels); ++c)
+        kitCopy_32f(inputs[c], m_history + c * N, N);
 
     // 4. and 5. Head partitions against the newest input slots, tail partitions against the tail ring.
     float* left = m_accumulators;

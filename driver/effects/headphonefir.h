@@ -13,7 +13,7 @@ public:
     static const int HEADPHONEFIR_N = 512;
     static const int kFftOrder = 10;
     static const int kFftLength = 1 << kFftOrder;
-    static const int kSources = 5;        // L, R, C, BL, BR
+    static const int kSources = 5;  // L, R, C, BL, BR
     static const int kHeadPartitions = 2;
     static const int kMaxTailPartitions = headphone::kMaxTailLength / HEADPHONEFIR_N;
     static const int kHistoryChannels = 6;
@@ -78,15 +78,15 @@ private:
     int m_angleCode;
     int m_headPartitions;
     int m_tailPartitions;
-    float* m_headSpectra;   // 10 responses x 2 partitions x 1024
-    float* m_tailSpectra;   // 2 ears x 14 partitions x 1024
+    float* m_headSpectra;  // 10 responses x 2 partitions x 1024
+    float* m_tailSpectra;  // 2 ears x 14 partitions x 1024
     int m_crosstalkAngle;
     int m_crosstalkTaps;
-    float* m_sumTaps;       // 256
+    float* m_sumTaps;  // 256
     float* m_differenceTaps;
-    float* m_mid;           // 512 each
+    float* m_mid;  // 512 each
     float* m_side;
-    float* m_final[2];      // per ear, 768: filter output or delay line
+    float* m_final[2];  // per ear, 768: filter output or delay line
     KitFFTSpec_R_32f* m_fft;
     Kit8u* m_fftBuffer;
     KitFIRState_32f* m_sumState;
@@ -99,5 +99,5 @@ private:
     float* m_frame;         // 1024: the transform in packed form
     int m_headIndex;
     int m_tailIndex;
-    float* m_storage;       // one block holding every float array above
+    float* m_storage;  // one block holding every float array above
 };

@@ -5,6 +5,7 @@
 #include "driver/host/Pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <deque>
 #include <list>
 #include <memory>
-#include <atomic>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -29,7 +29,8 @@ struct _KTHREAD
 
 namespace {
 
-enum ObjectType : UCHAR {
+enum ObjectType : UCHAR
+{
     EventNotificationObject = 0,
     EventSynchronizationObject = 1,
     MutantObject = 2,
@@ -45,8 +46,7 @@ const ULONG kClockIncrement = 156250;  // 15.625 ms, in 100 ns units
 const ULONG kFinestResolution = 5000;
 
 struct ThreadExit
-{
-};
+{};
 
 struct ThreadRecord
 {
@@ -301,8 +301,9 @@ const std::chrono::seconds kStallLimit(30);
 
 [[noreturn]] void ReportStall(Dispatcher& d)
 {
-    std::fprintf(stderr, "host: every host thread is blocked with nothing to wake it (%zu host threads, %zu waits, "
-                         "%zu timers); stopping\n",
+    std::fprintf(stderr,
+                 "host: every host thread is blocked with nothing to wake it (%zu host threads, %zu waits, "
+                 "%zu timers); stopping\n",
                  d.registered, d.waiters.size(), d.timers.size());
     std::abort();
 }
@@ -431,8 +432,7 @@ void SystemThreadMain(PKTHREAD thread)
     host::SetCurrentIrql(PASSIVE_LEVEL);
     try {
         thread->routine(thread->context);
-    } catch (const ThreadExit&) {
-    }
+    } catch (const ThreadExit&) {}
     if (KeGetCurrentIrql() != PASSIVE_LEVEL)
         host::ReportViolation("a system thread ended at IRQL " + std::to_string(KeGetCurrentIrql()));
     {

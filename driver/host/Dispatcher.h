@@ -13,7 +13,8 @@
 
 #include <functional>
 
-typedef struct _DISPATCHER_HEADER {
+typedef struct _DISPATCHER_HEADER
+{
     UCHAR Type;
     UCHAR Absolute;
     UCHAR Size;
@@ -24,16 +25,35 @@ typedef struct _DISPATCHER_HEADER {
 
 typedef struct _KTHREAD KTHREAD, *PKTHREAD, *PRKTHREAD, ETHREAD, *PETHREAD;
 
-typedef enum _EVENT_TYPE { NotificationEvent, SynchronizationEvent } EVENT_TYPE;
-typedef enum _TIMER_TYPE { NotificationTimer, SynchronizationTimer } TIMER_TYPE;
-typedef enum _WAIT_TYPE { WaitAll, WaitAny } WAIT_TYPE;
-typedef enum _KWAIT_REASON { Executive = 0, DelayExecution = 4, UserRequest = 6 } KWAIT_REASON;
+typedef enum _EVENT_TYPE
+{
+    NotificationEvent,
+    SynchronizationEvent
+} EVENT_TYPE;
+typedef enum _TIMER_TYPE
+{
+    NotificationTimer,
+    SynchronizationTimer
+} TIMER_TYPE;
+typedef enum _WAIT_TYPE
+{
+    WaitAll,
+    WaitAny
+} WAIT_TYPE;
+typedef enum _KWAIT_REASON
+{
+    Executive = 0,
+    DelayExecution = 4,
+    UserRequest = 6
+} KWAIT_REASON;
 
-typedef struct _KEVENT {
+typedef struct _KEVENT
+{
     DISPATCHER_HEADER Header;
 } KEVENT, *PKEVENT, *PRKEVENT;
 
-typedef struct _KMUTANT {
+typedef struct _KMUTANT
+{
     DISPATCHER_HEADER Header;
     LIST_ENTRY MutantListEntry;
     PKTHREAD OwnerThread;
@@ -41,7 +61,8 @@ typedef struct _KMUTANT {
     UCHAR ApcDisable;
 } KMUTANT, KMUTEX, *PKMUTANT, *PKMUTEX, *PRKMUTEX;
 
-typedef struct _KSEMAPHORE {
+typedef struct _KSEMAPHORE
+{
     DISPATCHER_HEADER Header;
     LONG Limit;
 } KSEMAPHORE, *PKSEMAPHORE, *PRKSEMAPHORE;
@@ -50,7 +71,8 @@ struct _KDPC;
 typedef VOID KDEFERRED_ROUTINE(struct _KDPC* Dpc, PVOID DeferredContext, PVOID SystemArgument1, PVOID SystemArgument2);
 typedef KDEFERRED_ROUTINE* PKDEFERRED_ROUTINE;
 
-typedef struct _KDPC {
+typedef struct _KDPC
+{
     UCHAR Type;
     UCHAR Importance;
     USHORT Number;
@@ -62,7 +84,8 @@ typedef struct _KDPC {
     PVOID DpcData;  // non-null while queued
 } KDPC, *PKDPC, *PRKDPC;
 
-typedef struct _KTIMER {
+typedef struct _KTIMER
+{
     DISPATCHER_HEADER Header;
     ULARGE_INTEGER DueTime;  // interrupt time, 100 ns units
     LIST_ENTRY TimerListEntry;
@@ -73,18 +96,21 @@ typedef struct _KTIMER {
 
 typedef ULONG_PTR KSPIN_LOCK, *PKSPIN_LOCK;
 
-typedef struct _KSPIN_LOCK_QUEUE {
+typedef struct _KSPIN_LOCK_QUEUE
+{
     struct _KSPIN_LOCK_QUEUE* volatile Next;
     PKSPIN_LOCK volatile Lock;
 } KSPIN_LOCK_QUEUE, *PKSPIN_LOCK_QUEUE;
 
-typedef struct _KLOCK_QUEUE_HANDLE {
+typedef struct _KLOCK_QUEUE_HANDLE
+{
     KSPIN_LOCK_QUEUE LockQueue;
     KIRQL OldIrql;
 } KLOCK_QUEUE_HANDLE, *PKLOCK_QUEUE_HANDLE;
 
 // Raises to APC_LEVEL while held.
-typedef struct _FAST_MUTEX {
+typedef struct _FAST_MUTEX
+{
     LONG Count;
     PKTHREAD Owner;
     ULONG Contention;
@@ -92,7 +118,8 @@ typedef struct _FAST_MUTEX {
     ULONG OldIrql;
 } FAST_MUTEX, *PFAST_MUTEX;
 
-typedef struct _CLIENT_ID {
+typedef struct _CLIENT_ID
+{
     HANDLE UniqueProcess;
     HANDLE UniqueThread;
 } CLIENT_ID, *PCLIENT_ID;
@@ -100,15 +127,15 @@ typedef struct _CLIENT_ID {
 typedef VOID KSTART_ROUTINE(PVOID StartContext);
 typedef KSTART_ROUTINE* PKSTART_ROUTINE;
 
-#define MAXIMUM_WAIT_OBJECTS 64
-#define THREAD_WAIT_OBJECTS 3
-#define LOW_PRIORITY 0
+#define MAXIMUM_WAIT_OBJECTS  64
+#define THREAD_WAIT_OBJECTS   3
+#define LOW_PRIORITY          0
 #define LOW_REALTIME_PRIORITY 16
-#define HIGH_PRIORITY 31
-#define IO_NO_INCREMENT 0
-#define IO_SOUND_INCREMENT 8
-#define EVENT_INCREMENT 1
-#define SEMAPHORE_INCREMENT 1
+#define HIGH_PRIORITY         31
+#define IO_NO_INCREMENT       0
+#define IO_SOUND_INCREMENT    8
+#define EVENT_INCREMENT       1
+#define SEMAPHORE_INCREMENT   1
 typedef struct _KWAIT_BLOCK* PKWAIT_BLOCK;
 
 // Events.
@@ -166,7 +193,10 @@ BOOLEAN KeRemoveQueueDpc(PRKDPC dpc);
 void KeFlushQueuedDpcs();
 
 // Spin locks raise to DISPATCH_LEVEL; taking one the thread already holds is a violation.
-inline void KeInitializeSpinLock(PKSPIN_LOCK lock) { *lock = 0; }
+inline void KeInitializeSpinLock(PKSPIN_LOCK lock)
+{
+    *lock = 0;
+}
 KIRQL KeAcquireSpinLockRaiseToDpc(PKSPIN_LOCK lock);
 #define KeAcquireSpinLock(lock, oldIrql) (*(oldIrql) = KeAcquireSpinLockRaiseToDpc(lock))
 void KeReleaseSpinLock(PKSPIN_LOCK lock, KIRQL oldIrql);
@@ -191,7 +221,11 @@ BOOLEAN PsIsSystemThread(PETHREAD thread);
 
 namespace host {
 
-enum class ClockMode { Virtual, Real };
+enum class ClockMode
+{
+    Virtual,
+    Real
+};
 void SetClockMode(ClockMode mode);
 ClockMode GetClockMode();
 // Interrupt time now: 100 ns units since the host started.
@@ -199,7 +233,10 @@ LONGLONG InterruptTime();
 // Virtual mode: lets the host run for the given span (100 ns units) as the calling thread's timed wait, then
 // waits until the host is idle. Real mode: the calling thread waits that long.
 void AdvanceTime(LONGLONG span);
-inline void AdvanceTimeMs(LONGLONG ms) { AdvanceTime(ms * 10000); }
+inline void AdvanceTimeMs(LONGLONG ms)
+{
+    AdvanceTime(ms * 10000);
+}
 // Waits until no other host thread can run and no DPC is queued or running.
 void WaitForIdle();
 

@@ -5,14 +5,16 @@
 #include "driver/host/Pool.h"
 #include "driver/host/Rtl.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,8 +53,10 @@ bool SameNoCase(const std::string& a, const std::string& b)
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
         if (x != y)
             return false;
     }
@@ -183,8 +187,8 @@ NTSTATUS ZwCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES att
 NTSTATUS ZwOpenFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK ioStatus,
                     ULONG shareAccess, ULONG openOptions)
 {
-    return ZwCreateFile(handle, access, attributes, ioStatus, nullptr, 0, shareAccess, FILE_OPEN, openOptions,
-                        nullptr, 0);
+    return ZwCreateFile(handle, access, attributes, ioStatus, nullptr, 0, shareAccess, FILE_OPEN, openOptions, nullptr,
+                        0);
 }
 
 NTSTATUS ZwReadFile(HANDLE handle, HANDLE event, PIO_APC_ROUTINE apcRoutine, PVOID apcContext,

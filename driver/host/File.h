@@ -5,12 +5,12 @@
 
 #include <string>
 
-#define FILE_READ_DATA        0x0001
-#define FILE_WRITE_DATA       0x0002
-#define FILE_APPEND_DATA      0x0004
-#define FILE_READ_ATTRIBUTES  0x0080
-#define FILE_GENERIC_READ     0x00120089
-#define FILE_GENERIC_WRITE    0x00120116
+#define FILE_READ_DATA       0x0001
+#define FILE_WRITE_DATA      0x0002
+#define FILE_APPEND_DATA     0x0004
+#define FILE_READ_ATTRIBUTES 0x0080
+#define FILE_GENERIC_READ    0x00120089
+#define FILE_GENERIC_WRITE   0x00120116
 
 #define FILE_SHARE_READ   0x00000001
 #define FILE_SHARE_WRITE  0x00000002
@@ -35,14 +35,16 @@
 #define FILE_CREATED     0x00000002
 #define FILE_OVERWRITTEN 0x00000003
 
-typedef enum _FILE_INFORMATION_CLASS {
+typedef enum _FILE_INFORMATION_CLASS
+{
     FileBasicInformation = 4,
     FileStandardInformation = 5,
     FilePositionInformation = 14,
     FileEndOfFileInformation = 20,
 } FILE_INFORMATION_CLASS;
 
-typedef struct _FILE_STANDARD_INFORMATION {
+typedef struct _FILE_STANDARD_INFORMATION
+{
     LARGE_INTEGER AllocationSize;
     LARGE_INTEGER EndOfFile;
     ULONG NumberOfLinks;
@@ -50,7 +52,8 @@ typedef struct _FILE_STANDARD_INFORMATION {
     BOOLEAN Directory;
 } FILE_STANDARD_INFORMATION, *PFILE_STANDARD_INFORMATION;
 
-typedef struct _FILE_POSITION_INFORMATION {
+typedef struct _FILE_POSITION_INFORMATION
+{
     LARGE_INTEGER CurrentByteOffset;
 } FILE_POSITION_INFORMATION, *PFILE_POSITION_INFORMATION;
 
@@ -64,10 +67,10 @@ NTSTATUS ZwCreateFile(PHANDLE file, ACCESS_MASK access, POBJECT_ATTRIBUTES attri
 NTSTATUS ZwOpenFile(PHANDLE file, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK ioStatus,
                     ULONG shareAccess, ULONG openOptions);
 // Synchronous; a null offset reads at the file's position. Reading at the end gives STATUS_END_OF_FILE.
-NTSTATUS ZwReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apcRoutine, PVOID apcContext,
-                    PIO_STATUS_BLOCK ioStatus, PVOID buffer, ULONG length, PLARGE_INTEGER byteOffset, PULONG key);
-NTSTATUS ZwWriteFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apcRoutine, PVOID apcContext,
-                     PIO_STATUS_BLOCK ioStatus, PVOID buffer, ULONG length, PLARGE_INTEGER byteOffset, PULONG key);
+NTSTATUS ZwReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apcRoutine, PVOID apcContext, PIO_STATUS_BLOCK ioStatus,
+                    PVOID buffer, ULONG length, PLARGE_INTEGER byteOffset, PULONG key);
+NTSTATUS ZwWriteFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apcRoutine, PVOID apcContext, PIO_STATUS_BLOCK ioStatus,
+                     PVOID buffer, ULONG length, PLARGE_INTEGER byteOffset, PULONG key);
 NTSTATUS ZwQueryInformationFile(HANDLE file, PIO_STATUS_BLOCK ioStatus, PVOID information, ULONG length,
                                 FILE_INFORMATION_CLASS infoClass);
 

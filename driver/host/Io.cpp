@@ -31,7 +31,8 @@ const ULONG kBufferTag = 'fuBS';
 const ULONG kIrpMagic = 0x50524948;     // "HIRP"
 const ULONG kDeviceMagic = 0x56454448;  // "HDEV"
 const std::u16string kControlSet = u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet";
-const std::u16string kProfile = u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Hardware Profiles\\Current\\System\\CurrentControlSet";
+const std::u16string kProfile =
+    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Hardware Profiles\\Current\\System\\CurrentControlSet";
 
 // Kept in front of every IRP the host allocates.
 struct alignas(16) IrpHost
@@ -252,8 +253,8 @@ void IoCopyCurrentIrpStackLocationToNext(PIRP irp)
     next->Control = 0;
 }
 
-void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN onSuccess,
-                            BOOLEAN onError, BOOLEAN onCancel)
+void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN onSuccess, BOOLEAN onError,
+                            BOOLEAN onCancel)
 {
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->CompletionRoutine = routine;
@@ -303,10 +304,10 @@ void IoCompleteRequest(PIRP irp, CCHAR priorityBoost)
         irp->PendingReturned = (stack->Control & SL_PENDING_RETURNED) != 0;
         IoSkipCurrentIrpStackLocation(irp);
         NTSTATUS status = irp->IoStatus.Status;
-        bool invoke = stack->CompletionRoutine &&
-                      ((NT_SUCCESS(status) && (stack->Control & SL_INVOKE_ON_SUCCESS)) ||
-                       (!NT_SUCCESS(status) && (stack->Control & SL_INVOKE_ON_ERROR)) ||
-                       (irp->Cancel && (stack->Control & SL_INVOKE_ON_CANCEL)));
+        bool invoke = stack->CompletionRoutine
+            && ((NT_SUCCESS(status) && (stack->Control & SL_INVOKE_ON_SUCCESS))
+                || (!NT_SUCCESS(status) && (stack->Control & SL_INVOKE_ON_ERROR))
+                || (irp->Cancel && (stack->Control & SL_INVOKE_ON_CANCEL)));
         PIO_COMPLETION_ROUTINE routine = stack->CompletionRoutine;
         PVOID context = stack->Context;
         stack->CompletionRoutine = nullptr;
@@ -378,9 +379,9 @@ BOOLEAN IoCancelIrp(PIRP irp)
     return TRUE;
 }
 
-PIRP IoBuildDeviceIoControlRequest(ULONG ioControlCode, PDEVICE_OBJECT device, PVOID inputBuffer,
-                                   ULONG inputLength, PVOID outputBuffer, ULONG outputLength,
-                                   BOOLEAN internalDeviceIoControl, PKEVENT event, PIO_STATUS_BLOCK ioStatus)
+PIRP IoBuildDeviceIoControlRequest(ULONG ioControlCode, PDEVICE_OBJECT device, PVOID inputBuffer, ULONG inputLength,
+                                   PVOID outputBuffer, ULONG outputLength, BOOLEAN internalDeviceIoControl,
+                                   PKEVENT event, PIO_STATUS_BLOCK ioStatus)
 {
     PIRP irp = IoAllocateIrp(device->StackSize, FALSE);
     if (!irp)
@@ -593,19 +594,35 @@ NTSTATUS IoGetDeviceProperty(PDEVICE_OBJECT device, DEVICE_REGISTRY_PROPERTY pro
     const host::PhysicalDeviceInfo& info = host->physical->info;
     std::u16string text;
     switch (property) {
-    case DevicePropertyHardwareID: text = MultiText(info.hardwareIds); break;
-    case DevicePropertyCompatibleIDs: text = MultiText(info.compatibleIds); break;
-    case DevicePropertyDeviceDescription: text = info.description + u'\0'; break;
+    case DevicePropertyHardwareID:
+        text = MultiText(info.hardwareIds);
+        break;
+    case DevicePropertyCompatibleIDs:
+        text = MultiText(info.compatibleIds);
+        break;
+    case DevicePropertyDeviceDescription:
+        text = info.description + u'\0';
+        break;
     case DevicePropertyFriendlyName:
         if (info.friendlyName.empty())
             return STATUS_OBJECT_NAME_NOT_FOUND;
         text = info.friendlyName + u'\0';
         break;
-    case DevicePropertyManufacturer: text = info.manufacturer + u'\0'; break;
-    case DevicePropertyLocationInformation: text = info.location + u'\0'; break;
-    case DevicePropertyDriverKeyName: text = info.driverKey + u'\0'; break;
-    case DevicePropertyEnumeratorName: text = info.instancePath.substr(0, info.instancePath.find(u'\\')) + u'\0'; break;
-    case DevicePropertyPhysicalDeviceObjectName: text = u"\\Device\\HostPdo\0"; break;
+    case DevicePropertyManufacturer:
+        text = info.manufacturer + u'\0';
+        break;
+    case DevicePropertyLocationInformation:
+        text = info.location + u'\0';
+        break;
+    case DevicePropertyDriverKeyName:
+        text = info.driverKey + u'\0';
+        break;
+    case DevicePropertyEnumeratorName:
+        text = info.instancePath.substr(0, info.instancePath.find(u'\\')) + u'\0';
+        break;
+    case DevicePropertyPhysicalDeviceObjectName:
+        text = u"\\Device\\HostPdo\0";
+        break;
     default:
         return STATUS_INVALID_PARAMETER_2;
     }
@@ -918,8 +935,8 @@ namespace host {
 PDEVICE_OBJECT CreatePhysicalDevice(const PhysicalDeviceInfo& info)
 {
     PDEVICE_OBJECT device = nullptr;
-    if (!NT_SUCCESS(IoCreateDevice(PhysicalDriver(), 0, nullptr, FILE_DEVICE_BUS_EXTENDER, FILE_AUTOGENERATED_DEVICE_NAME,
-                                   FALSE, &device)))
+    if (!NT_SUCCESS(IoCreateDevice(PhysicalDriver(), 0, nullptr, FILE_DEVICE_BUS_EXTENDER,
+                                   FILE_AUTOGENERATED_DEVICE_NAME, FALSE, &device)))
         return nullptr;
     HostOf(device)->physical = new PhysicalDevice{info};
     device->Flags &= ~static_cast<ULONG>(DO_DEVICE_INITIALIZING);
@@ -1117,8 +1134,8 @@ UserProcess::UserProcess() : m_process(new _KPROCESS{0, 0})
 UserProcess::~UserProcess()
 {
     if (m_process->mappings)
-        ReportViolation("a user process ended with " + std::to_string(m_process->mappings) +
-                        " driver mapping(s) left in it");
+        ReportViolation("a user process ended with " + std::to_string(m_process->mappings)
+                        + " driver mapping(s) left in it");
     {
         std::lock_guard<std::mutex> hold(S().lock);
         for (auto it = S().userMappings.begin(); it != S().userMappings.end();)

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#define PASSIVE_LEVEL 0
-#define LOW_LEVEL 0
-#define APC_LEVEL 1
+#define PASSIVE_LEVEL  0
+#define LOW_LEVEL      0
+#define APC_LEVEL      1
 #define DISPATCH_LEVEL 2
-#define HIGH_LEVEL 15
+#define HIGH_LEVEL     15
 
 KIRQL KeGetCurrentIrql();
 // Raising to a lower level or lowering to a higher one is a violation (the kernel would stop).

@@ -3,7 +3,8 @@
 
 #include "driver/host/HostTypes.h"
 
-typedef struct {
+typedef struct
+{
     GUID Manufacturer;
     GUID Product;
     GUID Component;
@@ -14,8 +15,10 @@ typedef struct {
 static_assert(sizeof(KSCOMPONENTID) == 72, "KSCOMPONENTID layout");
 
 // A property, method or event: set, id and flags.
-typedef union {
-    struct {
+typedef union
+{
+    struct
+    {
         GUID Set;
         ULONG Id;
         ULONG Flags;
@@ -25,14 +28,16 @@ typedef union {
 static_assert(sizeof(KSIDENTIFIER) == 24, "KSIDENTIFIER layout");
 
 // A property addressed to a node of a filter.
-typedef struct {
+typedef struct
+{
     KSPROPERTY Property;
     ULONG NodeId;
     ULONG Reserved;
 } KSNODEPROPERTY, *PKSNODEPROPERTY;
 
 // A property addressed to a pin of a filter.
-typedef struct {
+typedef struct
+{
     KSPROPERTY Property;
     ULONG PinId;
     ULONG Reserved;
@@ -45,8 +50,10 @@ typedef struct {
 #define KSEVENT_TYPE_ENABLE          0x00000001
 #define KSEVENT_TYPE_TOPOLOGY        0x10000000
 
-typedef union {
-    struct {
+typedef union
+{
+    struct
+    {
         ULONG FormatSize;
         ULONG Flags;
         ULONG SampleSize;
@@ -59,7 +66,8 @@ typedef union {
 } KSDATAFORMAT, *PKSDATAFORMAT, KSDATARANGE, *PKSDATARANGE;
 static_assert(sizeof(KSDATARANGE) == 64, "KSDATARANGE layout");
 
-typedef struct {
+typedef struct
+{
     KSDATARANGE DataRange;
     ULONG MaximumChannels;
     ULONG MinimumBitsPerSample;
@@ -71,8 +79,13 @@ static_assert(sizeof(KSDATARANGE_AUDIO) == 88, "KSDATARANGE_AUDIO layout");
 
 #include "driver/host/WaveFormat.h"
 
-typedef enum { KSPIN_DATAFLOW_IN = 1, KSPIN_DATAFLOW_OUT } KSPIN_DATAFLOW;
-typedef enum {
+typedef enum
+{
+    KSPIN_DATAFLOW_IN = 1,
+    KSPIN_DATAFLOW_OUT
+} KSPIN_DATAFLOW;
+typedef enum
+{
     KSPIN_COMMUNICATION_NONE,
     KSPIN_COMMUNICATION_SINK,
     KSPIN_COMMUNICATION_SOURCE,
@@ -80,7 +93,8 @@ typedef enum {
     KSPIN_COMMUNICATION_BRIDGE
 } KSPIN_COMMUNICATION;
 
-typedef struct {
+typedef struct
+{
     ULONG InterfacesCount;
     const KSPIN_INTERFACE* Interfaces;
     ULONG MediumsCount;
@@ -91,19 +105,29 @@ typedef struct {
     KSPIN_COMMUNICATION Communication;
     const GUID* Category;
     const GUID* Name;
-    union {
+    union
+    {
         LONGLONG Reserved;
-        struct {
+        struct
+        {
             ULONG ConstrainedDataRangesCount;
             PKSDATARANGE* ConstrainedDataRanges;
         };
     };
 } KSPIN_DESCRIPTOR, *PKSPIN_DESCRIPTOR;
 
-typedef enum { KSSTATE_STOP, KSSTATE_ACQUIRE, KSSTATE_PAUSE, KSSTATE_RUN } KSSTATE, *PKSSTATE;
+typedef enum
+{
+    KSSTATE_STOP,
+    KSSTATE_ACQUIRE,
+    KSSTATE_PAUSE,
+    KSSTATE_RUN
+} KSSTATE,
+    *PKSSTATE;
 
 // An enabled event as the kernel-streaming layer keeps it; the port signals it when the event is generated.
-typedef struct _KSEVENT_ENTRY {
+typedef struct _KSEVENT_ENTRY
+{
     LIST_ENTRY ListEntry;
     GUID Set;
     ULONG Id;

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 
-typedef struct _OBJECT_ATTRIBUTES {
+typedef struct _OBJECT_ATTRIBUTES
+{
     ULONG Length;
     HANDLE RootDirectory;
     PUNICODE_STRING ObjectName;
@@ -23,28 +24,29 @@ typedef const OBJECT_ATTRIBUTES* PCOBJECT_ATTRIBUTES;
 #define OBJ_KERNEL_HANDLE    0x00000200L
 
 #define InitializeObjectAttributes(p, n, a, r, s) \
-    do {                                          \
-        (p)->Length = sizeof(OBJECT_ATTRIBUTES);  \
-        (p)->RootDirectory = (r);                 \
-        (p)->Attributes = (a);                    \
-        (p)->ObjectName = (n);                    \
-        (p)->SecurityDescriptor = (s);            \
-        (p)->SecurityQualityOfService = nullptr;  \
+    do { \
+        (p)->Length = sizeof(OBJECT_ATTRIBUTES); \
+        (p)->RootDirectory = (r); \
+        (p)->Attributes = (a); \
+        (p)->ObjectName = (n); \
+        (p)->SecurityDescriptor = (s); \
+        (p)->SecurityQualityOfService = nullptr; \
     } while (0)
 
-#define DELETE                 0x00010000L
-#define SYNCHRONIZE            0x00100000L
-#define STANDARD_RIGHTS_ALL    0x001F0000L
-#define GENERIC_READ           0x80000000L
-#define GENERIC_WRITE          0x40000000L
-#define GENERIC_EXECUTE        0x20000000L
-#define GENERIC_ALL            0x10000000L
-#define THREAD_ALL_ACCESS      0x001FFFFFL
-#define EVENT_ALL_ACCESS       0x001F0003L
+#define DELETE              0x00010000L
+#define SYNCHRONIZE         0x00100000L
+#define STANDARD_RIGHTS_ALL 0x001F0000L
+#define GENERIC_READ        0x80000000L
+#define GENERIC_WRITE       0x40000000L
+#define GENERIC_EXECUTE     0x20000000L
+#define GENERIC_ALL         0x10000000L
+#define THREAD_ALL_ACCESS   0x001FFFFFL
+#define EVENT_ALL_ACCESS    0x001F0003L
 
 typedef struct _OBJECT_TYPE* POBJECT_TYPE;
 
-typedef struct _OBJECT_HANDLE_INFORMATION {
+typedef struct _OBJECT_HANDLE_INFORMATION
+{
     ULONG HandleAttributes;
     ACCESS_MASK GrantedAccess;
 } OBJECT_HANDLE_INFORMATION, *POBJECT_HANDLE_INFORMATION;
@@ -60,7 +62,7 @@ NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK access, POBJECT_TY
                                    PVOID* object, POBJECT_HANDLE_INFORMATION info);
 void ObReferenceObject(PVOID object);
 void ObDereferenceObject(PVOID object);
-#define ObfReferenceObject ObReferenceObject
+#define ObfReferenceObject   ObReferenceObject
 #define ObfDereferenceObject ObDereferenceObject
 NTSTATUS ZwClose(HANDLE handle);
 

@@ -6,7 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-typedef enum _POOL_TYPE {
+typedef enum _POOL_TYPE
+{
     NonPagedPool = 0,
     PagedPool = 1,
     NonPagedPoolNx = 512,
@@ -39,7 +40,12 @@ size_t PoolBlockCount();
 // Whether the block lies in paged pool (for the DISPATCH_LEVEL checks); block is a block's start.
 bool PoolIsPaged(PCVOID block);
 
-enum class PoolMemory { NotPool, NonPaged, Paged };
+enum class PoolMemory
+{
+    NotPool,
+    NonPaged,
+    Paged
+};
 // The pool holding an address: any byte of a live block answers for the block (a 0-byte block by its start);
 // the stack, static data, foreign memory and freed blocks are not pool.
 PoolMemory PoolMemoryAt(PCVOID address);

@@ -11,7 +11,8 @@
 template <class T>
 class CPoolBuffer
 {
-    static_assert(std::is_trivially_destructible<T>::value, "pool records are plain data: nothing runs when they are freed");
+    static_assert(std::is_trivially_destructible<T>::value,
+                  "pool records are plain data: nothing runs when they are freed");
 
 public:
     CPoolBuffer() = default;

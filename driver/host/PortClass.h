@@ -7,7 +7,8 @@
 #include "driver/host/Registry.h"
 #include "driver/host/Unknown.h"
 
-inline constexpr GUID IID_IAdapterPowerManagement = {0x793417D0, 0x35FE, 0x11D1, {0xAD, 0x08, 0x00, 0xA0, 0xC9, 0x0A, 0xB1, 0xB0}};
+inline constexpr GUID IID_IAdapterPowerManagement = {
+    0x793417D0, 0x35FE, 0x11D1, {0xAD, 0x08, 0x00, 0xA0, 0xC9, 0x0A, 0xB1, 0xB0}};
 inline constexpr GUID IID_IRegistryKey = {0xE8DA4302, 0xF304, 0x11D0, {0x95, 0x8B, 0x00, 0xC0, 0x4F, 0xB9, 0x25, 0xD3}};
 
 // The adapter's power callbacks; port class calls them at PASSIVE_LEVEL.
@@ -27,7 +28,8 @@ typedef IAdapterPowerManagement* PADAPTERPOWERMANAGEMENT;
 class IResourceList;
 typedef IResourceList* PRESOURCELIST;
 
-typedef enum {
+typedef enum
+{
     GeneralRegistryKey,
     DeviceRegistryKey,
     DriverRegistryKey,
@@ -38,7 +40,8 @@ typedef enum {
 class IRegistryKey : public IUnknown
 {
 public:
-    virtual NTSTATUS QueryKey(KEY_INFORMATION_CLASS infoClass, PVOID information, ULONG length, PULONG resultLength) = 0;
+    virtual NTSTATUS QueryKey(KEY_INFORMATION_CLASS infoClass, PVOID information, ULONG length,
+                              PULONG resultLength) = 0;
     virtual NTSTATUS EnumerateKey(ULONG index, KEY_INFORMATION_CLASS infoClass, PVOID information, ULONG length,
                                   PULONG resultLength) = 0;
     virtual NTSTATUS QueryValueKey(PUNICODE_STRING valueName, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID information,
@@ -82,8 +85,10 @@ NTSTATUS PcRegisterSubdevice(PDEVICE_OBJECT deviceObject, PCWSTR name, PUNKNOWN 
 NTSTATUS PcRegisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
                                       PUNKNOWN toUnknown, ULONG toPin);
 
-inline constexpr GUID IID_IUnregisterSubdevice = {0x16738177, 0xE199, 0x41F9, {0x9A, 0x87, 0xAB, 0xB2, 0xA5, 0x43, 0x2F, 0x21}};
-inline constexpr GUID IID_IUnregisterPhysicalConnection = {0x6C38E231, 0x2A0D, 0x11D3, {0xA2, 0x13, 0x00, 0x90, 0x27, 0x07, 0x01, 0x1C}};
+inline constexpr GUID IID_IUnregisterSubdevice = {
+    0x16738177, 0xE199, 0x41F9, {0x9A, 0x87, 0xAB, 0xB2, 0xA5, 0x43, 0x2F, 0x21}};
+inline constexpr GUID IID_IUnregisterPhysicalConnection = {
+    0x6C38E231, 0x2A0D, 0x11D3, {0xA2, 0x13, 0x00, 0x90, 0x27, 0x07, 0x01, 0x1C}};
 
 // Port faces that take back a subdevice registration and a physical connection; every port answers both.
 class IUnregisterSubdevice : public IUnknown
@@ -113,7 +118,8 @@ typedef IUnregisterPhysicalConnection* PUNREGISTERPHYSICALCONNECTION;
 // ---- service groups
 
 inline constexpr GUID IID_IServiceSink = {0x22C6AC64, 0x851B, 0x11D0, {0x9A, 0x7F, 0x00, 0xAA, 0x00, 0x38, 0xAC, 0xFE}};
-inline constexpr GUID IID_IServiceGroup = {0x22C6AC65, 0x851B, 0x11D0, {0x9A, 0x7F, 0x00, 0xAA, 0x00, 0x38, 0xAC, 0xFE}};
+inline constexpr GUID IID_IServiceGroup = {
+    0x22C6AC65, 0x851B, 0x11D0, {0x9A, 0x7F, 0x00, 0xAA, 0x00, 0x38, 0xAC, 0xFE}};
 
 class IServiceSink : public IUnknown
 {
@@ -144,8 +150,6 @@ typedef IServiceGroup* PSERVICEGROUP;
 
 NTSTATUS PcNewServiceGroup(PSERVICEGROUP* serviceGroup, PUNKNOWN outer);
 
-
-
 // ---- ports and miniports
 
 #define PORTCLS_GUID(name, d1) \
@@ -161,10 +165,16 @@ PORTCLS_GUID(IID_IMiniportTopology, 0xB4C90A31);
 PORTCLS_GUID(CLSID_PortTopology, 0xB4C90A32);
 #undef PORTCLS_GUID
 inline constexpr GUID IID_IPortEvents = {0xA80F29C4, 0x5498, 0x11D2, {0x95, 0xD9, 0x00, 0xC0, 0x4F, 0xB9, 0x25, 0xD3}};
-inline constexpr GUID IID_IPortClsVersion = {0x7D89A7BB, 0x869B, 0x4567, {0x8D, 0xBE, 0x1E, 0x16, 0x8C, 0xC8, 0x53, 0xDE}};
+inline constexpr GUID IID_IPortClsVersion = {
+    0x7D89A7BB, 0x869B, 0x4567, {0x8D, 0xBE, 0x1E, 0x16, 0x8C, 0xC8, 0x53, 0xDE}};
 inline constexpr GUID IID_IDmaChannel = {0x22C6AC61, 0x851B, 0x11D0, {0x9A, 0x7F, 0x00, 0xAA, 0x00, 0x38, 0xAC, 0xFE}};
 
-enum { kVersionWinXP = 9, kVersionWinXPSP1 = 10, kVersionWinServer2003 = 11 };
+enum
+{
+    kVersionWinXP = 9,
+    kVersionWinXPSP1 = 10,
+    kVersionWinServer2003 = 11
+};
 
 struct _PCPROPERTY_REQUEST;
 typedef NTSTATUS (*PCPFNPROPERTY_HANDLER)(struct _PCPROPERTY_REQUEST* PropertyRequest);
@@ -175,32 +185,36 @@ typedef NTSTATUS (*PCPFNEVENT_HANDLER)(struct _PCEVENT_REQUEST* EventRequest);
 #define PCPROPERTY_ITEM_FLAG_SET          KSPROPERTY_TYPE_SET
 #define PCPROPERTY_ITEM_FLAG_BASICSUPPORT KSPROPERTY_TYPE_BASICSUPPORT
 #define PCEVENT_ITEM_FLAG_ENABLE          KSEVENT_TYPE_ENABLE
-#define PCEVENT_VERB_ADD    1
-#define PCEVENT_VERB_REMOVE 2
-#define PCFILTER_NODE ULONG(-1)
+#define PCEVENT_VERB_ADD                  1
+#define PCEVENT_VERB_REMOVE               2
+#define PCFILTER_NODE                     ULONG(-1)
 
-typedef struct {
+typedef struct
+{
     const GUID* Set;
     ULONG Id;
     ULONG Flags;
     PCPFNPROPERTY_HANDLER Handler;
 } PCPROPERTY_ITEM, *PPCPROPERTY_ITEM;
 
-typedef struct {
+typedef struct
+{
     const GUID* Set;
     ULONG Id;
     ULONG Flags;
     PCPFNEVENT_HANDLER Handler;
 } PCEVENT_ITEM, *PPCEVENT_ITEM;
 
-typedef struct {
+typedef struct
+{
     const GUID* Set;
     ULONG Id;
     ULONG Flags;
     PVOID Handler;
 } PCMETHOD_ITEM, *PPCMETHOD_ITEM;
 
-typedef struct {
+typedef struct
+{
     ULONG PropertyItemSize;
     ULONG PropertyCount;
     const PCPROPERTY_ITEM* Properties;
@@ -213,7 +227,8 @@ typedef struct {
     ULONG Reserved;
 } PCAUTOMATION_TABLE, *PPCAUTOMATION_TABLE;
 
-typedef struct {
+typedef struct
+{
     ULONG MaxGlobalInstanceCount;
     ULONG MaxFilterInstanceCount;
     ULONG MinFilterInstanceCount;
@@ -221,21 +236,24 @@ typedef struct {
     KSPIN_DESCRIPTOR KsPinDescriptor;
 } PCPIN_DESCRIPTOR, *PPCPIN_DESCRIPTOR;
 
-typedef struct {
+typedef struct
+{
     ULONG Flags;
     const PCAUTOMATION_TABLE* AutomationTable;
     const GUID* Type;
     const GUID* Name;
 } PCNODE_DESCRIPTOR, *PPCNODE_DESCRIPTOR;
 
-typedef struct {
+typedef struct
+{
     ULONG FromNode;
     ULONG FromNodePin;
     ULONG ToNode;
     ULONG ToNodePin;
 } PCCONNECTION_DESCRIPTOR, *PPCCONNECTION_DESCRIPTOR;
 
-typedef struct {
+typedef struct
+{
     ULONG Version;
     const PCAUTOMATION_TABLE* AutomationTable;
     ULONG PinSize;
@@ -250,20 +268,22 @@ typedef struct {
     const GUID* Categories;
 } PCFILTER_DESCRIPTOR, *PPCFILTER_DESCRIPTOR;
 
-typedef struct _PCPROPERTY_REQUEST {
+typedef struct _PCPROPERTY_REQUEST
+{
     PUNKNOWN MajorTarget;  // the miniport
     PUNKNOWN MinorTarget;  // the stream, for a pin's property; else null
     ULONG Node;            // PCFILTER_NODE for a filter or pin property
     const PCPROPERTY_ITEM* PropertyItem;
     ULONG Verb;
     ULONG InstanceSize;
-    PVOID Instance;  // what follows the property record (or the node property record) in the request
+    PVOID Instance;   // what follows the property record (or the node property record) in the request
     ULONG ValueSize;  // in: the value buffer's size; out: the bytes written or needed
     PVOID Value;
     PIRP Irp;
 } PCPROPERTY_REQUEST, *PPCPROPERTY_REQUEST;
 
-typedef struct _PCEVENT_REQUEST {
+typedef struct _PCEVENT_REQUEST
+{
     PUNKNOWN MajorTarget;
     PUNKNOWN MinorTarget;
     ULONG Node;
@@ -415,7 +435,8 @@ typedef const GUID& REFCLSID;
 // The factory a driver gives for its miniports.
 typedef NTSTATUS (*PCPFNMINIPORT_FACTORY)(PUNKNOWN* unknown, REFCLSID classId, PUNKNOWN outer, POOL_TYPE poolType);
 
-typedef struct tagDRMFORWARD {
+typedef struct tagDRMFORWARD
+{
     DWORD Flags;
     PDEVICE_OBJECT DeviceObject;
     PFILE_OBJECT FileObject;

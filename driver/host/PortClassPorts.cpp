@@ -1,7 +1,6 @@
 // The wave-cyclic and topology ports: miniport initialisation, events, service notification and the property
 // dispatch the audio stack performs on a port's filter.
 #include "driver/host/PortClass.h"
-
 #include "driver/host/Rtl.h"
 
 #include <atomic>
@@ -19,10 +18,7 @@ std::vector<host::ForwardedContent> g_forwarded;
 class CPortCore
 {
 public:
-    virtual ~CPortCore()
-    {
-        ReleaseMiniport();
-    }
+    virtual ~CPortCore() { ReleaseMiniport(); }
     // Breaks the port-miniport reference cycle when the subdevice goes.
     void ReleaseMiniport()
     {
@@ -51,9 +47,7 @@ class CPort : public Face,
               public CPortCore
 {
 public:
-    CPort(const GUID& faceId, const GUID& miniportId) : CUnknown(nullptr), m_faceId(faceId), m_miniportId(miniportId)
-    {
-    }
+    CPort(const GUID& faceId, const GUID& miniportId) : CUnknown(nullptr), m_faceId(faceId), m_miniportId(miniportId) {}
 
     NTSTATUS NonDelegatingQueryInterface(REFIID iid, PVOID* object) override
     {
@@ -69,7 +63,10 @@ public:
             return AnswerQuery(static_cast<IUnregisterPhysicalConnection*>(this), object);
         return CUnknown::NonDelegatingQueryInterface(iid, object);
     }
-    NTSTATUS QueryInterface(REFIID iid, PVOID* object) override { return GetOuterUnknown()->QueryInterface(iid, object); }
+    NTSTATUS QueryInterface(REFIID iid, PVOID* object) override
+    {
+        return GetOuterUnknown()->QueryInterface(iid, object);
+    }
     ULONG AddRef() override { return GetOuterUnknown()->AddRef(); }
     ULONG Release() override { return GetOuterUnknown()->Release(); }
 
@@ -98,8 +95,8 @@ public:
             m_generated.push_back(host::GeneratedEvent{set ? *set : GUID(), eventId, pinEvent != FALSE, pinId,
                                                        nodeEvent != FALSE, nodeId});
             for (PKSEVENT_ENTRY entry : m_events)
-                if ((!set || IsEqualGUID(entry->Set, *set)) && entry->Id == eventId &&
-                    (!nodeEvent || entry->NodeId == nodeId) && entry->Event)
+                if ((!set || IsEqualGUID(entry->Set, *set)) && entry->Id == eventId
+                    && (!nodeEvent || entry->NodeId == nodeId) && entry->Event)
                     signal.push_back(entry->Event);
         }
         for (PKEVENT event : signal)
@@ -182,7 +179,8 @@ const PCAUTOMATION_TABLE* TableFor(const PCFILTER_DESCRIPTOR* description, ULONG
             *status = STATUS_INVALID_PARAMETER;
             return nullptr;
         }
-        auto* record = reinterpret_cast<const UCHAR*>(description->Nodes) + static_cast<size_t>(node) * description->NodeSize;
+        auto* record =
+            reinterpret_cast<const UCHAR*>(description->Nodes) + static_cast<size_t>(node) * description->NodeSize;
         return reinterpret_cast<const PCNODE_DESCRIPTOR*>(record)->AutomationTable;
     }
     if (pin != ULONG(-1)) {
@@ -190,7 +188,8 @@ const PCAUTOMATION_TABLE* TableFor(const PCFILTER_DESCRIPTOR* description, ULONG
             *status = STATUS_INVALID_PARAMETER;
             return nullptr;
         }
-        auto* record = reinterpret_cast<const UCHAR*>(description->Pins) + static_cast<size_t>(pin) * description->PinSize;
+        auto* record =
+            reinterpret_cast<const UCHAR*>(description->Pins) + static_cast<size_t>(pin) * description->PinSize;
         return reinterpret_cast<const PCPIN_DESCRIPTOR*>(record)->AutomationTable;
     }
     return description->AutomationTable;
@@ -258,8 +257,8 @@ NTSTATUS SendPortProperty(PPORT port, ULONG node, ULONG pin, const GUID& set, UL
         return STATUS_NOT_FOUND;
     ULONG allowed = verb & (KSPROPERTY_TYPE_GET | KSPROPERTY_TYPE_SET | KSPROPERTY_TYPE_BASICSUPPORT);
     for (ULONG i = 0; i < table->PropertyCount; ++i) {
-        auto* item = reinterpret_cast<const PCPROPERTY_ITEM*>(reinterpret_cast<const UCHAR*>(table->Properties) +
-                                                              static_cast<size_t>(i) * table->PropertyItemSize);
+        auto* item = reinterpret_cast<const PCPROPERTY_ITEM*>(reinterpret_cast<const UCHAR*>(table->Properties)
+                                                              + static_cast<size_t>(i) * table->PropertyItemSize);
         if (!item->Set || !IsEqualGUID(*item->Set, set) || item->Id != id)
             continue;
         if (!item->Handler || (item->Flags & allowed) != allowed)

@@ -105,8 +105,7 @@ NTSTATUS MakeHandle(const std::shared_ptr<Key>& key, PHANDLE handle)
 }
 
 // Finds the key a name leads to; with create, makes the last level when only it is missing.
-NTSTATUS Resolve(POBJECT_ATTRIBUTES attributes, bool create, bool createAll, std::shared_ptr<Key>* found,
-                 bool* created)
+NTSTATUS Resolve(POBJECT_ATTRIBUTES attributes, bool create, bool createAll, std::shared_ptr<Key>* found, bool* created)
 {
     if (!attributes)
         return STATUS_INVALID_PARAMETER;
@@ -242,8 +241,7 @@ NTSTATUS FillValueRecord(const Value& value, KEY_VALUE_INFORMATION_CLASS infoCla
     });
 }
 
-NTSTATUS FillKeyRecord(const Key& key, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
-                       PULONG resultLength)
+NTSTATUS FillKeyRecord(const Key& key, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length, PULONG resultLength)
 {
     ULONG nameBytes = static_cast<ULONG>(key.name.size() * 2);
     ULONG fixed, total;
@@ -347,8 +345,8 @@ NTSTATUS ZwOpenKey(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attrib
     return MakeHandle(key, handle);
 }
 
-NTSTATUS ZwQueryValueKey(HANDLE handle, PUNICODE_STRING valueName, KEY_VALUE_INFORMATION_CLASS infoClass,
-                         PVOID buffer, ULONG length, PULONG resultLength)
+NTSTATUS ZwQueryValueKey(HANDLE handle, PUNICODE_STRING valueName, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer,
+                         ULONG length, PULONG resultLength)
 {
     return OnLiveKey("ZwQueryValueKey", handle, [&](const std::shared_ptr<Key>& key) {
         Value* value = FindValue(*key, host::Text(valueName));

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#define REG_NONE 0
-#define REG_SZ 1
+#define REG_NONE      0
+#define REG_SZ        1
 #define REG_EXPAND_SZ 2
-#define REG_BINARY 3
-#define REG_DWORD 4
-#define REG_MULTI_SZ 7
-#define REG_QWORD 11
+#define REG_BINARY    3
+#define REG_DWORD     4
+#define REG_MULTI_SZ  7
+#define REG_QWORD     11
 
 #define KEY_QUERY_VALUE        0x0001
 #define KEY_SET_VALUE          0x0002
@@ -28,26 +28,30 @@
 #define REG_CREATED_NEW_KEY     0x00000001L
 #define REG_OPENED_EXISTING_KEY 0x00000002L
 
-typedef enum _KEY_VALUE_INFORMATION_CLASS {
+typedef enum _KEY_VALUE_INFORMATION_CLASS
+{
     KeyValueBasicInformation,
     KeyValueFullInformation,
     KeyValuePartialInformation,
 } KEY_VALUE_INFORMATION_CLASS;
 
-typedef enum _KEY_INFORMATION_CLASS {
+typedef enum _KEY_INFORMATION_CLASS
+{
     KeyBasicInformation,
     KeyNodeInformation,
     KeyFullInformation,
 } KEY_INFORMATION_CLASS;
 
-typedef struct _KEY_VALUE_BASIC_INFORMATION {
+typedef struct _KEY_VALUE_BASIC_INFORMATION
+{
     ULONG TitleIndex;
     ULONG Type;
     ULONG NameLength;
     WCHAR Name[1];
 } KEY_VALUE_BASIC_INFORMATION, *PKEY_VALUE_BASIC_INFORMATION;
 
-typedef struct _KEY_VALUE_FULL_INFORMATION {
+typedef struct _KEY_VALUE_FULL_INFORMATION
+{
     ULONG TitleIndex;
     ULONG Type;
     ULONG DataOffset;
@@ -56,21 +60,24 @@ typedef struct _KEY_VALUE_FULL_INFORMATION {
     WCHAR Name[1];
 } KEY_VALUE_FULL_INFORMATION, *PKEY_VALUE_FULL_INFORMATION;
 
-typedef struct _KEY_VALUE_PARTIAL_INFORMATION {
+typedef struct _KEY_VALUE_PARTIAL_INFORMATION
+{
     ULONG TitleIndex;
     ULONG Type;
     ULONG DataLength;
     UCHAR Data[1];
 } KEY_VALUE_PARTIAL_INFORMATION, *PKEY_VALUE_PARTIAL_INFORMATION;
 
-typedef struct _KEY_BASIC_INFORMATION {
+typedef struct _KEY_BASIC_INFORMATION
+{
     LARGE_INTEGER LastWriteTime;
     ULONG TitleIndex;
     ULONG NameLength;
     WCHAR Name[1];
 } KEY_BASIC_INFORMATION, *PKEY_BASIC_INFORMATION;
 
-typedef struct _KEY_NODE_INFORMATION {
+typedef struct _KEY_NODE_INFORMATION
+{
     LARGE_INTEGER LastWriteTime;
     ULONG TitleIndex;
     ULONG ClassOffset;
@@ -79,7 +86,8 @@ typedef struct _KEY_NODE_INFORMATION {
     WCHAR Name[1];
 } KEY_NODE_INFORMATION, *PKEY_NODE_INFORMATION;
 
-typedef struct _KEY_FULL_INFORMATION {
+typedef struct _KEY_FULL_INFORMATION
+{
     LARGE_INTEGER LastWriteTime;
     ULONG TitleIndex;
     ULONG ClassOffset;
@@ -106,13 +114,12 @@ NTSTATUS ZwOpenKey(PHANDLE key, ACCESS_MASK access, POBJECT_ATTRIBUTES attribute
 // STATUS_BUFFER_OVERFLOW with the fixed part filled; resultLength is the whole record's size in both cases.
 NTSTATUS ZwQueryValueKey(HANDLE key, PUNICODE_STRING valueName, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer,
                          ULONG length, PULONG resultLength);
-NTSTATUS ZwSetValueKey(HANDLE key, PUNICODE_STRING valueName, ULONG titleIndex, ULONG type, PVOID data,
-                       ULONG dataSize);
+NTSTATUS ZwSetValueKey(HANDLE key, PUNICODE_STRING valueName, ULONG titleIndex, ULONG type, PVOID data, ULONG dataSize);
 NTSTATUS ZwDeleteValueKey(HANDLE key, PUNICODE_STRING valueName);
 NTSTATUS ZwEnumerateKey(HANDLE key, ULONG index, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
                         PULONG resultLength);
-NTSTATUS ZwEnumerateValueKey(HANDLE key, ULONG index, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer,
-                             ULONG length, PULONG resultLength);
+NTSTATUS ZwEnumerateValueKey(HANDLE key, ULONG index, KEY_VALUE_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length,
+                             PULONG resultLength);
 NTSTATUS ZwQueryKey(HANDLE key, KEY_INFORMATION_CLASS infoClass, PVOID buffer, ULONG length, PULONG resultLength);
 // A key with subkeys cannot be deleted; open handles to a deleted key fail with STATUS_KEY_DELETED.
 NTSTATUS ZwDeleteKey(HANDLE key);

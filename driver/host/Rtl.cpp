@@ -64,12 +64,18 @@ std::basic_string<C> Format(const C* format, va_list arguments)
         }
         bool left = false, plus = false, space = false, alternate = false, zero = false;
         for (;; ++p) {
-            if (*p == C('-')) left = true;
-            else if (*p == C('+')) plus = true;
-            else if (*p == C(' ')) space = true;
-            else if (*p == C('#')) alternate = true;
-            else if (*p == C('0')) zero = true;
-            else break;
+            if (*p == C('-'))
+                left = true;
+            else if (*p == C('+'))
+                plus = true;
+            else if (*p == C(' '))
+                space = true;
+            else if (*p == C('#'))
+                alternate = true;
+            else if (*p == C('0'))
+                zero = true;
+            else
+                break;
         }
         size_t width = 0;
         if (*p == C('*')) {
@@ -99,16 +105,36 @@ std::basic_string<C> Format(const C* format, va_list arguments)
         int bits = 32;
         int textWidth = 0;  // 0: the format's own width, 1: narrow, 2: wide
         for (;;) {
-            if (*p == C('h')) { textWidth = 1; ++p; if (*p == C('h')) ++p; }
-            else if (*p == C('l')) { textWidth = 2; ++p; if (*p == C('l')) { bits = 64; ++p; } }
-            else if (*p == C('w')) { textWidth = 2; ++p; }
-            else if (*p == C('z') || *p == C('j') || *p == C('t')) { bits = 64; ++p; }
-            else if (*p == C('I')) {
+            if (*p == C('h')) {
+                textWidth = 1;
                 ++p;
-                if (p[0] == C('6') && p[1] == C('4')) { bits = 64; p += 2; }
-                else if (p[0] == C('3') && p[1] == C('2')) { bits = 32; p += 2; }
-                else bits = 64;
-            } else break;
+                if (*p == C('h'))
+                    ++p;
+            } else if (*p == C('l')) {
+                textWidth = 2;
+                ++p;
+                if (*p == C('l')) {
+                    bits = 64;
+                    ++p;
+                }
+            } else if (*p == C('w')) {
+                textWidth = 2;
+                ++p;
+            } else if (*p == C('z') || *p == C('j') || *p == C('t')) {
+                bits = 64;
+                ++p;
+            } else if (*p == C('I')) {
+                ++p;
+                if (p[0] == C('6') && p[1] == C('4')) {
+                    bits = 64;
+                    p += 2;
+                } else if (p[0] == C('3') && p[1] == C('2')) {
+                    bits = 32;
+                    p += 2;
+                } else
+                    bits = 64;
+            } else
+                break;
         }
         C conversion = *p;
         if (!conversion)
@@ -137,8 +163,8 @@ std::basic_string<C> Format(const C* format, va_list arguments)
                 magnitude = bits == 64 ? va_arg(arguments, unsigned long long) : va_arg(arguments, unsigned int);
             }
             unsigned base = (conversion == C('x') || conversion == C('X') || conversion == C('p')) ? 16
-                            : conversion == C('o')                                             ? 8
-                                                                                               : 10;
+                : conversion == C('o')                                                             ? 8
+                                                                                                   : 10;
             const char* digits = (conversion == C('x')) ? "0123456789abcdef" : "0123456789ABCDEF";
             std::basic_string<C> number;
             while (magnitude) {
@@ -153,8 +179,9 @@ std::basic_string<C> Format(const C* format, va_list arguments)
                 pad = C(' ');
             }
             if (alternate && base == 16 && conversion != C('p'))
-                number.insert(0, conversion == C('x') ? std::basic_string<C>{C('0'), C('x')}
-                                                       : std::basic_string<C>{C('0'), C('X')});
+                number.insert(0,
+                              conversion == C('x') ? std::basic_string<C>{C('0'), C('x')}
+                                                   : std::basic_string<C>{C('0'), C('X')});
             if (negative)
                 piece = C('-');
             else if (plus && (conversion == C('d') || conversion == C('i')))
@@ -442,9 +469,12 @@ NTSTATUS RtlUnicodeStringToInteger(PCUNICODE_STRING string, ULONG base, PULONG v
     if (base == 0) {
         base = 10;
         if (end - p >= 2 && p[0] == u'0') {
-            if (p[1] == u'x') base = 16;
-            else if (p[1] == u'o') base = 8;
-            else if (p[1] == u'b') base = 2;
+            if (p[1] == u'x')
+                base = 16;
+            else if (p[1] == u'o')
+                base = 8;
+            else if (p[1] == u'b')
+                base = 2;
             if (base != 10)
                 p += 2;
         }
@@ -454,10 +484,14 @@ NTSTATUS RtlUnicodeStringToInteger(PCUNICODE_STRING string, ULONG base, PULONG v
     ULONG result = 0;
     for (; p < end; ++p) {
         ULONG digit;
-        if (*p >= u'0' && *p <= u'9') digit = *p - u'0';
-        else if (*p >= u'a' && *p <= u'f') digit = *p - u'a' + 10;
-        else if (*p >= u'A' && *p <= u'F') digit = *p - u'A' + 10;
-        else break;
+        if (*p >= u'0' && *p <= u'9')
+            digit = *p - u'0';
+        else if (*p >= u'a' && *p <= u'f')
+            digit = *p - u'a' + 10;
+        else if (*p >= u'A' && *p <= u'F')
+            digit = *p - u'A' + 10;
+        else
+            break;
         if (digit >= base)
             break;
         result = result * base + digit;
@@ -630,7 +664,8 @@ NTSTATUS RtlUnicodeStringPrintf(PUNICODE_STRING destination, PCWSTR format, ...)
     va_end(arguments);
     size_t capacity = destination->MaximumLength / 2;
     size_t n = std::min(text.size(), capacity);
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), reinterpret_cast<char16_t*>(destination->Buffer));
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n),
+              reinterpret_cast<char16_t*>(destination->Buffer));
     destination->Length = static_cast<USHORT>(n * 2);
     return n < text.size() ? STATUS_BUFFER_OVERFLOW : STATUS_SUCCESS;
 }
@@ -654,8 +689,12 @@ std::u16string Text(const char* utf8)
     std::u16string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
         unsigned c = *p++;
-        if (c >= 0xC0 && c < 0xE0 && *p) c = ((c & 0x1F) << 6) | (*p++ & 0x3F);
-        else if (c >= 0xE0 && c < 0xF0 && p[0] && p[1]) { c = ((c & 0x0F) << 12) | ((p[0] & 0x3F) << 6) | (p[1] & 0x3F); p += 2; }
+        if (c >= 0xC0 && c < 0xE0 && *p)
+            c = ((c & 0x1F) << 6) | (*p++ & 0x3F);
+        else if (c >= 0xE0 && c < 0xF0 && p[0] && p[1]) {
+            c = ((c & 0x0F) << 12) | ((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
+            p += 2;
+        }
         out += static_cast<char16_t>(c);
     }
     return out;

@@ -8,16 +8,19 @@
 #include <cstring>
 #include <string>
 
-#define RtlCopyMemory(d, s, n) std::memcpy((d), (s), (n))
-#define RtlMoveMemory(d, s, n) std::memmove((d), (s), (n))
-#define RtlZeroMemory(d, n) std::memset((d), 0, (n))
-#define RtlFillMemory(d, n, v) std::memset((d), (v), (n))
+#define RtlCopyMemory(d, s, n)  std::memcpy((d), (s), (n))
+#define RtlMoveMemory(d, s, n)  std::memmove((d), (s), (n))
+#define RtlZeroMemory(d, n)     std::memset((d), 0, (n))
+#define RtlFillMemory(d, n, v)  std::memset((d), (v), (n))
 #define RtlEqualMemory(a, b, n) (std::memcmp((a), (b), (n)) == 0)
 // The number of leading bytes that are equal.
 SIZE_T RtlCompareMemory(const void* a, const void* b, SIZE_T length);
 
 // A counted string over constant text, for globals (the text is not written through it).
-#define RTL_CONSTANT_STRING(s) {sizeof(s) - sizeof((s)[0]), sizeof(s), const_cast<PWSTR>(s)}
+#define RTL_CONSTANT_STRING(s) \
+    { \
+        sizeof(s) - sizeof((s)[0]), sizeof(s), const_cast<PWSTR>(s) \
+    }
 
 void RtlInitUnicodeString(PUNICODE_STRING destination, PCWSTR source);
 void RtlInitAnsiString(PANSI_STRING destination, PCSTR source);
@@ -74,6 +77,9 @@ std::string Narrow(const std::u16string& text);  // UTF-8
 std::u16string Upcase(std::u16string text);
 bool EqualNoCase(const std::u16string& a, const std::u16string& b);
 size_t Length(PCWSTR text);
-inline PCWSTR Wide(const std::u16string& text) { return reinterpret_cast<PCWSTR>(text.c_str()); }
+inline PCWSTR Wide(const std::u16string& text)
+{
+    return reinterpret_cast<PCWSTR>(text.c_str());
+}
 
 }  // namespace host

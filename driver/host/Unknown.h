@@ -65,7 +65,10 @@ private:
     {
     public:
         explicit Inner(CUnknown* owner) : m_owner(owner) {}
-        NTSTATUS QueryInterface(REFIID iid, PVOID* object) override { return m_owner->NonDelegatingQueryInterface(iid, object); }
+        NTSTATUS QueryInterface(REFIID iid, PVOID* object) override
+        {
+            return m_owner->NonDelegatingQueryInterface(iid, object);
+        }
         ULONG AddRef() override { return m_owner->NonDelegatingAddRef(); }
         ULONG Release() override { return m_owner->NonDelegatingRelease(); }
 
@@ -80,14 +83,20 @@ private:
 
 // The three IUnknown operations of every face, forwarded to the outer unknown, and the class's own
 // non-delegating query.
-#define DECLARE_STD_UNKNOWN()                                                      \
-    NTSTATUS NonDelegatingQueryInterface(REFIID iid, PVOID* object) override;      \
-    NTSTATUS QueryInterface(REFIID iid, PVOID* object) override                    \
-    {                                                                              \
-        return GetOuterUnknown()->QueryInterface(iid, object);                     \
-    }                                                                              \
-    ULONG AddRef() override { return GetOuterUnknown()->AddRef(); }                \
-    ULONG Release() override { return GetOuterUnknown()->Release(); }
+#define DECLARE_STD_UNKNOWN() \
+    NTSTATUS NonDelegatingQueryInterface(REFIID iid, PVOID* object) override; \
+    NTSTATUS QueryInterface(REFIID iid, PVOID* object) override \
+    { \
+        return GetOuterUnknown()->QueryInterface(iid, object); \
+    } \
+    ULONG AddRef() override \
+    { \
+        return GetOuterUnknown()->AddRef(); \
+    } \
+    ULONG Release() override \
+    { \
+        return GetOuterUnknown()->Release(); \
+    }
 
 // Stores a face for a query answer and adds the reference through it.
 template <class Face>

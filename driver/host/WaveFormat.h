@@ -4,7 +4,8 @@
 #include "driver/host/HostTypes.h"
 
 #pragma pack(push, 1)
-typedef struct tWAVEFORMATEX {
+typedef struct tWAVEFORMATEX
+{
     WORD wFormatTag;
     WORD nChannels;
     DWORD nSamplesPerSec;
@@ -14,9 +15,11 @@ typedef struct tWAVEFORMATEX {
     WORD cbSize;  // bytes of format data after these 18
 } WAVEFORMATEX, *PWAVEFORMATEX;
 
-typedef struct {
+typedef struct
+{
     WAVEFORMATEX Format;
-    union {
+    union
+    {
         WORD wValidBitsPerSample;
         WORD wSamplesPerBlock;
         WORD wReserved;

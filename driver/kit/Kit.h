@@ -14,29 +14,31 @@ typedef int16_t Kit16s;
 typedef int32_t Kit32s;
 typedef uint8_t Kit8u;
 
-enum KitStatus : int {
+enum KitStatus : int
+{
     kitStsNoErr = 0,
-    kitStsSizeErr = -6,          // a length or count is 0 or negative, or too large
-    kitStsNullPtrErr = -8,       // a required pointer is null
-    kitStsMemAllocErr = -9,      // the memory hooks gave no memory
-    kitStsDivByZeroErr = -10,    // division by a zero constant
-    kitStsFftOrderErr = -15,     // FFT order outside 1..16
-    kitStsFftFlagErr = -16,      // unknown FFT scaling flag
-    kitStsContextMatchErr = -17, // a state or spec that the kit did not initialise
-    kitStsSampleFactorErr = -20, // up- or down-sampling factor below 1
-    kitStsSamplePhaseErr = -21,  // phase outside 0..factor-1
-    kitStsFIRLenErr = -22,       // FIR tap count below 1
-    kitStsFIRMRFactorErr = -23,  // multirate factor below 1
-    kitStsFIRMRPhaseErr = -24,   // multirate phase outside 0..factor-1
-    kitStsIIROrderErr = -25,     // IIR order outside 1..8
-    kitStsIIRDenomErr = -26,     // IIR denominator tap a0 is zero
-    kitStsRoundModeErr = -27,    // unknown rounding mode
+    kitStsSizeErr = -6,           // a length or count is 0 or negative, or too large
+    kitStsNullPtrErr = -8,        // a required pointer is null
+    kitStsMemAllocErr = -9,       // the memory hooks gave no memory
+    kitStsDivByZeroErr = -10,     // division by a zero constant
+    kitStsFftOrderErr = -15,      // FFT order outside 1..16
+    kitStsFftFlagErr = -16,       // unknown FFT scaling flag
+    kitStsContextMatchErr = -17,  // a state or spec that the kit did not initialise
+    kitStsSampleFactorErr = -20,  // up- or down-sampling factor below 1
+    kitStsSamplePhaseErr = -21,   // phase outside 0..factor-1
+    kitStsFIRLenErr = -22,        // FIR tap count below 1
+    kitStsFIRMRFactorErr = -23,   // multirate factor below 1
+    kitStsFIRMRPhaseErr = -24,    // multirate phase outside 0..factor-1
+    kitStsIIROrderErr = -25,      // IIR order outside 1..8
+    kitStsIIRDenomErr = -26,      // IIR denominator tap a0 is zero
+    kitStsRoundModeErr = -27,     // unknown rounding mode
 };
 
 // Float-to-integer rounding.
-enum KitRoundMode {
-    kitRndZero = 0, // toward zero
-    kitRndNear = 1, // to nearest, ties to even
+enum KitRoundMode
+{
+    kitRndZero = 0,  // toward zero
+    kitRndNear = 1,  // to nearest, ties to even
 };
 
 // ---- Memory ------------------------------------------------------------------------------------------------------
@@ -153,7 +155,8 @@ KitStatus kitIIRFree_32f(KitIIRState_32f* state);
 // The flag says which direction is scaled by 1/N. Plans are made at kitFFTInitAlloc_R_32f, under a lock; the
 // transforms themselves neither allocate nor lock. buf is a work buffer of kitFFTGetBufSize_R_32f bytes from
 // kitMalloc_8u, or null to use the FFT set-up's own (then one set-up serves one caller at a time).
-enum KitFFTFlag {
+enum KitFFTFlag
+{
     kitFFT_NODIV_BY_ANY = 0,
     kitFFT_DIV_FWD_BY_N = 1,
     kitFFT_DIV_INV_BY_N = 2,

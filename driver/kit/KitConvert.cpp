@@ -26,10 +26,13 @@ double RoundSaturate(double value, KitRoundMode rndMode, double lo, double hi)
 template <class Int>
 KitStatus IntToFloat(const Int* src, Kit32f* dst, int len, int scaleFactor)
 {
-    if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
-    if (len <= 0 || !ScaleInRange(scaleFactor)) return kitStsSizeErr;
+    if (src == nullptr || dst == nullptr)
+        return kitStsNullPtrErr;
+    if (len <= 0 || !ScaleInRange(scaleFactor))
+        return kitStsSizeErr;
     const Kit32f scale = (Kit32f)std::ldexp(1.0, -scaleFactor);
-    for (int i = 0; i < len; ++i) dst[i] = (Kit32f)src[i] * scale;
+    for (int i = 0; i < len; ++i)
+        dst[i] = (Kit32f)src[i] * scale;
     return kitStsNoErr;
 }
 
@@ -37,9 +40,12 @@ KitStatus IntToFloat(const Int* src, Kit32f* dst, int len, int scaleFactor)
 template <class Int>
 KitStatus FloatToInt(const Kit32f* src, Int* dst, int len, KitRoundMode rndMode, int scaleFactor)
 {
-    if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
-    if (len <= 0 || !ScaleInRange(scaleFactor)) return kitStsSizeErr;
-    if (rndMode != kitRndZero && rndMode != kitRndNear) return kitStsRoundModeErr;
+    if (src == nullptr || dst == nullptr)
+        return kitStsNullPtrErr;
+    if (len <= 0 || !ScaleInRange(scaleFactor))
+        return kitStsSizeErr;
+    if (rndMode != kitRndZero && rndMode != kitRndNear)
+        return kitStsRoundModeErr;
     const double scale = std::ldexp(1.0, -scaleFactor);
     const double lo = (double)std::numeric_limits<Int>::min(), hi = (double)std::numeric_limits<Int>::max();
     for (int i = 0; i < len; ++i) {
@@ -67,8 +73,10 @@ KitStatus kitConvert_32s32f(const Kit32s* src, Kit32f* dst, int len)
 
 KitStatus kitConvert_24s32f(const Kit8u* src, Kit32f* dst, int len)
 {
-    if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
-    if (len <= 0) return kitStsSizeErr;
+    if (src == nullptr || dst == nullptr)
+        return kitStsNullPtrErr;
+    if (len <= 0)
+        return kitStsSizeErr;
     for (int i = 0; i < len; ++i) {
         const Kit8u* p = src + 3 * i;
         int32_t v = (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16));
@@ -92,8 +100,10 @@ KitStatus kitConvert_32f32s_Sfs(const Kit32f* src, Kit32s* dst, int len, KitRoun
 
 KitStatus kitConvert_32f24s_Sfs(const Kit32f* src, Kit8u* dst, int len, int scaleFactor)
 {
-    if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
-    if (len <= 0 || !ScaleInRange(scaleFactor)) return kitStsSizeErr;
+    if (src == nullptr || dst == nullptr)
+        return kitStsNullPtrErr;
+    if (len <= 0 || !ScaleInRange(scaleFactor))
+        return kitStsSizeErr;
     const double scale = std::ldexp(1.0, -scaleFactor);
     for (int i = 0; i < len; ++i) {
         int32_t v = (int32_t)RoundSaturate((double)src[i] * scale, kitRndNear, -8388608.0, 8388607.0);
@@ -107,43 +117,57 @@ KitStatus kitConvert_32f24s_Sfs(const Kit32f* src, Kit8u* dst, int len, int scal
 
 KitStatus kitInterleave_32f(const Kit32f* const* src, int channels, int frames, Kit32f* dst)
 {
-    if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
-    if (channels <= 0 || frames <= 0) return kitStsSizeErr;
+    if (src == nullptr || dst == nullptr)
+        return kitStsNullPtrErr;
+    if (channels <= 0 || frames <= 0)
+        return kitStsSizeErr;
     for (int c = 0; c < channels; ++c) {
-        if (src[c] == nullptr) return kitStsNullPtrErr;
+        if (src[c] == nullptr)
+            return kitStsNullPtrErr;
     }
     for (int c = 0; c < channels; ++c) {
         const Kit32f* in = src[c];
-        for (int i = 0; i < frames; ++i) dst[(size_t)i * channels + c] = in[i];
+        for (int i = 0; i < frames; ++i)
+            dst[(size_t)i * channels + c] = in[i];
     }
     return kitStsNoErr;
 }
 
 KitStatus kitDeinterleave_32f(const Kit32f* src, int channels, int frames, Kit32f** dst)
 {
-    if (src == nullptr || dst == nullptr) return kitStsNullPtrErr;
-    if (channels <= 0 || frames <= 0) return kitStsSizeErr;
+    if (src == nullptr || dst == nullptr)
+        return kitStsNullPtrErr;
+    if (channels <= 0 || frames <= 0)
+        return kitStsSizeErr;
     for (int c = 0; c < channels; ++c) {
-        if (dst[c] == nullptr) return kitStsNullPtrErr;
+        if (dst[c] == nullptr)
+            return kitStsNullPtrErr;
     }
     for (int c = 0; c < channels; ++c) {
         Kit32f* out = dst[c];
-        for (int i = 0; i < frames; ++i) out[i] = src[(size_t)i * channels + c];
+        for (int i = 0; i < frames; ++i)
+            out[i] = src[(size_t)i * channels + c];
     }
     return kitStsNoErr;
 }
 
 KitStatus kitSampleUp_32f(const Kit32f* src, int srcLen, Kit32f* dst, int* dstLen, int factor, int* phase)
 {
-    if (src == nullptr || dst == nullptr || dstLen == nullptr || phase == nullptr) return kitStsNullPtrErr;
-    if (srcLen <= 0) return kitStsSizeErr;
-    if (factor < 1) return kitStsSampleFactorErr;
-    if (*phase < 0 || *phase >= factor) return kitStsSamplePhaseErr;
-    if ((long long)srcLen * factor > INT32_MAX) return kitStsSizeErr;
+    if (src == nullptr || dst == nullptr || dstLen == nullptr || phase == nullptr)
+        return kitStsNullPtrErr;
+    if (srcLen <= 0)
+        return kitStsSizeErr;
+    if (factor < 1)
+        return kitStsSampleFactorErr;
+    if (*phase < 0 || *phase >= factor)
+        return kitStsSamplePhaseErr;
+    if ((long long)srcLen * factor > INT32_MAX)
+        return kitStsSizeErr;
     const int p = *phase;
     for (int i = 0; i < srcLen; ++i) {
         Kit32f* group = dst + (size_t)i * factor;
-        for (int j = 0; j < factor; ++j) group[j] = 0.0f;
+        for (int j = 0; j < factor; ++j)
+            group[j] = 0.0f;
         group[p] = src[i];
     }
     *dstLen = srcLen * factor;
@@ -152,10 +176,14 @@ KitStatus kitSampleUp_32f(const Kit32f* src, int srcLen, Kit32f* dst, int* dstLe
 
 KitStatus kitSampleDown_32f(const Kit32f* src, int srcLen, Kit32f* dst, int* dstLen, int factor, int* phase)
 {
-    if (src == nullptr || dst == nullptr || dstLen == nullptr || phase == nullptr) return kitStsNullPtrErr;
-    if (srcLen <= 0) return kitStsSizeErr;
-    if (factor < 1) return kitStsSampleFactorErr;
-    if (*phase < 0 || *phase >= factor) return kitStsSamplePhaseErr;
+    if (src == nullptr || dst == nullptr || dstLen == nullptr || phase == nullptr)
+        return kitStsNullPtrErr;
+    if (srcLen <= 0)
+        return kitStsSizeErr;
+    if (factor < 1)
+        return kitStsSampleFactorErr;
+    if (*phase < 0 || *phase >= factor)
+        return kitStsSamplePhaseErr;
     int kept = 0;
     int i = *phase;
     for (; i < srcLen; i += factor) {

@@ -159,8 +159,10 @@ void SplitInverse(const KitFFTSpec_R_32f* spec, const Kit32f* X, Kit32f* Z, Kit3
 
 KitStatus kitFFTInitAlloc_R_32f(KitFFTSpec_R_32f** spec, int order, int flag)
 {
-    if (spec == nullptr) return kitStsNullPtrErr;
-    if (order < 1 || order > kMaxOrder) return kitStsFftOrderErr;
+    if (spec == nullptr)
+        return kitStsNullPtrErr;
+    if (order < 1 || order > kMaxOrder)
+        return kitStsFftOrderErr;
     if (flag != kitFFT_NODIV_BY_ANY && flag != kitFFT_DIV_FWD_BY_N && flag != kitFFT_DIV_INV_BY_N) {
         return kitStsFftFlagErr;
     }
@@ -189,7 +191,8 @@ KitStatus kitFFTInitAlloc_R_32f(KitFFTSpec_R_32f** spec, int order, int flag)
         for (int lane = 0; lane < 2; ++lane) {
             const int k = 2 * j + 1 + lane;
             double c = std::cos(2.0 * M_PI * k / length), sn = std::sin(2.0 * M_PI * k / length);
-            if (4 * k == length) c = 0.0, sn = 1.0;
+            if (4 * k == length)
+                c = 0.0, sn = 1.0;
             twiddles[8 * j + 2 * lane] = twiddles[8 * j + 2 * lane + 1] = (Kit32f)c;
             twiddles[8 * j + 4 + 2 * lane] = (Kit32f)sn;
             twiddles[8 * j + 4 + 2 * lane + 1] = -(Kit32f)sn;
@@ -216,11 +219,14 @@ KitStatus kitFFTInitAlloc_R_32f(KitFFTSpec_R_32f** spec, int order, int flag)
 
 KitStatus kitFFTFree_R_32f(KitFFTSpec_R_32f* spec)
 {
-    if (spec == nullptr) return kitStsNullPtrErr;
+    if (spec == nullptr)
+        return kitStsNullPtrErr;
     {
         std::lock_guard<std::mutex> guard(PlannerLock());
-        if (spec->forward != nullptr) fftwf_destroy_plan(spec->forward);
-        if (spec->inverse != nullptr) fftwf_destroy_plan(spec->inverse);
+        if (spec->forward != nullptr)
+            fftwf_destroy_plan(spec->forward);
+        if (spec->inverse != nullptr)
+            fftwf_destroy_plan(spec->inverse);
     }
     spec->magic = 0;
     kitFree(spec->realScratch);
@@ -232,16 +238,20 @@ KitStatus kitFFTFree_R_32f(KitFFTSpec_R_32f* spec)
 
 KitStatus kitFFTGetBufSize_R_32f(const KitFFTSpec_R_32f* spec, int* bufSize)
 {
-    if (spec == nullptr || bufSize == nullptr) return kitStsNullPtrErr;
-    if (spec->magic != kFftMagic) return kitStsContextMatchErr;
+    if (spec == nullptr || bufSize == nullptr)
+        return kitStsNullPtrErr;
+    if (spec->magic != kFftMagic)
+        return kitStsContextMatchErr;
     *bufSize = BufBytes(spec->length);
     return kitStsNoErr;
 }
 
 KitStatus kitFFTFwd_RToPerm_32f_I(Kit32f* srcDst, const KitFFTSpec_R_32f* spec, Kit8u* buf)
 {
-    if (srcDst == nullptr || spec == nullptr) return kitStsNullPtrErr;
-    if (spec->magic != kFftMagic) return kitStsContextMatchErr;
+    if (srcDst == nullptr || spec == nullptr)
+        return kitStsNullPtrErr;
+    if (spec->magic != kFftMagic)
+        return kitStsContextMatchErr;
     fftwf_complex* bins = buf != nullptr ? AlignedBins(buf) : AlignedBins(reinterpret_cast<Kit8u*>(spec->ownBuf));
     Kit32f* in = srcDst;
     if (!PlanAligned(srcDst)) {
@@ -256,8 +266,10 @@ KitStatus kitFFTFwd_RToPerm_32f_I(Kit32f* srcDst, const KitFFTSpec_R_32f* spec, 
 
 KitStatus kitFFTInv_PermToR_32f_I(Kit32f* srcDst, const KitFFTSpec_R_32f* spec, Kit8u* buf)
 {
-    if (srcDst == nullptr || spec == nullptr) return kitStsNullPtrErr;
-    if (spec->magic != kFftMagic) return kitStsContextMatchErr;
+    if (srcDst == nullptr || spec == nullptr)
+        return kitStsNullPtrErr;
+    if (spec->magic != kFftMagic)
+        return kitStsContextMatchErr;
     fftwf_complex* bins = buf != nullptr ? AlignedBins(buf) : AlignedBins(reinterpret_cast<Kit8u*>(spec->ownBuf));
     // FFTW's unscaled inverse of N/2 bins gives N/2 times the samples: the split's half becomes 1/N for a scaled
     // inverse, else 1 (N times the samples, as an unscaled real inverse gives).

@@ -42,8 +42,8 @@ size_t FirBytes(int tapsLen)
 KitStatus FirInit(KitFIRState_32f** state, const Kit32f* taps, int tapsLen, int up, int upPhase, int down,
                   int downPhase, const Kit32f* dlyLine, Kit8u* buf)
 {
-    uintptr_t at = (reinterpret_cast<uintptr_t>(buf) + alignof(KitFIRState_32f) - 1) &
-                   ~(uintptr_t)(alignof(KitFIRState_32f) - 1);
+    uintptr_t at =
+        (reinterpret_cast<uintptr_t>(buf) + alignof(KitFIRState_32f) - 1) & ~(uintptr_t)(alignof(KitFIRState_32f) - 1);
     KitFIRState_32f* s = new (reinterpret_cast<void*>(at)) KitFIRState_32f();
     s->magic = kFirMagic;
     s->tapsLen = tapsLen;
@@ -76,10 +76,12 @@ inline Kit32f DotProduct(const Kit32f* a, const Kit32f* b, int n)
     Kit32f lane[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     int k = 0;
     for (; k + 8 <= n; k += 8) {
-        for (int j = 0; j < 8; ++j) lane[j] += a[k + j] * b[k + j];
+        for (int j = 0; j < 8; ++j)
+            lane[j] += a[k + j] * b[k + j];
     }
     Kit32f sum = ((lane[0] + lane[4]) + (lane[1] + lane[5])) + ((lane[2] + lane[6]) + (lane[3] + lane[7]));
-    for (; k < n; ++k) sum += a[k] * b[k];
+    for (; k < n; ++k)
+        sum += a[k] * b[k];
     return sum;
 }
 
@@ -97,24 +99,31 @@ inline Kit32f FirPush(KitFIRState_32f* s, Kit32f x)
 
 KitStatus kitFIRGetStateSize_32f(int tapsLen, int* stateSize)
 {
-    if (stateSize == nullptr) return kitStsNullPtrErr;
-    if (tapsLen < 1 || tapsLen > (1 << 24)) return kitStsFIRLenErr;
+    if (stateSize == nullptr)
+        return kitStsNullPtrErr;
+    if (tapsLen < 1 || tapsLen > (1 << 24))
+        return kitStsFIRLenErr;
     *stateSize = (int)FirBytes(tapsLen);
     return kitStsNoErr;
 }
 
 KitStatus kitFIRInit_32f(KitFIRState_32f** state, const Kit32f* taps, int tapsLen, const Kit32f* dlyLine, Kit8u* buf)
 {
-    if (state == nullptr || taps == nullptr || buf == nullptr) return kitStsNullPtrErr;
-    if (tapsLen < 1 || tapsLen > (1 << 24)) return kitStsFIRLenErr;
+    if (state == nullptr || taps == nullptr || buf == nullptr)
+        return kitStsNullPtrErr;
+    if (tapsLen < 1 || tapsLen > (1 << 24))
+        return kitStsFIRLenErr;
     return FirInit(state, taps, tapsLen, 1, 0, 1, 0, dlyLine, buf);
 }
 
 KitStatus kitFIRMRGetStateSize_32f(int tapsLen, int upFactor, int downFactor, int* stateSize)
 {
-    if (stateSize == nullptr) return kitStsNullPtrErr;
-    if (tapsLen < 1 || tapsLen > (1 << 24)) return kitStsFIRLenErr;
-    if (upFactor < 1 || downFactor < 1) return kitStsFIRMRFactorErr;
+    if (stateSize == nullptr)
+        return kitStsNullPtrErr;
+    if (tapsLen < 1 || tapsLen > (1 << 24))
+        return kitStsFIRLenErr;
+    if (upFactor < 1 || downFactor < 1)
+        return kitStsFIRMRFactorErr;
     *stateSize = (int)FirBytes(tapsLen);
     return kitStsNoErr;
 }
@@ -122,18 +131,25 @@ KitStatus kitFIRMRGetStateSize_32f(int tapsLen, int upFactor, int downFactor, in
 KitStatus kitFIRMRInit_32f(KitFIRState_32f** state, const Kit32f* taps, int tapsLen, int upFactor, int upPhase,
                            int downFactor, int downPhase, const Kit32f* dlyLine, Kit8u* buf)
 {
-    if (state == nullptr || taps == nullptr || buf == nullptr) return kitStsNullPtrErr;
-    if (tapsLen < 1 || tapsLen > (1 << 24)) return kitStsFIRLenErr;
-    if (upFactor < 1 || downFactor < 1) return kitStsFIRMRFactorErr;
-    if (upPhase < 0 || upPhase >= upFactor || downPhase < 0 || downPhase >= downFactor) return kitStsFIRMRPhaseErr;
+    if (state == nullptr || taps == nullptr || buf == nullptr)
+        return kitStsNullPtrErr;
+    if (tapsLen < 1 || tapsLen > (1 << 24))
+        return kitStsFIRLenErr;
+    if (upFactor < 1 || downFactor < 1)
+        return kitStsFIRMRFactorErr;
+    if (upPhase < 0 || upPhase >= upFactor || downPhase < 0 || downPhase >= downFactor)
+        return kitStsFIRMRPhaseErr;
     return FirInit(state, taps, tapsLen, upFactor, upPhase, downFactor, downPhase, dlyLine, buf);
 }
 
 KitStatus kitFIR_32f(const Kit32f* src, Kit32f* dst, int numIters, KitFIRState_32f* state)
 {
-    if (src == nullptr || dst == nullptr || state == nullptr) return kitStsNullPtrErr;
-    if (state->magic != kFirMagic) return kitStsContextMatchErr;
-    if (numIters <= 0) return kitStsSizeErr;
+    if (src == nullptr || dst == nullptr || state == nullptr)
+        return kitStsNullPtrErr;
+    if (state->magic != kFirMagic)
+        return kitStsContextMatchErr;
+    if (numIters <= 0)
+        return kitStsSizeErr;
     if (state->upFactor == 1 && state->downFactor == 1) {
         for (int i = 0; i < numIters; ++i) {
             dst[i] = FirPush(state, src[i]);
@@ -156,8 +172,10 @@ KitStatus kitFIR_32f(const Kit32f* src, Kit32f* dst, int numIters, KitFIRState_3
 
 KitStatus kitFIROne_32f(Kit32f src, Kit32f* dst, KitFIRState_32f* state)
 {
-    if (dst == nullptr || state == nullptr) return kitStsNullPtrErr;
-    if (state->magic != kFirMagic || state->upFactor != 1 || state->downFactor != 1) return kitStsContextMatchErr;
+    if (dst == nullptr || state == nullptr)
+        return kitStsNullPtrErr;
+    if (state->magic != kFirMagic || state->upFactor != 1 || state->downFactor != 1)
+        return kitStsContextMatchErr;
     *dst = FirPush(state, src);
     return kitStsNoErr;
 }
@@ -165,10 +183,13 @@ KitStatus kitFIROne_32f(Kit32f src, Kit32f* dst, KitFIRState_32f* state)
 KitStatus kitFIROne_Direct_32f(Kit32f src, Kit32f* dst, const Kit32f* taps, int tapsLen, Kit32f* dlyLine,
                                int* dlyLineIndex)
 {
-    if (dst == nullptr || taps == nullptr || dlyLine == nullptr || dlyLineIndex == nullptr) return kitStsNullPtrErr;
-    if (tapsLen < 1) return kitStsFIRLenErr;
+    if (dst == nullptr || taps == nullptr || dlyLine == nullptr || dlyLineIndex == nullptr)
+        return kitStsNullPtrErr;
+    if (tapsLen < 1)
+        return kitStsFIRLenErr;
     int index = *dlyLineIndex;
-    if (index < 0 || index >= tapsLen) return kitStsSizeErr;
+    if (index < 0 || index >= tapsLen)
+        return kitStsSizeErr;
     dlyLine[index] = src;
     dlyLine[index + tapsLen] = src;
     index = index + 1 == tapsLen ? 0 : index + 1;
@@ -185,12 +206,16 @@ KitStatus kitFIROne_Direct_32f(Kit32f src, Kit32f* dst, const Kit32f* taps, int 
 
 KitStatus kitIIRInitAlloc_32f(KitIIRState_32f** state, const Kit32f* taps, int order, const Kit32f* dlyLine)
 {
-    if (state == nullptr || taps == nullptr) return kitStsNullPtrErr;
-    if (order < 1 || order > kMaxIirOrder) return kitStsIIROrderErr;
+    if (state == nullptr || taps == nullptr)
+        return kitStsNullPtrErr;
+    if (order < 1 || order > kMaxIirOrder)
+        return kitStsIIROrderErr;
     const Kit32f a0 = taps[order + 1];
-    if (a0 == 0.0f) return kitStsIIRDenomErr;
+    if (a0 == 0.0f)
+        return kitStsIIRDenomErr;
     void* block = kitMalloc_8u((int)sizeof(KitIIRState_32f));
-    if (block == nullptr) return kitStsMemAllocErr;
+    if (block == nullptr)
+        return kitStsMemAllocErr;
     KitIIRState_32f* s = new (block) KitIIRState_32f();
     s->magic = kIirMagic;
     s->order = order;
@@ -207,9 +232,12 @@ KitStatus kitIIRInitAlloc_32f(KitIIRState_32f** state, const Kit32f* taps, int o
 
 KitStatus kitIIR_32f(const Kit32f* src, Kit32f* dst, int len, KitIIRState_32f* state)
 {
-    if (src == nullptr || dst == nullptr || state == nullptr) return kitStsNullPtrErr;
-    if (state->magic != kIirMagic) return kitStsContextMatchErr;
-    if (len <= 0) return kitStsSizeErr;
+    if (src == nullptr || dst == nullptr || state == nullptr)
+        return kitStsNullPtrErr;
+    if (state->magic != kIirMagic)
+        return kitStsContextMatchErr;
+    if (len <= 0)
+        return kitStsSizeErr;
     const int order = state->order;
     const double* b = state->b;
     const double* a = state->a;
@@ -233,8 +261,10 @@ KitStatus kitIIR_32f_I(Kit32f* srcDst, int len, KitIIRState_32f* state)
 
 KitStatus kitIIRFree_32f(KitIIRState_32f* state)
 {
-    if (state == nullptr) return kitStsNullPtrErr;
-    if (state->magic != kIirMagic) return kitStsContextMatchErr;
+    if (state == nullptr)
+        return kitStsNullPtrErr;
+    if (state->magic != kIirMagic)
+        return kitStsContextMatchErr;
     state->magic = 0;
     kitFree(state);
     return kitStsNoErr;

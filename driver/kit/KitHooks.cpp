@@ -1,7 +1,6 @@
 // The driver's memory hooks of the kit: every kit allocation comes from non-paged pool under the tag "IPP ".
-#include "driver/kit/Kit.h"
-
 #include "driver/host/Pool.h"
+#include "driver/kit/Kit.h"
 
 #include <cstring>
 

@@ -4,15 +4,21 @@
 #include <cmath>
 #include <cstring>
 
-#define KIT_CHECK1(p, len)                 \
-    if ((p) == nullptr) return kitStsNullPtrErr; \
-    if ((len) <= 0) return kitStsSizeErr
-#define KIT_CHECK2(p, q, len)                                  \
-    if ((p) == nullptr || (q) == nullptr) return kitStsNullPtrErr; \
-    if ((len) <= 0) return kitStsSizeErr
-#define KIT_CHECK3(p, q, r, len)                                              \
-    if ((p) == nullptr || (q) == nullptr || (r) == nullptr) return kitStsNullPtrErr; \
-    if ((len) <= 0) return kitStsSizeErr
+#define KIT_CHECK1(p, len) \
+    if ((p) == nullptr) \
+        return kitStsNullPtrErr; \
+    if ((len) <= 0) \
+    return kitStsSizeErr
+#define KIT_CHECK2(p, q, len) \
+    if ((p) == nullptr || (q) == nullptr) \
+        return kitStsNullPtrErr; \
+    if ((len) <= 0) \
+    return kitStsSizeErr
+#define KIT_CHECK3(p, q, r, len) \
+    if ((p) == nullptr || (q) == nullptr || (r) == nullptr) \
+        return kitStsNullPtrErr; \
+    if ((len) <= 0) \
+    return kitStsSizeErr
 
 KitStatus kitZero_32f(Kit32f* dst, int len)
 {
@@ -64,21 +70,24 @@ KitStatus kitFlip_32f_I(Kit32f* srcDst, int len)
 KitStatus kitMulC_32f(const Kit32f* src, Kit32f val, Kit32f* dst, int len)
 {
     KIT_CHECK2(src, dst, len);
-    for (int i = 0; i < len; ++i) dst[i] = src[i] * val;
+    for (int i = 0; i < len; ++i)
+        dst[i] = src[i] * val;
     return kitStsNoErr;
 }
 
 KitStatus kitMulC_32f_I(Kit32f val, Kit32f* srcDst, int len)
 {
     KIT_CHECK1(srcDst, len);
-    for (int i = 0; i < len; ++i) srcDst[i] *= val;
+    for (int i = 0; i < len; ++i)
+        srcDst[i] *= val;
     return kitStsNoErr;
 }
 
 KitStatus kitAddC_32f_I(Kit32f val, Kit32f* srcDst, int len)
 {
     KIT_CHECK1(srcDst, len);
-    for (int i = 0; i < len; ++i) srcDst[i] += val;
+    for (int i = 0; i < len; ++i)
+        srcDst[i] += val;
     return kitStsNoErr;
 }
 
@@ -88,49 +97,56 @@ KitStatus kitDivC_32f_I(Kit32f val, Kit32f* srcDst, int len)
     if (val == 0.0f) {
         return kitStsDivByZeroErr;
     }
-    for (int i = 0; i < len; ++i) srcDst[i] /= val;
+    for (int i = 0; i < len; ++i)
+        srcDst[i] /= val;
     return kitStsNoErr;
 }
 
 KitStatus kitAdd_32f(const Kit32f* src1, const Kit32f* src2, Kit32f* dst, int len)
 {
     KIT_CHECK3(src1, src2, dst, len);
-    for (int i = 0; i < len; ++i) dst[i] = src1[i] + src2[i];
+    for (int i = 0; i < len; ++i)
+        dst[i] = src1[i] + src2[i];
     return kitStsNoErr;
 }
 
 KitStatus kitAdd_32f_I(const Kit32f* src, Kit32f* srcDst, int len)
 {
     KIT_CHECK2(src, srcDst, len);
-    for (int i = 0; i < len; ++i) srcDst[i] += src[i];
+    for (int i = 0; i < len; ++i)
+        srcDst[i] += src[i];
     return kitStsNoErr;
 }
 
 KitStatus kitSub_32f(const Kit32f* src1, const Kit32f* src2, Kit32f* dst, int len)
 {
     KIT_CHECK3(src1, src2, dst, len);
-    for (int i = 0; i < len; ++i) dst[i] = src2[i] - src1[i];
+    for (int i = 0; i < len; ++i)
+        dst[i] = src2[i] - src1[i];
     return kitStsNoErr;
 }
 
 KitStatus kitMul_32f(const Kit32f* src1, const Kit32f* src2, Kit32f* dst, int len)
 {
     KIT_CHECK3(src1, src2, dst, len);
-    for (int i = 0; i < len; ++i) dst[i] = src1[i] * src2[i];
+    for (int i = 0; i < len; ++i)
+        dst[i] = src1[i] * src2[i];
     return kitStsNoErr;
 }
 
 KitStatus kitMul_32f_I(const Kit32f* src, Kit32f* srcDst, int len)
 {
     KIT_CHECK2(src, srcDst, len);
-    for (int i = 0; i < len; ++i) srcDst[i] *= src[i];
+    for (int i = 0; i < len; ++i)
+        srcDst[i] *= src[i];
     return kitStsNoErr;
 }
 
 KitStatus kitAddProductC_32f(const Kit32f* src, Kit32f val, Kit32f* srcDst, int len)
 {
     KIT_CHECK2(src, srcDst, len);
-    for (int i = 0; i < len; ++i) srcDst[i] += src[i] * val;
+    for (int i = 0; i < len; ++i)
+        srcDst[i] += src[i] * val;
     return kitStsNoErr;
 }
 
@@ -142,14 +158,18 @@ template <class First>
 Kit32f Extreme(const Kit32f* src, int len, First first)
 {
     Kit32f lane[8];
-    for (int j = 0; j < 8; ++j) lane[j] = src[0];
+    for (int j = 0; j < 8; ++j)
+        lane[j] = src[0];
     int i = 0;
     for (; i + 8 <= len; i += 8) {
-        for (int j = 0; j < 8; ++j) lane[j] = first(src[i + j], lane[j]) ? src[i + j] : lane[j];
+        for (int j = 0; j < 8; ++j)
+            lane[j] = first(src[i + j], lane[j]) ? src[i + j] : lane[j];
     }
     Kit32f m = lane[0];
-    for (int j = 1; j < 8; ++j) m = first(lane[j], m) ? lane[j] : m;
-    for (; i < len; ++i) m = first(src[i], m) ? src[i] : m;
+    for (int j = 1; j < 8; ++j)
+        m = first(lane[j], m) ? lane[j] : m;
+    for (; i < len; ++i)
+        m = first(src[i], m) ? src[i] : m;
     return m;
 }
 
@@ -172,28 +192,32 @@ KitStatus kitMin_32f(const Kit32f* src, int len, Kit32f* min)
 KitStatus kitAbs_32f(const Kit32f* src, Kit32f* dst, int len)
 {
     KIT_CHECK2(src, dst, len);
-    for (int i = 0; i < len; ++i) dst[i] = std::fabs(src[i]);
+    for (int i = 0; i < len; ++i)
+        dst[i] = std::fabs(src[i]);
     return kitStsNoErr;
 }
 
 KitStatus kitAbs_32f_I(Kit32f* srcDst, int len)
 {
     KIT_CHECK1(srcDst, len);
-    for (int i = 0; i < len; ++i) srcDst[i] = std::fabs(srcDst[i]);
+    for (int i = 0; i < len; ++i)
+        srcDst[i] = std::fabs(srcDst[i]);
     return kitStsNoErr;
 }
 
 KitStatus kitPow_32f(const Kit32f* src1, const Kit32f* src2, Kit32f* dst, int len)
 {
     KIT_CHECK3(src1, src2, dst, len);
-    for (int i = 0; i < len; ++i) dst[i] = std::pow(src1[i], src2[i]);
+    for (int i = 0; i < len; ++i)
+        dst[i] = std::pow(src1[i], src2[i]);
     return kitStsNoErr;
 }
 
 KitStatus kitPowx_32f(const Kit32f* src, Kit32f val, Kit32f* dst, int len)
 {
     KIT_CHECK2(src, dst, len);
-    for (int i = 0; i < len; ++i) dst[i] = std::pow(src[i], val);
+    for (int i = 0; i < len; ++i)
+        dst[i] = std::pow(src[i], val);
     return kitStsNoErr;
 }
 

@@ -14,8 +14,8 @@ NTSTATUS CUac1CaptureEngine::SelectAlternateSetting(UCHAR setting, CyclicClient*
     IUsbDevice* usb = UsbDevice();
     NTSTATUS rateStatus = STATUS_SUCCESS;
     NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, true,
-                                                   client ? client->Format.Format.nSamplesPerSec : 0,
-                                                   m_interfaceCopy, &m_dataPipeIndex, &rateStatus);
+                                                   client ? client->Format.Format.nSamplesPerSec : 0, m_interfaceCopy,
+                                                   &m_dataPipeIndex, &rateStatus);
     if (setting == 0) {
         ReleaseIo();
     } else if (NT_SUCCESS(status) && !m_holdsIo && usb) {
@@ -39,8 +39,8 @@ NTSTATUS CUac1CaptureEngine::SizeTransfers(CyclicClient* client, UCHAR setting, 
     }
     IUsbDevice* usb = UsbDevice();
     if (usb)
-        *framesPerPacket = uac1::FirstEndpointPacketSize(usb, static_cast<UCHAR>(m_interfaceNumber), setting) /
-                           format.nBlockAlign;
+        *framesPerPacket =
+            uac1::FirstEndpointPacketSize(usb, static_cast<UCHAR>(m_interfaceNumber), setting) / format.nBlockAlign;
     else
         *framesPerPacket = format.nSamplesPerSec / (packetsPerMs * 1000) + 6;
     if (*framesPerPacket == 0)

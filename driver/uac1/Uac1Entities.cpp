@@ -2,10 +2,9 @@
 #include "driver/uac1/Uac1Entities.h"
 
 #include "driver/audioclass/Answers.h"
-#include "driver/uac1/Uac1Tables.h"
-
 #include "driver/core/Settings.h"
 #include "driver/host/usb/UsbdLib.h"
+#include "driver/uac1/Uac1Tables.h"
 
 namespace {
 
@@ -33,8 +32,8 @@ USHORT Word(const UCHAR* bytes)
 
 ULONG Dword(const UCHAR* bytes)
 {
-    return static_cast<ULONG>(bytes[0]) | static_cast<ULONG>(bytes[1]) << 8 | static_cast<ULONG>(bytes[2]) << 16 |
-           static_cast<ULONG>(bytes[3]) << 24;
+    return static_cast<ULONG>(bytes[0]) | static_cast<ULONG>(bytes[1]) << 8 | static_cast<ULONG>(bytes[2]) << 16
+        | static_cast<ULONG>(bytes[3]) << 24;
 }
 
 JackRecord MakeJack(const UCHAR* device)
@@ -126,11 +125,16 @@ ULONG JackColour(ULONG code)
 ULONG ExchangeSurroundChannel(ULONG channel)
 {
     switch (channel) {
-    case 5: return 7;
-    case 6: return 8;
-    case 7: return 5;
-    case 8: return 6;
-    default: return channel;
+    case 5:
+        return 7;
+    case 6:
+        return 8;
+    case 7:
+        return 5;
+    case 8:
+        return 6;
+    default:
+        return channel;
     }
 }
 
@@ -205,9 +209,8 @@ NTSTATUS CUac1Entity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR reque
     RtlZeroMemory(&urb, sizeof(urb));
     const USHORT index = static_cast<USHORT>(EntityId() << 8 | usb->GetControlInterfaceNumber());
     UsbBuildVendorRequest(&urb, vendor ? URB_FUNCTION_VENDOR_INTERFACE : URB_FUNCTION_CLASS_INTERFACE,
-                          sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST),
-                          in ? USBD_TRANSFER_DIRECTION_IN : 0, 0, request, value, index, buffer, nullptr, length,
-                          nullptr);
+                          sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), in ? USBD_TRANSFER_DIRECTION_IN : 0, 0,
+                          request, value, index, buffer, nullptr, length, nullptr);
     const NTSTATUS status = usb->SubmitUrb(&urb);
     if (NT_SUCCESS(status) && received) {
         const ULONG got = urb.UrbControlVendorClassRequest.TransferBufferLength;
@@ -223,15 +226,15 @@ NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, CPoolBuffer<JackR
     records.Reset();
     UCHAR head[9] = {};
     ULONG received = 0;
-    if (!NT_SUCCESS(Request(usb, true, true, kGetCur, kJackRecordsValue, head, sizeof(head), &received)) ||
-        received < 1 || head[0] == 0)
+    if (!NT_SUCCESS(Request(usb, true, true, kGetCur, kJackRecordsValue, head, sizeof(head), &received)) || received < 1
+        || head[0] == 0)
         return STATUS_SUCCESS;
     const ULONG jacks = head[0];
     const ULONG replyLength = jacks * kDeviceJackSize + 1;
     CPoolBuffer<UCHAR> reply;
     CPoolBuffer<JackRecord> out;
-    if (!reply.AllocateZeroed(NonPagedPoolNx, replyLength, kUac1Tag) ||
-        !out.AllocateZeroed(NonPagedPoolNx, jacks, kUac1Tag))
+    if (!reply.AllocateZeroed(NonPagedPoolNx, replyLength, kUac1Tag)
+        || !out.AllocateZeroed(NonPagedPoolNx, jacks, kUac1Tag))
         return STATUS_INSUFFICIENT_RESOURCES;
     NTSTATUS status = Request(usb, true, true, kGetCur, kJackRecordsValue, reply.Get(), replyLength, &received);
     if (NT_SUCCESS(status)) {
@@ -344,8 +347,8 @@ NTSTATUS CUac1InputTerminal::GetJackCount(PULONG count, ULONG)
 NTSTATUS CUac1InputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG)
 {
     PAGED_CODE();
-    if (!records || size == 0 || TerminalType() == kUsbStreaming || !m_jacks || m_jackCount == 0 ||
-        size < static_cast<ULONGLONG>(m_jackCount) * kJackRecordSize)
+    if (!records || size == 0 || TerminalType() == kUsbStreaming || !m_jacks || m_jackCount == 0
+        || size < static_cast<ULONGLONG>(m_jackCount) * kJackRecordSize)
         return STATUS_INVALID_PARAMETER;
     CRef<IUsbDevice> usb;
     const NTSTATUS status = QueryUsbDevice(usb.Out());
@@ -512,9 +515,9 @@ NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
 NTSTATUS CUac1OutputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex)
 {
     PAGED_CODE();
-    if (!records || size == 0 || typeIndex >= m_typeCount || TerminalType() == kUsbStreaming ||
-        !m_types[typeIndex].Jacks || m_types[typeIndex].JackCount == 0 ||
-        size < static_cast<ULONGLONG>(m_types[typeIndex].JackCount) * kJackRecordSize)
+    if (!records || size == 0 || typeIndex >= m_typeCount || TerminalType() == kUsbStreaming
+        || !m_types[typeIndex].Jacks || m_types[typeIndex].JackCount == 0
+        || size < static_cast<ULONGLONG>(m_types[typeIndex].JackCount) * kJackRecordSize)
         return STATUS_INVALID_PARAMETER;
     CRef<IUsbDevice> usb;
     NTSTATUS status = QueryUsbDevice(usb.Out());
@@ -889,8 +892,7 @@ NTSTATUS CUac1FeatureUnit::DeviceChannel(ULONG selector, ULONG index, PULONG cha
     return STATUS_SUCCESS;
 }
 
-NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes,
-                                    ULONG length)
+NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length)
 {
     PAGED_CODE();
     CRef<IUsbDevice> usb;
@@ -997,8 +999,8 @@ void CUac1FeatureUnit::AfterDescriptor()
         return;
     UCHAR head[2] = {};
     ULONG received = 0;
-    if (!NT_SUCCESS(Request(usb.Get(), false, true, kGetMem, 0x0010, head, sizeof(head), &received)) ||
-        received < sizeof(head))
+    if (!NT_SUCCESS(Request(usb.Get(), false, true, kGetMem, 0x0010, head, sizeof(head), &received))
+        || received < sizeof(head))
         return;
     const ULONG length = Word(head);
     if (length == 0)

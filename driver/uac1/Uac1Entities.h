@@ -14,8 +14,7 @@ NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length
 
 // Creates the effect control of a vendor feature-unit selector (0x8B, 0x8C); null until the effects layer fills it.
 // On success the control has one reference for the caller and has not been registered.
-typedef NTSTATUS (*DspControlFactory)(IUnknown* unit, ULONG selector, ULONG id, IAudioHal* hal,
-                                      IAudioObject** control);
+typedef NTSTATUS (*DspControlFactory)(IUnknown* unit, ULONG selector, ULONG id, IAudioHal* hal, IAudioObject** control);
 void SetDspControlFactory(DspControlFactory factory);
 
 // Wire conversions of feature-unit values (driver values in 1/65536 dB).
@@ -36,7 +35,9 @@ ULONG OutputTypeOfTerminal(USHORT terminalType, bool streamingRow = true);
 class CUac1Entity : public CUacEntity
 {
 public:
-    CUac1Entity(PUNKNOWN outer, ULONG provisionalId, UCHAR subtype) : CUacEntity(outer, provisionalId), m_subtype(subtype) {}
+    CUac1Entity(PUNKNOWN outer, ULONG provisionalId, UCHAR subtype)
+        : CUacEntity(outer, provisionalId), m_subtype(subtype)
+    {}
     NTSTATUS Init(const UCHAR* descriptor, IAudioHal* device, IUacHost* host);
 
 protected:
@@ -189,5 +190,5 @@ protected:
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
     CPoolBuffer<UCHAR> m_memory;  // non-paged pool, "UA10"
-    ULONG m_memoryLength = 0;   // bytes the device delivered
+    ULONG m_memoryLength = 0;     // bytes the device delivered
 };

@@ -41,10 +41,9 @@ const ULONG kEndpointNameTag = 'pmeT';  // "Temp"
 
 PCWSTR EndpointNamePrefix(ULONG type)
 {
-    static const PCWSTR kPrefixes[] = {L"Stream", L"SPK",   L"HP",        L"SPDIF",   L"HDMI",     L"DisplayPort",
-                                       L"Line",   L"Mic",   L"Aux",       L"CD",      L"Video",    L"FMic",
-                                       L"Telephone", L"HandSet", L"HeadSet", L"Speakerphone", L"StereoMix", L"FHP",
-                                       L"Rec"};
+    static const PCWSTR kPrefixes[] = {
+        L"Stream", L"SPK",  L"HP",        L"SPDIF",   L"HDMI",    L"DisplayPort",  L"Line",      L"Mic", L"Aux", L"CD",
+        L"Video",  L"FMic", L"Telephone", L"HandSet", L"HeadSet", L"Speakerphone", L"StereoMix", L"FHP", L"Rec"};
     return type < ARRAYSIZE(kPrefixes) ? kPrefixes[type] : kPrefixes[0];
 }
 
@@ -139,8 +138,8 @@ NTSTATUS CUac1Hal::ReinstallChangedEndpoints(ULONG)
         ULONG terminals = engine->GetTerminalCount();
         for (ULONG t = 0; t < terminals; ++t) {
             IAudioObject* terminal = nullptr;
-            if (!NT_SUCCESS(engine->GetTerminal(t, &terminal)) || !terminal ||
-                terminal->GetKind() != ControlKindTerminalType)
+            if (!NT_SUCCESS(engine->GetTerminal(t, &terminal)) || !terminal
+                || terminal->GetKind() != ControlKindTerminalType)
                 continue;
             CRef<ITerminalTypeSelect> select;
             if (NT_SUCCESS(QueryFace(terminal, IID_ITerminalTypeSelect, select))) {
@@ -264,15 +263,16 @@ NTSTATUS CUac1Hal::BuildDevice()
         status = STATUS_UNSUCCESSFUL;
     if (NT_SUCCESS(status)) {
         const ULONG total = configuration->wTotalLength;
-        PUSB_INTERFACE_DESCRIPTOR control = USBD_ParseConfigurationDescriptorEx(
-            configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 1, -1);
+        PUSB_INTERFACE_DESCRIPTOR control =
+            USBD_ParseConfigurationDescriptorEx(configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 1, -1);
         if (control) {
             m_controlInterface = control->bInterfaceNumber;
-            ULONG offset = static_cast<ULONG>(reinterpret_cast<PUCHAR>(control) - reinterpret_cast<PUCHAR>(configuration));
+            ULONG offset =
+                static_cast<ULONG>(reinterpret_cast<PUCHAR>(control) - reinterpret_cast<PUCHAR>(configuration));
             status = ParseControlDescriptors(reinterpret_cast<PUCHAR>(control), total - offset);
         }
-        PUSB_INTERFACE_DESCRIPTOR streaming = USBD_ParseConfigurationDescriptorEx(
-            configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 2, -1);
+        PUSB_INTERFACE_DESCRIPTOR streaming =
+            USBD_ParseConfigurationDescriptorEx(configuration, configuration, -1, -1, USB_DEVICE_CLASS_AUDIO, 2, -1);
         if (NT_SUCCESS(status) && streaming) {
             ULONG offset =
                 static_cast<ULONG>(reinterpret_cast<PUCHAR>(streaming) - reinterpret_cast<PUCHAR>(configuration));
@@ -382,8 +382,9 @@ NTSTATUS CUac1Hal::FindTerminal(UCHAR terminalId, PULONG entityKind, PULONG cont
 NTSTATUS CUac1Hal::CreateEngine(bool capture, UCHAR interfaceNumber, ULONG controlId, CCyclicStreamEngine** engine)
 {
     *engine = nullptr;
-    CUac1RenderEngine* made = capture ? new (NonPagedPoolNx, kUac1HalTag) CUac1CaptureEngine(nullptr, interfaceNumber, controlId)
-                                      : new (NonPagedPoolNx, kUac1HalTag) CUac1RenderEngine(nullptr, interfaceNumber, controlId);
+    CUac1RenderEngine* made = capture
+        ? new (NonPagedPoolNx, kUac1HalTag) CUac1CaptureEngine(nullptr, interfaceNumber, controlId)
+        : new (NonPagedPoolNx, kUac1HalTag) CUac1RenderEngine(nullptr, interfaceNumber, controlId);
     if (!made)
         return STATUS_INSUFFICIENT_RESOURCES;
     made->AddRef();
@@ -427,8 +428,8 @@ NTSTATUS CUac1Hal::ConnectOutputTerminal(ULONG outputControlId, ULONG sourceId)
     for (ULONG i = 0; i < GetEntityCount(); ++i) {
         IAudioObject* entity = nullptr;
         ULONG controlId = 0;
-        if (!NT_SUCCESS(GetEntity(i, &entity)) || entity->GetKind() != EntityKindOutputTerminal ||
-            !NT_SUCCESS(AsEntity(entity)->GetOutputControlId(&controlId)) || controlId != outputControlId)
+        if (!NT_SUCCESS(GetEntity(i, &entity)) || entity->GetKind() != EntityKindOutputTerminal
+            || !NT_SUCCESS(AsEntity(entity)->GetOutputControlId(&controlId)) || controlId != outputControlId)
             continue;
         return AsEntity(entity)->ConnectInputs(1, &sourceId);
     }
@@ -518,8 +519,8 @@ NTSTATUS CUac1Hal::LinkTerminalTypes()
     const ULONG objects = GetAudioObjectCount();
     for (ULONG i = 0; i < objects; ++i) {
         IAudioObject* object = nullptr;
-        if (!NT_SUCCESS(GetAudioObject(i, &object)) || object->GetKind() != ControlKindTerminalType ||
-            object->GetSourceCount() == 0)
+        if (!NT_SUCCESS(GetAudioObject(i, &object)) || object->GetKind() != ControlKindTerminalType
+            || object->GetSourceCount() == 0)
             continue;
         ULONG count = 1, sourceId = 0;
         if (!NT_SUCCESS(object->GetSourceIds(&count, &sourceId)) || count != 1)
@@ -610,10 +611,9 @@ NTSTATUS CUac1Hal::FindStatusPipe(IUsbDevice* usb)
 {
     PAGED_CODE();
     PUSB_CONFIGURATION_DESCRIPTOR configuration = usb->GetConfigurationDescriptor();
-    PUSB_INTERFACE_DESCRIPTOR control =
-        configuration ? USBD_ParseConfigurationDescriptorEx(configuration, configuration, m_controlInterface, 0, -1,
-                                                            -1, -1)
-                      : nullptr;
+    PUSB_INTERFACE_DESCRIPTOR control = configuration
+        ? USBD_ParseConfigurationDescriptorEx(configuration, configuration, m_controlInterface, 0, -1, -1, -1)
+        : nullptr;
     if (!control || !control->bNumEndpoints)
         return STATUS_SUCCESS;
     const auto size = static_cast<USHORT>(GET_SELECT_INTERFACE_REQUEST_SIZE(control->bNumEndpoints));
@@ -633,8 +633,8 @@ NTSTATUS CUac1Hal::FindStatusPipe(IUsbDevice* usb)
     const auto* interfaceInfo = reinterpret_cast<const USBD_INTERFACE_INFORMATION*>(copy.Get());
     for (ULONG p = 0; p < interfaceInfo->NumberOfPipes; ++p) {
         const USBD_PIPE_INFORMATION& pipe = interfaceInfo->Pipes[p];
-        if ((pipe.EndpointAddress & kEndpointDirectionIn) && pipe.PipeType == UsbdPipeTypeInterrupt &&
-            pipe.MaximumPacketSize == kStatusPacketBytes) {
+        if ((pipe.EndpointAddress & kEndpointDirectionIn) && pipe.PipeType == UsbdPipeTypeInterrupt
+            && pipe.MaximumPacketSize == kStatusPacketBytes) {
             m_statusPipe = static_cast<UCHAR>(p);
             m_interfaceInfo = static_cast<CPoolBuffer<UCHAR>&&>(copy);
             break;
@@ -700,8 +700,8 @@ void CUac1Hal::StatusLoop()
     CPoolBuffer<struct _URB_PIPE_REQUEST> abortRequest;
     CRef<IUsbDevice> usb;
     PIRP irp = nullptr;
-    if (doneEvent.Allocate(NonPagedPoolNx, 1, kUac1HalTag) && transferRequest.Allocate(NonPagedPoolNx, 1, kUrbTag) &&
-        abortRequest.Allocate(NonPagedPoolNx, 1, kUrbTag) && NT_SUCCESS(QueryUsb(usb.Out())))
+    if (doneEvent.Allocate(NonPagedPoolNx, 1, kUac1HalTag) && transferRequest.Allocate(NonPagedPoolNx, 1, kUrbTag)
+        && abortRequest.Allocate(NonPagedPoolNx, 1, kUrbTag) && NT_SUCCESS(QueryUsb(usb.Out())))
         irp = usb->AllocateIrp();
     PKEVENT done = doneEvent.Get();
     auto* transfer = reinterpret_cast<PURB>(transferRequest.Get());
@@ -738,8 +738,8 @@ void CUac1Hal::StatusLoop()
             }
             PVOID events[2] = {done, &m_stopEvent};
             for (;;) {
-                NTSTATUS woke = KeWaitForMultipleObjects(2, events, WaitAny, Executive, KernelMode, FALSE, nullptr,
-                                                         nullptr);
+                NTSTATUS woke =
+                    KeWaitForMultipleObjects(2, events, WaitAny, Executive, KernelMode, FALSE, nullptr, nullptr);
                 if (woke == STATUS_WAIT_0) {
                     if (!NT_SUCCESS(irp->IoStatus.Status))
                         break;

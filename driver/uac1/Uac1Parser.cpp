@@ -1,7 +1,6 @@
 // The Audio Class 1.0 AudioControl descriptor parser.
-#include "driver/uac1/Uac1Entities.h"
-
 #include "driver/host/usb/DescriptorWalker.h"
+#include "driver/uac1/Uac1Entities.h"
 #include "driver/uac1/Uac1Tables.h"
 
 namespace {
@@ -34,8 +33,8 @@ void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descripto
     const USHORT type = static_cast<USHORT>(descriptor[4] | descriptor[5] << 8);
     for (size_t i = 0; i < kTerminalTypeQuirkCount; ++i) {
         const TerminalTypeQuirk& quirk = kTerminalTypeQuirks[i];
-        if (quirk.idVendor == idVendor && (quirk.idProduct == 0 || quirk.idProduct == idProduct) &&
-            quirk.terminalId == descriptor[3] && quirk.reported == type) {
+        if (quirk.idVendor == idVendor && (quirk.idProduct == 0 || quirk.idProduct == idProduct)
+            && quirk.terminalId == descriptor[3] && quirk.reported == type) {
             descriptor[4] = static_cast<UCHAR>(quirk.actual);
             descriptor[5] = static_cast<UCHAR>(quirk.actual >> 8);
             return;
@@ -68,8 +67,8 @@ NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length
     if (!host || !buffer || length < 9)
         return STATUS_INVALID_PARAMETER;
     const auto* interfaceDescriptor = reinterpret_cast<const USB_INTERFACE_DESCRIPTOR*>(buffer);
-    if (interfaceDescriptor->bInterfaceClass != 1 || interfaceDescriptor->bInterfaceSubClass != 1 ||
-        interfaceDescriptor->bInterfaceProtocol != 0)
+    if (interfaceDescriptor->bInterfaceClass != 1 || interfaceDescriptor->bInterfaceSubClass != 1
+        || interfaceDescriptor->bInterfaceProtocol != 0)
         return STATUS_INVALID_PARAMETER;
 
     CDescriptorWalker walker(buffer + 9, length - 9, Uac1MinimumLength);

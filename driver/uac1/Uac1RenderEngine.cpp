@@ -54,8 +54,9 @@ NTSTATUS SelectStreamingSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR se
     NTSTATUS status = usb->SubmitUrb(urb);
     PUSBD_INTERFACE_INFORMATION info = &urb->UrbSelectInterface.Interface;
     const ULONG capacity = size - offsetof(struct _URB_SELECT_INTERFACE, Interface);
-    if (NT_SUCCESS(status) && (info->Length < sizeof(USBD_INTERFACE_INFORMATION) - sizeof(USBD_PIPE_INFORMATION) ||
-                               info->Length > capacity || info->NumberOfPipes > pipes))
+    if (NT_SUCCESS(status)
+        && (info->Length < sizeof(USBD_INTERFACE_INFORMATION) - sizeof(USBD_PIPE_INFORMATION) || info->Length > capacity
+            || info->NumberOfPipes > pipes))
         status = STATUS_UNSUCCESSFUL;
     if (!NT_SUCCESS(status))
         return status;
@@ -104,11 +105,11 @@ ULONG FirstEndpointPacketSize(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR sett
     PUCHAR position = reinterpret_cast<PUCHAR>(interface) + interface->bLength;
     while (position + 2 <= end) {
         auto* common = reinterpret_cast<PUSB_COMMON_DESCRIPTOR>(position);
-        if (common->bLength < 2 || position + common->bLength > end ||
-            common->bDescriptorType == USB_INTERFACE_DESCRIPTOR_TYPE)
+        if (common->bLength < 2 || position + common->bLength > end
+            || common->bDescriptorType == USB_INTERFACE_DESCRIPTOR_TYPE)
             return 0;
-        if (common->bDescriptorType == USB_ENDPOINT_DESCRIPTOR_TYPE &&
-            common->bLength >= sizeof(USB_ENDPOINT_DESCRIPTOR))
+        if (common->bDescriptorType == USB_ENDPOINT_DESCRIPTOR_TYPE
+            && common->bLength >= sizeof(USB_ENDPOINT_DESCRIPTOR))
             return reinterpret_cast<PUSB_ENDPOINT_DESCRIPTOR>(position)->wMaxPacketSize & 0x7FF;
         position += common->bLength;
     }
@@ -175,8 +176,8 @@ NTSTATUS CUac1RenderEngine::SelectAlternateSetting(UCHAR setting, CyclicClient* 
 {
     IUsbDevice* usb = UsbDevice();
     NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, false,
-                                                   client ? client->Format.Format.nSamplesPerSec : 0,
-                                                   m_interfaceCopy, &m_dataPipeIndex, nullptr);
+                                                   client ? client->Format.Format.nSamplesPerSec : 0, m_interfaceCopy,
+                                                   &m_dataPipeIndex, nullptr);
     // The I/O count is held once while a non-zero setting is in use.
     if (setting == 0) {
         ReleaseIo();
@@ -333,8 +334,8 @@ void CUac1RenderEngine::BuildTransfer(CyclicTransfer* transfer)
 NTSTATUS CUac1RenderEngine::TakeTransferToQueue(IUsbDevice* usb, CyclicTransfer** transfer)
 {
     *transfer = nullptr;
-    if (!usb || m_deviceGone || m_state != StateRunning || !m_interfaceCopy ||
-        m_dataPipeIndex >= InterfaceCopy()->NumberOfPipes)
+    if (!usb || m_deviceGone || m_state != StateRunning || !m_interfaceCopy
+        || m_dataPipeIndex >= InterfaceCopy()->NumberOfPipes)
         return usb && !m_deviceGone ? STATUS_UNSUCCESSFUL : STATUS_DEVICE_NOT_CONNECTED;
     *transfer = GetFreeTransfer();
     return *transfer ? STATUS_SUCCESS : STATUS_BUFFER_TOO_SMALL;
@@ -376,8 +377,8 @@ void CUac1RenderEngine::RequestRequeue()
 
 void CUac1RenderEngine::QueueRequestedTransfers()
 {
-    while (InterlockedCompareExchange(&m_requeueRequests, 0, 0) != 0 &&
-           InterlockedCompareExchange(&m_pendingWork, WorkMorePackets, WorkNone) == WorkNone) {
+    while (InterlockedCompareExchange(&m_requeueRequests, 0, 0) != 0
+           && InterlockedCompareExchange(&m_pendingWork, WorkMorePackets, WorkNone) == WorkNone) {
         LONG requests = InterlockedExchange(&m_requeueRequests, 0);
         for (LONG i = 0; i < requests; ++i)
             if (!NT_SUCCESS(QueuePacket()))

@@ -4,8 +4,8 @@
 
 #include "driver/core/CyclicStreamEngine.h"
 
-inline constexpr ULONG kUac1UrbTag = ' BRU';     // "URB "
-inline constexpr ULONG kUac1RingTag = '01SU';    // "US10"
+inline constexpr ULONG kUac1UrbTag = ' BRU';   // "URB "
+inline constexpr ULONG kUac1RingTag = '01SU';  // "US10"
 // Bounds of the client's transfer length (ms) and queue depth.
 inline constexpr ULONG kUac1MaxTransferMs = 32;
 

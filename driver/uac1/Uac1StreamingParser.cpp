@@ -25,7 +25,10 @@ const GUID kSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0
 const GUID kSubtypeDolbyDigital = {0x00000092, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 const GUID kSubtypeWmaPro = {0x00000164, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
-ULONG Le24(const UCHAR* bytes) { return bytes[0] | (bytes[1] << 8) | (static_cast<ULONG>(bytes[2]) << 16); }
+ULONG Le24(const UCHAR* bytes)
+{
+    return bytes[0] | (bytes[1] << 8) | (static_cast<ULONG>(bytes[2]) << 16);
+}
 
 // Class descriptors carry at least their subtype; AS_GENERAL 7 bytes, FORMAT_TYPE 8 plus its rates.
 ULONG ClassMinimum(const USB_COMMON_DESCRIPTOR* descriptor)
@@ -76,10 +79,7 @@ public:
         --m_count;
         return true;
     }
-    void Reset()
-    {
-        m_head = m_count = m_seenCount = 0;
-    }
+    void Reset() { m_head = m_count = m_seenCount = 0; }
     // Queues the object's sources; false when the ring is too small.
     bool PushSources(IAudioObject* object)
     {
@@ -236,8 +236,8 @@ NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, USHORT
         WAVEFORMATEXTENSIBLE format;
         if (!uac1::MakeFormatRecord(descriptor[4], descriptor[5], descriptor[6], rates[i], capture, &format))
             continue;  // nothing to stream with no channels or empty samples, or sizes beyond their fields
-        if (endpoint && !uac1::LargestPacketFits(descriptor[4], descriptor[5], rates[i], packetsPerMs,
-                                                 endpoint->wMaxPacketSize))
+        if (endpoint
+            && !uac1::LargestPacketFits(descriptor[4], descriptor[5], rates[i], packetsPerMs, endpoint->wMaxPacketSize))
             continue;
         const GUID* subtypes[2] = {&kSubtypePcm, nullptr};
         if (type == 3) {
@@ -284,12 +284,24 @@ bool MakeFormatRecord(UCHAR channels, UCHAR subframeSize, UCHAR bitResolution, U
     format->Format.cbSize = 22;
     format->Samples.wValidBitsPerSample = bitResolution;
     switch (channels) {
-    case 1: format->dwChannelMask = 0x4; break;
-    case 2: format->dwChannelMask = 0x3; break;
-    case 4: format->dwChannelMask = capture ? 0 : 0x33; break;
-    case 6: format->dwChannelMask = capture ? 0 : 0x3F; break;
-    case 8: format->dwChannelMask = capture ? 0 : 0x63F; break;
-    default: format->dwChannelMask = 0; break;
+    case 1:
+        format->dwChannelMask = 0x4;
+        break;
+    case 2:
+        format->dwChannelMask = 0x3;
+        break;
+    case 4:
+        format->dwChannelMask = capture ? 0 : 0x33;
+        break;
+    case 6:
+        format->dwChannelMask = capture ? 0 : 0x3F;
+        break;
+    case 8:
+        format->dwChannelMask = capture ? 0 : 0x63F;
+        break;
+    default:
+        format->dwChannelMask = 0;
+        break;
     }
     format->SubFormat = kSubtypePcm;
     return true;
@@ -340,12 +352,12 @@ NTSTATUS ReadRates(const UCHAR* descriptor, ULONG* rates, ULONG capacity, ULONG*
 }  // namespace uac1
 
 NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
-                                      PUSB_CONFIGURATION_DESCRIPTOR configuration,
-                                      PUSB_INTERFACE_DESCRIPTOR first, ULONG remaining)
+                                      PUSB_CONFIGURATION_DESCRIPTOR configuration, PUSB_INTERFACE_DESCRIPTOR first,
+                                      ULONG remaining)
 {
-    if (!hal || !site || !configuration || !first || remaining <= 8 || first->bLength < 9 ||
-        first->bInterfaceClass != kAudioClass || first->bInterfaceSubClass != kAudioStreamingSubclass ||
-        first->bInterfaceProtocol != 0)
+    if (!hal || !site || !configuration || !first || remaining <= 8 || first->bLength < 9
+        || first->bInterfaceClass != kAudioClass || first->bInterfaceSubClass != kAudioStreamingSubclass
+        || first->bInterfaceProtocol != 0)
         return STATUS_INVALID_PARAMETER;
     CDescriptorWalker walker(first, remaining, ClassMinimum);
     const USB_COMMON_DESCRIPTOR* descriptor = walker.Next();
@@ -367,8 +379,8 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
                 break;
             }
             const UCHAR type = next->bDescriptorType;
-            if (type != USB_INTERFACE_DESCRIPTOR_TYPE && type != USB_ENDPOINT_DESCRIPTOR_TYPE &&
-                type != kCsInterface && type != kCsEndpoint) {
+            if (type != USB_INTERFACE_DESCRIPTOR_TYPE && type != USB_ENDPOINT_DESCRIPTOR_TYPE && type != kCsInterface
+                && type != kCsEndpoint) {
                 descriptor = next;
                 break;
             }
@@ -434,7 +446,8 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
         while (descriptor) {
             if (descriptor->bDescriptorType == USB_INTERFACE_DESCRIPTOR_TYPE) {
                 const auto* candidate = reinterpret_cast<const USB_INTERFACE_DESCRIPTOR*>(descriptor);
-                if (candidate->bInterfaceClass == kAudioClass && candidate->bInterfaceSubClass == kAudioStreamingSubclass)
+                if (candidate->bInterfaceClass == kAudioClass
+                    && candidate->bInterfaceSubClass == kAudioStreamingSubclass)
                     break;
             }
             descriptor = walker.Next();

@@ -46,5 +46,5 @@ NTSTATUS ReadRates(const UCHAR* descriptor, ULONG* rates, ULONG capacity, ULONG*
 
 // Walks the AudioStreaming interfaces from first to the end of the configuration; the engines go to the HAL.
 NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
-                                      PUSB_CONFIGURATION_DESCRIPTOR configuration,
-                                      PUSB_INTERFACE_DESCRIPTOR first, ULONG remaining);
+                                      PUSB_CONFIGURATION_DESCRIPTOR configuration, PUSB_INTERFACE_DESCRIPTOR first,
+                                      ULONG remaining);

@@ -1,12 +1,12 @@
 // The picture button: check mode, right click, command repeat, in-place edit, drops of numbers.
 #include "hubvane/BitmapBtn.h"
-
 #include "hubvane/OleDropSourceEx.h"
 #include "tools/wintest/RecordingParent.h"
 #include "tools/wintest/WinTest.h"
 
-#include <gtest/gtest.h>
 #include <ole2.h>
+
+#include <gtest/gtest.h>
 
 #include <cwchar>
 
@@ -29,7 +29,7 @@ public:
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }   // lives on the test's stack
+    ULONG STDMETHODCALLTYPE Release() override { return --m_refs; }  // lives on the test's stack
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
@@ -56,7 +56,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
+    {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
     HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
@@ -92,7 +95,7 @@ TEST_F(BitmapBtnTest, CheckModeTogglesAndSendsOneCommandPerClick)
         SendMessageW(m_button.GetSafeHwnd(), BM_CLICK, 0, 0);
         EXPECT_EQ(m_button.GetCheck(), expected);
         std::vector<wintest::Received> commands = m_parent.TakeOf(WM_COMMAND);
-        ASSERT_EQ(commands.size(), 1u);   // no system click notification besides
+        ASSERT_EQ(commands.size(), 1u);  // no system click notification besides
         EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(m_button.GetSafeHwnd()));
         EXPECT_EQ(m_button.CurrentLook(false).picture, expected ? ButtonPicture::Pressed : ButtonPicture::Normal);
     }
@@ -124,8 +127,16 @@ TEST_F(BitmapBtnTest, RightClickSendsCommandWithFF)
 // The repeat used to stop only on the button-up, so a lost capture repeated the command forever.
 TEST_F(BitmapBtnTest, RepeatStopsWhenCaptureOrFocusIsLost)
 {
-    const struct { const char* name; std::function<void(HWND)> lose; } cases[] = {
-        {"capture", [this](HWND) { SetCapture(m_parent.m_hWnd); ReleaseCapture(); }},
+    const struct
+    {
+        const char* name;
+        std::function<void(HWND)> lose;
+    } cases[] = {
+        {"capture",
+         [this](HWND) {
+             SetCapture(m_parent.m_hWnd);
+             ReleaseCapture();
+         }},
         {"focus", [](HWND button) { SendMessageW(button, WM_KILLFOCUS, 0, 0); }},
         {"button up", [](HWND button) { SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3)); }},
     };
@@ -141,7 +152,7 @@ TEST_F(BitmapBtnTest, RepeatStopsWhenCaptureOrFocusIsLost)
             return repeats >= 2;
         }));
         c.lose(button);
-        EXPECT_FALSE(KillTimer(button, kRepeatTimer));   // the timer is gone already
+        EXPECT_FALSE(KillTimer(button, kRepeatTimer));  // the timer is gone already
         ReleaseCapture();
         m_parent.Take();
     }
@@ -169,7 +180,14 @@ TEST_F(BitmapBtnTest, InPlaceEdit)
     m_button.SetNumeric(TRUE);
     m_button.SetEditRange(0, 100);
 
-    const struct { const char* name; LPCWSTR typed; UINT key; LPCWSTR text; size_t done; } cases[] = {
+    const struct
+    {
+        const char* name;
+        LPCWSTR typed;
+        UINT key;
+        LPCWSTR text;
+        size_t done;
+    } cases[] = {
         {"clamped to the maximum", L"250", VK_RETURN, L"100", 1},
         {"Escape keeps the text", L"42", VK_ESCAPE, L"100", 0},
         {"in range", L"42", VK_RETURN, L"42", 1},
@@ -198,7 +216,11 @@ TEST_F(BitmapBtnTest, DropTargetTakesNumbersInRange)
 {
     m_button.SetDragSource(false, 4);
     ASSERT_TRUE(m_button.RegisterDropTarget(0, 1, 50));
-    const struct { LPCWSTR text; bool accepted; } cases[] = {
+    const struct
+    {
+        LPCWSTR text;
+        bool accepted;
+    } cases[] = {
         {L"12", true}, {L"50", true}, {L"51", false}, {L"0", false}, {L"1a", false}, {L"", false},
     };
     HWND button = m_button.GetSafeHwnd();
@@ -219,7 +241,8 @@ TEST_F(BitmapBtnTest, DropTargetTakesNumbersInRange)
             EXPECT_EQ(over[0].lParam, 4);
         }
         EXPECT_EQ(SendMessageW(button, WM_USER_OLE_DROPEX, reinterpret_cast<WPARAM>(&info), 0), -1);
-        EXPECT_EQ(SendMessageW(button, WM_USER_OLE_DROP, reinterpret_cast<WPARAM>(&info), 0), c.accepted ? TRUE : FALSE);
+        EXPECT_EQ(SendMessageW(button, WM_USER_OLE_DROP, reinterpret_cast<WPARAM>(&info), 0),
+                  c.accepted ? TRUE : FALSE);
         std::vector<wintest::Received> dropped = m_parent.TakeOf(WM_USER_BTN_DROP_KEY);
         ASSERT_EQ(dropped.size(), c.accepted ? 1u : 0u);
         if (c.accepted) {
@@ -241,7 +264,7 @@ TEST_F(BitmapBtnTest, DropTargetCallbacksBecomeMessages)
     data.Attach(&text, FALSE);
     COleDropTargetEx target;
     CWnd* wnd = CWnd::FromHandle(m_button.GetSafeHwnd());
-    EXPECT_EQ(target.OnDragEnter(wnd, &data, MK_LBUTTON, CPoint(1, 2)), DROPEFFECT_NONE);   // 3000: default answer 0
+    EXPECT_EQ(target.OnDragEnter(wnd, &data, MK_LBUTTON, CPoint(1, 2)), DROPEFFECT_NONE);  // 3000: default answer 0
     EXPECT_EQ(target.OnDragOver(wnd, &data, MK_LBUTTON, CPoint(1, 2)), DROPEFFECT_COPY);
     EXPECT_EQ(target.OnDropEx(wnd, &data, DROPEFFECT_COPY, DROPEFFECT_COPY, CPoint(1, 2)), static_cast<DROPEFFECT>(-1));
     EXPECT_TRUE(target.OnDrop(wnd, &data, DROPEFFECT_COPY, CPoint(1, 2)));
@@ -271,7 +294,12 @@ HBITMAP Plain(int width, int height)
 
 TEST(OleDropSourceEx, ImageSizes)
 {
-    const struct { const char* name; int width, height; CSize drawn; } cases[] = {
+    const struct
+    {
+        const char* name;
+        int width, height;
+        CSize drawn;
+    } cases[] = {
         {"larger than the maximum is scaled to it", 100, 40, CSize(60, 60)},
         {"smaller keeps its size", 40, 40, CSize(40, 40)},
     };

@@ -7,7 +7,14 @@ namespace {
 
 TEST(ParseDroppedNumber, Table)
 {
-    const struct { const char* name; const WCHAR* text; size_t max; bool good; int value; } cases[] = {
+    const struct
+    {
+        const char* name;
+        const WCHAR* text;
+        size_t max;
+        bool good;
+        int value;
+    } cases[] = {
         {"plain", L"42", 16, true, 42},
         {"zero", L"0", 16, true, 0},
         {"nine digits", L"123456789", 16, true, 123456789},

@@ -1,6 +1,5 @@
 // Picture and region functions: masks to regions, cut areas, loading and saving BMP files.
 #include "hubvane/ImageProcess.h"
-
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +61,8 @@ const COLORREF kWhite = RGB(255, 255, 255);
 
 TEST(BitmapToRegion, WhiteBorderGivesInnerSquare)
 {
-    HBITMAP mask = MakeBitmap(10, 10, [](int x, int y) {
-        return x == 0 || y == 0 || x == 9 || y == 9 ? kWhite : RGB(20, 30, 40);
-    });
+    HBITMAP mask = MakeBitmap(
+        10, 10, [](int x, int y) { return x == 0 || y == 0 || x == 9 || y == 9 ? kWhite : RGB(20, 30, 40); });
     HRGN region = BitmapToRegion(mask, kWhite, 0);
     ASSERT_NE(region, nullptr);
     EXPECT_TRUE(RegionEquals(region, 1, 1, 9, 9));
@@ -189,7 +187,12 @@ TEST(DibNumColors, ByBitCount)
 {
     BITMAPINFOHEADER header = {};
     header.biSize = sizeof(header);
-    const struct { WORD bits; DWORD used; WORD colours; } cases[] = {
+    const struct
+    {
+        WORD bits;
+        DWORD used;
+        WORD colours;
+    } cases[] = {
         {1, 0, 2}, {4, 0, 16}, {8, 0, 256}, {24, 0, 0}, {8, 20, 20},
     };
     for (const auto& c : cases) {

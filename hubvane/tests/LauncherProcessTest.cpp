@@ -45,7 +45,8 @@ protected:
     // The stand-in page, so the window has something drawn on it.
     void InstallStubPage()
     {
-        ASSERT_TRUE(CopyFileW((wintest::ProgramFolder() + L"Setting.dll").c_str(), (m_root + L"VELMARO PRO\\Setting.dll").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((wintest::ProgramFolder() + L"Setting.dll").c_str(),
+                              (m_root + L"VELMARO PRO\\Setting.dll").c_str(), FALSE));
     }
 
     // A launcher from the installed folder, ended by the tear-down; null when it did not start.
@@ -89,7 +90,6 @@ TEST_F(LauncherProcessTest, ShowsTheSkinnedWindowWithItsPage)
     DeleteObject(expected);
     DeleteObject(region);
 
-
     // The page is drawn: the window's pixels on screen are not all one colour.
     std::set<COLORREF> colours;
     ASSERT_TRUE(wintest::WaitFor([&] {
@@ -122,7 +122,8 @@ TEST_F(LauncherProcessTest, DeviceChangeReachesThePageAndEndsTheLauncher)
     PostMessageW(launcher, 0x5401, 0, 1);
     EXPECT_TRUE(m_processes[0].WaitForExit(10000));
     const std::wstring calls = hvtest::TakeFile(log);
-    EXPECT_NE(calls.find(L"InitialPageInfo 1\nSetPreAndNextDev [] []\n"), std::wstring::npos) << std::string(calls.begin(), calls.end());
+    EXPECT_NE(calls.find(L"InitialPageInfo 1\nSetPreAndNextDev [] []\n"), std::wstring::npos)
+        << std::string(calls.begin(), calls.end());
     EXPECT_NE(calls.find(L"ProcessFunction 0x401 7 8\n"), std::wstring::npos);
     EXPECT_NE(calls.find(L"ProcessFunction 0x5401 0 0\n"), std::wstring::npos);
     EXPECT_NE(calls.find(L"UnIntialPageInfo\n"), std::wstring::npos);
@@ -188,7 +189,8 @@ TEST_F(LauncherProcessTest, RecordsTheShownDeviceAtExit)
 
     WCHAR name[64] = {};
     DWORD bytes = sizeof(name);
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Kalvor\\GamingDevice", L"ExitDeviceName", RRF_RT_REG_SZ, NULL, name, &bytes),
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Kalvor\\GamingDevice", L"ExitDeviceName", RRF_RT_REG_SZ, NULL,
+                           name, &bytes),
               ERROR_SUCCESS);
     EXPECT_STREQ(name, L"VELMARO PRO");
 }

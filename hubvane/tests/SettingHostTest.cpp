@@ -1,8 +1,7 @@
 // The settings-library host with the stand-in library: loading, message routing, previous and next
 // device, device-change notices.
-#include "hubvane/SettingHost.h"
-
 #include "hubvane/Folders.h"
+#include "hubvane/SettingHost.h"
 #include "hubvane/tests/TestRegistry.h"
 #include "tools/wintest/WinTest.h"
 
@@ -114,7 +113,7 @@ TEST_F(SettingHostTest, PreviousAndNextSkipUnpluggedDevices)
     host.SwitchToDevice(0);
     EXPECT_EQ(TakeLog(), L"InitialPageInfo 1\nSetPreAndNextDev [] [C]\n");
 
-    host.RouteDefault(kDeviceSwitch, 0, 0);   // lParam 0 counts as next
+    host.RouteDefault(kDeviceSwitch, 0, 0);  // lParam 0 counts as next
     EXPECT_EQ(host.Devices().GetCurrent(), 2);
     EXPECT_EQ(TakeLog(), L"UnIntialPageInfo\nInitialPageInfo 1\nSetPreAndNextDev [A] []\n");
 
@@ -131,24 +130,22 @@ TEST_F(SettingHostTest, PreviousAndNextSkipUnpluggedDevices)
     warned.RouteDefault(kDeviceSwitch, 0, -1);
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(ClosePosted());
-    EXPECT_EQ(TakeLog(), L"");   // the page stays until the window goes
+    EXPECT_EQ(TakeLog(), L"");  // the page stays until the window goes
 }
 
 struct ChangeCase
 {
     const char* name;
-    DWORD devicePlug;     // user hive, what the check reads
-    LPCWSTR stubResult;   // NULL: no library at all
+    DWORD devicePlug;    // user hive, what the check reads
+    LPCWSTR stubResult;  // NULL: no library at all
     bool closes;
 };
 
 TEST_F(SettingHostTest, DeviceChangeDecision)
 {
     const ChangeCase cases[] = {
-        {"still plugged, page agrees", 1, L"1", false},
-        {"gone, page agrees", 0, L"1", true},
-        {"gone, page answers 0", 0, L"0", false},
-        {"gone, page answers 2", 0, L"2", false},
+        {"still plugged, page agrees", 1, L"1", false}, {"gone, page agrees", 0, L"1", true},
+        {"gone, page answers 0", 0, L"0", false},       {"gone, page answers 2", 0, L"2", false},
         {"gone, no library", 0, NULL, false},
     };
     for (const ChangeCase& c : cases) {
@@ -168,8 +165,9 @@ TEST_F(SettingHostTest, DeviceChangeDecision)
         host.RouteDefault(kDeviceChanged, 0, 1);
         EXPECT_EQ(ClosePosted(), c.closes);
         if (c.stubResult) {
-            EXPECT_EQ(TakeLog(), std::wstring(L"SetPreAndNextDev [] []\nProcessFunction 0x5401 0 ")
-                                     + (c.devicePlug ? L"1" : L"0") + L"\n");
+            EXPECT_EQ(TakeLog(),
+                      std::wstring(L"SetPreAndNextDev [] []\nProcessFunction 0x5401 0 ") + (c.devicePlug ? L"1" : L"0")
+                          + L"\n");
         }
         host.UnInitPage();
     }
@@ -178,7 +176,11 @@ TEST_F(SettingHostTest, DeviceChangeDecision)
 // An empty, relative or too long "Path" used to load "Setting.dll" from the current drive's root.
 TEST_F(SettingHostTest, UnusablePathsLoadNothing)
 {
-    const struct { const char* name; std::wstring path; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::wstring path;
+    } cases[] = {
         {"empty", L""},
         {"relative", L"devices\\A"},
         {"drive-relative", L"\\devices"},

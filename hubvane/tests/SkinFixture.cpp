@@ -3,8 +3,9 @@
 
 #include "tools/wintest/WinTest.h"
 
-#include <gtest/gtest.h>
 #include <shlobj.h>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -79,14 +80,27 @@ void WriteSkinFixture(const std::wstring& folder)
                             "<WARN_DLG><BUTTON_OK>OK</BUTTON_OK><BUTTON_CANCEL>Cancel</BUTTON_CANCEL>"
                             "<BUTTON_OK_3>OK</BUTTON_OK_3><TEXT_TITLE>No device</TEXT_TITLE></WARN_DLG>\n");
     WriteBmp(folder + L"skins\\mask.bmp", kMaskWidth, kMaskHeight, [](int x, int y) {
-        const bool inside = x >= kMaskInset && y >= kMaskInset && x < kMaskWidth - kMaskInset && y < kMaskHeight - kMaskInset;
+        const bool inside =
+            x >= kMaskInset && y >= kMaskInset && x < kMaskWidth - kMaskInset && y < kMaskHeight - kMaskInset;
         return inside ? RGB(0, 0, 0) : RGB(255, 255, 255);
     });
-    const struct { LPCWSTR suffix; SIZE size; } sets[] = {
-        {L"", {kWarnWidth, kWarnHeight}}, {L"5", kWarn5Size}, {L"9", kWarn9Size},
+    const struct
+    {
+        LPCWSTR suffix;
+        SIZE size;
+    } sets[] = {
+        {L"", {kWarnWidth, kWarnHeight}},
+        {L"5", kWarn5Size},
+        {L"9", kWarn9Size},
     };
-    const struct { LPCWSTR name; COLORREF colour; } pictures[] = {
-        {L"normal", RGB(40, 40, 48)}, {L"over", RGB(160, 30, 30)}, {L"down", RGB(90, 10, 10)},
+    const struct
+    {
+        LPCWSTR name;
+        COLORREF colour;
+    } pictures[] = {
+        {L"normal", RGB(40, 40, 48)},
+        {L"over", RGB(160, 30, 30)},
+        {L"down", RGB(90, 10, 10)},
     };
     for (const auto& set : sets) {
         for (const auto& p : pictures) {

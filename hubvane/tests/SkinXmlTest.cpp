@@ -1,6 +1,5 @@
 // Lookups in the launcher's XML skin files.
 #include "hubvane/SkinXml.h"
-
 #include "hubvane/tests/SkinFixture.h"
 #include "tools/wintest/WinTest.h"
 
@@ -30,21 +29,21 @@ protected:
 
 TEST_F(SkinXmlTest, ValuesBySectionAndKey)
 {
-    CMarkup document = Load(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<BASE><BK_MASK>mask.bmp</BK_MASK></BASE>\n"
-        "<BASE><OTHER>second</OTHER></BASE>\n"
-        "<DEBUG><DEBUG>7</DEBUG><DEBUG_NAME>VELMARO PRO</DEBUG_NAME></DEBUG>\n"
-        "<NESTED><KEY_A>a</KEY_A><NESTED><KEY_B>inner</KEY_B></NESTED></NESTED>\n");
-    const struct { LPCWSTR section; LPCWSTR key; LPCWSTR value; } cases[] = {
-        {L"BASE", L"BK_MASK", L"mask.bmp"},
-        {L"BASE", L"OTHER", L""},            // only the first BASE is searched
-        {L"DEBUG", L"DEBUG", L"7"},
-        {L"DEBUG", L"DEBUG_NAME", L"VELMARO PRO"},
-        {L"DEBUG", L"MISSING", L""},
-        {L"ABSENT", L"BK_MASK", L""},
-        {L"NESTED", L"KEY_A", L"a"},
-        {L"NESTED", L"KEY_B", L"inner"},     // the search goes on inside the section
+    CMarkup document = Load("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                            "<BASE><BK_MASK>mask.bmp</BK_MASK></BASE>\n"
+                            "<BASE><OTHER>second</OTHER></BASE>\n"
+                            "<DEBUG><DEBUG>7</DEBUG><DEBUG_NAME>VELMARO PRO</DEBUG_NAME></DEBUG>\n"
+                            "<NESTED><KEY_A>a</KEY_A><NESTED><KEY_B>inner</KEY_B></NESTED></NESTED>\n");
+    const struct
+    {
+        LPCWSTR section;
+        LPCWSTR key;
+        LPCWSTR value;
+    } cases[] = {
+        {L"BASE", L"BK_MASK", L"mask.bmp"}, {L"BASE", L"OTHER", L""},  // only the first BASE is searched
+        {L"DEBUG", L"DEBUG", L"7"},         {L"DEBUG", L"DEBUG_NAME", L"VELMARO PRO"},
+        {L"DEBUG", L"MISSING", L""},        {L"ABSENT", L"BK_MASK", L""},
+        {L"NESTED", L"KEY_A", L"a"},        {L"NESTED", L"KEY_B", L"inner"},  // the search goes on inside the section
     };
     for (const auto& c : cases) {
         const std::wstring name = std::wstring(c.section) + L"/" + c.key;
@@ -87,7 +86,11 @@ TEST_F(SkinXmlTest, LoadSkinBitmapFromTheFolder)
 
 TEST(IsDebugSwitchOn, Table)
 {
-    const struct { LPCWSTR value; bool on; } cases[] = {
+    const struct
+    {
+        LPCWSTR value;
+        bool on;
+    } cases[] = {
         {L"0", false}, {L"", false}, {L"off", false}, {L"1", true}, {L"7", true}, {L"-1", true},
     };
     for (const auto& c : cases) {

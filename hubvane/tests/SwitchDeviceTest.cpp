@@ -1,6 +1,5 @@
 // The device list from the registry and config.ini, its plug walks and "ExitDeviceName".
 #include "hubvane/SwitchDevice.h"
-
 #include "hubvane/tests/TestRegistry.h"
 #include "tools/wintest/WinTest.h"
 
@@ -71,14 +70,8 @@ struct WalkCase
 TEST_F(SwitchDeviceTest, PluggedNeighboursOverPlugPatterns)
 {
     const WalkCase cases[] = {
-        {"101", 0, L"", L"C"},
-        {"101", 2, L"A", L""},
-        {"101", 1, L"A", L"C"},
-        {"010", 0, L"", L"B"},
-        {"010", 1, L"", L""},
-        {"000", 1, L"", L""},
-        {"111", 2, L"B", L""},
-        {"1", 0, L"", L""},
+        {"101", 0, L"", L"C"}, {"101", 2, L"A", L""}, {"101", 1, L"A", L"C"}, {"010", 0, L"", L"B"},
+        {"010", 1, L"", L""},  {"000", 1, L"", L""},  {"111", 2, L"B", L""},  {"1", 0, L"", L""},
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(std::string(c.plugs) + " current " + std::to_string(c.current));
@@ -112,8 +105,8 @@ TEST_F(SwitchDeviceTest, IndexNeighbours)
 // Reading a value that exactly filled the 260-character buffer used to leave it unterminated.
 TEST_F(SwitchDeviceTest, LongPathValues)
 {
-    const std::wstring fits = L"C:\\" + std::wstring(256, L'p');     // 259 characters
-    const std::wstring tooLong = fits + L"q";                         // 260 characters
+    const std::wstring fits = L"C:\\" + std::wstring(256, L'p');  // 259 characters
+    const std::wstring tooLong = fits + L"q";                     // 260 characters
     hvtest::RegisterDevice(L"A", L"A", fits.c_str());
     hvtest::RegisterDevice(L"B", L"B", tooLong.c_str());
     hvtest::RegisterDevice(L"C", L"C", (tooLong + std::wstring(400, L'r')).c_str());
@@ -149,7 +142,7 @@ TEST_F(SwitchDeviceTest, ConfigPlugAndRegistryPlugAreSeparateViews)
 
     CSwitchDevice devices;
     EXPECT_EQ(devices.GetDeviceInfo(0).nPlug, 1);
-    EXPECT_EQ(devices.GetDeviceInfo(1).nPlug, 0);   // text that is no number
+    EXPECT_EQ(devices.GetDeviceInfo(1).nPlug, 0);  // text that is no number
     EXPECT_EQ(devices.IsPlugged(L"A"), 0);
     EXPECT_EQ(devices.IsPlugged(L"B"), 1);
     EXPECT_EQ(devices.IsPlugged(L"absent"), 0);
@@ -179,7 +172,9 @@ TEST_F(SwitchDeviceTest, ExitDeviceNameRoundTrip)
 TEST_F(SwitchDeviceTest, ExitDeviceNameNeedsTheUserKey)
 {
     RegisterPattern("0");
-    { CSwitchDevice devices; }
+    {
+        CSwitchDevice devices;
+    }
     EXPECT_EQ(CSwitchDevice::GetExitDeviceName(), CString());
     HKEY key = NULL;
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Kalvor\\GamingDevice", 0, KEY_READ, &key), ERROR_SUCCESS);

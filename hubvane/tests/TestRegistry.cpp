@@ -3,8 +3,9 @@
 
 #include "tools/wintest/WinTest.h"
 
-#include <gtest/gtest.h>
 #include <shlobj.h>
+
+#include <gtest/gtest.h>
 
 namespace hvtest {
 
@@ -26,7 +27,8 @@ void SetString(HKEY root, const std::wstring& path, LPCWSTR value, const std::ws
 void RegisterDevice(LPCWSTR key, LPCWSTR name, LPCWSTR path)
 {
     HKEY created = NULL;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kBase + L"\\" + key).c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &created, NULL),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kBase + L"\\" + key).c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL,
+                              &created, NULL),
               ERROR_SUCCESS);
     RegCloseKey(created);
     if (name)
@@ -44,7 +46,8 @@ void CreateUserKey(LPCWSTR key)
 {
     HKEY created = NULL;
     std::wstring path = key ? kBase + L"\\" + key : kBase;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &created, NULL), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &created, NULL),
+              ERROR_SUCCESS);
     RegCloseKey(created);
 }
 
@@ -56,7 +59,8 @@ void SetUserString(LPCWSTR key, LPCWSTR value, const std::wstring& text)
 void SetDevicePlug(LPCWSTR key, DWORD plug)
 {
     HKEY created = NULL;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (kBase + L"\\" + key).c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &created, NULL),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (kBase + L"\\" + key).c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL,
+                              &created, NULL),
               ERROR_SUCCESS);
     RegSetValueExW(created, L"DevicePlug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&plug), sizeof(plug));
     RegCloseKey(created);

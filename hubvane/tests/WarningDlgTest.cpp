@@ -1,8 +1,7 @@
 // The warning dialog: its picture and buttons by style, and how it ends.
-#include "hubvane/WarningDlg.h"
-
 #include "hubvane/Folders.h"
 #include "hubvane/SkinXml.h"
+#include "hubvane/WarningDlg.h"
 #include "hubvane/tests/SkinFixture.h"
 #include "hubvane/tests/WindowTestKit.h"
 #include "tools/wintest/WinTest.h"
@@ -41,7 +40,14 @@ TEST_F(WarningDlgTest, ButtonsAndPictureByStyle)
 {
     // The section WARN_<style>'s picture sizes the dialog; the buttons by style: 1-4 and 9 BUTTON_OK and
     // BUTTON_CANCEL, 5 the second pair, every other style BUTTON_OK_3 alone.
-    const struct { int style; SIZE size; RECT ok; bool cancel; RECT cancelRect; } cases[] = {
+    const struct
+    {
+        int style;
+        SIZE size;
+        RECT ok;
+        bool cancel;
+        RECT cancelRect;
+    } cases[] = {
         {0, {hvtest::kWarnWidth, hvtest::kWarnHeight}, {170, 80, 230, 110}, false, {}},
         {5, hvtest::kWarn5Size, {20, 70, 70, 90}, true, {100, 70, 150, 90}},
         {9, hvtest::kWarn9Size, {10, 80, 70, 110}, true, {90, 80, 150, 110}},
@@ -75,16 +81,24 @@ TEST_F(WarningDlgTest, ButtonsAndPictureByStyle)
 TEST_F(WarningDlgTest, EndsWithOkAndCancel)
 {
     // Each row acts once the dialog is up; the title label ends nothing, so Enter follows it.
-    const struct { const char* name; int style; std::function<void(CWarningDlg&, HWND)> act; INT_PTR result; } cases[] = {
+    const struct
+    {
+        const char* name;
+        int style;
+        std::function<void(CWarningDlg&, HWND)> act;
+        INT_PTR result;
+    } cases[] = {
         {"Enter", 0, [](CWarningDlg&, HWND wnd) { PostMessageW(wnd, WM_KEYDOWN, VK_RETURN, 0); }, IDOK},
         {"Escape", 0, [](CWarningDlg&, HWND wnd) { PostMessageW(wnd, WM_KEYDOWN, VK_ESCAPE, 0); }, IDCANCEL},
         {"OK button", 0, [](CWarningDlg& d, HWND) { SendMessageW(d.OkButton(), BM_CLICK, 0, 0); }, IDOK},
         {"Cancel button", 1, [](CWarningDlg& d, HWND) { SendMessageW(d.CancelButton(), BM_CLICK, 0, 0); }, IDCANCEL},
-        {"title, then Enter", 0, [](CWarningDlg& d, HWND wnd) {
+        {"title, then Enter", 0,
+         [](CWarningDlg& d, HWND wnd) {
              SendMessageW(d.TitleLabel(), BM_CLICK, 0, 0);
              EXPECT_TRUE(IsWindow(wnd));
              PostMessageW(wnd, WM_KEYDOWN, VK_RETURN, 0);
-         }, IDOK},
+         },
+         IDOK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

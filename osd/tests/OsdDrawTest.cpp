@@ -3,8 +3,9 @@
 #include "osd/OsdCanvas.h"
 #include "osd/resource.h"
 
-#include <gtest/gtest.h>
 #include <shlwapi.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -37,7 +38,8 @@ Pixels Decode(UINT resource)
             pixels.width = all.Width;
             pixels.height = all.Height;
             for (int y = 0; y < all.Height; ++y) {
-                const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+                const DWORD* row =
+                    reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
                 pixels.argb.insert(pixels.argb.end(), row, row + all.Width);
             }
             bitmap.UnlockBits(&data);
@@ -104,7 +106,8 @@ protected:
         Pixels result = Decode(picture);
         for (const OsdOverlay& overlay : overlays) {
             Pixels sprite = Decode(kOsdSpritePictures[overlay.sprite]);
-            OsdRect r = ClipToPicture(ClipToPicture(overlay.rect, result.width, result.height), sprite.width, sprite.height);
+            OsdRect r =
+                ClipToPicture(ClipToPicture(overlay.rect, result.width, result.height), sprite.width, sprite.height);
             for (int y = r.y; y < r.y + r.height; ++y)
                 for (int x = r.x; x < r.x + r.width; ++x)
                     result.argb[static_cast<size_t>(y) * result.width + x] = Over(sprite.At(x, y), result.At(x, y));
@@ -118,13 +121,22 @@ protected:
 
 TEST_F(OsdDrawTest, EveryPictureAndSpriteIsAResourceOfItsSize)
 {
-    struct Case { UINT first, last; int width, height; };
+    struct Case
+    {
+        UINT first, last;
+        int width, height;
+    };
     const Case cases[] = {
-        {IDB_OSD_DPI_STAGE_1, IDB_OSD_DPI_STAGE_6, 128, 128}, {IDB_OSD_MUTE, IDB_OSD_MUTE, 128, 128},
-        {IDB_OSD_NEXT_TRACK, IDB_OSD_PROFILE_6, 128, 128},    {IDB_OSD_UNMUTE, IDB_OSD_UNMUTE, 128, 128},
-        {IDB_OSD_DPI_Y, IDB_OSD_DPI_Y, 533, 226},             {IDB_OSD_DPI_SETTING, IDB_OSD_DPI_SETTING, 533, 226},
-        {IDB_OSD_DPI_X, IDB_OSD_DPI_X, 533, 226},             {IDB_OSD_VOLUME_ALT, IDB_OSD_DIAL_03, 271, 221},
-        {IDB_OSD_DIGIT_0, IDB_OSD_DIGIT_9, 533, 226},         {IDB_OSD_DIAL_04, IDB_OSD_DIAL_10, 271, 221},
+        {IDB_OSD_DPI_STAGE_1, IDB_OSD_DPI_STAGE_6, 128, 128},
+        {IDB_OSD_MUTE, IDB_OSD_MUTE, 128, 128},
+        {IDB_OSD_NEXT_TRACK, IDB_OSD_PROFILE_6, 128, 128},
+        {IDB_OSD_UNMUTE, IDB_OSD_UNMUTE, 128, 128},
+        {IDB_OSD_DPI_Y, IDB_OSD_DPI_Y, 533, 226},
+        {IDB_OSD_DPI_SETTING, IDB_OSD_DPI_SETTING, 533, 226},
+        {IDB_OSD_DPI_X, IDB_OSD_DPI_X, 533, 226},
+        {IDB_OSD_VOLUME_ALT, IDB_OSD_DIAL_03, 271, 221},
+        {IDB_OSD_DIGIT_0, IDB_OSD_DIGIT_9, 533, 226},
+        {IDB_OSD_DIAL_04, IDB_OSD_DIAL_10, 271, 221},
     };
     int count = 0;
     for (const Case& c : cases) {
@@ -186,7 +198,11 @@ TEST_F(OsdDrawTest, PlainPictureKeepsItsColoursAndAlpha)
 
 TEST_F(OsdDrawTest, VolumeDialShowsTheSpriteOfTheValue)
 {
-    struct Case { UINT type, value, picture; size_t sprite; };
+    struct Case
+    {
+        UINT type, value, picture;
+        size_t sprite;
+    };
     const Case cases[] = {{4, 37, IDB_OSD_VOLUME, 17}, {4, 100, IDB_OSD_VOLUME, 20}, {5, 0, IDB_OSD_VOLUME_ALT, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " value " + std::to_string(c.value));
@@ -221,7 +237,8 @@ TEST_F(OsdDrawTest, ResolutionValueShowsItsDigitsAndBar)
         EXPECT_EQ(0, Mismatches(canvas, lit, {0, 112, 533, 100}));
         EXPECT_EQ(0, Mismatches(canvas, x, {0, 0, 533, 77}));
         EXPECT_EQ(0, Mismatches(canvas, x, {0, 77, 260, 35}));
-        EXPECT_EQ(0, Mismatches(canvas, Compose(IDB_OSD_DPI_X, OsdOverlaysFor(OsdDrawing::Digits, 1600)), {0, 0, 533, 226}));
+        EXPECT_EQ(
+            0, Mismatches(canvas, Compose(IDB_OSD_DPI_X, OsdOverlaysFor(OsdDrawing::Digits, 1600)), {0, 0, 533, 226}));
     }
     {
         SCOPED_TRACE("Y axis 800");
@@ -239,7 +256,8 @@ TEST_F(OsdDrawTest, ResolutionValueShowsItsDigitsAndBar)
         DrawType(OSD_DPI_X, 20000, canvas);
         EXPECT_EQ(0, Mismatches(canvas, nine, {260, 77, 56, 39}));
         EXPECT_EQ(0, Mismatches(canvas, zero, {316, 77, 81, 39}));
-        EXPECT_EQ(0, Mismatches(canvas, Compose(IDB_OSD_DPI_X, OsdOverlaysFor(OsdDrawing::Digits, 9999)), {0, 0, 533, 226}));
+        EXPECT_EQ(
+            0, Mismatches(canvas, Compose(IDB_OSD_DPI_X, OsdOverlaysFor(OsdDrawing::Digits, 9999)), {0, 0, 533, 226}));
     }
 }
 

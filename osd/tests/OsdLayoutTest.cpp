@@ -10,15 +10,20 @@ namespace {
 
 TEST(OsdLayoutTest, PictureTypesPickTheirPictureAndDrawing)
 {
-    struct Case { WPARAM type; UINT picture; OsdDrawing drawing; };
+    struct Case
+    {
+        WPARAM type;
+        UINT picture;
+        OsdDrawing drawing;
+    };
     const Case cases[] = {
-        {1, IDB_OSD_PLAY_PAUSE, OsdDrawing::Plain},   {2, IDB_OSD_NEXT_TRACK, OsdDrawing::Plain},
+        {1, IDB_OSD_PLAY_PAUSE, OsdDrawing::Plain},     {2, IDB_OSD_NEXT_TRACK, OsdDrawing::Plain},
         {3, IDB_OSD_PREVIOUS_TRACK, OsdDrawing::Plain}, {4, IDB_OSD_VOLUME, OsdDrawing::Dial},
-        {5, IDB_OSD_VOLUME_ALT, OsdDrawing::Dial},    {6, IDB_OSD_MUTE, OsdDrawing::Plain},
-        {7, IDB_OSD_UNMUTE, OsdDrawing::Plain},       {9, IDB_OSD_DPI_SETTING, OsdDrawing::Plain},
-        {10, IDB_OSD_PROFILE_1, OsdDrawing::Plain},   {15, IDB_OSD_PROFILE_6, OsdDrawing::Plain},
-        {22, IDB_OSD_DPI_STAGE_1, OsdDrawing::Plain}, {27, IDB_OSD_DPI_STAGE_6, OsdDrawing::Plain},
-        {28, IDB_OSD_DPI_X, OsdDrawing::Digits},      {29, IDB_OSD_DPI_Y, OsdDrawing::Digits},
+        {5, IDB_OSD_VOLUME_ALT, OsdDrawing::Dial},      {6, IDB_OSD_MUTE, OsdDrawing::Plain},
+        {7, IDB_OSD_UNMUTE, OsdDrawing::Plain},         {9, IDB_OSD_DPI_SETTING, OsdDrawing::Plain},
+        {10, IDB_OSD_PROFILE_1, OsdDrawing::Plain},     {15, IDB_OSD_PROFILE_6, OsdDrawing::Plain},
+        {22, IDB_OSD_DPI_STAGE_1, OsdDrawing::Plain},   {27, IDB_OSD_DPI_STAGE_6, OsdDrawing::Plain},
+        {28, IDB_OSD_DPI_X, OsdDrawing::Digits},        {29, IDB_OSD_DPI_Y, OsdDrawing::Digits},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
@@ -44,8 +49,13 @@ TEST(OsdLayoutTest, TypesWithoutPictureFindNothing)
 
 TEST(OsdLayoutTest, DialSpriteFollowsValueInStepsOfFiveAndStopsAtTheLastDial)
 {
-    struct Case { UINT value; size_t sprite; };
-    const Case cases[] = {{0, 10}, {4, 10}, {5, 11}, {9, 11}, {37, 17}, {49, 19}, {50, 20}, {100, 20}, {0xFFFFFFFF, 20}};
+    struct Case
+    {
+        UINT value;
+        size_t sprite;
+    };
+    const Case cases[] = {{0, 10},  {4, 10},  {5, 11},   {9, 11},         {37, 17},
+                          {49, 19}, {50, 20}, {100, 20}, {0xFFFFFFFF, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE("value " + std::to_string(c.value));
         EXPECT_EQ(c.sprite, OsdDialSprite(c.value));
@@ -62,7 +72,11 @@ TEST(OsdLayoutTest, DigitOverlaysShowThousandsHundredsZerosAndBar)
 {
     const OsdRect thousands = {260, 77, 81, 39}, hundreds = {288, 77, 38, 39}, zeros = {316, 77, 81, 39};
     auto bar = [](int width) { return OsdRect{99, 112, width, 100}; };
-    struct Case { UINT value; std::vector<OsdOverlay> expected; };
+    struct Case
+    {
+        UINT value;
+        std::vector<OsdOverlay> expected;
+    };
     const Case cases[] = {
         {0, {{0, bar(0)}}},
         {99, {{0, bar(0)}}},
@@ -98,7 +112,13 @@ TEST(OsdLayoutTest, DigitOverlaysOnlyEverPickDigitSprites)
 
 TEST(OsdLayoutTest, RectanglesAreClippedToThePicture)
 {
-    struct Case { const char* name; OsdRect rect; int width, height; OsdRect expected; };
+    struct Case
+    {
+        const char* name;
+        OsdRect rect;
+        int width, height;
+        OsdRect expected;
+    };
     const Case cases[] = {
         {"inside", {260, 77, 81, 39}, 533, 226, {260, 77, 81, 39}},
         {"dial below the edge", {0, 10, 271, 221}, 271, 221, {0, 10, 271, 211}},
@@ -121,7 +141,11 @@ TEST(OsdLayoutTest, RectanglesAreClippedToThePicture)
 
 TEST(OsdLayoutTest, PopupStandsAFifteenthInFromTheLowerRightCorner)
 {
-    struct Case { int screenWidth, screenHeight, width, height; LONG x, y; };
+    struct Case
+    {
+        int screenWidth, screenHeight, width, height;
+        LONG x, y;
+    };
     const Case cases[] = {
         {1920, 1080, 128, 128, 1664, 880},
         {1600, 1200, 533, 226, 961, 894},

@@ -101,7 +101,8 @@ protected:
 TEST_F(OsdProcessTest, SecondInstanceEndsAtOnceAndTheTriggerWindowStaysHidden)
 {
     EXPECT_FALSE(IsWindowVisible(m_trigger));
-    EXPECT_EQ(WS_POPUP, static_cast<DWORD>(GetWindowLongPtrW(m_trigger, GWL_STYLE)) & (WS_POPUP | WS_CHILD | WS_CAPTION));
+    EXPECT_EQ(WS_POPUP,
+              static_cast<DWORD>(GetWindowLongPtrW(m_trigger, GWL_STYLE)) & (WS_POPUP | WS_CHILD | WS_CAPTION));
     RECT rect;
     GetWindowRect(m_trigger, &rect);
     EXPECT_EQ(100, rect.left);
@@ -116,7 +117,15 @@ TEST_F(OsdProcessTest, SecondInstanceEndsAtOnceAndTheTriggerWindowStaysHidden)
 
 TEST_F(OsdProcessTest, TriggerShowsOneLayeredTopmostPopupForItsTime)
 {
-    struct Case { const char* name; UINT message; WPARAM type; LPARAM value; int width, height; long time; };
+    struct Case
+    {
+        const char* name;
+        UINT message;
+        WPARAM type;
+        LPARAM value;
+        int width, height;
+        long time;
+    };
     const Case cases[] = {
         {"play/pause", WM_KALVOR_OSD_SHOW, OSD_PLAY_PAUSE, 0, 128, 128, 1500},
         {"volume 37", WM_KALVOR_OSD_SHOW_VALUE, OSD_VOLUME, 37, 271, 221, 2000},
@@ -147,8 +156,8 @@ TEST_F(OsdProcessTest, NewTriggerReplacesThePopupOnShow)
         std::vector<HWND> popups = Popups();
         most = std::max(most, popups.size());
         RECT rect = {};
-        return popups.size() == 1 && IsWindowVisible(popups[0]) && GetWindowRect(popups[0], &rect) &&
-               rect.bottom - rect.top == 226;
+        return popups.size() == 1 && IsWindowVisible(popups[0]) && GetWindowRect(popups[0], &rect)
+            && rect.bottom - rect.top == 226;
     };
     ASSERT_TRUE(wintest::WaitFor(lastOnShow));
     EXPECT_EQ(1u, most);

@@ -21,8 +21,7 @@ public:
     // names is the stand-in's table of its calls' command names; it outlives this object.
     template <size_t N>
     explicit CInjectedFailures(const Name (&names)[N]) : m_names(names), m_count(N)
-    {
-    }
+    {}
 
     bool Fails(TCall call) const
     {

@@ -1,6 +1,5 @@
 // The test side of the stand-ins' control channel: command files and log reading.
 #include "outside/StandIn.h"
-
 #include "outside/control/StandInText.h"
 #include "tools/wintest/WinTest.h"
 
@@ -23,7 +22,8 @@ bool WriteCommand(const std::wstring& folder, LPCSTR component, const std::strin
     GetSystemTimeAsFileTime(&now);
     char stem[64];
     std::snprintf(stem, sizeof(stem), "%s-%08lX%08lX%08lX", component, static_cast<unsigned long>(now.dwHighDateTime),
-                  static_cast<unsigned long>(now.dwLowDateTime), static_cast<unsigned long>(InterlockedIncrement(&counter)));
+                  static_cast<unsigned long>(now.dwLowDateTime),
+                  static_cast<unsigned long>(InterlockedIncrement(&counter)));
     std::wstring part = folder + L"~" + Wide(stem) + L".part";
     std::string text = lines;
     if (text.empty() || text.back() != '\n')

@@ -24,8 +24,8 @@ std::string Pid()
 
 void LogMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::string line = "message msg=" + Hex(message) + " wParam=" + Hex(static_cast<DWORD>(wParam)) +
-                       " lParam=" + Hex(static_cast<DWORD>(lParam));
+    std::string line = "message msg=" + Hex(message) + " wParam=" + Hex(static_cast<DWORD>(wParam))
+        + " lParam=" + Hex(static_cast<DWORD>(lParam));
     if (message >= kFirstRegisteredMessage && message <= 0xFFFF) {
         WCHAR name[256] = {};
         if (GetClipboardFormatNameW(message, name, 256) > 0)
@@ -67,8 +67,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     RegisterClassW(&windowClass);
     Channel().Log("start pid=" + Pid());
     // A top-level window, never shown, so that the system's programs find it by its title.
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kNimbrelTitle, WS_POPUP, 0, 0, 0, 0, NULL, NULL,
-                                  instance, NULL);
+    HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kNimbrelTitle, WS_POPUP, 0, 0, 0, 0, NULL, NULL, instance, NULL);
     if (!window) {
         if (mutex)
             CloseHandle(mutex);

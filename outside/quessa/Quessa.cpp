@@ -13,7 +13,12 @@ namespace {
 
 constexpr UINT_PTR kDeviceHandle = 0x5101;
 
-enum class UsbCall { Open, Read, GetFeature };
+enum class UsbCall
+{
+    Open,
+    Read,
+    GetFeature
+};
 constexpr CInjectedFailures<UsbCall>::Name kCallNames[] = {
     {"open", UsbCall::Open},
     {"read", UsbCall::Read},
@@ -84,8 +89,8 @@ BOOL Send(const char* call, HANDLE handle, const BYTE* buffer, DWORD length)
     EnsureStarted();
     CLock lock;
     BOOL ok = IsDevice(handle) && buffer;
-    Lib().channel.Log(std::string(call) + " handle=" + HandleHex(handle) + " len=" + std::to_string(length) +
-                      " result=" + Hex(ok) + " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
+    Lib().channel.Log(std::string(call) + " handle=" + HandleHex(handle) + " len=" + std::to_string(length) + " result="
+                      + Hex(ok) + " bytes=" + (buffer ? FormatBytes(buffer, length) : std::string("null")));
     return ok;
 }
 
@@ -110,8 +115,8 @@ HANDLE __cdecl OpenUSB(DWORD vendorId, DWORD productId, DWORD index)
         lib.open = true;
         handle = reinterpret_cast<HANDLE>(kDeviceHandle);
     }
-    lib.channel.Log("open vid=" + Hex(vendorId) + " pid=" + Hex(productId) + " index=" + std::to_string(index) +
-                    " result=" + HandleHex(handle));
+    lib.channel.Log("open vid=" + Hex(vendorId) + " pid=" + Hex(productId) + " index=" + std::to_string(index)
+                    + " result=" + HandleHex(handle));
     return handle;
 }
 
@@ -165,8 +170,8 @@ BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*o
     }
     if (lib.input.empty() && lib.open)
         ResetEvent(lib.inputReady);
-    lib.channel.Log("read handle=" + HandleHex(handle) + " len=" + std::to_string(got) + " result=" + Hex(ok) +
-                    " bytes=" + (ok ? FormatBytes(buffer, got) : std::string()));
+    lib.channel.Log("read handle=" + HandleHex(handle) + " len=" + std::to_string(got) + " result=" + Hex(ok)
+                    + " bytes=" + (ok ? FormatBytes(buffer, got) : std::string()));
     return ok;
 }
 
@@ -183,8 +188,8 @@ BOOL __cdecl GetFeature(HANDLE handle, BYTE* buffer, DWORD length)
             buffer[i] = lib.feature[i];
         buffer[0] = id;
     }
-    lib.channel.Log("getfeature handle=" + HandleHex(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok) +
-                    " bytes=" + (ok ? FormatBytes(buffer, length) : std::string()));
+    lib.channel.Log("getfeature handle=" + HandleHex(handle) + " len=" + std::to_string(length) + " result=" + Hex(ok)
+                    + " bytes=" + (ok ? FormatBytes(buffer, length) : std::string()));
     return ok;
 }
 

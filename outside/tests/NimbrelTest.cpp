@@ -1,6 +1,6 @@
 // Nimbrel.exe stand-in started as the service starts it: one instance, the message log, and WM_CLOSE.
-#include "outside/tests/StandInTestFolder.h"
 #include "outside/control/StandInText.h"
+#include "outside/tests/StandInTestFolder.h"
 #include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/WinTest.h"
 

@@ -54,8 +54,8 @@ const std::wstring& Folder()
 
 bool Command(LPCSTR component, const std::string& lines)
 {
-    return standin::WriteCommand(g_folder, component, lines) &&
-           wintest::WaitFor([&] { return standin::CommandsTaken(g_folder, component); });
+    return standin::WriteCommand(g_folder, component, lines)
+        && wintest::WaitFor([&] { return standin::CommandsTaken(g_folder, component); });
 }
 
 bool LogHas(LPCSTR component, const std::string& line)
@@ -80,7 +80,8 @@ DWORD RunChildTest(const std::string& filter)
     GetModuleFileNameW(NULL, path, MAX_PATH);
     wintest::CChildProcess child;
     // The child writes no report of its own over the parent's.
-    if (!child.Start(path, L"--gtest_also_run_disabled_tests --gtest_filter=" + std::wstring(filter.begin(), filter.end()),
+    if (!child.Start(path,
+                     L"--gtest_also_run_disabled_tests --gtest_filter=" + std::wstring(filter.begin(), filter.end()),
                      std::wstring(), {{kChildVariable, L"1"}, {L"GTEST_OUTPUT", std::nullopt}}))
         return static_cast<DWORD>(-1);
     if (!child.WaitForExit(20000)) {
@@ -88,4 +89,5 @@ DWORD RunChildTest(const std::string& filter)
         return static_cast<DWORD>(-2);
     }
     return child.ExitCode();
-}}  // namespace standin_test
+}
+}  // namespace standin_test

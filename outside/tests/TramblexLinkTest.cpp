@@ -39,9 +39,12 @@ TEST(TramblexLinkTest, EachImportedNameReachesItsCall)
         {"SetDataCallback", [] { TramblexSetDataCallback(IgnoreData, 0); }, "datacallback set"},
         {"Open", [] { TramblexOpen(NULL, 0x502, 0); }, "open hwnd=0 msg=502 result=7B01"},
         {"Close", [] { TramblexClose(0); }, "close"},
-        {"WriteReport", [&] { TramblexWriteReport(7, report, 264, 0); }, "write id=7 page=none len=264 result=0 bytes=07 03 01"},
-        {"ReadReport", [&] { TramblexReadReport(7, report, 8, 0); }, "read id=7 page=none len=8 result=0 request=07 03 01 reply="},
-        {"WriteLedReport", [&] { TramblexWriteLedReport(7, report, 16, 0); }, "led id=7 page=none len=16 result=0 bytes=07 03 01"},
+        {"WriteReport", [&] { TramblexWriteReport(7, report, 264, 0); },
+         "write id=7 page=none len=264 result=0 bytes=07 03 01"},
+        {"ReadReport", [&] { TramblexReadReport(7, report, 8, 0); },
+         "read id=7 page=none len=8 result=0 request=07 03 01 reply="},
+        {"WriteLedReport", [&] { TramblexWriteLedReport(7, report, 16, 0); },
+         "led id=7 page=none len=16 result=0 bytes=07 03 01"},
         {"GetFirmwareVersion", [] { TramblexGetFirmwareVersion(0); }, "firmware result=0"},
     };
     for (const Case& c : cases) {

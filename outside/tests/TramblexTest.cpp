@@ -1,7 +1,7 @@
 // Tramblex.dll stand-in, loaded and bound by ordinal as the service binds it: plug and unplug through
 // the control channel, the posted device messages with their records, report checks, replies and the log.
-#include "outside/tests/StandInTestFolder.h"
 #include "outside/control/StandInText.h"
+#include "outside/tests/StandInTestFolder.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +59,8 @@ void CALLBACK OnData(DWORD id, BYTE* buffer, DWORD length)
 
 bool SameRecord(const DeviceState& a, const DeviceState& b)
 {
-    return a.dwEvent == b.dwEvent && a.dwDeviceID == b.dwDeviceID && a.dwReserved == b.dwReserved &&
-           a.dwUsagePage == b.dwUsagePage;
+    return a.dwEvent == b.dwEvent && a.dwDeviceID == b.dwDeviceID && a.dwReserved == b.dwReserved
+        && a.dwUsagePage == b.dwUsagePage;
 }
 
 class TramblexTest : public ::testing::Test
@@ -230,13 +230,11 @@ TEST_F(TramblexTest, ReportCallsGoOnlyToPresentInterfacesOfTheirKindAndAreLogged
         const char* logLine;
     };
     const Case cases[] = {
-        {"select profile", m_write, 1, command, 264, TRUE,
-         "write id=1 page=FF01 len=264 result=1 bytes=07 03 01"},
+        {"select profile", m_write, 1, command, 264, TRUE, "write id=1 page=FF01 len=264 result=1 bytes=07 03 01"},
         {"high id bits ignored", m_write, 0x30001, command, 8, TRUE,
          "write id=30001 page=FF01 len=8 result=1 bytes=07 03 01"},
         {"bad length", m_write, 1, command, 16, FALSE, "write id=1 page=FF01 len=16 result=0 bytes=?"},
-        {"lighting interface", m_write, 2, command, 264, FALSE,
-         "write id=2 page=FF00 len=264 result=0 bytes=07 03 01"},
+        {"lighting interface", m_write, 2, command, 264, FALSE, "write id=2 page=FF00 len=264 result=0 bytes=07 03 01"},
         {"absent", m_write, 3, command, 264, FALSE, "write id=3 page=none len=264 result=0 bytes=07 03 01"},
         {"lighting report", m_writeLed, 2, lighting, 16, TRUE,
          "led id=2 page=FF00 len=16 result=1 bytes=FF 04 00 00 99 66 33"},

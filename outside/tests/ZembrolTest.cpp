@@ -1,8 +1,8 @@
 // Zembrol.dll stand-in, loaded from the program folder's "SDK\x64\vista\" and bound by name as the
 // service binds it: device list, property sets and gets in machine form and text, errors, the change
 // callbacks for the library's own sets and for changes from outside, and the log.
-#include "outside/tests/StandInTestFolder.h"
 #include "outside/control/StandInText.h"
+#include "outside/tests/StandInTestFolder.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 namespace {
 
 using standin::ConfDeviceRecord;
-using standin_test::Command;
 using standin_test::Bind;
+using standin_test::Command;
 using standin_test::LogHas;
 
 typedef void(CALLBACK* ChangeCallback)(DWORD, DWORD, DWORD, DWORD);

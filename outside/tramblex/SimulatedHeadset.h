@@ -11,7 +11,13 @@
 
 namespace standin {
 
-enum class HeadsetCall { Open, Write, Read, Led };
+enum class HeadsetCall
+{
+    Open,
+    Write,
+    Read,
+    Led
+};
 
 struct HeadsetInput
 {

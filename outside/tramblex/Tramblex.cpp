@@ -49,8 +49,8 @@ using CLock = CLibraryLock<Library>;
 bool FilterMatches()
 {
     Library& lib = Lib();
-    return !lib.filterSet ||
-           (lib.filter.vendorId == lib.headset.VendorId() && lib.filter.productId == lib.headset.ProductId());
+    return !lib.filterSet
+        || (lib.filter.vendorId == lib.headset.VendorId() && lib.filter.productId == lib.headset.ProductId());
 }
 
 // Called with the lock held.
@@ -63,9 +63,9 @@ void Post(const DeviceState& state)
     lib.nextRecord = (lib.nextRecord + 1) % kRecordRing;
     *record = state;
     BOOL posted = PostMessageW(lib.window, lib.message, 1, reinterpret_cast<LPARAM>(record));
-    lib.channel.Log("post hwnd=" + HandleHex(lib.window) + " msg=" + Hex(lib.message) + " event=" + Hex(state.dwEvent) +
-                    " id=" + Hex(state.dwDeviceID) + " page=" + Hex(state.dwUsagePage) +
-                    " res=" + Hex(state.dwReserved) + (posted ? "" : " failed"));
+    lib.channel.Log("post hwnd=" + HandleHex(lib.window) + " msg=" + Hex(lib.message) + " event=" + Hex(state.dwEvent)
+                    + " id=" + Hex(state.dwDeviceID) + " page=" + Hex(state.dwUsagePage)
+                    + " res=" + Hex(state.dwReserved) + (posted ? "" : " failed"));
 }
 
 // Called with the lock held; the callback runs on the library's thread when it has one.
@@ -77,8 +77,8 @@ void DeliverInput()
     for (HeadsetInput& each : input) {
         if (!lib.callback)
             continue;
-        lib.channel.Log("data id=" + Hex(each.id) + " len=" + std::to_string(each.bytes.size()) +
-                        " bytes=" + FormatBytes(each.bytes.data(), each.bytes.size()));
+        lib.channel.Log("data id=" + Hex(each.id) + " len=" + std::to_string(each.bytes.size())
+                        + " bytes=" + FormatBytes(each.bytes.data(), each.bytes.size()));
         lib.callback(each.id, each.bytes.data(), static_cast<DWORD>(each.bytes.size()));
     }
 }
@@ -136,8 +136,8 @@ std::string Bytes(const BYTE* report, DWORD length, bool lengthOk)
 std::string Head(const char* call, DWORD id, DWORD length, BOOL result)
 {
     const DeviceState* state = Lib().headset.Find(id);
-    return std::string(call) + " id=" + Hex(id) + " page=" + (state ? Hex(state->dwUsagePage) : std::string("none")) +
-           " len=" + std::to_string(length) + " result=" + Hex(result);
+    return std::string(call) + " id=" + Hex(id) + " page=" + (state ? Hex(state->dwUsagePage) : std::string("none"))
+        + " len=" + std::to_string(length) + " result=" + Hex(result);
 }
 
 }  // namespace
@@ -180,8 +180,8 @@ DWORD __cdecl TramblexSetDeviceFilter(const DeviceFilter* filter, DWORD /*reserv
     lib.filterSet = filter != nullptr;
     if (filter) {
         lib.filter = *filter;
-        lib.channel.Log("filter vid=" + Hex(filter->vendorId) + " pid=" + Hex(filter->productId) + " " + Hex(filter->a) +
-                        " " + Hex(filter->b) + " " + Hex(filter->c));
+        lib.channel.Log("filter vid=" + Hex(filter->vendorId) + " pid=" + Hex(filter->productId) + " " + Hex(filter->a)
+                        + " " + Hex(filter->b) + " " + Hex(filter->c));
     } else {
         lib.channel.Log("filter none");
     }
@@ -213,7 +213,7 @@ BOOL __cdecl TramblexWriteReport(DWORD id, const BYTE* report, DWORD length, DWO
             const std::vector<BYTE>* canned = lib.headset.Reply(0x80);
             WORD firmware = lib.headset.Firmware();
             std::vector<BYTE> answer = {0x07, 0x80, 0x00, static_cast<BYTE>(firmware >> 8), static_cast<BYTE>(firmware),
-                                        0, 0, 0};
+                                        0,    0,    0};
             if (canned) {
                 answer.assign(kCommandReportShort, 0);
                 for (size_t i = 0; i < canned->size() && i < answer.size(); ++i)
@@ -246,8 +246,8 @@ BOOL __cdecl TramblexReadReport(DWORD id, BYTE* report, DWORD length, DWORD /*re
                 report[i] = (*canned)[i];
         }
     }
-    lib.channel.Log(Head("read", id, length, ok) + " request=" + request +
-                    " reply=" + (ok ? FormatBytes(report, length) : std::string()));
+    lib.channel.Log(Head("read", id, length, ok) + " request=" + request
+                    + " reply=" + (ok ? FormatBytes(report, length) : std::string()));
     return ok;
 }
 

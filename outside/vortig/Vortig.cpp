@@ -28,8 +28,8 @@ using CLock = CLibraryLock<Library>;
 void PostKey(DWORD virtualKey, DWORD flags)
 {
     Library& lib = Lib();
-    BOOL posted = lib.window && lib.enabled &&
-                  PostMessageW(lib.window, kHookKeyMessage, virtualKey, static_cast<LPARAM>(flags));
+    BOOL posted =
+        lib.window && lib.enabled && PostMessageW(lib.window, kHookKeyMessage, virtualKey, static_cast<LPARAM>(flags));
     lib.channel.Log("key vk=" + Hex(virtualKey) + " flags=" + Hex(flags) + " posted=" + (posted ? "1" : "0"));
 }
 

@@ -67,7 +67,8 @@ std::string CPropertyStore::Value(const PropertyRow& row, long channel) const
 
 void CPropertyStore::SetValue(const PropertyRow& row, long channel, const std::string& text)
 {
-    m_values[std::make_tuple(static_cast<int>(row.kind), std::wstring(row.name), channel)] = text.substr(0, kMaxValueText);
+    m_values[std::make_tuple(static_cast<int>(row.kind), std::wstring(row.name), channel)] =
+        text.substr(0, kMaxValueText);
 }
 
 bool CPropertyStore::Run(const std::string& line, std::vector<ChangeNotice>* notices)
@@ -135,12 +136,12 @@ std::vector<std::string> CPropertyStore::StateLines() const
     lines.push_back("devices none");
     for (int kind = 0; kind < kDeviceKinds; ++kind) {
         for (const ConfDeviceRecord& d : m_devices[kind])
-            lines.push_back(std::string("device ") + KindName(kind) + " " + Hex(d.dwId) + " " + Hex(d.dwType) + " " +
-                            Hex(d.dwExtra) + " " + Hex(d.dwState));
+            lines.push_back(std::string("device ") + KindName(kind) + " " + Hex(d.dwId) + " " + Hex(d.dwType) + " "
+                            + Hex(d.dwExtra) + " " + Hex(d.dwState));
     }
     for (const auto& value : m_values) {
-        lines.push_back(std::string("set ") + KindName(std::get<0>(value.first)) + " " + Utf8(std::get<1>(value.first)) +
-                        " " + std::to_string(std::get<2>(value.first)) + " " + value.second);
+        lines.push_back(std::string("set ") + KindName(std::get<0>(value.first)) + " " + Utf8(std::get<1>(value.first))
+                        + " " + std::to_string(std::get<2>(value.first)) + " " + value.second);
     }
     m_fails.AddStateLines(&lines);
     if (m_unterminated)

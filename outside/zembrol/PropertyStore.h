@@ -12,10 +12,29 @@
 
 namespace standin {
 
-enum DeviceKind { kRender = 0, kCapture = 1, kDeviceKinds = 2 };
-enum class ValueForm { Int, Float };
-enum class ChannelForm { None, Surround, Level };
-enum class StoreFailure { Init, Get, Set };
+enum DeviceKind
+{
+    kRender = 0,
+    kCapture = 1,
+    kDeviceKinds = 2
+};
+enum class ValueForm
+{
+    Int,
+    Float
+};
+enum class ChannelForm
+{
+    None,
+    Surround,
+    Level
+};
+enum class StoreFailure
+{
+    Init,
+    Get,
+    Set
+};
 
 // One named property of one device kind.
 struct PropertyRow

@@ -13,7 +13,8 @@ typedef void(CALLBACK* ZembrolChangeCallback)(DWORD a, DWORD b, DWORD c, DWORD d
 
 namespace {
 
-enum Result {
+enum Result
+{
     kDone = 0,
     kNoDevice = 1,
     kNoSuchDevice = 2,
@@ -169,8 +170,8 @@ int WINAPI CreateDeviceList(void)
     Library& lib = Lib();
     for (int k = 0; k < kDeviceKinds; ++k)
         lib.listed[k] = lib.store.Devices(static_cast<DeviceKind>(k));
-    lib.channel.Log("createlist render=" + std::to_string(lib.listed[kRender].size()) +
-                    " capture=" + std::to_string(lib.listed[kCapture].size()));
+    lib.channel.Log("createlist render=" + std::to_string(lib.listed[kRender].size())
+                    + " capture=" + std::to_string(lib.listed[kCapture].size()));
     return kDone;
 }
 
@@ -192,13 +193,13 @@ int WINAPI GetDeviceById(int kind, int index, ConfDeviceRecord* record)
     EnsureStarted();
     CLock lock;
     Library& lib = Lib();
-    bool ok = (kind == kRender || kind == kCapture) && index >= 0 &&
-              static_cast<size_t>(index) < lib.listed[kind].size() && record;
+    bool ok = (kind == kRender || kind == kCapture) && index >= 0
+        && static_cast<size_t>(index) < lib.listed[kind].size() && record;
     int result = ok ? kDone : kNoSuchDevice;
     if (ok)
         *record = lib.listed[kind][index];
-    lib.channel.Log("byid kind=" + std::to_string(kind) + " index=" + std::to_string(index) + " result=" + Hex(result) +
-                    " record=" + (ok ? RecordText(*record) : std::string("none")));
+    lib.channel.Log("byid kind=" + std::to_string(kind) + " index=" + std::to_string(index) + " result=" + Hex(result)
+                    + " record=" + (ok ? RecordText(*record) : std::string("none")));
     return result;
 }
 
@@ -233,8 +234,8 @@ int WINAPI PropertyControl(ConfDeviceRecord device, const WCHAR* name, void** va
         WriteText(valueText, static_cast<WCHAR*>(*value), lib.store.Unterminated());
     }
     std::string channelText = row && row->channel != ChannelForm::None ? std::to_string(channel) : std::string("none");
-    lib.channel.Log(std::string(set ? "set" : "get") + " device=" + Hex(device.dwId) + " name=" + nameText +
-                    " channel=" + channelText + " value=" + valueText + " result=" + Hex(result));
+    lib.channel.Log(std::string(set ? "set" : "get") + " device=" + Hex(device.dwId) + " name=" + nameText
+                    + " channel=" + channelText + " value=" + valueText + " result=" + Hex(result));
     if (result == kDone && set)
         Notify({ChangeNotice{device.dwId, 0, row->changeClass, kEchoFlag}});
     return result;

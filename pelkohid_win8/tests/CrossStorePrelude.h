@@ -12,6 +12,7 @@
 #include "public/StoreSchemaTables.h"
 
 #include <windows.h>
+
 #include <shlobj.h>
 
 #include <algorithm>

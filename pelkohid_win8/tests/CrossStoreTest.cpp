@@ -89,7 +89,10 @@ protected:
         wintest::RemoveTree(m_root);
     }
 
-    std::wstring ProfileFile(const std::wstring& name) const { return m_data + L"VELMARO PRO\\Profiles\\" + name + L".ini"; }
+    std::wstring ProfileFile(const std::wstring& name) const
+    {
+        return m_data + L"VELMARO PRO\\Profiles\\" + name + L".ini";
+    }
 
     // Every key both readers read, read back alike by the page and by the service.
     void ExpectBothReadTheSame(const std::wstring& path, page::_ProfileInfo& byPage, service::_ProfileInfo& byService)
@@ -100,7 +103,8 @@ protected:
             if (!(kProfileFile.rows[row].use & STORE_READ))
                 continue;
             SCOPED_TRACE(testing::Message() << "row " << row);
-            EXPECT_EQ(FieldBytes(page::kProfileFields, row, byPage), FieldBytes(service::kProfileFields, row, byService));
+            EXPECT_EQ(FieldBytes(page::kProfileFields, row, byPage),
+                      FieldBytes(service::kProfileFields, row, byService));
         }
         EXPECT_STREQ(byPage.CurrentProfileName, byService.CurrentProfileName);
     }
@@ -191,7 +195,8 @@ TEST_F(CrossStoreTest, TheServicesFirstRunIsThePagesFirstRun)
     page::_ProfileInfo& pageProfile = page::g_SettingBlock.profile;
     for (size_t row = 0; row < kProfileFile.count; ++row) {
         SCOPED_TRACE(testing::Message() << "row " << row);
-        EXPECT_EQ(FieldBytes(page::kProfileFields, row, pageProfile), FieldBytes(service::kProfileFields, row, live->profile));
+        EXPECT_EQ(FieldBytes(page::kProfileFields, row, pageProfile),
+                  FieldBytes(service::kProfileFields, row, live->profile));
     }
     EXPECT_EQ(page::GetProfileListCount(), 1);
     EXPECT_EQ(page::GetEqListCount(), 0);

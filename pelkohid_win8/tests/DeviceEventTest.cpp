@@ -1,8 +1,7 @@
 // Arrival and removal of the headset's interfaces through the HID library: the device list, the plug
 // state and firmware version in config.ini and the registry, and the notices each peer receives.
-#include "pelkohid_win8/tests/ServiceProcess.h"
-
 #include "pelkohid_win8/ServiceMessages.h"
+#include "pelkohid_win8/tests/ServiceProcess.h"
 #include "public/ProgramMessages.h"
 #include "tools/wintest/WinTest.h"
 

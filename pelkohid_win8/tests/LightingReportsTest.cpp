@@ -85,7 +85,7 @@ TEST(LightingReportsTest, BreathingPreviews)
         ExpectFrame(sequence, c.effect);
         EXPECT_EQ("FF 04 00 00 FE 00 00 FC 00 00 FA 00 00 F8", lines[2]);
         EXPECT_EQ("FF 04 7C 00 06 00 00 04 00 00 02", lines[33]);
-        EXPECT_EQ("", lines[34]);   // a report of 16 zero bytes
+        EXPECT_EQ("", lines[34]);  // a report of 16 zero bytes
         for (size_t i = 0; i < sequence.size(); ++i)
             EXPECT_EQ(i >= 2 && i < 34 ? c.colourPauseMs : LIGHTING_PAUSE_MS, sequence[i].pauseMs) << i;
     }
@@ -162,16 +162,13 @@ TEST(LightingReportsTest, ProfileLightingByMode)
     {
         int mode;
         int speed;
-        const char* effect;   // null: static or nothing
+        const char* effect;  // null: static or nothing
     };
     const Case cases[] = {
-        {2, 10, "FF 03 01 80 00 1F"},
-        {2, 1, "FF 03 01 80 00 65"},
-        {4, 5, "FF 03 01 80 00 36"},
-        {5, 3, "FF 03 01 7D 00 60"},
-        {6, 7, "FF 03 01 7E 00 4F"},
-        {6, 0, "FF 03 01 7E 00 7E"},     // below the table: the slowest speed
-        {4, 12, "FF 03 01 80 00 0F"},    // above it: the fastest
+        {2, 10, "FF 03 01 80 00 1F"}, {2, 1, "FF 03 01 80 00 65"},
+        {4, 5, "FF 03 01 80 00 36"},  {5, 3, "FF 03 01 7D 00 60"},
+        {6, 7, "FF 03 01 7E 00 4F"},  {6, 0, "FF 03 01 7E 00 7E"},  // below the table: the slowest speed
+        {4, 12, "FF 03 01 80 00 0F"},                               // above it: the fastest
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " speed " << c.speed);
@@ -182,7 +179,8 @@ TEST(LightingReportsTest, ProfileLightingByMode)
     }
     EXPECT_EQ((std::vector<std::string>{"FF 02", "FF 03 00 01", "FF 04 00 00 30 20 10", "FF 01"}),
               Hex(ProfileLighting(Profile(1, 5))));
-    EXPECT_EQ((std::vector<std::string>{"FF 02", "FF 03 00 01", "FF 04", "FF 01"}), Hex(ProfileLighting(Profile(3, 5))));
+    EXPECT_EQ((std::vector<std::string>{"FF 02", "FF 03 00 01", "FF 04", "FF 01"}),
+              Hex(ProfileLighting(Profile(3, 5))));
     for (int mode : {0, 7, 8, -1}) {
         SCOPED_TRACE(mode);
         EXPECT_TRUE(ProfileLighting(Profile(mode, 5)).empty());

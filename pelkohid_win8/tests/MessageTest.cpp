@@ -1,8 +1,7 @@
 // The service's message table: the registered profile-sync message, apply and commit, and the
 // messages answered without work.
-#include "pelkohid_win8/tests/ServiceProcess.h"
-
 #include "pelkohid_win8/ServiceMessages.h"
+#include "pelkohid_win8/tests/ServiceProcess.h"
 #include "public/ProgramMessages.h"
 #include "tools/wintest/WinTest.h"
 
@@ -41,8 +40,8 @@ TEST_F(MessageTest, DevSyncSelectsOnlyProfilesOfTheStoreRange)
         WPARAM code;
         LPARAM value;
         LRESULT result;
-        const char* selected;   // the profile byte sent, or null for no report
-        int profile;            // config.ini "Profile" afterwards
+        const char* selected;  // the profile byte sent, or null for no report
+        int profile;           // config.ini "Profile" afterwards
     };
     const Case cases[] = {
         {"select 1 only traces", DEV_SYNC_SELECT_PROFILE, 1, 0, nullptr, 0},

@@ -1,11 +1,10 @@
 // The reports the service sends, checked against the HID library's log: the profile apply (select,
 // block read-modify-write with its lighting, macros) and the lighting preview of the settings page.
-#include "pelkohid_win8/tests/ServiceProcess.h"
-
 #include "pelkohid_win8/ProfileData.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/SettingsFile.h"
 #include "pelkohid_win8/tests/ReportHex.h"
+#include "pelkohid_win8/tests/ServiceProcess.h"
 #include "public/ProgramMessages.h"
 #include "tools/wintest/WinTest.h"
 
@@ -112,13 +111,13 @@ TEST_F(ReportTest, ApplyWritesBackTheDeviceBlockWithTheServicesFields)
     }
     Headset(reply);
 
-    const std::vector<int> written = WrittenBlock(block, 0x01);   // polling-rate setting 2
+    const std::vector<int> written = WrittenBlock(block, 0x01);  // polling-rate setting 2
     const Lines expected = {
         std::string(kWrite) + "07 03 01",
         "read id=1 page=FF01 len=264 result=1 request=07 81 01 reply=" + HexBytes(block),
         std::string(kLed) + "FF 02",
         std::string(kLed) + "FF 03 00 01",
-        std::string(kLed) + "FF 04 00 00 FF 78",   // the default colour 0x78FF
+        std::string(kLed) + "FF 04 00 00 FF 78",  // the default colour 0x78FF
         std::string(kLed) + "FF 01",
         std::string(kWrite) + HexBytes(written),
     };
@@ -150,7 +149,7 @@ TEST_F(ReportTest, ApplySendsTheStoredProfilesLightingAndPollingRate)
         block.profile.LedSpeed = 10;
     });
     const Lines lines = ReportsOf(WM_KALVOR_APPLY_PROFILE, 0, 0, 0);
-    ASSERT_EQ(38u, lines.size());   // select, read, 35 lighting reports, write
+    ASSERT_EQ(38u, lines.size());  // select, read, 35 lighting reports, write
     EXPECT_EQ(std::string(kLed) + "FF 02", lines[2]);
     EXPECT_EQ(std::string(kLed) + "FF 03 01 80 00 1F", lines[3]);
     EXPECT_EQ(std::string(kLed) + "FF 04 7C 00", lines[35].substr(0, std::string(kLed).size() + 11));
@@ -176,11 +175,13 @@ TEST_F(ReportTest, LightingPreviewSendsItsSequenceAndAnswersThePage)
         const char* name;
         WPARAM mode;
         LPARAM colour;
-        Lines reports;    // empty: only the count is checked
+        Lines reports;  // empty: only the count is checked
         size_t count;
     };
     const Case cases[] = {
-        {"static", 1, 0x336699,
+        {"static",
+         1,
+         0x336699,
          {std::string(kLed) + "FF 02", std::string(kLed) + "FF 03 00 01", std::string(kLed) + "FF 04 00 00 99 66 33",
           std::string(kLed) + "FF 01"},
          4},

@@ -140,21 +140,20 @@ bool ServiceTest::Command(LPCSTR component, const std::string& lines)
 
 std::vector<std::string> ServiceTest::Log(LPCSTR component, const std::string& prefix) const
 {
-    return prefix.empty() ? standin::ReadLog(m_folder, component) : standin::LogLinesStarting(m_folder, component, prefix);
+    return prefix.empty() ? standin::ReadLog(m_folder, component)
+                          : standin::LogLinesStarting(m_folder, component, prefix);
 }
 
 bool ServiceTest::WaitForLog(LPCSTR component, const std::string& line, DWORD timeoutMs)
 {
-    return wintest::WaitFor([&] {
-        return !standin::LogLinesStarting(m_folder, component, line).empty();
-    }, timeoutMs);
+    return wintest::WaitFor([&] { return !standin::LogLinesStarting(m_folder, component, line).empty(); }, timeoutMs);
 }
 
 size_t ServiceTest::CountOf(LPCWSTR title, UINT message) const
 {
     const auto received = m_peers->Of(title);
-    return static_cast<size_t>(std::count_if(received.begin(), received.end(),
-                                             [&](const Received& r) { return r.message == message; }));
+    return static_cast<size_t>(
+        std::count_if(received.begin(), received.end(), [&](const Received& r) { return r.message == message; }));
 }
 
 bool ServiceTest::WaitForMessages(LPCWSTR title, UINT message, size_t count, DWORD timeoutMs)
@@ -177,22 +176,23 @@ int ServiceTest::ConfigInt(LPCWSTR section, LPCWSTR key, int def) const
 void ServiceTest::CreateDeviceKey()
 {
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                             nullptr, &key, nullptr));
+    ASSERT_EQ(
+        ERROR_SUCCESS,
+        RegCreateKeyExW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
     RegCloseKey(key);
 }
 
 bool ServiceTest::RegistryDword(LPCWSTR name, DWORD& value) const
 {
     DWORD size = sizeof(value);
-    return RegGetValueW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
-           ERROR_SUCCESS;
+    return RegGetValueW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, name, RRF_RT_REG_DWORD, nullptr, &value, &size)
+        == ERROR_SUCCESS;
 }
 
 void ServiceTest::ExpectPlugState(int expected) const
 {
     EXPECT_EQ(expected, ConfigInt(L"Setting", L"Plug"));
-    DWORD plug = 7;   // neither state, so a value that was not read shows
+    DWORD plug = 7;  // neither state, so a value that was not read shows
     EXPECT_TRUE(RegistryDword(L"DevicePlug", plug));
     EXPECT_EQ(static_cast<DWORD>(expected), plug);
 }
@@ -201,7 +201,8 @@ bool ServiceTest::RegistryString(LPCWSTR name, std::wstring& value) const
 {
     WCHAR text[64] = {};
     DWORD size = sizeof(text);
-    if (RegGetValueW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, DEVICE_REGISTRY_KEY, name, RRF_RT_REG_SZ, nullptr, text, &size)
+        != ERROR_SUCCESS)
         return false;
     value = text;
     return true;

@@ -6,8 +6,9 @@
 #include "outside/StandIn.h"
 #include "tools/wintest/ChildProcess.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -1,7 +1,6 @@
 // Start-up and shut-down of the service process: single instance, plug state at start, and the order
 // of the shut-down notices.
 #include "pelkohid_win8/tests/ServiceProcess.h"
-
 #include "public/ProgramMessages.h"
 #include "tools/wintest/WinTest.h"
 
@@ -59,8 +58,8 @@ TEST_F(ServiceStartTest, ClosingPostsToSettingsWindowsAndTrayBeforeMonitoringSto
     PostMessageW(Window(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitForMessages(TITLE_TRAY, WM_CLOSE, 1));
     EXPECT_TRUE(Log("tramblex", "close").empty()) << "monitoring stopped before the notices";
-    for (LPCWSTR title : {TITLE_SETTINGS_PAGE, TITLE_LAUNCH_PROGRAM, TITLE_MACRO_EDITOR, TITLE_SINGLE_KEY,
-                          TITLE_MANAGE_PROFILE}) {
+    for (LPCWSTR title :
+         {TITLE_SETTINGS_PAGE, TITLE_LAUNCH_PROGRAM, TITLE_MACRO_EDITOR, TITLE_SINGLE_KEY, TITLE_MANAGE_PROFILE}) {
         EXPECT_TRUE(WaitForMessages(title, WM_CLOSE, 1)) << title;
     }
     EXPECT_TRUE(WaitForLog("tramblex", "close"));

@@ -8,8 +8,9 @@
 #include "public/IniFile.h"
 #include "tools/wintest/WinTest.h"
 
-#include <gtest/gtest.h>
 #include <shlobj.h>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -37,7 +38,10 @@ protected:
 
     std::wstring Config() const { return m_data + L"VELMARO PRO\\config.ini"; }
     std::wstring ProfileFile(LPCWSTR name) const { return m_data + L"VELMARO PRO\\Profiles\\" + name + L".ini"; }
-    int ConfigInt(LPCWSTR section, LPCWSTR key) { return static_cast<int>(CIniFile(Config().c_str()).GetInt(section, key, -99)); }
+    int ConfigInt(LPCWSTR section, LPCWSTR key)
+    {
+        return static_cast<int>(CIniFile(Config().c_str()).GetInt(section, key, -99));
+    }
     static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     // First run as the service does it, then a reload of the live block.
@@ -97,7 +101,7 @@ TEST_F(StoreFilesTest, EmptyStoreGetsItsListsAndFirstProfile)
     EXPECT_EQ(0, ConfigInt(L"ProfileData", L"Mode_1"));
     EXPECT_EQ(0, ConfigInt(L"MyXlistIconInfo0", L"ProfileID"));
     EXPECT_EQ(CString(L"Profile 1"), CIniFile(Config().c_str()).GetString(L"MyXlistIconInfo0", L"ProfileName", L""));
-    EXPECT_EQ(-99, ConfigInt(L"Setting", L"Profile"));   // the first load writes nothing to [Setting]
+    EXPECT_EQ(-99, ConfigInt(L"Setting", L"Profile"));  // the first load writes nothing to [Setting]
 
     CIniFile profile(ProfileFile(L"Profile 1").c_str());
     EXPECT_EQ(13u, profile.GetInt(L"GROUP", L"EqSlider1", -1));
@@ -152,7 +156,7 @@ TEST_F(StoreFilesTest, ProfileRoundTripThroughWriteSettings)
     EXPECT_EQ(12, again->profile.MonitorValue);
     EXPECT_EQ(6, again->profile.LedState1);
     EXPECT_EQ(0x123456, again->profile.Led7Color[2]);
-    EXPECT_EQ(13, again->profile.EqMode);   // 0 is written as the manual curve
+    EXPECT_EQ(13, again->profile.EqMode);  // 0 is written as the manual curve
     EXPECT_STREQ(L"My curve", again->profile.EqManualname);
     EXPECT_STREQ(L"Link picture-3.jpg", again->profile.ProfileIcon);
     EXPECT_STREQ(L"Profile 1", again->profile.CurrentProfileName);
@@ -243,7 +247,8 @@ TEST_F(StoreFilesTest, NamesOutsideTheAnsiCodePageRoundTrip)
     _ProfileListItem read;
     GetProfileListItem(1, read);
     EXPECT_STREQ(kWideName, read.ProfileName);
-    EXPECT_EQ(CString(kWideName), CIniFile(ProfileFile(kWideName).c_str()).GetString(L"GROUP", L"CurrentProfileName", L""));
+    EXPECT_EQ(CString(kWideName),
+              CIniFile(ProfileFile(kWideName).c_str()).GetString(L"GROUP", L"CurrentProfileName", L""));
     EXPECT_TRUE(Exists(m_data + L"VELMARO PRO\\Equalizer\\" + kWideName + L".ini"));
 }
 

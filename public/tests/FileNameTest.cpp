@@ -7,7 +7,11 @@ namespace {
 
 TEST(FileNameTest, RefusesEverythingThatCouldLeaveTheFolder)
 {
-    struct Case { LPCWSTR name; BOOL safe; };
+    struct Case
+    {
+        LPCWSTR name;
+        BOOL safe;
+    };
     const Case cases[] = {
         {L"Profile 1", TRUE},
         {L"My EQ (loud) #2", TRUE},

@@ -11,11 +11,18 @@ namespace {
 class IniFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_folder = wintest::MakeTempFolder(L"ini"); ASSERT_FALSE(m_folder.empty()); }
+    void SetUp() override
+    {
+        m_folder = wintest::MakeTempFolder(L"ini");
+        ASSERT_FALSE(m_folder.empty());
+    }
     void TearDown() override { wintest::RemoveTree(m_folder); }
 
     CString PathOf(LPCWSTR name) const { return CString(m_folder.c_str()) + name; }
-    void WriteRaw(LPCWSTR name, const char* text) { ASSERT_TRUE(wintest::WriteFileBytes(std::wstring(PathOf(name)), text)); }
+    void WriteRaw(LPCWSTR name, const char* text)
+    {
+        ASSERT_TRUE(wintest::WriteFileBytes(std::wstring(PathOf(name)), text));
+    }
 
     std::wstring m_folder;
 };

@@ -70,11 +70,15 @@ TEST(KeyTablesTest, UsagesLeaveTheOutValueAloneWhenNotFound)
 
 TEST(KeyTablesTest, NamesByCodeModulo256)
 {
-    struct Case { int code; LPCWSTR name; };
+    struct Case
+    {
+        int code;
+        LPCWSTR name;
+    };
     const Case cases[] = {
-        {136, L"LCtrl"}, {20, L"A"}, {84, L"\\"}, {156, L"Win"}, {134, L"RShift"},
-        {101, L"NA"}, {115, L"NA"}, {120, L"NA"}, {123, L"NA"}, {124, L"NA"},
-        {256 + 17, L"1"}, {245, L"Right Windows"}, {29, L""}, {0, L""}, {-256 + 24, L"F1"},
+        {136, L"LCtrl"}, {20, L"A"},   {84, L"\\"},        {156, L"Win"}, {134, L"RShift"}, {101, L"NA"},
+        {115, L"NA"},    {120, L"NA"}, {123, L"NA"},       {124, L"NA"},  {256 + 17, L"1"}, {245, L"Right Windows"},
+        {29, L""},       {0, L""},     {-256 + 24, L"F1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -16,8 +16,8 @@ using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
 
 Window MakeWindow(LPCWSTR title, HWND parent = NULL)
 {
-    return Window(CreateWindowExW(0, L"STATIC", title, parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10,
-                                  parent, NULL, GetModuleHandleW(NULL), NULL));
+    return Window(CreateWindowExW(0, L"STATIC", title, parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent, NULL,
+                                  GetModuleHandleW(NULL), NULL));
 }
 
 // The posted messages of this number waiting for window, removed as they are counted.

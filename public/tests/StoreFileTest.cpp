@@ -1,7 +1,6 @@
 // Creating store files as UTF-16LE without ever touching a present file, and which text an older
 // 8-bit file can hold.
 #include "public/StoreFile.h"
-
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +29,8 @@ TEST_F(StoreFileTest, CreatesOnlyTheMarkAndLeavesPresentFilesAsTheyAre)
 
     const std::string ansi = "[GROUP]\r\nLedColor=5\r\n";
     const std::string unicode = kMark + std::string("[\0G\0]\0", 6);
-    const std::pair<LPCWSTR, std::string> present[] = {{L"ansi.ini", ansi}, {L"unicode.ini", unicode}, {L"empty.ini", ""}};
+    const std::pair<LPCWSTR, std::string> present[] = {
+        {L"ansi.ini", ansi}, {L"unicode.ini", unicode}, {L"empty.ini", ""}};
     for (const auto& file : present) {
         const std::wstring path = m_folder + file.first;
         ASSERT_TRUE(wintest::WriteFileBytes(path, file.second));

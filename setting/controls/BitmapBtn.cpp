@@ -48,17 +48,17 @@ bool ButtonAcceptsDrop(int dropMode, int number)
 }
 
 BEGIN_MESSAGE_MAP(CBitmapBtnBase, CButton)
-    ON_WM_KILLFOCUS()
-    ON_WM_MOUSEMOVE()
-    ON_WM_CAPTURECHANGED()
-    ON_WM_ERASEBKGND()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_TIMER()
-    ON_MESSAGE(WM_USER_OLE_DRAGOVER, OnOleDragOver)
-    ON_MESSAGE(WM_USER_OLE_DROP, OnOleDrop)
-    ON_MESSAGE(WM_USER_OLE_DROPEX, OnOleDropEx)
-    ON_MESSAGE(WM_USER_OLE_DRAGLEAVE, OnOleDragLeave)
+ON_WM_KILLFOCUS()
+ON_WM_MOUSEMOVE()
+ON_WM_CAPTURECHANGED()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_TIMER()
+ON_MESSAGE(WM_USER_OLE_DRAGOVER, OnOleDragOver)
+ON_MESSAGE(WM_USER_OLE_DROP, OnOleDrop)
+ON_MESSAGE(WM_USER_OLE_DROPEX, OnOleDropEx)
+ON_MESSAGE(WM_USER_OLE_DRAGLEAVE, OnOleDragLeave)
 END_MESSAGE_MAP()
 
 CBitmapBtnBase::CBitmapBtnBase() = default;
@@ -397,10 +397,22 @@ void CBitmapBtnBase::DrawFrameAndText(CDC* dc, const CRect& client, COLORREF tex
     const int w = client.Width(), h = client.Height();
     int x, y;
     switch (m_textMode) {
-    case 2: x = w / 2 - extent.cy / 2; y = h / 2 + extent.cx / 2; break;
-    case 3: x = w / 2 + extent.cy / 2; y = h / 2 - extent.cx / 2; break;
-    case 4: x = client.left; y = h / 2 - extent.cy / 2; break;
-    default: x = w / 2 - extent.cx / 2; y = h / 2 - extent.cy / 2; break;
+    case 2:
+        x = w / 2 - extent.cy / 2;
+        y = h / 2 + extent.cx / 2;
+        break;
+    case 3:
+        x = w / 2 + extent.cy / 2;
+        y = h / 2 - extent.cx / 2;
+        break;
+    case 4:
+        x = client.left;
+        y = h / 2 - extent.cy / 2;
+        break;
+    default:
+        x = w / 2 - extent.cx / 2;
+        y = h / 2 - extent.cy / 2;
+        break;
     }
     if (m_useTextRect && m_showText) {
         CRect box = m_textRect;
@@ -481,11 +493,18 @@ void CBitmapBtn3::DrawItem(LPDRAWITEMSTRUCT item)
     if (!m_toggle) {
         switch (DrawPushState(item->hDC, client, selected, disabled, colour)) {
         case PushState::On:
-        case PushState::Pressed: frame = 2; break;
+        case PushState::Pressed:
+            frame = 2;
+            break;
         case PushState::Hover:
-        case PushState::Resting: frame = 3; break;
-        case PushState::Disabled: frame = 1; break;
-        case PushState::Blank: break;
+        case PushState::Resting:
+            frame = 3;
+            break;
+        case PushState::Disabled:
+            frame = 1;
+            break;
+        case PushState::Blank:
+            break;
         }
     } else {
         if (m_on && disabled) {

@@ -90,7 +90,15 @@ protected:
     BOOL DrawnWithoutStates(CDC* dc, const CRect& client);
     // A push (not toggle) button's state picture, the state's text colour set where it has one;
     // Blank: pressed or hovered with m_noPressedOrHover, nothing drawn.
-    enum class PushState { On, Pressed, Hover, Disabled, Resting, Blank };
+    enum class PushState
+    {
+        On,
+        Pressed,
+        Hover,
+        Disabled,
+        Resting,
+        Blank
+    };
     PushState DrawPushState(HDC dc, const CRect& client, bool selected, bool disabled, COLORREF& colour);
     void DrawPicture(HDC dc, Gdiplus::Bitmap* picture, const CRect& client);
     void DrawFrameAndText(CDC* dc, const CRect& client, COLORREF textColour);

@@ -2,9 +2,9 @@
 #include "setting/controls/ClrEdit.h"
 
 BEGIN_MESSAGE_MAP(CClrEdit, CEdit)
-    ON_WM_CTLCOLOR_REFLECT()
-    ON_WM_ERASEBKGND()
-    ON_WM_KEYUP()
+ON_WM_CTLCOLOR_REFLECT()
+ON_WM_ERASEBKGND()
+ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 CClrEdit::~CClrEdit()

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr UINT kLeftBox = 0x8134;    // single line, vertically centred, end ellipsis, no clipping
+constexpr UINT kLeftBox = 0x8134;  // single line, vertically centred, end ellipsis, no clipping
 constexpr UINT kCentredBox = 0x8135;
 
 void DrawBitmap(CDC& dc, UINT id, int x, int y, int width, int height, COLORREF transparent, bool keyed)
@@ -49,18 +49,18 @@ void SplitMoveText(const CString& text, CString* before, CString* from)
 }
 
 BEGIN_MESSAGE_MAP(CListBoxEx, CListBox)
-    ON_WM_MOUSEMOVE()
-    ON_WM_MOUSELEAVE()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_RBUTTONUP()
-    ON_WM_MBUTTONDOWN()
-    ON_WM_KILLFOCUS()
-    ON_WM_SETFOCUS()
-    ON_WM_ENABLE()
-    ON_WM_VSCROLL()
-    ON_WM_ERASEBKGND()
-    ON_WM_CTLCOLOR_REFLECT()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_RBUTTONUP()
+ON_WM_MBUTTONDOWN()
+ON_WM_KILLFOCUS()
+ON_WM_SETFOCUS()
+ON_WM_ENABLE()
+ON_WM_VSCROLL()
+ON_WM_ERASEBKGND()
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 CListBoxEx::CListBoxEx()
@@ -158,7 +158,8 @@ void CListBoxEx::OnLButtonDown(UINT, CPoint)
         return;
     if (m_hotRow != -1 && m_hotRow != 0xFFFF)
         if (HWND parent = ::GetParent(m_hWnd))
-            ::PostMessageW(parent, WM_USER_LISTBOX_ITEM, MAKEWPARAM(m_hotRow, GetCurSel()), reinterpret_cast<LPARAM>(m_hWnd));
+            ::PostMessageW(parent, WM_USER_LISTBOX_ITEM, MAKEWPARAM(m_hotRow, GetCurSel()),
+                           reinterpret_cast<LPARAM>(m_hWnd));
     Default();
 }
 
@@ -168,7 +169,8 @@ void CListBoxEx::OnLButtonUp(UINT, CPoint)
         return;
     if (m_hotRow != -1 && m_hotRow != 0xFFFF)
         if (HWND parent = ::GetParent(m_hWnd))
-            ::PostMessageW(parent, WM_USER_LISTBOX_NOTIFY, static_cast<WPARAM>(m_hotRow), reinterpret_cast<LPARAM>(m_hWnd));
+            ::PostMessageW(parent, WM_USER_LISTBOX_NOTIFY, static_cast<WPARAM>(m_hotRow),
+                           reinterpret_cast<LPARAM>(m_hWnd));
     Default();
 }
 
@@ -183,7 +185,8 @@ void CListBoxEx::OnRButtonUp(UINT, CPoint point)
         if (m_rclickNotify) {
             DWORD_PTR data = GetItemData(row);
             if (data != static_cast<DWORD_PTR>(-1))
-                ::PostMessageW(m_rclickNotify, WM_USER_LISTBOX_RCLICK, static_cast<WPARAM>(row), static_cast<LPARAM>(data));
+                ::PostMessageW(m_rclickNotify, WM_USER_LISTBOX_RCLICK, static_cast<WPARAM>(row),
+                               static_cast<LPARAM>(data));
         } else if (HWND parent = ::GetParent(m_hWnd)) {
             ::PostMessageW(parent, WM_USER_LISTBOX_RCLICK, static_cast<WPARAM>(row), 0);
         }
@@ -272,7 +275,8 @@ void CListBoxEx::DrawItem(LPDRAWITEMSTRUCT item)
         }
     }
     COLORREF colour = m_text;
-    if (highlighted && (item->itemAction & ODA_FOCUS) && (item->itemState & ODS_FOCUS) && (item->itemState & ODS_SELECTED))
+    if (highlighted && (item->itemAction & ODA_FOCUS) && (item->itemState & ODS_FOCUS)
+        && (item->itemState & ODS_SELECTED))
         colour = m_selectedText;
     if (item->itemState & ODS_DISABLED)
         colour = ::GetSysColor(COLOR_BTNSHADOW);
@@ -314,7 +318,8 @@ void CListBoxEx::DrawDataRow(CDC& dc, int index, DWORD_PTR data, const CString& 
         if (picture.LoadBitmap(event)) {
             BITMAP info = {};
             picture.GetBitmap(&info);
-            DrawBitmap(dc, event, 44 + (75 - info.bmWidth) / 2, 4, info.bmWidth, info.bmHeight, RGB(255, 255, 255), true);
+            DrawBitmap(dc, event, 44 + (75 - info.bmWidth) / 2, 4, info.bmWidth, info.bmHeight, RGB(255, 255, 255),
+                       true);
         }
     }
     if (m_plainText) {

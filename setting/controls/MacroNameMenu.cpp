@@ -20,15 +20,15 @@ bool NameMenuAcceptsDrop(int dropMode, int number)
 }
 
 BEGIN_MESSAGE_MAP(CMacroNameMenu, CDialog)
-    ON_WM_CREATE()
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_WM_DESTROY()
-    ON_LBN_SELCHANGE(kNameListId, OnSelectionChange)
-    ON_LBN_DBLCLK(kNameListId, OnDoubleClick)
-    ON_MESSAGE(WM_USER_OLE_DRAGOVER, OnOleDragOver)
-    ON_MESSAGE(WM_USER_OLE_DROP, OnOleDrop)
-    ON_MESSAGE(WM_USER_OLE_DROPEX, OnOleDropEx)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_DESTROY()
+ON_LBN_SELCHANGE(kNameListId, OnSelectionChange)
+ON_LBN_DBLCLK(kNameListId, OnDoubleClick)
+ON_MESSAGE(WM_USER_OLE_DRAGOVER, OnOleDragOver)
+ON_MESSAGE(WM_USER_OLE_DROP, OnOleDrop)
+ON_MESSAGE(WM_USER_OLE_DROPEX, OnOleDropEx)
 END_MESSAGE_MAP()
 
 CMacroNameMenu::CMacroNameMenu(CWnd* owner) : CDialog(IDD_MACRO_NAME_MENU, owner), m_owner(owner) {}
@@ -36,7 +36,8 @@ CMacroNameMenu::CMacroNameMenu(CWnd* owner) : CDialog(IDD_MACRO_NAME_MENU, owner
 void CMacroNameMenu::LoadMenuPicture()
 {
     m_visibleRows = m_names ? static_cast<int>(std::min<INT_PTR>(m_names->GetCount(), kMaxVisibleNames)) : 0;
-    CString path = CString(ModuleFolder()) + L"skins\\" + (m_pictureVariant == 0 ? L"button_menu_n.jpg" : L"button_menu_n3.jpg");
+    CString path =
+        CString(ModuleFolder()) + L"skins\\" + (m_pictureVariant == 0 ? L"button_menu_n.jpg" : L"button_menu_n3.jpg");
     CSize size(0, 0);
     LoadPictureFile(path, m_picture, size);
     MoveWindow(m_x, m_y, size.cx, kNameRowHeight * m_visibleRows + 2, TRUE);
@@ -119,7 +120,8 @@ void CMacroNameMenu::OnSelectionChange()
         return;
     if (m_listMode == 2)
         ::PostMessageW(owner, WM_USER_MENU_SELECT, static_cast<WPARAM>(selected), 0);
-    ::PostMessageW(owner, m_listMode == 3 ? WM_USER_MENU_SELECT : WM_USER_MENU_SELECT_ALT, static_cast<WPARAM>(selected), 0);
+    ::PostMessageW(owner, m_listMode == 3 ? WM_USER_MENU_SELECT : WM_USER_MENU_SELECT_ALT,
+                   static_cast<WPARAM>(selected), 0);
 }
 
 LRESULT CMacroNameMenu::OnDragOverData(WPARAM info, LPARAM)
@@ -141,7 +143,8 @@ LRESULT CMacroNameMenu::OnDropData(WPARAM info, LPARAM)
     if (!NameMenuAcceptsDrop(m_dropMode, number))
         return FALSE;
     if (HWND parent = ::GetParent(m_hWnd))
-        ::PostMessageW(parent, m_dropMode == 1 ? WM_USER_BTN_DROP_FUNCTION : WM_USER_BTN_DROP_KEY, static_cast<WPARAM>(number), m_number);
+        ::PostMessageW(parent, m_dropMode == 1 ? WM_USER_BTN_DROP_FUNCTION : WM_USER_BTN_DROP_KEY,
+                       static_cast<WPARAM>(number), m_number);
     return TRUE;
 }
 

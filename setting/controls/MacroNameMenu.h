@@ -6,8 +6,8 @@
 #include "setting/controls/ListBoxEx.h"
 #include "setting/controls/OleDropTargetEx.h"
 
-constexpr UINT WM_USER_MENU_SELECT = 0x501;      // index of the selected row, 0
-constexpr UINT WM_USER_MENU_SELECT_ALT = 0x3414; // index of the selected row, 0
+constexpr UINT WM_USER_MENU_SELECT = 0x501;       // index of the selected row, 0
+constexpr UINT WM_USER_MENU_SELECT_ALT = 0x3414;  // index of the selected row, 0
 constexpr UINT kNameListId = 4113;
 constexpr int kNameRowHeight = 16;
 constexpr int kMaxVisibleNames = 6;

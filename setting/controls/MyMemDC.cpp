@@ -1,8 +1,7 @@
 // The one-paint memory DC.
 #include "setting/controls/MyMemDC.h"
 
-CMyMemDC::CMyMemDC(CDC* target)
-    : m_target(target), m_offScreen(target->GetDeviceCaps(TECHNOLOGY) != DT_RASPRINTER)
+CMyMemDC::CMyMemDC(CDC* target) : m_target(target), m_offScreen(target->GetDeviceCaps(TECHNOLOGY) != DT_RASPRINTER)
 {
     if (!m_offScreen) {
         // Borrowed: the target keeps the handle, this object only draws through it.
@@ -19,7 +18,8 @@ CMyMemDC::CMyMemDC(CDC* target)
 CMyMemDC::~CMyMemDC()
 {
     if (m_offScreen) {
-        m_target->BitBlt(m_area.left, m_area.top, m_area.Width(), m_area.Height(), this, m_area.left, m_area.top, SRCCOPY);
+        m_target->BitBlt(m_area.left, m_area.top, m_area.Width(), m_area.Height(), this, m_area.left, m_area.top,
+                         SRCCOPY);
         ::SelectObject(m_hDC, m_previous);
     } else {
         m_hDC = nullptr;

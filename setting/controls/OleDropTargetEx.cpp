@@ -42,7 +42,8 @@ BOOL COleDropTargetEx::OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect
     return static_cast<BOOL>(Send(wnd, WM_USER_OLE_DROP, &info));
 }
 
-DROPEFFECT COleDropTargetEx::OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT defaultEffect, DROPEFFECT list, CPoint point)
+DROPEFFECT COleDropTargetEx::OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT defaultEffect, DROPEFFECT list,
+                                      CPoint point)
 {
     COleDropInfo info;
     info.m_pDataObject = data;

@@ -19,7 +19,7 @@ public:
     DWORD m_dwKeyState = 0;       // MK_ flags; 0 for drop and drop-ex
     DROPEFFECT m_dropEffect = 0;  // drop: the effect chosen; drop-ex: the default effect
     DROPEFFECT m_dropEffectList = 0;
-    CPoint m_point;               // client coordinates of the target window
+    CPoint m_point;  // client coordinates of the target window
 };
 
 class COleDropTargetEx : public COleDropTarget
@@ -29,6 +29,7 @@ public:
     DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point) override;
     DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keyState, CPoint point) override;
     BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
-    DROPEFFECT OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT defaultEffect, DROPEFFECT list, CPoint point) override;
+    DROPEFFECT OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT defaultEffect, DROPEFFECT list,
+                        CPoint point) override;
     void OnDragLeave(CWnd* wnd) override;
 };

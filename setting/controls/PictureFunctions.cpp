@@ -62,7 +62,8 @@ void LoadPictureFile(LPCWSTR path, CBitmap& bitmap, CSize& size)
     short type = PICTYPE_UNINITIALIZED;
     HBITMAP copy = nullptr;
     if (SUCCEEDED(picture->get_Type(&type)) && type == PICTYPE_BITMAP && SUCCEEDED(picture->get_Handle(&handle)))
-        copy = static_cast<HBITMAP>(::CopyImage(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), IMAGE_BITMAP, 0, 0, 0));
+        copy = static_cast<HBITMAP>(
+            ::CopyImage(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)), IMAGE_BITMAP, 0, 0, 0));
     picture->Release();
     if (!copy)
         return;

@@ -3,7 +3,6 @@
 
 #include "setting/controls/PictureFunctions.h"
 
-
 namespace {
 
 const WCHAR kClassName[] = L"Rgn Button";
@@ -49,8 +48,8 @@ HRGN RegionFromBmpBytes(const std::string& bytes, SIZE* size)
     if (file.type != 0x4D42 || info.biSize != sizeof(BITMAPINFOHEADER))
         return nullptr;
     // Only 24-bit bottom-up rows are read; anything else keeps the window rectangular.
-    if (info.biBitCount != 24 || info.biCompression != BI_RGB || info.biWidth <= 0 || info.biHeight <= 0 ||
-        info.biWidth > 0x7FFF || info.biHeight > 0x7FFF)
+    if (info.biBitCount != 24 || info.biCompression != BI_RGB || info.biWidth <= 0 || info.biHeight <= 0
+        || info.biWidth > 0x7FFF || info.biHeight > 0x7FFF)
         return nullptr;
     const unsigned long long stride = (static_cast<unsigned long long>(info.biWidth) * 3 + 3) & ~3ULL;
     const unsigned long long first = file.offBits ? file.offBits : sizeof(file) + sizeof(info);
@@ -81,12 +80,12 @@ void UnregisterRgnButtonClass()
 }
 
 BEGIN_MESSAGE_MAP(CRgnWnd, CWnd)
-    ON_WM_PAINT()
-    ON_WM_CREATE()
-    ON_WM_LBUTTONDOWN()
-    AFX_MOUSE_(WM_LBUTTONDBLCLK, OnLButtonDown)
-    ON_WM_LBUTTONUP()
-    ON_WM_MOUSEMOVE()
+ON_WM_PAINT()
+ON_WM_CREATE()
+ON_WM_LBUTTONDOWN()
+AFX_MOUSE_(WM_LBUTTONDBLCLK, OnLButtonDown)
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 BOOL CRgnWnd::PreCreateWindow(CREATESTRUCT& cs)
@@ -178,12 +177,12 @@ void CRgnWnd::OnLButtonUp(UINT, CPoint)
 }
 
 BEGIN_MESSAGE_MAP(CRgnButton, CRgnWnd)
-    ON_WM_LBUTTONUP()
-    ON_WM_MOUSEMOVE()
-    ON_WM_PAINT()
-    ON_WM_TIMER()
-    ON_WM_LBUTTONDOWN()
-    AFX_MOUSE_(WM_LBUTTONDBLCLK, OnLButtonDown)
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+AFX_MOUSE_(WM_LBUTTONDBLCLK, OnLButtonDown)
 END_MESSAGE_MAP()
 
 CRgnButton::~CRgnButton()
@@ -261,7 +260,11 @@ void CRgnButton::OnPaint()
         m_state = 3;
     else if (m_state == 3)
         m_state = 0;
-    HBITMAP shown = m_on ? m_down : m_state == 1 ? m_hover : m_state == 2 ? m_down : m_state == 3 ? m_disabled : m_normal;
+    HBITMAP shown = m_on ? m_down
+        : m_state == 1   ? m_hover
+        : m_state == 2   ? m_down
+        : m_state == 3   ? m_disabled
+                         : m_normal;
     if (!shown)
         return;
     BITMAP info = {};

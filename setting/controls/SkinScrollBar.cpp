@@ -24,23 +24,29 @@ private:
     HGDIOBJ m_old;
 };
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSkinScrollBar, CScrollBar)
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_MESSAGE(SBM_SETSCROLLINFO, OnSetScrollInfo)
-    ON_MESSAGE(SBM_GETSCROLLINFO, OnGetScrollInfo)
-    ON_WM_LBUTTONDOWN()
-    ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
-    ON_WM_TIMER()
-    ON_WM_MOUSEMOVE()
-    ON_WM_MOUSELEAVE()
-    ON_WM_LBUTTONUP()
-    ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_MESSAGE(SBM_SETSCROLLINFO, OnSetScrollInfo)
+ON_MESSAGE(SBM_GETSCROLLINFO, OnGetScrollInfo)
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+ON_WM_TIMER()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_LBUTTONUP()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CSkinScrollBar::CSkinScrollBar()
@@ -109,16 +115,20 @@ void CSkinScrollBar::DrawThumb(HDC dc, const RECT& source, const RECT& destinati
         return;
     SkinDC skin(dc, m_skin);
     if (IsVertical()) {
-        ::BitBlt(dc, destination.left, destination.top, Width(destination), kThumbEnd, skin, source.left, source.top, SRCCOPY);
+        ::BitBlt(dc, destination.left, destination.top, Width(destination), kThumbEnd, skin, source.left, source.top,
+                 SRCCOPY);
         ::BitBlt(dc, destination.left, destination.bottom - kThumbEnd, Width(destination), kThumbEnd, skin, source.left,
                  source.bottom - kThumbEnd, SRCCOPY);
-        TileBlt(dc, RECT{destination.left, destination.top + kThumbEnd, destination.right, destination.bottom - kThumbEnd},
+        TileBlt(dc,
+                RECT{destination.left, destination.top + kThumbEnd, destination.right, destination.bottom - kThumbEnd},
                 RECT{source.left, source.top + kThumbEnd, source.right, source.bottom - kThumbEnd});
     } else {
-        ::BitBlt(dc, destination.left, destination.top, kThumbEnd, Height(destination), skin, source.left, source.top, SRCCOPY);
+        ::BitBlt(dc, destination.left, destination.top, kThumbEnd, Height(destination), skin, source.left, source.top,
+                 SRCCOPY);
         ::BitBlt(dc, destination.right - kThumbEnd, destination.top, kThumbEnd, Height(destination), skin,
                  source.right - kThumbEnd, source.top, SRCCOPY);
-        TileBlt(dc, RECT{destination.left + kThumbEnd, destination.top, destination.right - kThumbEnd, destination.bottom},
+        TileBlt(dc,
+                RECT{destination.left + kThumbEnd, destination.top, destination.right - kThumbEnd, destination.bottom},
                 RECT{source.left + kThumbEnd, source.top, source.right - kThumbEnd, source.bottom});
     }
 }
@@ -154,7 +164,8 @@ void CSkinScrollBar::Paint()
             if (Width(place) == m_w && Height(place) == m_w)
                 ::BitBlt(dc, place.left, place.top, m_w, m_w, skin, cell.left, cell.top, SRCCOPY);
             else
-                ::StretchBlt(dc, place.left, place.top, Width(place), Height(place), skin, cell.left, cell.top, m_w, m_w, SRCCOPY);
+                ::StretchBlt(dc, place.left, place.top, Width(place), Height(place), skin, cell.left, cell.top, m_w,
+                             m_w, SRCCOPY);
         }
         // The track and thumb from the top w x w squares of their cells.
         RECT track = GetPartImageRect(PART_PAGE_UP, 0), thumb = GetPartImageRect(PART_THUMB, 0);
@@ -169,7 +180,8 @@ void CSkinScrollBar::Paint()
 void CSkinScrollBar::Notify(int code, int position)
 {
     if (HWND parent = ::GetParent(m_hWnd))
-        ::SendMessageW(parent, IsVertical() ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(m_hWnd));
+        ::SendMessageW(parent, IsVertical() ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, position),
+                       reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CSkinScrollBar::OnButtonDown(CPoint point)
@@ -245,9 +257,15 @@ void CSkinScrollBar::OnMove(CPoint point, bool fromLeave)
             // The strip the old thumb covered and the new one does not, then the thumb at its new place.
             RECT strip = old;
             if (IsVertical()) {
-                if (now.top > old.top) strip.bottom = std::min(now.top, old.bottom); else strip.top = std::max(now.bottom, old.top);
+                if (now.top > old.top)
+                    strip.bottom = std::min(now.top, old.bottom);
+                else
+                    strip.top = std::max(now.bottom, old.top);
             } else {
-                if (now.left > old.left) strip.right = std::min(now.left, old.right); else strip.left = std::max(now.right, old.left);
+                if (now.left > old.left)
+                    strip.right = std::min(now.left, old.right);
+                else
+                    strip.left = std::max(now.right, old.left);
             }
             TileBlt(dc, strip, GetPartImageRect(PART_PAGE_UP, 0));
             DrawThumb(dc, GetPartImageRect(PART_THUMB, 1), now);
@@ -314,8 +332,10 @@ LRESULT CSkinScrollBar::OnSetScrollInfo(WPARAM redraw, LPARAM lParam)
     auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
     if (!info)
         return 0;
-    if (info->fMask & SIF_PAGE) m_info.nPage = info->nPage;
-    if (info->fMask & SIF_POS) m_info.nPos = info->nPos;
+    if (info->fMask & SIF_PAGE)
+        m_info.nPage = info->nPage;
+    if (info->fMask & SIF_POS)
+        m_info.nPos = info->nPos;
     if (info->fMask & SIF_RANGE) {
         m_info.nMin = info->nMin;
         m_info.nMax = info->nMax;
@@ -333,9 +353,12 @@ LRESULT CSkinScrollBar::OnGetScrollInfo(WPARAM, LPARAM lParam)
     auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
     if (!info)
         return 0;
-    if (info->fMask & SIF_PAGE) info->nPage = m_info.nPage;
-    if (info->fMask & SIF_POS) info->nPos = m_info.nPos;
-    if (info->fMask & SIF_TRACKPOS) info->nTrackPos = m_info.nTrackPos;
+    if (info->fMask & SIF_PAGE)
+        info->nPage = m_info.nPage;
+    if (info->fMask & SIF_POS)
+        info->nPos = m_info.nPos;
+    if (info->fMask & SIF_TRACKPOS)
+        info->nTrackPos = m_info.nTrackPos;
     if (info->fMask & SIF_RANGE) {
         info->nMin = m_info.nMin;
         info->nMax = m_info.nMax;

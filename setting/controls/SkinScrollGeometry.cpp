@@ -54,12 +54,29 @@ void SkinScrollPartRange(const SkinScrollState& s, int part, int* start, int* en
 {
     SkinScrollLayout l = LayOutSkinScroll(s);
     switch (part) {
-    case PART_LINE_UP: *start = 0; *end = l.arrow; break;
-    case PART_PAGE_UP: *start = l.arrow; *end = l.thumbStart; break;
-    case PART_THUMB: *start = l.thumbStart; *end = l.thumbStart + l.thumbLength; break;
-    case PART_PAGE_DOWN: *start = l.thumbStart + l.thumbLength; *end = s.length - l.arrow; break;
-    case PART_LINE_DOWN: *start = s.length - l.arrow; *end = s.length; break;
-    default: *start = *end = 0; break;
+    case PART_LINE_UP:
+        *start = 0;
+        *end = l.arrow;
+        break;
+    case PART_PAGE_UP:
+        *start = l.arrow;
+        *end = l.thumbStart;
+        break;
+    case PART_THUMB:
+        *start = l.thumbStart;
+        *end = l.thumbStart + l.thumbLength;
+        break;
+    case PART_PAGE_DOWN:
+        *start = l.thumbStart + l.thumbLength;
+        *end = s.length - l.arrow;
+        break;
+    case PART_LINE_DOWN:
+        *start = s.length - l.arrow;
+        *end = s.length;
+        break;
+    default:
+        *start = *end = 0;
+        break;
     }
 }
 

@@ -27,8 +27,8 @@ struct SkinScrollState
 
 struct SkinScrollLayout
 {
-    int arrow;  // a
-    int thumbStart;  // s
+    int arrow;        // a
+    int thumbStart;   // s
     int thumbLength;  // t, 0 when no thumb is drawn
     int freeLength;
 };
@@ -48,12 +48,12 @@ int SkinScrollDragPosition(const SkinScrollState& state, int startPosition, int 
 // it (the frame's coordinates: the control's limit window sits at the frame's origin) and the corner.
 struct SkinScrollFrameLayout
 {
-    RECT client;          // the control's new client rectangle
-    bool vertical;        // the vertical bar is shown at verticalBar
+    RECT client;    // the control's new client rectangle
+    bool vertical;  // the vertical bar is shown at verticalBar
     RECT verticalBar;
-    bool horizontal;      // the horizontal bar is shown at horizontalBar
+    bool horizontal;  // the horizontal bar is shown at horizontalBar
     RECT horizontalBar;
-    int corner;           // the square between two bars: 0 none, 1 bottom left, 2 bottom right
+    int corner;  // the square between two bars: 0 none, 1 bottom left, 2 bottom right
 };
 
 // client: the rectangle the control's own WM_NCCALCSIZE gave; w: the skinned bar's thickness; system:

@@ -14,7 +14,8 @@ CSkinScrollWnd* FrameOf(HWND wnd)
 
 bool DiffersFrom(const SCROLLINFO& control, const SCROLLINFO& bar)
 {
-    return control.nMax != bar.nMax || control.nMin != bar.nMin || control.nPos != bar.nPos || control.nPage != bar.nPage;
+    return control.nMax != bar.nMax || control.nMin != bar.nMin || control.nPos != bar.nPos
+        || control.nPage != bar.nPage;
 }
 
 // Sets the control's scroll state of one direction into its skinned bar when they differ.
@@ -135,13 +136,13 @@ LRESULT CALLBACK SkinScrollControlProc(HWND wnd, UINT message, WPARAM wParam, LP
 }
 
 BEGIN_MESSAGE_MAP(CSkinScrollWnd, CWnd)
-    ON_MESSAGE(WM_USER_SKINSCROLL_LAYOUT, OnLayout)
-    ON_WM_SIZE()
-    ON_WM_VSCROLL()
-    ON_WM_HSCROLL()
-    ON_WM_TIMER()
-    ON_WM_PAINT()
-    ON_WM_DESTROY()
+ON_MESSAGE(WM_USER_SKINSCROLL_LAYOUT, OnLayout)
+ON_WM_SIZE()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
+ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BOOL CSkinScrollWnd::HookControl(HWND control, HBITMAP skin)
@@ -175,8 +176,10 @@ BOOL CSkinScrollWnd::HookControl(HWND control, HBITMAP skin)
     }
     const int id = ::GetDlgCtrlID(control);
     CreateEx(exStyle, FrameClass(), L"SkinScrollBarFrame", style, frameRect.left, frameRect.top,
-             frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
-    m_limit.CreateEx(0, FrameClass(), L"LIMIT", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(200));
+             frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, parent,
+             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+    m_limit.CreateEx(0, FrameClass(), L"LIMIT", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
+                     reinterpret_cast<HMENU>(200));
     m_horizontal.Create(WS_CHILD | SBS_HORZ, CRect(0, 0, 0, 0), this, 100);
     m_vertical.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 0, 0), this, 101);
     m_horizontal.SetSkinBitmap(skin);
@@ -185,8 +188,10 @@ BOOL CSkinScrollWnd::HookControl(HWND control, HBITMAP skin)
     ::SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::MoveWindow(control, inner.left, inner.top, inner.right, inner.bottom, TRUE);
     m_limit.MoveWindow(&inner, TRUE);
-    m_controlProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SkinScrollControlProc)));
-    m_limitProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(m_limit.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SkinScrollLimitProc)));
+    m_controlProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SkinScrollControlProc)));
+    m_limitProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(m_limit.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SkinScrollLimitProc)));
     ::SetWindowLongPtrW(m_limit.m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     // The control lays out its bars again with the hooked procedure in place.
     ::SetWindowPos(control, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);

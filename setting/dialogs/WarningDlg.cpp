@@ -27,16 +27,15 @@ Gdiplus::Bitmap* LoadSkinPicture(const CString& folder, const CString& name)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWarningDlg, CDialog)
-    ON_WM_PAINT()
-    ON_WM_CREATE()
-    ON_WM_ERASEBKGND()
-    ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_CREATE()
+ON_WM_ERASEBKGND()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CWarningDlg::CWarningDlg(CWnd* parent, CString firstText, CString secondText, int style)
     : CDialog(IDD_WARNING, parent), m_style(style), m_secondText(secondText), m_firstText(firstText)
-{
-}
+{}
 
 CWarningDlg::~CWarningDlg()
 {
@@ -82,7 +81,8 @@ int CWarningDlg::OnCreate(LPCREATESTRUCT)
         CreateButton(m_cancel, keys.cancelKey, skinFile, hovered, pressed, disabled);
     _SkinItemInfo label = {};
     ParseSkinItem(ini.GetString(L"BUTTONPOS", L"4", L""), label);
-    m_label.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(label.left, label.top, label.right, label.bottom), this, 0);
+    m_label.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(label.left, label.top, label.right, label.bottom),
+                   this, 0);
     m_label.SetBitmaps(m_background, m_background, m_background, m_background, label.left, label.top,
                        label.right - label.left, label.bottom - label.top);
     m_label.m_fontHeight = 22;
@@ -109,8 +109,10 @@ void CWarningDlg::CreateButton(CBitmapBtn& button, LPCWSTR key, const CString& s
     CIniFile ini(skinFile);
     _SkinItemInfo item = {};
     ParseSkinItem(ini.GetString(L"BUTTONPOS", key, L""), item);
-    button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(item.left, item.top, item.right, item.bottom), this, 0);
-    button.SetBitmaps(m_background, over, down, disabled, item.left, item.top, item.right - item.left, item.bottom - item.top);
+    button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(item.left, item.top, item.right, item.bottom), this,
+                  0);
+    button.SetBitmaps(m_background, over, down, disabled, item.left, item.top, item.right - item.left,
+                      item.bottom - item.top);
     if (button.m_on != item.flag) {
         button.m_on = item.flag;
         button.Invalidate();

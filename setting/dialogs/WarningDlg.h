@@ -12,8 +12,8 @@ class Bitmap;
 // The skin keys of one style: [Screen] shape key and picture-key suffix, [BUTTONPOS] keys of its buttons.
 struct WarningStyleKeys
 {
-    LPCWSTR shapeKey;   // null: no shape and no pictures
-    LPCWSTR suffix;     // appended to "Main", "Down", "Over", "Disable"
+    LPCWSTR shapeKey;  // null: no shape and no pictures
+    LPCWSTR suffix;    // appended to "Main", "Down", "Over", "Disable"
     LPCWSTR okKey;
     LPCWSTR cancelKey;  // null: the style has no Cancel button
 };

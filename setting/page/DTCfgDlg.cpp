@@ -1,13 +1,12 @@
 // The settings page frame: dark skin background, drags the launcher window by its background.
 #include "setting/page/DTCfgDlg.h"
 
+#include "public/ProgramMessages.h"
 #include "setting/page/resource.h"
 
-#include "public/ProgramMessages.h"
-
 BEGIN_MESSAGE_MAP(CDTCfgDlg, CDialog)
-    ON_WM_ERASEBKGND()
-    ON_WM_LBUTTONDOWN()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CDTCfgDlg::CDTCfgDlg() : CDialog(IDD_SETTING_PAGE) {}

@@ -1,11 +1,10 @@
 // Resetting, repairing and comparing profiles; the module-wide blocks and lists.
 #include "setting/store/ProfileRecords.h"
-
 #include "setting/store/ProfileTables.h"
 
 #include <cstring>
-#include <iterator>
 #include <cwchar>
+#include <iterator>
 
 _SettingBlock g_SettingBlock;
 _SettingBlock g_SavedSettingBlock;
@@ -31,9 +30,9 @@ bool SameInts(const int (&a)[N], const int (&b)[N])
 // Field by field, so padding and what follows a terminator never count.
 bool SameKeyAssign(const _KeyAssignInfo& a, const _KeyAssignInfo& b)
 {
-    return a.parameter == b.parameter && a.type == b.type && a.count == b.count &&
-           memcmp(a.keyData, b.keyData, sizeof(a.keyData)) == 0 && SameText(a.macroName, b.macroName) &&
-           SameText(a.picturePath, b.picturePath) && SameText(a.programPath, b.programPath);
+    return a.parameter == b.parameter && a.type == b.type && a.count == b.count
+        && memcmp(a.keyData, b.keyData, sizeof(a.keyData)) == 0 && SameText(a.macroName, b.macroName)
+        && SameText(a.picturePath, b.picturePath) && SameText(a.programPath, b.programPath);
 }
 
 }  // namespace
@@ -95,12 +94,11 @@ int CompareProfiles(const _ProfileInfo& a, const _ProfileInfo& b)
     if (!SameText(a.CurrentProfileName, b.CurrentProfileName))
         mask |= PROFILE_DIFF_NAME;
 
-    bool mouse = a.OFASensitivity != b.OFASensitivity || a.MouseSpeedX != b.MouseSpeedX ||
-                 a.MouseSpeedY != b.MouseSpeedY || a.AccelerationEnabled != b.AccelerationEnabled ||
-                 a.XYSensitivityEnabled != b.XYSensitivityEnabled || a.ANGLE != b.ANGLE ||
-                 a.SNIPERENABLE != b.SNIPERENABLE || a.DPIENABLE != b.DPIENABLE ||
-                 a.SNIPERXDPI != b.SNIPERXDPI || a.SNIPERYDPI != b.SNIPERYDPI || a.SNIPERDPI != b.SNIPERDPI ||
-                 a.LIFT != b.LIFT;
+    bool mouse = a.OFASensitivity != b.OFASensitivity || a.MouseSpeedX != b.MouseSpeedX
+        || a.MouseSpeedY != b.MouseSpeedY || a.AccelerationEnabled != b.AccelerationEnabled
+        || a.XYSensitivityEnabled != b.XYSensitivityEnabled || a.ANGLE != b.ANGLE || a.SNIPERENABLE != b.SNIPERENABLE
+        || a.DPIENABLE != b.DPIENABLE || a.SNIPERXDPI != b.SNIPERXDPI || a.SNIPERYDPI != b.SNIPERYDPI
+        || a.SNIPERDPI != b.SNIPERDPI || a.LIFT != b.LIFT;
     for (int i = 0; i < 4; ++i) {
         const _DPIStage& sa = a.DPIStageValue[i];
         const _DPIStage& sb = b.DPIStageValue[i];
@@ -109,11 +107,10 @@ int CompareProfiles(const _ProfileInfo& a, const _ProfileInfo& b)
     if (mouse)
         mask |= PROFILE_DIFF_MOUSE;
 
-    const bool lighting = a.LedState1 != b.LedState1 || a.LedSpeed != b.LedSpeed || a.LedColor != b.LedColor ||
-                          !SameInts(a.LedBColor, b.LedBColor) || !SameInts(a.Led2Color, b.Led2Color) ||
-                          !SameInts(a.Led5Color, b.Led5Color) || !SameInts(a.Led7Color, b.Led7Color) ||
-                          a.FlashState1 != b.FlashState1 || a.LedState2 != b.LedState2 ||
-                          a.LedColor2 != b.LedColor2 || a.FlashState2 != b.FlashState2;
+    const bool lighting = a.LedState1 != b.LedState1 || a.LedSpeed != b.LedSpeed || a.LedColor != b.LedColor
+        || !SameInts(a.LedBColor, b.LedBColor) || !SameInts(a.Led2Color, b.Led2Color)
+        || !SameInts(a.Led5Color, b.Led5Color) || !SameInts(a.Led7Color, b.Led7Color) || a.FlashState1 != b.FlashState1
+        || a.LedState2 != b.LedState2 || a.LedColor2 != b.LedColor2 || a.FlashState2 != b.FlashState2;
     if (lighting)
         mask |= PROFILE_DIFF_LIGHTING;
     return mask;

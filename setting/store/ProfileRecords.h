@@ -12,8 +12,8 @@ struct _KeyAssignInfo
 {
     int parameter;
     BYTE type;
-    BYTE count;                        // how much of keyData is in use
-    BYTE keyData[KEY_DATA_BYTES];      // key events: state (0x80 down, 0 up), 5, HID keyboard usage
+    BYTE count;                    // how much of keyData is in use
+    BYTE keyData[KEY_DATA_BYTES];  // key events: state (0x80 down, 0 up), 5, HID keyboard usage
     WCHAR macroName[MACRO_NAME_CHARS];
     WCHAR picturePath[STORE_NAME_CHARS];
     WCHAR programPath[STORE_NAME_CHARS];
@@ -61,8 +61,8 @@ struct _ProfileInfo
     int NoiseConcellationSW;
     int MicInValue;
     int MonitorValue;
-    int MonitorSW;                     // 1 on, 0 muted
-    int EqMode;                        // 1 to 12 a preset, 13 the manual curve
+    int MonitorSW;  // 1 on, 0 muted
+    int EqMode;     // 1 to 12 a preset, 13 the manual curve
     WCHAR EqManualname[EQ_MANUAL_NAME_CHARS];
     int EqSlider[EQ_BAND_COUNT];
 };
@@ -73,7 +73,7 @@ static_assert(sizeof(_ProfileInfo::DPIStageValue) == 84, "DPIStageValue is 21 32
 struct _SettingBlock
 {
     int MouseButtons;
-    int Profile;                       // current device mode, 0 to 5
+    int Profile;  // current device mode, 0 to 5
     int PollingRate;
     int TrayEnabled;
     _ProfileInfo profile;
@@ -121,7 +121,7 @@ int CheckProfileData(BOOL reset, _ProfileInfo& profile, int index);
 
 // Bits of the CompareProfiles mask.
 constexpr int PROFILE_DIFF_MOUSE = 0x01;
-constexpr int PROFILE_DIFF_KEYS = 0x02;      // when set, it is the only bit
+constexpr int PROFILE_DIFF_KEYS = 0x02;  // when set, it is the only bit
 constexpr int PROFILE_DIFF_LIGHTING = 0x20;
 constexpr int PROFILE_DIFF_NAME = 0x40;
 

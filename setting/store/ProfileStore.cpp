@@ -141,7 +141,8 @@ void CreateDefaultFiles()
     const bool firstRun = !FileExists(config);
 
     const CString data = DataFolder();
-    const LPCWSTR folders[] = {STORE_FOLDER_MACROS, STORE_FOLDER_PROFILES, STORE_FOLDER_EQUALIZER, STORE_FOLDER_PICTURES};
+    const LPCWSTR folders[] = {STORE_FOLDER_MACROS, STORE_FOLDER_PROFILES, STORE_FOLDER_EQUALIZER,
+                               STORE_FOLDER_PICTURES};
     for (LPCWSTR folder : folders)
         CreateFolderTree(data + folder);
 

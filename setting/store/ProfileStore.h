@@ -27,7 +27,7 @@ void WriteSettings(const _SettingBlock& block);
 int GetPlugState();            // [Setting] "Plug", 0 when missing
 int GetCurrentProfileIndex();  // [Setting] "Profile", 0 when missing
 
-int GetProfileListCount();     // -1 when missing
+int GetProfileListCount();  // -1 when missing
 void SetProfileListCount(int count);
 int GetModeProfile(int mode);  // list entry of device mode 0 to 5 ("Mode_1" for mode 0); -1 when missing
 void SetModeProfile(int mode, int entry);
@@ -43,7 +43,7 @@ void WriteProfileFile(LPCWSTR path, const _ProfileInfo& profile);
 // file's name without folder and extension; the key assignments are kept. No repair.
 void ReadProfileFile(LPCWSTR path, _ProfileInfo& profile);
 
-int GetEqListCount();          // -1 when missing
+int GetEqListCount();  // -1 when missing
 void SetEqListCount(int count);
 void GetEqListItem(int entry, _EqListItem& item);
 void SetEqListItem(int entry, const _EqListItem& item);

@@ -13,7 +13,7 @@ struct _SkinItemInfo
     int right;   // x + width
     int bottom;  // y + height
     WCHAR text[100];
-    int flag;    // 1 when "TRUE" stands anywhere after the first comma
+    int flag;  // 1 when "TRUE" stands anywhere after the first comma
 };
 
 // Fills item from value (an empty value gives an all-zero record). Over-long names and texts are

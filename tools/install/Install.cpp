@@ -32,7 +32,8 @@ bool Exists(const std::wstring& path)
 bool CopyInto(const std::wstring& from, const std::wstring& to)
 {
     const size_t slash = to.find_last_of(L'\\');
-    return (slash == std::wstring::npos || MakeFolder(to.substr(0, slash))) && CopyFileW(from.c_str(), to.c_str(), FALSE);
+    return (slash == std::wstring::npos || MakeFolder(to.substr(0, slash)))
+        && CopyFileW(from.c_str(), to.c_str(), FALSE);
 }
 
 // Generator sources and notes live beside the art; only what the programs read is installed.
@@ -84,7 +85,8 @@ bool CopyLauncherArtIntoDevice(const std::wstring& art, const std::wstring& devi
             Note(log, L"no launcher art " + art + item);
             continue;
         }
-        const bool copied = item.back() == L'\\' ? CopyTree(art + item, device + item, log) : CopyInto(art + item, device + item);
+        const bool copied =
+            item.back() == L'\\' ? CopyTree(art + item, device + item, log) : CopyInto(art + item, device + item);
         Note(log, (copied ? L"copied " : L"cannot copy ") + device + item);
         good = copied && good;
     }
@@ -94,14 +96,16 @@ bool CopyLauncherArtIntoDevice(const std::wstring& art, const std::wstring& devi
 bool SetString(HKEY key, LPCWSTR name, const std::wstring& text)
 {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+                          static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)))
+        == ERROR_SUCCESS;
 }
 
 bool WriteRegistration(const std::wstring& deviceFolder, bool plugged, std::wstring* log)
 {
     const std::wstring deviceKey = std::wstring(kBaseKey) + L"\\" + kDeviceKey;
     HKEY machine = NULL;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, deviceKey.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &machine, NULL) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, deviceKey.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &machine, NULL)
+        != ERROR_SUCCESS) {
         Note(log, L"cannot create HKLM\\" + deviceKey);
         return false;
     }
@@ -115,13 +119,15 @@ bool WriteRegistration(const std::wstring& deviceFolder, bool plugged, std::wstr
 
     // The launcher and the HID service only open the user-hive keys; the installer creates them.
     HKEY user = NULL;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, deviceKey.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &user, NULL) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, deviceKey.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &user, NULL)
+        != ERROR_SUCCESS) {
         Note(log, L"cannot create HKCU\\" + deviceKey);
         return false;
     }
     if (plugged) {
         const DWORD one = 1;
-        good = RegSetValueExW(user, L"DevicePlug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) == ERROR_SUCCESS
+        good = RegSetValueExW(user, L"DevicePlug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one))
+                == ERROR_SUCCESS
             && good;
     }
     RegCloseKey(user);

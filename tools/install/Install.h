@@ -10,11 +10,11 @@ namespace install {
 
 struct Options
 {
-    std::wstring root;        // the launcher folder; the device folder is root + "VELMARO PRO\"
-    std::wstring build;       // the Windows build tree the programs are copied from
-    std::wstring art;         // copied as a tree into the launcher folder (its skin files and pictures)
-    std::wstring deviceArt;   // copied as a tree into the device folder; empty: none
-    bool plugged = false;     // record the headset as plugged, as the HID service does on arrival
+    std::wstring root;       // the launcher folder; the device folder is root + "VELMARO PRO\"
+    std::wstring build;      // the Windows build tree the programs are copied from
+    std::wstring art;        // copied as a tree into the launcher folder (its skin files and pictures)
+    std::wstring deviceArt;  // copied as a tree into the device folder; empty: none
+    bool plugged = false;    // record the headset as plugged, as the HID service does on arrival
 };
 
 // Lays the system out; every step is reported on a line of its own in *log. False when a required
@@ -25,6 +25,6 @@ bool LayOut(const Options& options, std::wstring* log);
 std::wstring WindowsPath(const std::wstring& path);
 std::wstring WithBackslash(const std::wstring& folder);
 
-extern const WCHAR kDeviceKey[];     // "VELMARO PRO": the device key, its folder and data folder name
+extern const WCHAR kDeviceKey[];  // "VELMARO PRO": the device key, its folder and data folder name
 
 }  // namespace install

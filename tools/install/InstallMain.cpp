@@ -25,7 +25,9 @@ namespace {
 
 int Usage()
 {
-    fwprintf(stderr, L"usage: KalvorInstall --root <folder> --build <folder> [--art <folder>] [--device-art <folder>] [--plugged]\n");
+    fwprintf(stderr,
+             L"usage: KalvorInstall --root <folder> --build <folder> [--art <folder>] [--device-art <folder>] "
+             L"[--plugged]\n");
     return 2;
 }
 

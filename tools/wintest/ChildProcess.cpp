@@ -60,8 +60,7 @@ CChildProcess::~CChildProcess()
 
 CChildProcess::CChildProcess(CChildProcess&& other) noexcept
     : m_process(std::exchange(other.m_process, nullptr)), m_thread(std::exchange(other.m_thread, nullptr))
-{
-}
+{}
 
 CChildProcess& CChildProcess::operator=(CChildProcess&& other) noexcept
 {

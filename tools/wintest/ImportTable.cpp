@@ -29,7 +29,8 @@ bool PatchImports(HMODULE module, const ImportReplacer& replace)
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (nt->Signature != IMAGE_NT_SIGNATURE || !imports.VirtualAddress)
         return false;
-    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name; ++entry) {
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
+         ++entry) {
         const char* library = reinterpret_cast<const char*>(base + entry->Name);
         // Without the name table the bound entries tell the functions apart.
         const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);

@@ -17,7 +17,13 @@ namespace {
 
 namespace GdipFlat = Gdiplus::DllExports;
 
-enum Kind { kGdi, kGdiPlus, kWindow, kKinds };
+enum Kind
+{
+    kGdi,
+    kGdiPlus,
+    kWindow,
+    kKinds
+};
 
 // Never destroyed: DeleteObject calls of static destructors still reach the patched entries.
 struct Tracker
@@ -49,30 +55,36 @@ void Remove(Kind kind, const void* object)
     t.live[kind].erase(object);
 }
 
-template <typename First, typename... Rest> First FirstOf(First first, Rest...)
+template <typename First, typename... Rest>
+First FirstOf(First first, Rest...)
 {
     return first;
 }
 
-template <typename... A> auto LastOf(A... a)
+template <typename... A>
+auto LastOf(A... a)
 {
     return std::get<sizeof...(A) - 1>(std::make_tuple(a...));
 }
 
 // The hook shapes, for a function of type Fn whose real entry is kept in Real.
-template <typename Fn> struct Hook;
-template <typename R, typename... A> struct Hook<R(WINAPI*)(A...)>
+template <typename Fn>
+struct Hook;
+template <typename R, typename... A>
+struct Hook<R(WINAPI*)(A...)>
 {
     using Fn = R(WINAPI*)(A...);
     // Returns the new object.
-    template <Fn& Real, Kind K> static R WINAPI Returns(A... a)
+    template <Fn& Real, Kind K>
+    static R WINAPI Returns(A... a)
     {
         R made = Real(a...);
         Add(K, reinterpret_cast<const void*>(made));
         return made;
     }
     // Hands the new object back through its last argument, status 0 on success.
-    template <Fn& Real, Kind K> static R WINAPI Hands(A... a)
+    template <Fn& Real, Kind K>
+    static R WINAPI Hands(A... a)
     {
         R status = Real(a...);
         auto out = LastOf(a...);
@@ -81,7 +93,8 @@ template <typename R, typename... A> struct Hook<R(WINAPI*)(A...)>
         return status;
     }
     // Releases its first argument; a failed release (a bitmap still selected, say) keeps it alive.
-    template <Fn& Real, Kind K, bool StatusZero> static R WINAPI Releases(A... a)
+    template <Fn& Real, Kind K, bool StatusZero>
+    static R WINAPI Releases(A... a)
     {
         const void* object = reinterpret_cast<const void*>(FirstOf(a...));
         R result = Real(a...);
@@ -174,7 +187,8 @@ int WINAPI HookSetWindowRgn(HWND window, HRGN region, BOOL redraw)
     return done;
 }
 
-Gdiplus::GpStatus WINGDIPAPI HookGdipCreateHBITMAPFromBitmap(Gdiplus::GpBitmap* bitmap, HBITMAP* made, Gdiplus::ARGB background)
+Gdiplus::GpStatus WINGDIPAPI HookGdipCreateHBITMAPFromBitmap(Gdiplus::GpBitmap* bitmap, HBITMAP* made,
+                                                             Gdiplus::ARGB background)
 {
     const Gdiplus::GpStatus status = g_GdipCreateHBITMAPFromBitmap(bitmap, made, background);
     if (status == Gdiplus::Ok && made)
@@ -226,15 +240,24 @@ struct ImportRow
 };
 
 #define MAKES(dll, ns, fn, kind) \
-    {dll, #fn, reinterpret_cast<void**>(&g_##fn), \
-     reinterpret_cast<void*>(&Hook<decltype(&ns::fn)>::Returns<g_##fn, kind>)}
+    { \
+        dll, #fn, reinterpret_cast<void**>(&g_##fn), \
+            reinterpret_cast<void*>(&Hook<decltype(&ns::fn)>::Returns<g_##fn, kind>) \
+    }
 #define HANDS(dll, ns, fn, kind) \
-    {dll, #fn, reinterpret_cast<void**>(&g_##fn), \
-     reinterpret_cast<void*>(&Hook<decltype(&ns::fn)>::Hands<g_##fn, kind>)}
+    { \
+        dll, #fn, reinterpret_cast<void**>(&g_##fn), \
+            reinterpret_cast<void*>(&Hook<decltype(&ns::fn)>::Hands<g_##fn, kind>) \
+    }
 #define RELEASES(dll, ns, fn, kind, statusZero) \
-    {dll, #fn, reinterpret_cast<void**>(&g_##fn), \
-     reinterpret_cast<void*>(&Hook<decltype(&ns::fn)>::Releases<g_##fn, kind, statusZero>)}
-#define OWN(dll, fn) {dll, #fn, reinterpret_cast<void**>(&g_##fn), reinterpret_cast<void*>(&Hook##fn)}
+    { \
+        dll, #fn, reinterpret_cast<void**>(&g_##fn), \
+            reinterpret_cast<void*>(&Hook<decltype(&ns::fn)>::Releases<g_##fn, kind, statusZero>) \
+    }
+#define OWN(dll, fn) \
+    { \
+        dll, #fn, reinterpret_cast<void**>(&g_##fn), reinterpret_cast<void*>(&Hook##fn) \
+    }
 
 const ImportRow kImports[] = {
     MAKES("gdi32.dll", , CreateDIBSection, kGdi),

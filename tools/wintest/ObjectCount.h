@@ -2,8 +2,9 @@
 // released, raw API calls included: GetGuiResources cannot serve, Wine answers it with 0.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 
@@ -11,9 +12,9 @@ namespace wintest {
 
 struct ObjectCounts
 {
-    size_t gdi = 0;        // bitmaps, regions, fonts, brushes, pens and memory DCs
-    size_t gdiPlus = 0;    // GDI+ images and graphics
-    size_t windows = 0;    // windows made on the counting thread
+    size_t gdi = 0;      // bitmaps, regions, fonts, brushes, pens and memory DCs
+    size_t gdiPlus = 0;  // GDI+ images and graphics
+    size_t windows = 0;  // windows made on the counting thread
 };
 
 // Success when after holds no more of any kind than before; else the two counts.

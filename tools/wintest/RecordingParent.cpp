@@ -7,7 +7,8 @@ namespace wintest {
 
 CRecordingParent::CRecordingParent(int width, int height)
 {
-    CreateEx(0, AfxRegisterWndClass(0), L"recording parent", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height, nullptr, nullptr);
+    CreateEx(0, AfxRegisterWndClass(0), L"recording parent", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height, nullptr,
+             nullptr);
 }
 
 CRecordingParent::~CRecordingParent()
@@ -18,7 +19,8 @@ CRecordingParent::~CRecordingParent()
 
 LRESULT CRecordingParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND || message == WM_VSCROLL || message == WM_HSCROLL || (message >= WM_USER && message < 0xC000))
+    if (message == WM_COMMAND || message == WM_VSCROLL || message == WM_HSCROLL
+        || (message >= WM_USER && message < 0xC000))
         m_received.push_back({message, wParam, lParam});
     return CWnd::WindowProc(message, wParam, lParam);
 }

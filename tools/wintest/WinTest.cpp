@@ -12,7 +12,10 @@ namespace wintest {
 namespace {
 
 const LPCWSTR kSystemProcesses[] = {
-    L"Hubvane.exe", L"VELMARO RAVIVA.exe", L"OSD.exe", L"Nimbrel.exe",
+    L"Hubvane.exe",
+    L"VELMARO RAVIVA.exe",
+    L"OSD.exe",
+    L"Nimbrel.exe",
 };
 
 void EndProcessesNamed(LPCWSTR exeName)
@@ -185,7 +188,8 @@ void RemoveTree(const std::wstring& folder)
 std::string ReadFileBytes(const std::wstring& path)
 {
     std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return bytes;
     char chunk[4096];
@@ -202,7 +206,8 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes)
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL) && written == bytes.size();
+    bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL) && written == bytes.size();
     CloseHandle(file);
     return ok;
 }

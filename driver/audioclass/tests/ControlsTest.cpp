@@ -31,7 +31,11 @@ using ControlsTest = host::HostTest;
 
 TEST_F(ControlsTest, ValueNamesPadTheOutputTypeToTwoCharacters)
 {
-    struct Case { ULONG id, type, channel; const char16_t* name; };
+    struct Case
+    {
+        ULONG id, type, channel;
+        const char16_t* name;
+    };
     const Case cases[] = {{3, 0, 1, u"Unit03_ 0_1"}, {12, 13, 0, u"Unit12_13_0"}, {12, 2, 0, u"Unit12_ 2_0"}};
     for (const Case& c : cases) {
         WCHAR name[kValueNameChars];

@@ -224,7 +224,7 @@ TEST_F(AudioHalTest, PowerStatesRestoreOnlyOnAReturnToD0)
         DEVICE_POWER_STATE state;
         int restores;
     } steps[] = {{PowerDeviceD0, 1}, {PowerDeviceD3, 1}, {PowerDeviceUnspecified, 1}, {PowerDeviceD0, 2},
-                 {PowerDeviceD0, 2}, {PowerDeviceD2, 2}, {PowerDeviceMaximum, 2}, {PowerDeviceD0, 3}};
+                 {PowerDeviceD0, 2}, {PowerDeviceD2, 2}, {PowerDeviceMaximum, 2},     {PowerDeviceD0, 3}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.state);
         POWER_STATE state;

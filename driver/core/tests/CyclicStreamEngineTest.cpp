@@ -236,8 +236,9 @@ protected:
     {
         CyclicClient* client = nullptr;
         m_listeners.push_back(std::make_unique<Listener>(Listener{&m_notices, nullptr}));
-        EXPECT_EQ(STATUS_SUCCESS, m_engine->OpenClient(kind, &format, milliseconds, depth, RecordNotice,
-                                                       m_listeners.back().get(), &client));
+        EXPECT_EQ(
+            STATUS_SUCCESS,
+            m_engine->OpenClient(kind, &format, milliseconds, depth, RecordNotice, m_listeners.back().get(), &client));
         m_listeners.back()->self = client;
         if (client)
             m_clients.push_back(client);
@@ -268,8 +269,7 @@ protected:
     // positions start over, and, when attached, running from 5 frames on with transfers flowing.
     void ExpectWaveHasTheStream(CyclicClient* wave, bool attached, size_t noticesBefore, size_t runsBefore)
     {
-        EXPECT_EQ(attached ? CCyclicStreamEngine::StateRunning : CCyclicStreamEngine::StateAcquired,
-                  m_engine->State());
+        EXPECT_EQ(attached ? CCyclicStreamEngine::StateRunning : CCyclicStreamEngine::StateAcquired, m_engine->State());
         EXPECT_EQ(attached ? wave : nullptr, m_engine->Running());
         EXPECT_EQ(48000u, m_engine->CurrentFormat().Format.nSamplesPerSec);
         EXPECT_EQ(48000u, m_engine->allocatedRates.back());
@@ -365,7 +365,8 @@ TEST_F(CyclicStreamEngineTest, FailedTakeOverRestartsTheEarlierClient)
 // An ASIO client whose timing cannot be allocated must leave the stream with the wave client.
 TEST_F(CyclicStreamEngineTest, RefusedAllocationGivesTheStreamBackToTheEarlierClient)
 {
-    struct Case {
+    struct Case
+    {
         ULONG milliseconds;
         ULONG depth;
         bool attached;
@@ -511,7 +512,8 @@ TEST_F(CyclicStreamEngineTest, TheEleventhTransferIsRefused)
 
 TEST_F(CyclicStreamEngineTest, PacketsPerFrameFollowIntervalAndSpeed)
 {
-    struct Case {
+    struct Case
+    {
         bool highSpeed;
         UCHAR interval;
         ULONG packets;

@@ -37,8 +37,7 @@ class CFakeTerminal : public CFakeFaceObject<ITerminalInfo, IID_ITerminalInfo>
 public:
     CFakeTerminal(ULONG id, ULONG kind, ULONG pinKind, std::vector<ULONG> connected = {})
         : CFakeFaceObject(nullptr, id, kind), m_pinKind(pinKind), m_connected(std::move(connected))
-    {
-    }
+    {}
 
     NTSTATUS GetPinKind(PULONG kind) override
     {
@@ -80,9 +79,7 @@ public:
 class CFakeTypeControl : public CFakeFaceObject<ITerminalTypeSelect, IID_ITerminalTypeSelect>
 {
 public:
-    CFakeTypeControl(ULONG id, ULONG type) : CFakeFaceObject(nullptr, id, AudioObjectKindTerminalType), m_type(type)
-    {
-    }
+    CFakeTypeControl(ULONG id, ULONG type) : CFakeFaceObject(nullptr, id, AudioObjectKindTerminalType), m_type(type) {}
 
     NTSTATUS GetCurrentType(PULONG type) override
     {

@@ -23,8 +23,7 @@ std::vector<UCHAR> StringDescriptor(const std::u16string& units, int bLength = 0
 }
 
 class HalChoiceTest : public host::HostTest
-{
-};
+{};
 
 TEST_F(HalChoiceTest, ProtocolAndDeviceStringPickTheClass)
 {
@@ -55,8 +54,8 @@ TEST_F(HalChoiceTest, ProtocolAndDeviceStringPickTheClass)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<UCHAR> bytes = StringDescriptor(c.units, c.bLength);
-        EXPECT_EQ(c.expected, ChooseHalClass(c.protocol, c.noString ? nullptr : bytes.data(),
-                                             c.noString ? 0 : kChipStringBytes));
+        EXPECT_EQ(c.expected,
+                  ChooseHalClass(c.protocol, c.noString ? nullptr : bytes.data(), c.noString ? 0 : kChipStringBytes));
     }
 }
 
@@ -81,8 +80,8 @@ TEST_F(HalChoiceTest, ClassesWithoutTheirOwnFactoryAreServedAsAudioClass10)
     SetHalFactory(HalClass::Uac1, nullptr);
     EXPECT_EQ(nullptr, GetHalFactory(HalClass::Uac1VariantA));
     SetHalFactory(HalClass::Uac1, FakeFactory);
-    for (HalClass c : {HalClass::Uac1, HalClass::Uac1Hid, HalClass::Uac1VariantA, HalClass::Uac1VariantB,
-                       HalClass::Uac1Dsp})
+    for (HalClass c :
+         {HalClass::Uac1, HalClass::Uac1Hid, HalClass::Uac1VariantA, HalClass::Uac1VariantB, HalClass::Uac1Dsp})
         EXPECT_EQ(&FakeFactory, GetHalFactory(c));
     EXPECT_EQ(nullptr, GetHalFactory(HalClass::Uac2));
     EXPECT_EQ(nullptr, GetHalFactory(HalClass::None));

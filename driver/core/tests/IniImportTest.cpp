@@ -12,8 +12,8 @@
 
 namespace {
 
-const std::u16string kSettings =
-    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e96c-e325-11ce-bfc1-08002be10318}\\0004\\Settings";
+const std::u16string kSettings = u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e96c-e325-11ce-"
+                                 u"bfc1-08002be10318}\\0004\\Settings";
 const char kDeviceId[] = "USB\\VID_2E1A&PID_4210&REV_0100";
 
 std::vector<UCHAR> Bytes(std::initializer_list<int> values)
@@ -72,7 +72,8 @@ TEST(IniParserTest, ValueLines)
         SCOPED_TRACE(c.name);
         IniValueLine parsed;
         ULONG count = static_cast<ULONG>(c.line.find('\r') == std::string::npos ? c.line.size() : c.line.find('\r'));
-        IniLineKind kind = ParseIniValueLine(reinterpret_cast<const CHAR*>(c.line.data()), count, IniMaxValueChars, &parsed);
+        IniLineKind kind =
+            ParseIniValueLine(reinterpret_cast<const CHAR*>(c.line.data()), count, IniMaxValueChars, &parsed);
         EXPECT_EQ(kind, c.kind);
         if (kind == IniLineKind::Value) {
             EXPECT_EQ(parsed.type, c.type);
@@ -102,7 +103,8 @@ TEST(IniParserTest, MappingLinesAndHeaders)
         CHAR section[50] = {};
         ULONG count = static_cast<ULONG>(std::strchr(c.line, '\r') - c.line);
         EXPECT_EQ(MatchIniMappingLine(reinterpret_cast<const CHAR*>(c.line), count,
-                                      reinterpret_cast<const CHAR*>(kDeviceId), section, 50) != FALSE,
+                                      reinterpret_cast<const CHAR*>(kDeviceId), section, 50)
+                      != FALSE,
                   c.matches);
         if (c.matches) {
             EXPECT_STREQ(section, c.section);
@@ -128,7 +130,8 @@ TEST(IniParserTest, MappingLinesAndHeaders)
         CHAR subkey[50];
         ULONG count = static_cast<ULONG>(std::strchr(h.line, '\r') - h.line);
         EXPECT_EQ(MatchIniSectionHeader(reinterpret_cast<const CHAR*>(h.line), count,
-                                        reinterpret_cast<const CHAR*>("HEADSET"), subkey, 50) != FALSE,
+                                        reinterpret_cast<const CHAR*>("HEADSET"), subkey, 50)
+                      != FALSE,
                   h.matches);
         if (h.matches) {
             EXPECT_STREQ(subkey, h.subkey);
@@ -240,8 +243,8 @@ TEST_F(IniImportTest, VersionGatesTheImport)
         if (c.stored >= 0)
             host::WriteRegistryValue(kSettings, u"IniVersion", REG_BINARY, &c.stored, 4);
         WriteIni({"; defaults", "[VERSION]", "; the file's version", "Version = " + std::to_string(c.fileVersion), "",
-                  "[RSOLVA]", "USB\\VID_1111&PID_2222 = OTHER", std::string(kDeviceId) + " = HEADSET", "",
-                  "[HEADSET]", "Gain = 16"});
+                  "[RSOLVA]", "USB\\VID_1111&PID_2222 = OTHER", std::string(kDeviceId) + " = HEADSET", "", "[HEADSET]",
+                  "Gain = 16"});
         IniImport(m_fdo);
         EXPECT_EQ(!Value(u"Gain").empty(), c.imported);
         EXPECT_EQ(StoredVersion(), c.versionAfter);
@@ -250,10 +253,18 @@ TEST_F(IniImportTest, VersionGatesTheImport)
 
 TEST_F(IniImportTest, BlocksOfTheMappedSectionAndItsSubkeysAreImported)
 {
-    WriteIni({"[VERSION]", "V = 2", "[HEADSET]", "Early = 1", "[RSOLVA]", "usb\\vid_2e1a&pid_4210&rev_0100 = HEADSET",
-              "[HEADSET]", "Gain = 0x10, 0x20", "Name = Speaker", "", "AfterBlank = 1", "[OTHER]", "Other = 1",
-              "[HEADSETX]", "Near = 1", "[HEADSET:Unit01]", "Mute = 0x01", "; comment ends the block", "Late = 1",
-              "[HEADSET]", "Second = 5", "Bad = 1, x", "AfterBad = 1"});
+    WriteIni({"[VERSION]",      "V = 2",
+              "[HEADSET]",      "Early = 1",
+              "[RSOLVA]",       "usb\\vid_2e1a&pid_4210&rev_0100 = HEADSET",
+              "[HEADSET]",      "Gain = 0x10, 0x20",
+              "Name = Speaker", "",
+              "AfterBlank = 1", "[OTHER]",
+              "Other = 1",      "[HEADSETX]",
+              "Near = 1",       "[HEADSET:Unit01]",
+              "Mute = 0x01",    "; comment ends the block",
+              "Late = 1",       "[HEADSET]",
+              "Second = 5",     "Bad = 1, x",
+              "AfterBad = 1"});
     IniImport(m_fdo);
     EXPECT_EQ(Value(u"Gain"), Bytes({0x10, 0x20}));
     EXPECT_EQ(Value(u"Name"), WideBytes("Speaker"));
@@ -272,7 +283,7 @@ TEST_F(IniImportTest, BlocksOfTheMappedSectionAndItsSubkeysAreImported)
 
 TEST_F(IniImportTest, FilesThatImportNothing)
 {
-    std::vector<std::string> good = {"[VERSION]", "V = 2", "[RSOLVA]", std::string(kDeviceId) + " = HEADSET",
+    std::vector<std::string> good = {"[VERSION]", "V = 2",    "[RSOLVA]", std::string(kDeviceId) + " = HEADSET",
                                      "[HEADSET]", "Gain = 16"};
     struct Case
     {
@@ -281,7 +292,9 @@ TEST_F(IniImportTest, FilesThatImportNothing)
         const char* end;
     } cases[] = {
         {"LF-only line ends", good, "\n"},
-        {"no mapping for the device", {"[VERSION]", "V = 2", "[RSOLVA]", "USB\\VID_2E1A&PID_4210 = HEADSET", "[HEADSET]", "Gain = 16"}, "\r\n"},
+        {"no mapping for the device",
+         {"[VERSION]", "V = 2", "[RSOLVA]", "USB\\VID_2E1A&PID_4210 = HEADSET", "[HEADSET]", "Gain = 16"},
+         "\r\n"},
         {"no version section", {"[RSOLVA]", std::string(kDeviceId) + " = HEADSET", "[HEADSET]", "Gain = 16"}, "\r\n"},
         {"no file", {}, nullptr},
     };

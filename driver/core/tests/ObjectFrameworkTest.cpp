@@ -23,8 +23,7 @@ protected:
     void TearDown() override
     {
         PVOID data;
-        while (m_list->RemoveHead(&data)) {
-        }
+        while (m_list->RemoveHead(&data)) {}
         ExFreePoolWithTag(m_list, kTag);
         HostTest::TearDown();
     }
@@ -58,35 +57,102 @@ TEST_F(ObjectFrameworkTest, ListEdges)
         std::function<void(CObjectList*)> act;
         std::vector<int> expected;
     } cases[] = {
-        {"add tail then head", [](CObjectList* l) { l->AddTail(Item(2)); l->AddHead(Item(1)); l->AddTail(Item(3)); }, {1, 2, 3}},
-        {"insert before the head makes a new head", [](CObjectList* l) { l->AddTail(Item(2)); l->InsertBefore(l->Head, Item(1)); }, {1, 2}},
-        {"insert before null is add head", [](CObjectList* l) { l->AddTail(Item(2)); l->InsertBefore(nullptr, Item(1)); }, {1, 2}},
-        {"insert in the middle", [](CObjectList* l) { l->AddTail(Item(1)); l->AddTail(Item(3)); l->InsertBefore(l->Tail, Item(2)); }, {1, 2, 3}},
-        {"remove the only node", [](CObjectList* l) { l->AddTail(Item(1)); PVOID d; EXPECT_EQ(l->RemoveHead(&d), 1u); EXPECT_EQ(d, Item(1)); }, {}},
-        {"remove head of an empty list", [](CObjectList* l) { PVOID d = Item(9); EXPECT_EQ(l->RemoveHead(&d), 0u); EXPECT_EQ(d, Item(9)); }, {}},
-        {"remove head into null", [](CObjectList* l) { l->AddTail(Item(1)); EXPECT_EQ(l->RemoveHead(nullptr), 0u); }, {1}},
-        {"remove the tail node", [](CObjectList* l) { l->AddTail(Item(1)); l->AddTail(Item(2)); l->RemoveAt(l->Tail); }, {1}},
-        {"remove a middle node", [](CObjectList* l) { l->AddTail(Item(1)); l->AddTail(Item(2)); l->AddTail(Item(3)); l->RemoveAt(l->Head->Next); }, {1, 3}},
-        {"get at the count leaves out alone", [](CObjectList* l) {
-             l->AddTail(Item(1)); l->AddTail(Item(2));
+        {"add tail then head",
+         [](CObjectList* l) {
+             l->AddTail(Item(2));
+             l->AddHead(Item(1));
+             l->AddTail(Item(3));
+         },
+         {1, 2, 3}},
+        {"insert before the head makes a new head",
+         [](CObjectList* l) {
+             l->AddTail(Item(2));
+             l->InsertBefore(l->Head, Item(1));
+         },
+         {1, 2}},
+        {"insert before null is add head",
+         [](CObjectList* l) {
+             l->AddTail(Item(2));
+             l->InsertBefore(nullptr, Item(1));
+         },
+         {1, 2}},
+        {"insert in the middle",
+         [](CObjectList* l) {
+             l->AddTail(Item(1));
+             l->AddTail(Item(3));
+             l->InsertBefore(l->Tail, Item(2));
+         },
+         {1, 2, 3}},
+        {"remove the only node",
+         [](CObjectList* l) {
+             l->AddTail(Item(1));
+             PVOID d;
+             EXPECT_EQ(l->RemoveHead(&d), 1u);
+             EXPECT_EQ(d, Item(1));
+         },
+         {}},
+        {"remove head of an empty list",
+         [](CObjectList* l) {
              PVOID d = Item(9);
-             EXPECT_EQ(l->GetAt(2, &d), 0u); EXPECT_EQ(d, Item(9));
-             EXPECT_EQ(l->GetAt(1, &d), 1u); EXPECT_EQ(d, Item(2)); }, {1, 2}},
-        {"walk with positions", [](CObjectList* l) {
-             l->AddTail(Item(1)); l->AddTail(Item(2));
+             EXPECT_EQ(l->RemoveHead(&d), 0u);
+             EXPECT_EQ(d, Item(9));
+         },
+         {}},
+        {"remove head into null",
+         [](CObjectList* l) {
+             l->AddTail(Item(1));
+             EXPECT_EQ(l->RemoveHead(nullptr), 0u);
+         },
+         {1}},
+        {"remove the tail node",
+         [](CObjectList* l) {
+             l->AddTail(Item(1));
+             l->AddTail(Item(2));
+             l->RemoveAt(l->Tail);
+         },
+         {1}},
+        {"remove a middle node",
+         [](CObjectList* l) {
+             l->AddTail(Item(1));
+             l->AddTail(Item(2));
+             l->AddTail(Item(3));
+             l->RemoveAt(l->Head->Next);
+         },
+         {1, 3}},
+        {"get at the count leaves out alone",
+         [](CObjectList* l) {
+             l->AddTail(Item(1));
+             l->AddTail(Item(2));
+             PVOID d = Item(9);
+             EXPECT_EQ(l->GetAt(2, &d), 0u);
+             EXPECT_EQ(d, Item(9));
+             EXPECT_EQ(l->GetAt(1, &d), 1u);
+             EXPECT_EQ(d, Item(2));
+         },
+         {1, 2}},
+        {"walk with positions",
+         [](CObjectList* l) {
+             l->AddTail(Item(1));
+             l->AddTail(Item(2));
              CObjectListNode* p = l->GetHeadPosition();
              PVOID d;
              int sum = 0;
-             while (l->GetNext(&p, &d)) sum += static_cast<int>(reinterpret_cast<intptr_t>(d));
+             while (l->GetNext(&p, &d))
+                 sum += static_cast<int>(reinterpret_cast<intptr_t>(d));
              EXPECT_EQ(sum, 3);
-             EXPECT_EQ(l->GetNext(&p, &d), 0u); }, {1, 2}},
-        {"failed allocation changes nothing", [](CObjectList* l) {
+             EXPECT_EQ(l->GetNext(&p, &d), 0u);
+         },
+         {1, 2}},
+        {"failed allocation changes nothing",
+         [](CObjectList* l) {
              l->AddTail(Item(1));
              host::PoolFailAfter(0);
              EXPECT_EQ(l->AddTail(Item(2)), nullptr);
              EXPECT_EQ(l->AddHead(Item(2)), nullptr);
              EXPECT_EQ(l->InsertBefore(l->Head, Item(2)), nullptr);
-             host::PoolFailAfter(SIZE_MAX); }, {1}},
+             host::PoolFailAfter(SIZE_MAX);
+         },
+         {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,8 +161,7 @@ TEST_F(ObjectFrameworkTest, ListEdges)
         EXPECT_EQ(Contents(), c.expected);
         EXPECT_EQ(m_list->IsEmpty(), c.expected.empty() ? 1u : 0u);
         PVOID data;
-        while (m_list->RemoveHead(&data)) {
-        }
+        while (m_list->RemoveHead(&data)) {}
     }
     EXPECT_EQ(host::PoolOutstanding(kObjectListNodeTag).blocks, 0u);
 }

@@ -108,8 +108,8 @@ protected:
         m_engine = Make<CStreamEngine>(nullptr, 1);
         ASSERT_EQ(STATUS_SUCCESS, m_other->Init(1));
         ASSERT_EQ(STATUS_SUCCESS, m_engine->Init(0));
-        m_headphones = Make<CFakeTerminal>(3, AudioObjectKindOutputTerminal, EndpointTypeHeadphones,
-                                           std::vector<ULONG>{0});
+        m_headphones =
+            Make<CFakeTerminal>(3, AudioObjectKindOutputTerminal, EndpointTypeHeadphones, std::vector<ULONG>{0});
         ASSERT_EQ(STATUS_SUCCESS, m_engine->AddControl(m_headphones));
         m_hal = Make<CEngineHal>(m_other, m_engine);
         ASSERT_EQ(STATUS_SUCCESS, m_hal->Init(nullptr, m_fdo, nullptr, m_pdo));

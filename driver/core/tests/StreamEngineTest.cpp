@@ -83,7 +83,8 @@ TEST_F(StreamEngineTest, LengthNotWholeFramesFailsAndLeavesDataUntouched)
 
 TEST_F(StreamEngineTest, ConversionsScaleRoundTripAndSaturate)
 {
-    struct Case {
+    struct Case
+    {
         USHORT bits;
         int32_t sample;
         float gain;
@@ -174,7 +175,11 @@ TEST_F(StreamEngineTest, ProcessingEntryPointsReportPagedBuffers)
     std::memset(paged, 0, 2 * bytes);
     std::memset(resident, 0, bytes);
     std::vector<UCHAR> foreign(bytes);
-    struct Case { const char* where; NTSTATUS (CStreamEngine::*call)(PVOID, ULONG); };
+    struct Case
+    {
+        const char* where;
+        NTSTATUS (CStreamEngine::*call)(PVOID, ULONG);
+    };
     const Case cases[] = {
         {"ProcessBuffer", &CStreamEngine::ProcessBuffer},
         {"ProcessBufferUnlocked", &CStreamEngine::ProcessBufferUnlocked},
@@ -200,7 +205,8 @@ TEST_F(StreamEngineTest, FloatingPointControlWordIsRestoredOnEveryExit)
 {
     const unsigned kRoundTowardZero = 0x6000;
     const unsigned kFlushToZero = 0x8000;
-    struct Case {
+    struct Case
+    {
         const char* name;
         USHORT tag;
         NTSTATUS status;
@@ -237,13 +243,18 @@ TEST_F(StreamEngineTest, FloatingPointControlWordIsRestoredOnEveryExit)
 
 TEST_F(StreamEngineTest, StereoOnlyEndpointsOfferTheTwoChannelFormats)
 {
-    struct Case {
+    struct Case
+    {
         ULONG capture;
         ULONG pinKind;
         ULONG count;
     } cases[] = {
-        {0, EndpointTypeHeadphones, 2}, {0, EndpointTypeSpdif, 2}, {0, EndpointTypeHeadset, 2},
-        {0, EndpointTypeFrontHeadphones, 2}, {0, 1, 3}, {1, 2, 3},
+        {0, EndpointTypeHeadphones, 2},
+        {0, EndpointTypeSpdif, 2},
+        {0, EndpointTypeHeadset, 2},
+        {0, EndpointTypeFrontHeadphones, 2},
+        {0, 1, 3},
+        {1, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "capture " << c.capture << ", pin kind " << c.pinKind);
@@ -265,11 +276,13 @@ TEST_F(StreamEngineTest, StereoOnlyEndpointsOfferTheTwoChannelFormats)
 
 TEST_F(StreamEngineTest, EndpointTypeFollowsTheTerminals)
 {
-    struct Terminal {
+    struct Terminal
+    {
         ULONG kind;
         ULONG pinKind;
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         ULONG capture;
         std::vector<Terminal> terminals;
@@ -290,8 +303,8 @@ TEST_F(StreamEngineTest, EndpointTypeFollowsTheTerminals)
         ULONG id = 1;
         for (const Terminal& t : c.terminals) {
             IAudioObject* object = t.kind == AudioObjectKindTerminalType
-                                       ? static_cast<IAudioObject*>(Keep(Make<CFakeTypeControl>(id++, t.pinKind)))
-                                       : Keep(Make<CFakeTerminal>(id++, t.kind, t.pinKind));
+                ? static_cast<IAudioObject*>(Keep(Make<CFakeTypeControl>(id++, t.pinKind)))
+                : Keep(Make<CFakeTerminal>(id++, t.kind, t.pinKind));
             ASSERT_EQ(STATUS_SUCCESS, m_engine->AddControl(object));
         }
         EXPECT_EQ(c.type, m_engine->GetEndpointType());

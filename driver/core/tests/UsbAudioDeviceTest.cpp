@@ -345,7 +345,13 @@ TEST_F(UsbAudioDeviceTest, ConfigurationIsWhatTheDeviceReturned)
         {"claims 100 bytes more", withTotal(real.size() + 100, real.size()), STATUS_SUCCESS},
         {"5-byte reply", withTotal(real.size(), 5), STATUS_DEVICE_DATA_ERROR},
         {"wTotalLength 4", withTotal(4, real.size()), STATUS_DEVICE_DATA_ERROR},
-        {"bLength 0", [&] { host::UsbBytes b = real; b[0] = 0; return b; }(), STATUS_DEVICE_DATA_ERROR},
+        {"bLength 0",
+         [&] {
+             host::UsbBytes b = real;
+             b[0] = 0;
+             return b;
+         }(),
+         STATUS_DEVICE_DATA_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,8 +492,13 @@ TEST_F(UsbAudioDeviceTest, ResetPortBranches)
     } cases[] = {
         {"connected", {{STATUS_SUCCESS, connected}}, FALSE, 0, 0, {}, 0},
         {"not connected", {{STATUS_SUCCESS, 0}}, TRUE, 0, 0, {}, 0},
-        {"no device, then connected", {{STATUS_NO_SUCH_DEVICE, 0}, {STATUS_SUCCESS, connected}}, FALSE, 1, 0,
-         {PowerDeviceD3, PowerDeviceD0}, 100},
+        {"no device, then connected",
+         {{STATUS_NO_SUCH_DEVICE, 0}, {STATUS_SUCCESS, connected}},
+         FALSE,
+         1,
+         0,
+         {PowerDeviceD3, PowerDeviceD0},
+         100},
         {"no device, then not connected", {{STATUS_NO_SUCH_DEVICE, 0}, {STATUS_SUCCESS, 0}}, TRUE, 0, 0, {}, 100},
         {"no device twice", {{STATUS_NO_SUCH_DEVICE, 0}, {STATUS_NO_SUCH_DEVICE, 0}}, TRUE, 0, 1, {}, 100},
         {"other failure", {{STATUS_UNSUCCESSFUL, 0}}, TRUE, 0, 0, {}, 0},
@@ -575,7 +586,7 @@ TEST(DeviceStringTextTest, BoundsTheTextByWhatArrived)
     const UCHAR descriptor[] = {10, 3, 'a', 0, 'b', 0, ' ', 0, 'c', 0};
     WCHAR text[8];
     EXPECT_EQ(DeviceStringText(descriptor, 6, text, ARRAYSIZE(text)), 2);  // the device sent 6 of 10 bytes
-    EXPECT_EQ(DeviceStringText(descriptor, 10, text, 3), 2);              // capacity 3: two characters
+    EXPECT_EQ(DeviceStringText(descriptor, 10, text, 3), 2);               // capacity 3: two characters
     EXPECT_EQ(text[1], L'b');
     EXPECT_EQ(text[2], 0);
     EXPECT_EQ(DeviceStringText(descriptor, 1, text, ARRAYSIZE(text)), -1);

@@ -1,6 +1,5 @@
 // Tests of CDspLimiter: latency, look-ahead fall, hold, rise, linking, non-finite input and channel counts.
 #include "driver/dsp/DspLimiter.h"
-
 #include "driver/dsp/tests/FlushToZero.h"
 #include "driver/host/testing/HostTest.h"
 
@@ -73,7 +72,8 @@ TEST_F(DspLimiterTest, OutputIsTheInputExactly256FramesLaterAcrossOddCalls)
 {
     const int total = 441 * 7;
     std::vector<float> in(total), out;
-    for (int i = 0; i < total; ++i) in[i] = 0.5f * std::sin(0.01f * (float)i);
+    for (int i = 0; i < total; ++i)
+        in[i] = 0.5f * std::sin(0.01f * (float)i);
     for (int at = 0; at < total; at += 441) {
         std::vector<float> a(in.begin() + at, in.begin() + at + 441), b(a);
         float* table[2] = {a.data(), b.data()};
@@ -81,8 +81,10 @@ TEST_F(DspLimiterTest, OutputIsTheInputExactly256FramesLaterAcrossOddCalls)
         out.insert(out.end(), a.begin(), a.end());
         ASSERT_EQ(a, b);
     }
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(out[i], 0.0f) << i;
-    for (int i = 256; i < total; ++i) ASSERT_EQ(out[i], in[i - 256]) << i;
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
+    for (int i = 256; i < total; ++i)
+        ASSERT_EQ(out[i], in[i - 256]) << i;
 }
 
 TEST_F(DspLimiterTest, LoudBlockFallsAheadHoldsTwentyBlocksAndRisesSlowly)
@@ -97,7 +99,8 @@ TEST_F(DspLimiterTest, LoudBlockFallsAheadHoldsTwentyBlocksAndRisesSlowly)
     // Output block b carries input block b - 2.
     auto gainAt = [&](int block, int frame) { return out[(size_t)(block + 2) * kBlock + frame] / levels[0][block]; };
 
-    for (size_t i = 0; i < out.size(); ++i) ASSERT_LE(std::fabs(out[i]), 1.0f + 1e-6f) << i;
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_LE(std::fabs(out[i]), 1.0f + 1e-6f) << i;
     // The block before the peak already falls, to threshold / peak at its end.
     EXPECT_FLOAT_EQ(gainAt(9, 0), 1.0f);
     EXPECT_NEAR(gainAt(9, kBlock - 1), 0.25f, 0.75f / kBlock + 1e-6f);
@@ -206,7 +209,8 @@ TEST_F(DspLimiterTest, UnallocatedLimiterLeavesTheBlockAndResetSilencesTheDelay)
     m_limiter.Process(pair, 300);
     m_limiter.Reset();
     m_limiter.Process(pair, 256);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(b[i], 0.0f) << i;
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(b[i], 0.0f) << i;
 }
 
 TEST_F(DspLimiterTest, FailedAllocationReturnsZeroAndFreesCleanly)

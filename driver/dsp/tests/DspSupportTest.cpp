@@ -26,9 +26,9 @@ TEST(DspPowfTest, TableCases)
         {10, -1638.4f, 0.0, 0},                     // minus infinity in 1/65536 dB, over 20
         {3, 2.0f, 0.0, 0},
         {2, 3.0f, 8.0, 0},
-        {2, 2.5f, 8.0, 0},     // half away from zero
+        {2, 2.5f, 8.0, 0},  // half away from zero
         {2, 15.0f, 32768.0, 0},
-        {2, 16.0f, 0.0, 0},    // outside 0 .. 15
+        {2, 16.0f, 0.0, 0},  // outside 0 .. 15
         {2, -1.0f, 0.0, 0},
         {2, 1e30f, 0.0, 0},
         {10, std::nanf(""), 0.0, 0},

@@ -1,8 +1,7 @@
 // Tests of AudioApp: the block frame's lag and continuity over calls of any length, the rate frames, the
 // channel mappings, and the mended set-up (no allocation after construction, fallback when it failed).
-#include "driver/effects/AudioApp.h"
-
 #include "driver/dsp/tests/FlushToZero.h"
+#include "driver/effects/AudioApp.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>
@@ -13,8 +12,7 @@
 namespace {
 
 class AudioAppTest : public host::HostTest
-{
-};
+{};
 
 struct AppDeleter
 {
@@ -26,11 +24,13 @@ std::vector<std::vector<float>> RunApp(AudioApp& app, std::vector<std::vector<fl
 {
     const size_t frames = data[0].size();
     const int inputs = (int)data.size();
-    while ((int)data.size() < 8) data.emplace_back(frames, 0.0f);
+    while ((int)data.size() < 8)
+        data.emplace_back(frames, 0.0f);
     for (size_t at = 0; at < frames; at += call) {
         const size_t n = std::min(call, frames - at);
         float* table[8];
-        for (int c = 0; c < 8; ++c) table[c] = data[c].data() + at;
+        for (int c = 0; c < 8; ++c)
+            table[c] = data[c].data() + at;
         app.Process(table, outputs, table, inputs, (ULONG)n);
     }
     data.resize(outputs);
@@ -43,7 +43,8 @@ std::vector<std::vector<float>> Random(int channels, size_t frames, unsigned see
     std::uniform_real_distribution<float> u(-0.5f, 0.5f);
     std::vector<std::vector<float>> s(channels, std::vector<float>(frames));
     for (auto& c : s) {
-        for (float& v : c) v = u(rng);
+        for (float& v : c)
+            v = u(rng);
     }
     return s;
 }
@@ -63,7 +64,8 @@ TEST_F(AudioAppTest, CallsOf441FramesAreContinuousAndLagByOneBlockAndTheEngine)
     int head = 0, tail = 0, tailLength = 0;
     HeadphoneFir::ChooseTables(1, 29, &head, &tail, &tailLength);
     const size_t lag = 512 + HeadphoneFir::kHeadphoneDelay;
-    for (size_t t = 0; t < at + lag; ++t) ASSERT_NEAR(0.0f, out[0][t], 1e-6f) << t;
+    for (size_t t = 0; t < at + lag; ++t)
+        ASSERT_NEAR(0.0f, out[0][t], 1e-6f) << t;
     for (int n = 0; n < 1024; ++n) {
         ASSERT_NEAR(2.0f * g_headphoneHeadSets[head][n], out[0][at + lag + n], 1e-5f) << n;
         ASSERT_NEAR(2.0f * g_headphoneHeadSets[head][1024 + n], out[1][at + lag + n], 1e-5f) << n;
@@ -93,7 +95,8 @@ protected:
     {
         ++blocks;
         lastLength = n;
-        for (int c = 0; c < outputCount; ++c) kitCopy_32f(inputs[c], outputs[c], n);
+        for (int c = 0; c < outputCount; ++c)
+            kitCopy_32f(inputs[c], outputs[c], n);
     }
     void ResetProcessor() override { blocks = 0; }
 };
@@ -101,7 +104,16 @@ protected:
 TEST_F(AudioAppTest, RateFramesConvertToTheProcessingBlockAndBack)
 {
     CFlushToZeroScope ftz;
-    struct Case { const char* name; ULONG rate; int length; LONG direction; LONG factor; int lag; double tolerance; };
+    struct Case
+    {
+        const char* name;
+        ULONG rate;
+        int length;
+        LONG direction;
+        LONG factor;
+        int lag;
+        double tolerance;
+    };
     const Case cases[] = {
         // Block, then the forward-backward filter's 64-frame tail on each side at the higher rate.
         {"96 kHz: 1024 -> 512 -> 1024", 96000, 1024, 1, 2, 1024 + 128, 0.01},
@@ -144,7 +156,8 @@ TEST_F(AudioAppTest, SetFormatReconfiguresWithoutAllocating)
     ASSERT_TRUE(app && app->IsReady());
     const size_t blocks = host::PoolBlockCount();
     host::PoolFailAfter(0);
-    for (ULONG rate : {96000u, 48000u, 22050u, 0u, 44100u}) app->SetFormat(rate, 8, 8, 256);
+    for (ULONG rate : {96000u, 48000u, 22050u, 0u, 44100u})
+        app->SetFormat(rate, 8, 8, 256);
     host::PoolFailAfter(SIZE_MAX);
     EXPECT_EQ(blocks, host::PoolBlockCount());
     EXPECT_TRUE(app->IsReady());
@@ -180,7 +193,14 @@ TEST_F(AudioAppTest, ChannelMappings)
 {
     // One frame with distinct values per channel: L 1, R 2, C 4, LFE 8, BL 16, BR 32, SL 64, SR 128.
     const float v[8] = {1, 2, 4, 8, 16, 32, 64, 128};
-    struct Case { const char* name; int inputs; int outputs; float divisor; std::vector<float> want; };
+    struct Case
+    {
+        const char* name;
+        int inputs;
+        int outputs;
+        float divisor;
+        std::vector<float> want;
+    };
     const float c = 0.707f * 4.0f;
     const std::vector<Case> cases = {
         {"1 -> 2: input 0 only", 1, 2, 2.0f, {1, -1}},
@@ -204,7 +224,8 @@ TEST_F(AudioAppTest, ChannelMappings)
             outputs[i] = out[i];
         }
         AudioApp::MapChannels(outputs, k.outputs, inputs, k.inputs, 1, k.divisor);
-        for (size_t i = 0; i < k.want.size(); ++i) EXPECT_FLOAT_EQ(k.want[i], out[i][0]) << "output " << i;
+        for (size_t i = 0; i < k.want.size(); ++i)
+            EXPECT_FLOAT_EQ(k.want[i], out[i][0]) << "output " << i;
         // In place, as the effect calls it.
         AudioApp::MapChannels(inputs, k.outputs, inputs, k.inputs, 1, k.divisor);
         for (size_t i = 0; i < k.want.size(); ++i) {

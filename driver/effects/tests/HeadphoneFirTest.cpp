@@ -1,8 +1,7 @@
 // Tests of HeadphoneFir against a direct time-domain convolution with the same responses, the impulse response,
 // room changes that keep the rings, the crosstalk stage and refused channel counts.
-#include "driver/effects/headphonefir.h"
-
 #include "driver/dsp/tests/FlushToZero.h"
+#include "driver/effects/headphonefir.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>
@@ -15,8 +14,7 @@ namespace {
 const int N = HeadphoneFir::HEADPHONEFIR_N;
 
 class HeadphoneFirTest : public host::HostTest
-{
-};
+{};
 
 // Channels x frames of input.
 typedef std::vector<std::vector<float>> Signal;
@@ -27,7 +25,8 @@ Signal RandomSignal(int channels, int frames, unsigned seed)
     std::uniform_real_distribution<float> u(-0.5f, 0.5f);
     Signal s(channels, std::vector<float>(frames));
     for (auto& c : s) {
-        for (float& v : c) v = u(rng);
+        for (float& v : c)
+            v = u(rng);
     }
     return s;
 }
@@ -37,7 +36,8 @@ Signal Sources(const Signal& in)
 {
     const size_t frames = in[0].size();
     const int channels = (int)in.size();
-    if (channels == 2) return in;
+    if (channels == 2)
+        return in;
     Signal s(5, std::vector<float>(frames));
     for (size_t i = 0; i < frames; ++i) {
         float bl = in[4][i], br = in[5][i];
@@ -65,11 +65,13 @@ double Ear(const Signal& src, int e, int roomCode, int angleCode, int t)
     double y = 0.0;
     for (size_t s = 0; s < src.size(); ++s) {
         const float* r = h + (2 * s + e) * headphone::kHeadTaps;
-        for (int k = 0; k < headphone::kHeadTaps && k <= t; ++k) y += (double)r[k] * src[s][t - k];
+        for (int k = 0; k < headphone::kHeadTaps && k <= t; ++k)
+            y += (double)r[k] * src[s][t - k];
     }
     for (int k = 0; k < tailLength && k + 1024 <= t; ++k) {
         double sum = 0.0;
-        for (size_t s = 0; s < src.size(); ++s) sum += src[s][t - 1024 - k];
+        for (size_t s = 0; s < src.size(); ++s)
+            sum += src[s][t - 1024 - k];
         y += (double)tl[k] * sum;
     }
     return 2.0 * y;
@@ -81,7 +83,8 @@ Signal RunEngine(HeadphoneFir& fir, const Signal& in, const std::vector<std::pai
     const int blocks = (int)(in[0].size() / N);
     Signal out(2, std::vector<float>(blocks * N));
     for (int b = 0; b < blocks; ++b) {
-        if (b == 0 || rooms[b] != rooms[b - 1]) fir.LoadRoom(rooms[b].first, rooms[b].second);
+        if (b == 0 || rooms[b] != rooms[b - 1])
+            fir.LoadRoom(rooms[b].first, rooms[b].second);
         std::vector<std::vector<float>> copy(in.size());
         float* inputs[8] = {};
         for (size_t c = 0; c < in.size(); ++c) {
@@ -116,7 +119,14 @@ void ExpectMatchesReference(const Signal& in, const Signal& out, const std::vect
 TEST_F(HeadphoneFirTest, MatchesDirectConvolution)
 {
     CFlushToZeroScope ftz;
-    struct Case { const char* name; int channels; int room; int angle; int blocks; };
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int room;
+        int angle;
+        int blocks;
+    };
     const Case cases[] = {
         {"8 channels, room 3, angle 40 (longest tail)", 8, 3, 40, 18},
         {"6 channels, room 2, angle 31", 6, 2, 31, 16},
@@ -149,7 +159,8 @@ TEST_F(HeadphoneFirTest, ImpulseGivesHeadResponseThenTailAfter255Frames)
         SCOPED_TRACE(e);
         const float* h = g_headphoneHeadSets[head] + e * headphone::kHeadTaps;
         const float* tl = g_headphoneTails + headphone::TailOffset(tail) + e * tailLength;
-        for (int t = 0; t < 255; ++t) ASSERT_EQ(0.0f, out[e][t]) << t;
+        for (int t = 0; t < 255; ++t)
+            ASSERT_EQ(0.0f, out[e][t]) << t;
         for (int n = 0; n + 255 < (int)out[e].size(); ++n) {
             const float want = n < 1024 ? 2.0f * h[n] : n - 1024 < tailLength ? 2.0f * tl[n - 1024] : 0.0f;
             ASSERT_NEAR(want, out[e][n + 255], 2e-6f) << n;
@@ -164,7 +175,8 @@ TEST_F(HeadphoneFirTest, AngleChangeReplacesResponsesAndKeepsTheRings)
     const int blocks = 16;
     const Signal in = RandomSignal(6, blocks * N, 3u);
     std::vector<std::pair<int, int>> rooms(blocks, {2, 39});
-    for (int b = 8; b < blocks; ++b) rooms[b] = {2, 40};  // tail 3072 -> 5120: another tail set and length
+    for (int b = 8; b < blocks; ++b)
+        rooms[b] = {2, 40};  // tail 3072 -> 5120: another tail set and length
     const Signal out = RunEngine(*fir, in, rooms);
     EXPECT_EQ(40, fir->AngleCode());
     EXPECT_EQ(10, fir->TailPartitions());
@@ -174,10 +186,13 @@ TEST_F(HeadphoneFirTest, AngleChangeReplacesResponsesAndKeepsTheRings)
 TEST_F(HeadphoneFirTest, SelectRoomMapsTypesAndAngleCodes)
 {
     auto fir = std::make_unique<HeadphoneFir>();
-    struct Case { int type, angle, room, loadedAngle, tailPartitions; };
+    struct Case
+    {
+        int type, angle, room, loadedAngle, tailPartitions;
+    };
     const Case cases[] = {
-        {0, 40, 3, 40, 14}, {1, 40, 2, 40, 10}, {2, 39, 1, 39, 6}, {7, 31, 2, 31, 12},
-        {0, 33, 3, 24, 14}, {2, -1, 1, 24, 6},
+        {0, 40, 3, 40, 14}, {1, 40, 2, 40, 10}, {2, 39, 1, 39, 6},
+        {7, 31, 2, 31, 12}, {0, 33, 3, 24, 14}, {2, -1, 1, 24, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " angle " << c.angle);
@@ -201,7 +216,7 @@ TEST_F(HeadphoneFirTest, CrosstalkStageMixesTheEarsThroughDirectAndCrossFilters)
     auto speakers = std::make_unique<HeadphoneFir>();
     ASSERT_EQ(1, speakers->SetCrosstalkAngle(20));
     EXPECT_EQ(256, speakers->CrosstalkTaps());
-    const Signal ears = RunEngine(*plain, in, rooms);     // delayed by 255
+    const Signal ears = RunEngine(*plain, in, rooms);  // delayed by 255
     const Signal out = RunEngine(*speakers, in, rooms);
     const float* direct = g_headphoneCrosstalk[3][0];
     const float* cross = g_headphoneCrosstalk[3][1];
@@ -229,7 +244,8 @@ TEST_F(HeadphoneFirTest, RefusedChannelCountsPassTheBlockUnchanged)
         Signal in = RandomSignal(channels, N, 5u);
         std::vector<float> o0(N, 9.0f), o1(N, 9.0f);
         float* inputs[8] = {};
-        for (int c = 0; c < channels; ++c) inputs[c] = in[c].data();
+        for (int c = 0; c < channels; ++c)
+            inputs[c] = in[c].data();
         float* outputs[2] = {o0.data(), o1.data()};
         fir->Process(outputs, 2, inputs, channels, N);
         EXPECT_EQ(in[0], o0);
@@ -243,8 +259,10 @@ TEST_F(HeadphoneFirTest, RefusedChannelCountsPassTheBlockUnchanged)
     const Signal out = RunEngine(*fir, in, std::vector<std::pair<int, int>>(2, {1, 29}));
     int head = 0, tail = 0, tailLength = 0;
     HeadphoneFir::ChooseTables(1, 29, &head, &tail, &tailLength);
-    for (int t = 0; t < 255; ++t) ASSERT_EQ(0.0f, out[0][t]);
-    for (int n = 0; n < 2 * N - 255; ++n) ASSERT_NEAR(2.0f * g_headphoneHeadSets[head][n], out[0][n + 255], 2e-6f);
+    for (int t = 0; t < 255; ++t)
+        ASSERT_EQ(0.0f, out[0][t]);
+    for (int n = 0; n < 2 * N - 255; ++n)
+        ASSERT_NEAR(2.0f * g_headphoneHeadSets[head][n], out[0][n + 255], 2e-6f);
 }
 
 }  // namespace

@@ -34,16 +34,19 @@ TEST(HeadphoneResponsesTest, GeneratorIsDeterministicAndBuiltIntoTheDriver)
 double Energy(const float* v, int from, int to)
 {
     double e = 0.0;
-    for (int i = from; i < to; ++i) e += (double)v[i] * v[i];
+    for (int i = from; i < to; ++i)
+        e += (double)v[i] * v[i];
     return e;
 }
 
 int Onset(const float* v, int n)
 {
     float peak = 0.0f;
-    for (int i = 0; i < n; ++i) peak = std::fmax(peak, std::fabs(v[i]));
+    for (int i = 0; i < n; ++i)
+        peak = std::fmax(peak, std::fabs(v[i]));
     for (int i = 0; i < n; ++i) {
-        if (std::fabs(v[i]) > 0.3f * peak) return i;
+        if (std::fabs(v[i]) > 0.3f * peak)
+            return i;
     }
     return n;
 }
@@ -69,7 +72,8 @@ TEST(HeadphoneResponsesTest, HeadShadowAndDecayingDecorrelatedTails)
         const float* r = l + n;
         EXPECT_GT(Energy(l, 0, n / 8), 1000.0 * Energy(l, n - n / 8, n));
         double cross = 0.0;
-        for (int i = 0; i < n; ++i) cross += (double)l[i] * r[i];
+        for (int i = 0; i < n; ++i)
+            cross += (double)l[i] * r[i];
         EXPECT_LT(std::fabs(cross) / std::sqrt(Energy(l, 0, n) * Energy(r, 0, n)), 0.2);
     }
 }

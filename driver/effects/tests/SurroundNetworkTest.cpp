@@ -1,9 +1,8 @@
 // Tests of CSurroundNetwork: against a frame-by-frame model of the network, the 16-bit output, rate and format
 // changes, 6-channel input and the decay of the room.
-#include "driver/effects/SurroundNetwork.h"
-
-#include "driver/effects/SurroundNetworkTables.h"
 #include "driver/dsp/tests/FlushToZero.h"
+#include "driver/effects/SurroundNetwork.h"
+#include "driver/effects/SurroundNetworkTables.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cmath>
@@ -19,7 +18,8 @@ struct Block
 {
     explicit Block(int frames, int channels = 8) : data(channels, std::vector<float>(frames, 0.0f))
     {
-        for (int c = 0; c < 8; ++c) table[c] = c < channels ? data[c].data() : nullptr;
+        for (int c = 0; c < 8; ++c)
+            table[c] = c < channels ? data[c].data() : nullptr;
     }
     std::vector<std::vector<float>> data;
     float* table[8];
@@ -65,31 +65,39 @@ public:
         float line[4];
         for (int k = 0; k < 4; ++k) {
             line[k] = 0.0f;
-            for (int j = 1; j <= m_K; ++j) line[k] += m_t[k][j - 1] * Past(m_v[k], m_D[k] + j - 1);  // v[n - D - j]: v[n] is not pushed yet
+            for (int j = 1; j <= m_K; ++j)
+                line[k] += m_t[k][j - 1] * Past(m_v[k], m_D[k] + j - 1);  // v[n - D - j]: v[n] is not pushed yet
         }
         const float xs[4] = {m_g[0] * Rp + m_g[1] * BR, m_g[2] * Lp + m_g[3] * BL, m_g[4] * SL + m_g[5] * C,
                              m_g[6] * SR + m_g[7] * C};
         float y[4];
         for (int k = 0; k < 4; ++k) {
             m_x[k].push_back(xs[k]);
-            y[k] = 2.0f * (m_hp[0] * xs[k] + m_hp[1] * Past(m_x[k], 1) + m_hp[2] * Past(m_x[k], 2) +
-                           m_hp[3] * Past(m_y[k], 0) + m_hp[4] * Past(m_y[k], 1));
+            y[k] = 2.0f
+                * (m_hp[0] * xs[k] + m_hp[1] * Past(m_x[k], 1) + m_hp[2] * Past(m_x[k], 2) + m_hp[3] * Past(m_y[k], 0)
+                   + m_hp[4] * Past(m_y[k], 1));
         }
-        for (int k = 0; k < 4; ++k) m_y[k].push_back(y[k]);
+        for (int k = 0; k < 4; ++k)
+            m_y[k].push_back(y[k]);
         // C', FL, FR, SL', SR', BL', BR'
-        const float feeds[7] = {m_f[0] * C,  m_f[1] * Lp + m_f[2] * line[3], m_f[3] * Rp + m_f[4] * line[0],
-                                m_f[5] * SL, m_f[6] * SR,                     m_f[7] * BL + m_f[8] * line[1],
-                                m_f[9] * BR + m_f[10] * line[2]};
-        for (int s = 0; s < 7; ++s) m_feeds[s].push_back(feeds[s]);
+        const float feeds[7] = {
+            m_f[0] * C,  m_f[1] * Lp + m_f[2] * line[3], m_f[3] * Rp + m_f[4] * line[0], m_f[5] * SL,
+            m_f[6] * SR, m_f[7] * BL + m_f[8] * line[1], m_f[9] * BR + m_f[10] * line[2]};
+        for (int s = 0; s < 7; ++s)
+            m_feeds[s].push_back(feeds[s]);
         const float u[7] = {feeds[0],
-                            m_w[0] * feeds[1] + m_w[1] * feeds[2],  m_w[2] * feeds[1] + m_w[3] * feeds[2],
-                            m_w[4] * feeds[3] + m_w[5] * feeds[4],  m_w[6] * feeds[3] + m_w[7] * feeds[4],
-                            m_w[8] * feeds[5] + m_w[9] * feeds[6],  m_w[10] * feeds[5] + m_w[11] * feeds[6]};
+                            m_w[0] * feeds[1] + m_w[1] * feeds[2],
+                            m_w[2] * feeds[1] + m_w[3] * feeds[2],
+                            m_w[4] * feeds[3] + m_w[5] * feeds[4],
+                            m_w[6] * feeds[3] + m_w[7] * feeds[4],
+                            m_w[8] * feeds[5] + m_w[9] * feeds[6],
+                            m_w[10] * feeds[5] + m_w[11] * feeds[6]};
         float sumL = 0.0f, sumR = 0.0f;
         for (int i = 0; i < 7; ++i) {
             m_u[i].push_back(u[i]);
             float g = 0.0f;
-            for (size_t k = 1; k <= m_c[i].size(); ++k) g += m_c[i][k - 1] * Past(m_u[i], 2 * (int)k);
+            for (size_t k = 1; k <= m_c[i].size(); ++k)
+                g += m_c[i][k - 1] * Past(m_u[i], 2 * (int)k);
             sumL += m_s[i] * g;
             sumR += m_s[7 + i] * g;
         }
@@ -100,13 +108,14 @@ public:
         float l = 0.0f, r = 0.0f;
         for (int s = 0; s < 5; ++s) {
             l += m_h[3 * s] * Past(*ls[s], 0) + m_h[3 * s + 1] * Past(*ls[s], 1) + m_h[3 * s + 2] * Past(*ls[s], 2);
-            r += m_h[15 + 3 * s] * Past(*rs[s], 0) + m_h[15 + 3 * s + 1] * Past(*rs[s], 1) +
-                 m_h[15 + 3 * s + 2] * Past(*rs[s], 2);
+            r += m_h[15 + 3 * s] * Past(*rs[s], 0) + m_h[15 + 3 * s + 1] * Past(*rs[s], 1)
+                + m_h[15 + 3 * s + 2] * Past(*rs[s], 2);
         }
         *left = Quantise(l);
         *right = Quantise(r);
         float S[4];
-        for (int k = 0; k < 4; ++k) S[k] = y[k] + line[k];
+        for (int k = 0; k < 4; ++k)
+            S[k] = y[k] + line[k];
         for (int k = 0; k < 4; ++k) {
             m_v[k].push_back(m_M[k][0] * S[0] + m_M[k][1] * S[1] + m_M[k][2] * S[2] + m_M[k][3] * S[3]);
         }
@@ -121,8 +130,10 @@ private:
     }
     static float Quantise(float v)
     {
-        if (v >= 0.9999847412109375f) v = 0.999969482421875f;
-        else if (v < -0.9999847412109375f) v = -1.0f;
+        if (v >= 0.9999847412109375f)
+            v = 0.999969482421875f;
+        else if (v < -0.9999847412109375f)
+            v = -1.0f;
         long t = (long)(65536.5 + 32768.0 * (double)v);
         return (float)(int16_t)(uint16_t)(t & 0xFFFF) / 32768.0f;
     }
@@ -149,20 +160,23 @@ protected:
         for (int n : calls) {
             Block block(n);
             for (int c = 0; c < channels; ++c) {
-                for (int i = 0; i < n; ++i) block.data[c][i] = noise(gen);
+                for (int i = 0; i < n; ++i)
+                    block.data[c][i] = noise(gen);
             }
             std::vector<std::vector<float>> inputs = block.data;
             m_net->Process(block.table, block.table, (ULONG)n);
             for (int i = 0; i < n; ++i, ++frame) {
                 float in[8] = {};
-                for (int c = 0; c < channels; ++c) in[c] = inputs[c][i];
+                for (int c = 0; c < channels; ++c)
+                    in[c] = inputs[c][i];
                 float l, r;
                 model.Frame(in, &l, &r);
                 ASSERT_EQ(block.data[0][i], l) << "frame " << frame;
                 ASSERT_EQ(block.data[1][i], r) << "frame " << frame;
             }
             // Inputs 2 to 7 stay at full scale, untouched.
-            for (int c = 2; c < channels; ++c) ASSERT_EQ(block.data[c], inputs[c]) << "channel " << c;
+            for (int c = 2; c < channels; ++c)
+                ASSERT_EQ(block.data[c], inputs[c]) << "channel " << c;
         }
     }
 
@@ -195,7 +209,8 @@ TEST_F(SurroundNetworkTest, FullScaleGivesTheLargestSixteenBitValues)
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(values[i]);
         Block block(16);
-        for (int c = 0; c < 8; ++c) block.data[c].assign(16, values[i]);
+        for (int c = 0; c < 8; ++c)
+            block.data[c].assign(16, values[i]);
         m_net->Process(block.table, block.table, 16);
         EXPECT_EQ(block.data[0][0], expect[i]);
         EXPECT_EQ(block.data[1][0], expect[i]);
@@ -213,7 +228,7 @@ TEST_F(SurroundNetworkTest, RateCodesAndRingLengths)
     {
         ULONG rate, code, ring;
     };
-    const Case cases[] = {{48000, 0, 3588}, {44100, 1, 3307}, {22050, 1, 3307}, {32000, 2, 2408},
+    const Case cases[] = {{48000, 0, 3588},  {44100, 1, 3307},  {22050, 1, 3307}, {32000, 2, 2408},
                           {96000, 16, 7155}, {88200, 17, 6595}, {192000, 1, 3307}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -229,7 +244,8 @@ TEST_F(SurroundNetworkTest, RateSwitchClearsTheRingAndRestartsTheWritePosition)
 {
     m_net->SetFormat(48000, 7);
     Block loud(512);
-    for (int c = 0; c < 8; ++c) loud.data[c][0] = 0.8f;
+    for (int c = 0; c < 8; ++c)
+        loud.data[c][0] = 0.8f;
     m_net->Process(loud.table, loud.table, 512);
 
     m_net->SetFormat(96000, 7);
@@ -280,7 +296,8 @@ TEST_F(SurroundNetworkTest, SixChannelsIgnoreTheSidesAndAddTheLfeToBothFronts)
         for (int b = 0; b < 8; ++b) {
             Block block(512);
             if (b == 0) {
-                for (auto& imp : impulses) block.data[imp.first][0] = imp.second;
+                for (auto& imp : impulses)
+                    block.data[imp.first][0] = imp.second;
             }
             net->Process(block.table, block.table, 512);
             out.insert(out.end(), block.data[0].begin(), block.data[0].end());

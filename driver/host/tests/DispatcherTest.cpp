@@ -4,6 +4,7 @@
 #include "driver/host/testing/HostTest.h"
 
 #include <gtest/gtest-spi.h>
+
 #include <functional>
 
 namespace {
@@ -25,7 +26,8 @@ bool HasViolation(const std::vector<std::string>& violations, const std::string&
     return false;
 }
 
-class DispatcherTest : public host::HostTest {};
+class DispatcherTest : public host::HostTest
+{};
 
 TEST_F(DispatcherTest, WaitTimesOutInVirtualTime)
 {
@@ -140,7 +142,8 @@ TEST_F(DispatcherTest, EventHandleGivesItsEventToTheRightTypeOnly)
               STATUS_SUCCESS);
     ZwClose(handle);
     PVOID closed = nullptr;
-    EXPECT_EQ(ObReferenceObjectByHandle(handle, SYNCHRONIZE, nullptr, UserMode, &closed, nullptr), STATUS_INVALID_HANDLE);
+    EXPECT_EQ(ObReferenceObjectByHandle(handle, SYNCHRONIZE, nullptr, UserMode, &closed, nullptr),
+              STATUS_INVALID_HANDLE);
     KeSetEvent(static_cast<PKEVENT>(object), IO_SOUND_INCREMENT, FALSE);  // still alive through the reference
     EXPECT_EQ(KeReadStateEvent(static_cast<PKEVENT>(object)), 1);
     ObDereferenceObject(object);
@@ -242,11 +245,26 @@ TEST_F(DispatcherTest, ContextViolationsAtDispatchLevelAreCaught)
     KMUTEX mutex;
     KeInitializeMutex(&mutex, 0);
     const ViolationCase cases[] = {
-        {"timed wait", [&] { LARGE_INTEGER t = Relative(10); KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, &t); },
+        {"timed wait",
+         [&] {
+             LARGE_INTEGER t = Relative(10);
+             KeWaitForSingleObject(&event, Executive, KernelMode, FALSE, &t);
+         },
          "wait with a time-out"},
-        {"mutex", [&] { LARGE_INTEGER z; z.QuadPart = 0; KeWaitForSingleObject(&mutex, Executive, KernelMode, FALSE, &z); KeReleaseMutex(&mutex, FALSE); },
+        {"mutex",
+         [&] {
+             LARGE_INTEGER z;
+             z.QuadPart = 0;
+             KeWaitForSingleObject(&mutex, Executive, KernelMode, FALSE, &z);
+             KeReleaseMutex(&mutex, FALSE);
+         },
          "mutex taken"},
-        {"delay", [] { LARGE_INTEGER t = Relative(1); KeDelayExecutionThread(KernelMode, FALSE, &t); }, "KeDelayExecutionThread"},
+        {"delay",
+         [] {
+             LARGE_INTEGER t = Relative(1);
+             KeDelayExecutionThread(KernelMode, FALSE, &t);
+         },
+         "KeDelayExecutionThread"},
         {"paged pool", [] { ExFreePool(ExAllocatePoolWithTag(PagedPool, 8, 'tseT')); }, "paged pool"},
         {"pageable code", [] { PAGED_CODE(); }, "pageable code"},
         {"flush DPCs", [] { KeFlushQueuedDpcs(); }, "KeFlushQueuedDpcs"},
@@ -309,10 +327,13 @@ TEST_F(DispatcherTest, FlushWaitsForQueuedDpcs)
 {
     WorkProbe probe;
     KDPC dpc;
-    KeInitializeDpc(&dpc, [](PKDPC, PVOID context, PVOID a, PVOID) {
-        auto* p = static_cast<WorkProbe*>(context);
-        InterlockedExchange(&p->done, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(a)));
-    }, &probe);
+    KeInitializeDpc(
+        &dpc,
+        [](PKDPC, PVOID context, PVOID a, PVOID) {
+            auto* p = static_cast<WorkProbe*>(context);
+            InterlockedExchange(&p->done, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(a)));
+        },
+        &probe);
     EXPECT_TRUE(KeInsertQueueDpc(&dpc, reinterpret_cast<PVOID>(7), nullptr));
     KeFlushQueuedDpcs();
     EXPECT_EQ(probe.done, 7);

@@ -237,8 +237,9 @@ TEST_F(IoTest, PropertiesKeysAndInterfacesOfThePhysicalDevice)
     EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(ids.data()), ids.size()), expected);
 
     HANDLE key;
-    ASSERT_EQ(IoOpenDeviceRegistryKey(m_pdo, PLUGPLAY_REGKEY_DEVICE | PLUGPLAY_REGKEY_CURRENT_HWPROFILE, KEY_READ, &key),
-              STATUS_SUCCESS);
+    ASSERT_EQ(
+        IoOpenDeviceRegistryKey(m_pdo, PLUGPLAY_REGKEY_DEVICE | PLUGPLAY_REGKEY_CURRENT_HWPROFILE, KEY_READ, &key),
+        STATUS_SUCCESS);
     alignas(8) UCHAR info[128];
     ASSERT_EQ(ZwQueryKey(key, KeyBasicInformation, info, sizeof(info), &needed), STATUS_SUCCESS);
     auto* basic = reinterpret_cast<PKEY_BASIC_INFORMATION>(info);
@@ -246,7 +247,8 @@ TEST_F(IoTest, PropertiesKeysAndInterfacesOfThePhysicalDevice)
     ZwClose(key);
     ASSERT_EQ(IoOpenDeviceRegistryKey(m_pdo, PLUGPLAY_REGKEY_DRIVER, KEY_ALL_ACCESS, &key), STATUS_SUCCESS);
     EXPECT_EQ(host::RegistryKeyPath(key),
-              u"\\REGISTRY\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e96c-e325-11ce-bfc1-08002be10318}\\0000");
+              u"\\REGISTRY\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e96c-e325-11ce-bfc1-08002be10318}"
+              u"\\0000");
     ZwClose(key);
 
     const GUID kClass = {0x1445E567, 0x482F, 0x44AF, {0x9C, 0x3D, 0xA6, 0x12, 0x94, 0x24, 0x21, 0xA4}};
@@ -283,12 +285,15 @@ TEST_F(IoTest, WorkItemsRunAtPassiveLevelAndPowerRequestsComplete)
     KSPIN_LOCK lock = 0;
     KIRQL old;
     KeAcquireSpinLock(&lock, &old);  // queued from DISPATCH_LEVEL, as a DPC queues it
-    IoQueueWorkItem(probe.item, [](PDEVICE_OBJECT, PVOID context) {
-        auto* p = static_cast<WorkProbe*>(context);
-        p->irql = KeGetCurrentIrql();
-        IoFreeWorkItem(p->item);
-        KeSetEvent(&p->done, IO_NO_INCREMENT, FALSE);
-    }, DelayedWorkQueue, &probe);
+    IoQueueWorkItem(
+        probe.item,
+        [](PDEVICE_OBJECT, PVOID context) {
+            auto* p = static_cast<WorkProbe*>(context);
+            p->irql = KeGetCurrentIrql();
+            IoFreeWorkItem(p->item);
+            KeSetEvent(&p->done, IO_NO_INCREMENT, FALSE);
+        },
+        DelayedWorkQueue, &probe);
     KeReleaseSpinLock(&lock, old);
     KeWaitForSingleObject(&probe.done, Executive, KernelMode, FALSE, nullptr);
     EXPECT_EQ(probe.irql, PASSIVE_LEVEL);
@@ -297,13 +302,16 @@ TEST_F(IoTest, WorkItemsRunAtPassiveLevelAndPowerRequestsComplete)
     KeClearEvent(&probe.done);
     POWER_STATE d3;
     d3.DeviceState = PowerDeviceD3;
-    EXPECT_EQ(PoRequestPowerIrp(m_pdo, IRP_MN_SET_POWER, d3, [](PDEVICE_OBJECT, UCHAR, POWER_STATE state, PVOID context,
-                                                               PIO_STATUS_BLOCK io) {
-        auto* p = static_cast<WorkProbe*>(context);
-        p->state = state;
-        p->status = io->Status;
-        KeSetEvent(&p->done, IO_NO_INCREMENT, FALSE);
-    }, &probe, nullptr), STATUS_PENDING);
+    EXPECT_EQ(PoRequestPowerIrp(
+                  m_pdo, IRP_MN_SET_POWER, d3,
+                  [](PDEVICE_OBJECT, UCHAR, POWER_STATE state, PVOID context, PIO_STATUS_BLOCK io) {
+                      auto* p = static_cast<WorkProbe*>(context);
+                      p->state = state;
+                      p->status = io->Status;
+                      KeSetEvent(&p->done, IO_NO_INCREMENT, FALSE);
+                  },
+                  &probe, nullptr),
+              STATUS_PENDING);
     KeWaitForSingleObject(&probe.done, Executive, KernelMode, FALSE, nullptr);
     EXPECT_EQ(probe.state.DeviceState, PowerDeviceD3);
     EXPECT_EQ(probe.status, STATUS_SUCCESS);

@@ -4,7 +4,8 @@
 
 namespace {
 
-class PoolBufferTest : public host::HostTest {};
+class PoolBufferTest : public host::HostTest
+{};
 
 const ULONG kTag = 'BPsT';
 

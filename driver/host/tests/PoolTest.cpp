@@ -6,7 +6,8 @@
 
 namespace {
 
-class PoolTest : public host::HostTest {};
+class PoolTest : public host::HostTest
+{};
 
 TEST_F(PoolTest, AccountsPerTagAndKind)
 {
@@ -40,7 +41,12 @@ TEST_F(PoolTest, MemoryLookupAnswersForEveryByteOfALiveBlock)
     ExFreePoolWithTag(freed, 'AtsT');
     UCHAR onStack[8] = {};
     static UCHAR s_static[8];
-    struct Case { const char* name; const void* address; host::PoolMemory expected; };
+    struct Case
+    {
+        const char* name;
+        const void* address;
+        host::PoolMemory expected;
+    };
     const Case cases[] = {
         {"paged start", paged, host::PoolMemory::Paged},
         {"paged interior", paged + 17, host::PoolMemory::Paged},

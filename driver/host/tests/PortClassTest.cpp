@@ -64,7 +64,8 @@ NTSTATUS AddAdapter(PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo)
     return PcAddAdapterDevice(driver, pdo, StartAdapter, 1, PORT_CLASS_DEVICE_EXTENSION_SIZE + 16);
 }
 
-class PortClassTest : public host::HostTest {};
+class PortClassTest : public host::HostTest
+{};
 
 TEST_F(PortClassTest, AdapterStartsTakesPowerRequestsAndGoesAtRemoval)
 {
@@ -79,10 +80,11 @@ TEST_F(PortClassTest, AdapterStartsTakesPowerRequestsAndGoesAtRemoval)
     ASSERT_EQ(driver->DriverExtension->AddDevice(driver, pdo), STATUS_SUCCESS);
     PDEVICE_OBJECT fdo = IoGetAttachedDevice(pdo);
     ASSERT_NE(fdo, pdo);
-    EXPECT_EQ(host::SendIrpAndWait(pdo, [](PIO_STACK_LOCATION s) {
-                  s->MajorFunction = IRP_MJ_PNP;
-                  s->MinorFunction = IRP_MN_START_DEVICE;
-              }),
+    EXPECT_EQ(host::SendIrpAndWait(pdo,
+                                   [](PIO_STACK_LOCATION s) {
+                                       s->MajorFunction = IRP_MJ_PNP;
+                                       s->MinorFunction = IRP_MN_START_DEVICE;
+                                   }),
               STATUS_SUCCESS);
     EXPECT_EQ(g_starts, 1);
     EXPECT_EQ(host::PortClassSubdevices(fdo), std::vector<std::u16string>{u"Topology"});
@@ -90,12 +92,13 @@ TEST_F(PortClassTest, AdapterStartsTakesPowerRequestsAndGoesAtRemoval)
 
     POWER_STATE d3;
     d3.DeviceState = PowerDeviceD3;
-    EXPECT_EQ(host::SendIrpAndWait(pdo, [d3](PIO_STACK_LOCATION s) {
-                  s->MajorFunction = IRP_MJ_POWER;
-                  s->MinorFunction = IRP_MN_SET_POWER;
-                  s->Parameters.Power.Type = DevicePowerState;
-                  s->Parameters.Power.State = d3;
-              }),
+    EXPECT_EQ(host::SendIrpAndWait(pdo,
+                                   [d3](PIO_STACK_LOCATION s) {
+                                       s->MajorFunction = IRP_MJ_POWER;
+                                       s->MinorFunction = IRP_MN_SET_POWER;
+                                       s->Parameters.Power.Type = DevicePowerState;
+                                       s->Parameters.Power.State = d3;
+                                   }),
               STATUS_SUCCESS);
     EXPECT_EQ(g_adapter->lastState, PowerDeviceD3);
     EXPECT_EQ(host::PortClassPowerState(fdo), PowerDeviceD3);
@@ -108,16 +111,18 @@ TEST_F(PortClassTest, AdapterStartsTakesPowerRequestsAndGoesAtRemoval)
     } opens[] = {{L"\\Topology", STATUS_SUCCESS}, {L"\\RSEnumPrivateInterface", STATUS_OBJECT_NAME_NOT_FOUND}};
     for (const Open& open : opens) {
         PFILE_OBJECT file = host::CreateFileObject(fdo, open.name);
-        EXPECT_EQ(host::SendIrpAndWait(pdo, [](PIO_STACK_LOCATION s) { s->MajorFunction = IRP_MJ_CREATE; },
-                                       STATUS_SUCCESS, nullptr, file),
-                  open.status);
+        EXPECT_EQ(
+            host::SendIrpAndWait(
+                pdo, [](PIO_STACK_LOCATION s) { s->MajorFunction = IRP_MJ_CREATE; }, STATUS_SUCCESS, nullptr, file),
+            open.status);
         host::DeleteFileObject(file);
     }
 
-    EXPECT_EQ(host::SendIrpAndWait(pdo, [](PIO_STACK_LOCATION s) {
-                  s->MajorFunction = IRP_MJ_PNP;
-                  s->MinorFunction = IRP_MN_REMOVE_DEVICE;
-              }),
+    EXPECT_EQ(host::SendIrpAndWait(pdo,
+                                   [](PIO_STACK_LOCATION s) {
+                                       s->MajorFunction = IRP_MJ_PNP;
+                                       s->MinorFunction = IRP_MN_REMOVE_DEVICE;
+                                   }),
               STATUS_SUCCESS);
     EXPECT_EQ(IoGetAttachedDevice(pdo), pdo);
     EXPECT_EQ(g_adapter->Release(), 0u);  // port class let go of its references
@@ -170,10 +175,11 @@ TEST_F(PortClassTest, PortsTakeBackTheirSubdeviceAndConnection)
     connection->Release();
     subdevice->Release();
 
-    EXPECT_EQ(host::SendIrpAndWait(pdo, [](PIO_STACK_LOCATION s) {
-                  s->MajorFunction = IRP_MJ_PNP;
-                  s->MinorFunction = IRP_MN_REMOVE_DEVICE;
-              }),
+    EXPECT_EQ(host::SendIrpAndWait(pdo,
+                                   [](PIO_STACK_LOCATION s) {
+                                       s->MajorFunction = IRP_MJ_PNP;
+                                       s->MinorFunction = IRP_MN_REMOVE_DEVICE;
+                                   }),
               STATUS_SUCCESS);
     EXPECT_EQ(wave->Release(), 0u);
     EXPECT_EQ(topology->Release(), 0u);

@@ -29,11 +29,12 @@ NTSTATUS LevelHandler(PPCPROPERTY_REQUEST request)
 const PCPROPERTY_ITEM kNodeProperties[] = {
     {&kSet, 1, PCPROPERTY_ITEM_FLAG_GET | PCPROPERTY_ITEM_FLAG_SET, LevelHandler},
 };
-const PCAUTOMATION_TABLE kNodeTable = {sizeof(PCPROPERTY_ITEM), ARRAYSIZE(kNodeProperties), kNodeProperties, 0, 0,
-                                       nullptr, 0, 0, nullptr, 0};
+const PCAUTOMATION_TABLE kNodeTable = {
+    sizeof(PCPROPERTY_ITEM), ARRAYSIZE(kNodeProperties), kNodeProperties, 0, 0, nullptr, 0, 0, nullptr, 0};
 const PCNODE_DESCRIPTOR kNodes[] = {{0, nullptr, &kSet, nullptr}, {0, &kNodeTable, &kSet, nullptr}};
-const PCFILTER_DESCRIPTOR kFilter = {0, nullptr, sizeof(PCPIN_DESCRIPTOR), 0, nullptr, sizeof(PCNODE_DESCRIPTOR),
-                                     ARRAYSIZE(kNodes), kNodes, 0, nullptr, 0, nullptr};
+const PCFILTER_DESCRIPTOR kFilter = {
+    0, nullptr, sizeof(PCPIN_DESCRIPTOR), 0, nullptr, sizeof(PCNODE_DESCRIPTOR), ARRAYSIZE(kNodes), kNodes, 0, nullptr,
+    0, nullptr};
 
 class CMiniport : public IMiniportTopology, public CUnknown
 {
@@ -70,7 +71,8 @@ NTSTATUS CMiniport::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
-class PortTest : public host::HostTest {};
+class PortTest : public host::HostTest
+{};
 
 TEST_F(PortTest, TopologyPortInitialisesItsMiniportAndDispatchesNodeProperties)
 {

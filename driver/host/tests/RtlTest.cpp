@@ -4,7 +4,8 @@
 
 namespace {
 
-class RtlTest : public host::HostTest {};
+class RtlTest : public host::HostTest
+{};
 
 TEST_F(RtlTest, WideFormatterFollowsTheKernelsConversions)
 {
@@ -17,16 +18,22 @@ TEST_F(RtlTest, WideFormatterFollowsTheKernelsConversions)
     } cases[] = {
         {"narrow and wide text", u"SPKOut00 MicIn07",
          [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"%sOut%02d %SIn%02d", L"SPK", 0, "Mic", 7); }},
-        {"32-bit long", u"-5 4294967295", [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"%ld %lu", -5, 0xFFFFFFFFu); }},
-        {"64-bit", u"123456789012", [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"%I64d", 123456789012LL); }},
+        {"32-bit long", u"-5 4294967295",
+         [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"%ld %lu", -5, 0xFFFFFFFFu); }},
+        {"64-bit", u"123456789012",
+         [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"%I64d", 123456789012LL); }},
         {"pointer", u"\\Callback\\AudioHalAddr00000000DEADBEEF",
-         [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"\\Callback\\AudioHalAddr%p", reinterpret_cast<void*>(0xDEADBEEF)); }},
+         [](PWSTR b, size_t n) {
+             return RtlStringCchPrintfW(b, n, L"\\Callback\\AudioHalAddr%p", reinterpret_cast<void*>(0xDEADBEEF));
+         }},
         {"hex and padding", u"0x00ff|  AB|-0042",
          [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"0x%04x|%4X|%05d", 255, 0xAB, -42); }},
         {"width without zero pad", u"%s01_ 3_",
          [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"%%s%02d_%2d_", 1, 3); }},
-        {"counted string", u"[Counted]", [&counted](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"[%wZ]", &counted); }},
-        {"null text", u"(null)", [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"%s", static_cast<PCWSTR>(nullptr)); }},
+        {"counted string", u"[Counted]",
+         [&counted](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"[%wZ]", &counted); }},
+        {"null text", u"(null)",
+         [](PWSTR b, size_t n) { return RtlStringCchPrintfW(b, n, L"%s", static_cast<PCWSTR>(nullptr)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

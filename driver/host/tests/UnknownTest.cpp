@@ -66,7 +66,8 @@ NTSTATUS COuter::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
-class UnknownTest : public host::HostTest {};
+class UnknownTest : public host::HostTest
+{};
 
 TEST_F(UnknownTest, LastReleaseDeletesAndUnknownIdsGiveNull)
 {

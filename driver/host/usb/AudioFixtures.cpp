@@ -72,17 +72,19 @@ void AddUac1Path(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType
                  USHORT outputType, UCHAR channels)
 {
     const ULONG config = ChannelConfig(channels);
-    builder.Descriptor(USB_AUDIO_CS_INTERFACE, {USB_AUDIO_AC_INPUT_TERMINAL, inputId, static_cast<UCHAR>(inputType),
-                                                static_cast<UCHAR>(inputType >> 8), 0, channels,
-                                                static_cast<UCHAR>(config), static_cast<UCHAR>(config >> 8), 0, 0});
+    builder.Descriptor(USB_AUDIO_CS_INTERFACE,
+                       {USB_AUDIO_AC_INPUT_TERMINAL, inputId, static_cast<UCHAR>(inputType),
+                        static_cast<UCHAR>(inputType >> 8), 0, channels, static_cast<UCHAR>(config),
+                        static_cast<UCHAR>(config >> 8), 0, 0});
     UsbBytes unit = {USB_AUDIO_AC_FEATURE_UNIT, unitId, inputId, 1, 0x01};  // master: mute
     for (UCHAR c = 0; c < channels; ++c) {
         unit.push_back(0x02);  // each channel: volume
     }
     unit.push_back(0);
     builder.Descriptor(USB_AUDIO_CS_INTERFACE, unit);
-    builder.Descriptor(USB_AUDIO_CS_INTERFACE, {USB_AUDIO_AC_OUTPUT_TERMINAL, outputId, static_cast<UCHAR>(outputType),
-                                                static_cast<UCHAR>(outputType >> 8), 0, unitId, 0});
+    builder.Descriptor(USB_AUDIO_CS_INTERFACE,
+                       {USB_AUDIO_AC_OUTPUT_TERMINAL, outputId, static_cast<UCHAR>(outputType),
+                        static_cast<UCHAR>(outputType >> 8), 0, unitId, 0});
 }
 
 void AddUac2Path(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType, UCHAR unitId, UCHAR outputId,
@@ -106,8 +108,9 @@ void AddUac2Path(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType
     }
     unit.push_back(0);
     builder.Descriptor(USB_AUDIO_CS_INTERFACE, unit);
-    builder.Descriptor(USB_AUDIO_CS_INTERFACE, {USB_AUDIO_AC_OUTPUT_TERMINAL, outputId, static_cast<UCHAR>(outputType),
-                                                static_cast<UCHAR>(outputType >> 8), 0, unitId, kClockSource, 0, 0, 0});
+    builder.Descriptor(USB_AUDIO_CS_INTERFACE,
+                       {USB_AUDIO_AC_OUTPUT_TERMINAL, outputId, static_cast<UCHAR>(outputType),
+                        static_cast<UCHAR>(outputType >> 8), 0, unitId, kClockSource, 0, 0, 0});
 }
 
 typedef void (*AddPathFunction)(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType, UCHAR unitId,
@@ -130,7 +133,8 @@ void AddPaths(CUsbDescriptorBuilder& builder, const AudioFixtureOptions& options
 // adaptive.
 UCHAR DataEndpointAttributes(bool in, bool feedback)
 {
-    return USB_ENDPOINT_TYPE_ISOCHRONOUS | (in || feedback ? USB_ENDPOINT_SYNC_ASYNCHRONOUS : USB_ENDPOINT_SYNC_ADAPTIVE);
+    return USB_ENDPOINT_TYPE_ISOCHRONOUS
+        | (in || feedback ? USB_ENDPOINT_SYNC_ASYNCHRONOUS : USB_ENDPOINT_SYNC_ADAPTIVE);
 }
 
 // The streaming interfaces the options ask for, render then capture, each written by addStreaming(number, link,

@@ -28,8 +28,8 @@ const USB_COMMON_DESCRIPTOR* CDescriptorWalker::Next()
     }
     const SIZE_T left = m_length - m_next;
     const auto* descriptor = reinterpret_cast<const USB_COMMON_DESCRIPTOR*>(m_buffer + m_next);
-    if (left < sizeof(USB_COMMON_DESCRIPTOR) || descriptor->bLength < MinimumLength(descriptor->bDescriptorType) ||
-        descriptor->bLength > left || (m_classMinimum && descriptor->bLength < m_classMinimum(descriptor))) {
+    if (left < sizeof(USB_COMMON_DESCRIPTOR) || descriptor->bLength < MinimumLength(descriptor->bDescriptorType)
+        || descriptor->bLength > left || (m_classMinimum && descriptor->bLength < m_classMinimum(descriptor))) {
         m_malformed = true;
         return nullptr;
     }
@@ -51,7 +51,6 @@ const USB_COMMON_DESCRIPTOR* CDescriptorWalker::NextOfType(UCHAR descriptorType)
 bool CDescriptorWalker::IsWellFormed(PCVOID buffer, SIZE_T length, MinimumLengthFunction classMinimum)
 {
     CDescriptorWalker walker(buffer, length, classMinimum);
-    while (walker.Next()) {
-    }
+    while (walker.Next()) {}
     return !walker.IsMalformed();
 }

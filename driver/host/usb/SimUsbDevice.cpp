@@ -378,8 +378,8 @@ NTSTATUS CSimUsbDevice::ControlUrb(PURB urb, const UrbRow& row, SimCompletion co
         auto& v = urb->UrbControlVendorClassRequest;
         in = (v.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
         const UCHAR requestType =
-            static_cast<UCHAR>((in ? 0x80 : 0) | (row.vendor ? BMREQUEST_VENDOR : BMREQUEST_CLASS) << 5 |
-                               row.recipient | v.RequestTypeReservedBits);
+            static_cast<UCHAR>((in ? 0x80 : 0) | (row.vendor ? BMREQUEST_VENDOR : BMREQUEST_CLASS) << 5 | row.recipient
+                               | v.RequestTypeReservedBits);
         setup = Setup(requestType, v.Request, v.Value, v.Index, 0);
         length = &v.TransferBufferLength;
         buffer = MapBuffer(v.TransferBuffer, v.TransferBufferMDL);
@@ -486,8 +486,8 @@ ControlReply CSimUsbDevice::Answer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, c
 {
     for (auto rule = m_script.rbegin(); rule != m_script.rend(); ++rule) {
         const ControlMatch& m = rule->match;
-        if (rule->remaining != 0 && Matches(m.bmRequestType, setup.bmRequestType) &&
-            Matches(m.bRequest, setup.bRequest) && Matches(m.wValue, setup.wValue) && Matches(m.wIndex, setup.wIndex)) {
+        if (rule->remaining != 0 && Matches(m.bmRequestType, setup.bmRequestType) && Matches(m.bRequest, setup.bRequest)
+            && Matches(m.wValue, setup.wValue) && Matches(m.wIndex, setup.wIndex)) {
             if (rule->remaining > 0) {
                 --rule->remaining;
             }
@@ -505,23 +505,23 @@ ControlReply CSimUsbDevice::Answer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, c
             return ControlReply::Value(entry.value);
         }
         if (!in && entry.setRequest >= 0 && static_cast<UCHAR>(entry.setRequest) == setup.bRequest) {
-            if (!entry.accepted.empty() &&
-                std::find(entry.accepted.begin(), entry.accepted.end(), outData) == entry.accepted.end()) {
+            if (!entry.accepted.empty()
+                && std::find(entry.accepted.begin(), entry.accepted.end(), outData) == entry.accepted.end()) {
                 return ControlReply::Stall();
             }
             entry.value = outData;
             // An Audio Class 1.0 sampling-frequency change on an endpoint retunes the signal it sends.
-            if (requestType == (BMREQUEST_CLASS << 5 | BMREQUEST_TO_ENDPOINT) &&
-                setup.wValue == USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8 && outData.size() >= 3) {
+            if (requestType == (BMREQUEST_CLASS << 5 | BMREQUEST_TO_ENDPOINT)
+                && setup.wValue == USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8 && outData.size() >= 3) {
                 EndpointState& endpoint = Endpoint(static_cast<UCHAR>(setup.wIndex));
                 if (endpoint.signal) {
                     endpoint.signal->sampleRate = outData[0] | outData[1] << 8 | outData[2] << 16;
                 }
             }
             // An Audio Class 2.0 clock-source frequency change retunes every signal (the fixtures have one clock).
-            if (requestType == (BMREQUEST_CLASS << 5 | BMREQUEST_TO_INTERFACE) &&
-                setup.wValue == USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8 && outData.size() == 4 &&
-                IsClockSource(static_cast<UCHAR>(setup.wIndex >> 8))) {
+            if (requestType == (BMREQUEST_CLASS << 5 | BMREQUEST_TO_INTERFACE)
+                && setup.wValue == USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8 && outData.size() == 4
+                && IsClockSource(static_cast<UCHAR>(setup.wIndex >> 8))) {
                 for (auto& [address, endpoint] : m_endpoints) {
                     if (endpoint.signal) {
                         endpoint.signal->sampleRate =
@@ -648,13 +648,13 @@ bool CSimUsbDevice::IsFeedbackEndpoint(UCHAR address) const
         CDescriptorWalker walker(config.data(), config.size());
         while (const USB_COMMON_DESCRIPTOR* d = walker.NextOfType(USB_ENDPOINT_DESCRIPTOR_TYPE)) {
             const auto* endpoint = reinterpret_cast<const USB_ENDPOINT_DESCRIPTOR*>(d);
-            if (endpoint->bEndpointAddress == address &&
-                (endpoint->bmAttributes & USB_ENDPOINT_USAGE_MASK) == USB_ENDPOINT_USAGE_FEEDBACK) {
+            if (endpoint->bEndpointAddress == address
+                && (endpoint->bmAttributes & USB_ENDPOINT_USAGE_MASK) == USB_ENDPOINT_USAGE_FEEDBACK) {
                 return true;
             }
             // An Audio Class 1.0 data endpoint names its synchronisation endpoint in bSynchAddress.
-            if (d->bLength >= sizeof(USB_AUDIO_ENDPOINT_DESCRIPTOR) &&
-                reinterpret_cast<const USB_AUDIO_ENDPOINT_DESCRIPTOR*>(d)->bSynchAddress == address) {
+            if (d->bLength >= sizeof(USB_AUDIO_ENDPOINT_DESCRIPTOR)
+                && reinterpret_cast<const USB_AUDIO_ENDPOINT_DESCRIPTOR*>(d)->bSynchAddress == address) {
                 return true;
             }
         }
@@ -668,8 +668,8 @@ bool CSimUsbDevice::IsClockSource(UCHAR entityId) const
         CDescriptorWalker walker(config.data(), config.size());
         while (const USB_COMMON_DESCRIPTOR* d = walker.NextOfType(USB_AUDIO_CS_INTERFACE)) {
             const auto* clock = reinterpret_cast<const USB_AUDIO2_CLOCK_SOURCE_DESCRIPTOR*>(d);
-            if (d->bLength >= sizeof(USB_AUDIO2_CLOCK_SOURCE_DESCRIPTOR) &&
-                clock->bDescriptorSubtype == USB_AUDIO2_AC_CLOCK_SOURCE && clock->bClockID == entityId) {
+            if (d->bLength >= sizeof(USB_AUDIO2_CLOCK_SOURCE_DESCRIPTOR)
+                && clock->bDescriptorSubtype == USB_AUDIO2_AC_CLOCK_SOURCE && clock->bClockID == entityId) {
                 return true;
             }
         }
@@ -776,8 +776,8 @@ NTSTATUS CSimUsbDevice::SelectConfiguration(PURB urb, SimCompletion completion, 
     for (UCHAR i = 0; i < interfaces; ++i) {
         auto* info = reinterpret_cast<PUSBD_INTERFACE_INFORMATION>(record);
         USBD_STATUS status = USBD_STATUS_INVALID_PARAMETER;
-        if (end - record >= static_cast<ptrdiff_t>(offsetof(USBD_INTERFACE_INFORMATION, Pipes)) &&
-            info->Length >= offsetof(USBD_INTERFACE_INFORMATION, Pipes) && info->Length <= end - record) {
+        if (end - record >= static_cast<ptrdiff_t>(offsetof(USBD_INTERFACE_INFORMATION, Pipes))
+            && info->Length >= offsetof(USBD_INTERFACE_INFORMATION, Pipes) && info->Length <= end - record) {
             status = OpenInterface(static_cast<UCHAR>(index), info, info->Length, done);
         }
         if (!USBD_SUCCESS(status)) {
@@ -859,8 +859,8 @@ NTSTATUS CSimUsbDevice::Transfer(PURB urb, SimCompletion completion, std::unique
     const bool pipeIsIso = pipe->Type() == USB_ENDPOINT_TYPE_ISOCHRONOUS;
     const bool in = (t.TransferFlags & USBD_TRANSFER_DIRECTION_IN) != 0;
     PVOID buffer = MapBuffer(t.TransferBuffer, t.TransferBufferMDL);
-    if (iso != pipeIsIso || pipe->Type() == USB_ENDPOINT_TYPE_CONTROL || in != pipe->In() ||
-        (t.TransferBufferLength && !buffer)) {
+    if (iso != pipeIsIso || pipe->Type() == USB_ENDPOINT_TYPE_CONTROL || in != pipe->In()
+        || (t.TransferBufferLength && !buffer)) {
         return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
     }
     EndpointState& endpoint = Endpoint(pipe->address);
@@ -928,16 +928,16 @@ NTSTATUS CSimUsbDevice::Isochronous(PURB urb, Pipe& pipe, PVOID buffer, SimCompl
 {
     auto& iso = urb->UrbIsochronousTransfer;
     const ULONG packets = iso.NumberOfPackets;
-    if (packets == 0 || packets > kMaxIsoPackets || urb->UrbHeader.Length < GET_ISO_URB_SIZE(packets) ||
-        packets % pipe.packetsPerFrame != 0) {
+    if (packets == 0 || packets > kMaxIsoPackets || urb->UrbHeader.Length < GET_ISO_URB_SIZE(packets)
+        || packets % pipe.packetsPerFrame != 0) {
         return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
     }
     // Offsets rise inside the buffer; a packet runs to the next one's offset (the last to the buffer's end).
     for (ULONG i = 0; i < packets; ++i) {
         const ULONG offset = iso.IsoPacket[i].Offset;
         const ULONG end = i + 1 < packets ? iso.IsoPacket[i + 1].Offset : iso.TransferBufferLength;
-        if (offset > iso.TransferBufferLength || end < offset || end > iso.TransferBufferLength ||
-            (!pipe.In() && end - offset > pipe.MaxBytes())) {
+        if (offset > iso.TransferBufferLength || end < offset || end > iso.TransferBufferLength
+            || (!pipe.In() && end - offset > pipe.MaxBytes())) {
             return Finish(urb, USBD_STATUS_INVALID_PARAMETER, STATUS_INVALID_PARAMETER, completion, lock);
         }
     }
@@ -1016,8 +1016,8 @@ void CSimUsbDevice::CompleteIso(Pending& pending, std::vector<Done>& done)
                 // The device asks for the rate its own clock runs at.
                 const ULONG nominal =
                     endpoint.feedback ? *endpoint.feedback : FeedbackValueFor(48000, m_descriptors.highSpeed);
-                const ULONG value = static_cast<ULONG>(static_cast<LONGLONG>(nominal) *
-                                                       (kPartsPerMillion + m_clockOffsetPpm) / kPartsPerMillion);
+                const ULONG value = static_cast<ULONG>(static_cast<LONGLONG>(nominal)
+                                                       * (kPartsPerMillion + m_clockOffsetPpm) / kPartsPerMillion);
                 PutLe(data + packet.Offset, value, bytes);
                 packet.Length = bytes;
             }
@@ -1111,8 +1111,8 @@ void CSimUsbDevice::PacingLoop(bool realTime)
             m_work.wait_until(lock, next, [this] { return m_stopPacing; });
         } else {
             m_work.wait(lock, [this] {
-                return m_stopPacing ||
-                       std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.due != ~0ull; });
+                return m_stopPacing
+                    || std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.due != ~0ull; });
             });
         }
         if (m_stopPacing) {
@@ -1189,8 +1189,8 @@ UsbBytes CSimUsbDevice::ControlValue(UCHAR requestType, USHORT wValue, USHORT wI
 {
     std::lock_guard<std::mutex> lock(m_lock);
     for (const ControlValueEntry& entry : m_values) {
-        if (entry.requestType == (requestType & 0x7F) && entry.wValue == wValue && entry.wIndex == wIndex &&
-            entry.setRequest >= 0) {
+        if (entry.requestType == (requestType & 0x7F) && entry.wValue == wValue && entry.wIndex == wIndex
+            && entry.setRequest >= 0) {
             return entry.value;
         }
     }

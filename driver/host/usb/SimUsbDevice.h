@@ -34,7 +34,13 @@ struct ControlMatch
 
 struct ControlReply
 {
-    enum class Kind { Data, Stall, NoAnswer, Disconnect };
+    enum class Kind
+    {
+        Data,
+        Stall,
+        NoAnswer,
+        Disconnect
+    };
     Kind kind = Kind::Data;
     UsbBytes data;          // IN: what the device sends (fewer bytes than asked is a short reply); OUT: ignored
     ULONG delayFrames = 0;  // the reply comes this many frames after the request
@@ -193,8 +199,17 @@ public:
     const UsbDescriptorSet& Descriptors() const { return m_descriptors; }
 
     // How SubmitUrb handles a URB function.
-    enum class UrbKind { SelectConfiguration, SelectInterface, Pipe, FrameNumber, Transfer, Control, Descriptor,
-                         VendorOrClass };
+    enum class UrbKind
+    {
+        SelectConfiguration,
+        SelectInterface,
+        Pipe,
+        FrameNumber,
+        Transfer,
+        Control,
+        Descriptor,
+        VendorOrClass
+    };
     struct UrbRow
     {
         USHORT function;
@@ -226,7 +241,13 @@ private:
     };
     struct Pending
     {
-        enum class Kind { Control, Iso, InData, Idle };
+        enum class Kind
+        {
+            Control,
+            Iso,
+            InData,
+            Idle
+        };
         Kind kind;
         PVOID request;  // what Cancel finds it by: the URB or the idle information
         PURB urb = nullptr;

@@ -53,9 +53,9 @@ NTSTATUS CSimUsbStack::Dispatch(CSimUsbStack* stack, PDEVICE_OBJECT device, PIRP
     PIO_STACK_LOCATION location = IoGetCurrentIrpStackLocation(irp);
     if (location->MajorFunction == IRP_MJ_INTERNAL_DEVICE_CONTROL)
         return stack->InternalDeviceControl(irp);
-    if (location->MajorFunction == IRP_MJ_PNP && location->MinorFunction == IRP_MN_QUERY_INTERFACE &&
-        location->Parameters.QueryInterface.InterfaceType &&
-        IsEqualGUID(*location->Parameters.QueryInterface.InterfaceType, USB_BUS_INTERFACE_USBDI_GUID)) {
+    if (location->MajorFunction == IRP_MJ_PNP && location->MinorFunction == IRP_MN_QUERY_INTERFACE
+        && location->Parameters.QueryInterface.InterfaceType
+        && IsEqualGUID(*location->Parameters.QueryInterface.InterfaceType, USB_BUS_INTERFACE_USBDI_GUID)) {
         NTSTATUS status = stack->m_device.QueryBusInterface(location->Parameters.QueryInterface.Interface,
                                                             location->Parameters.QueryInterface.Size,
                                                             location->Parameters.QueryInterface.Version);

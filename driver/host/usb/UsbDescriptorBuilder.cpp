@@ -119,8 +119,9 @@ CUsbDescriptorBuilder& CUsbDescriptorBuilder::Endpoint(UCHAR address, UCHAR attr
     if (m_interfaceOffset != SIZE_MAX) {
         ++Current()[m_interfaceOffset + offsetof(USB_INTERFACE_DESCRIPTOR, bNumEndpoints)];
     }
-    return Descriptor(USB_ENDPOINT_DESCRIPTOR_TYPE, {address, attributes, static_cast<UCHAR>(maxPacketSize),
-                                                     static_cast<UCHAR>(maxPacketSize >> 8), interval});
+    return Descriptor(
+        USB_ENDPOINT_DESCRIPTOR_TYPE,
+        {address, attributes, static_cast<UCHAR>(maxPacketSize), static_cast<UCHAR>(maxPacketSize >> 8), interval});
 }
 
 CUsbDescriptorBuilder& CUsbDescriptorBuilder::AudioEndpoint(UCHAR address, UCHAR attributes, USHORT maxPacketSize,

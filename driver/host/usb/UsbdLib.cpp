@@ -21,8 +21,8 @@ PUSB_COMMON_DESCRIPTOR USBD_ParseDescriptors(PVOID DescriptorBuffer, ULONG Total
 {
     auto* begin = static_cast<UCHAR*>(DescriptorBuffer);
     auto* start = static_cast<UCHAR*>(StartPosition);
-    if (!begin || !start || start < begin || start >= begin + TotalLength || DescriptorType < 0 ||
-        DescriptorType > 0xFF) {
+    if (!begin || !start || start < begin || start >= begin + TotalLength || DescriptorType < 0
+        || DescriptorType > 0xFF) {
         return nullptr;
     }
     CDescriptorWalker walker(start, TotalLength - (start - begin));
@@ -47,11 +47,11 @@ PUSB_INTERFACE_DESCRIPTOR USBD_ParseConfigurationDescriptorEx(PUSB_CONFIGURATION
     CDescriptorWalker walker(start, total - (start - begin));
     while (const USB_COMMON_DESCRIPTOR* descriptor = walker.NextOfType(USB_INTERFACE_DESCRIPTOR_TYPE)) {
         auto* interface = reinterpret_cast<PUSB_INTERFACE_DESCRIPTOR>(const_cast<USB_COMMON_DESCRIPTOR*>(descriptor));
-        if (matches(InterfaceNumber, interface->bInterfaceNumber) &&
-            matches(AlternateSetting, interface->bAlternateSetting) &&
-            matches(InterfaceClass, interface->bInterfaceClass) &&
-            matches(InterfaceSubClass, interface->bInterfaceSubClass) &&
-            matches(InterfaceProtocol, interface->bInterfaceProtocol)) {
+        if (matches(InterfaceNumber, interface->bInterfaceNumber)
+            && matches(AlternateSetting, interface->bAlternateSetting)
+            && matches(InterfaceClass, interface->bInterfaceClass)
+            && matches(InterfaceSubClass, interface->bInterfaceSubClass)
+            && matches(InterfaceProtocol, interface->bInterfaceProtocol)) {
             return interface;
         }
     }

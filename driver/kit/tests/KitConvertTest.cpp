@@ -94,7 +94,8 @@ TEST(KitConvertTest, InterleaveAndDeinterleaveAreInverse)
     std::vector<float> planar[channels];
     const float* in[channels];
     for (int c = 0; c < channels; ++c) {
-        for (int i = 0; i < frames; ++i) planar[c].push_back((float)(10 * c + i));
+        for (int i = 0; i < frames; ++i)
+            planar[c].push_back((float)(10 * c + i));
         in[c] = planar[c].data();
     }
     std::vector<float> mixed(channels * frames);
@@ -109,7 +110,8 @@ TEST(KitConvertTest, InterleaveAndDeinterleaveAreInverse)
         outp[c] = out[c].data();
     }
     ASSERT_EQ(kitDeinterleave_32f(mixed.data(), channels, frames, outp), kitStsNoErr);
-    for (int c = 0; c < channels; ++c) EXPECT_EQ(out[c], planar[c]);
+    for (int c = 0; c < channels; ++c)
+        EXPECT_EQ(out[c], planar[c]);
     outp[1] = nullptr;
     EXPECT_EQ(kitDeinterleave_32f(mixed.data(), channels, frames, outp), kitStsNullPtrErr);
 }
@@ -117,7 +119,8 @@ TEST(KitConvertTest, InterleaveAndDeinterleaveAreInverse)
 TEST(KitConvertTest, SamplingKeepsItsPhaseAcrossCalls)
 {
     std::vector<float> src(23);
-    for (int i = 0; i < 23; ++i) src[i] = (float)(i + 1);
+    for (int i = 0; i < 23; ++i)
+        src[i] = (float)(i + 1);
 
     // Down by 3 from phase 1, as one call and as calls of 5, 7 and 11 samples.
     std::vector<float> whole(10), pieces(10);

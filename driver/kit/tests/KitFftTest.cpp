@@ -1,7 +1,6 @@
 // Tests of the kit's real FFT in the packed layout against a direct DFT.
-#include "driver/kit/Kit.h"
-
 #include "driver/host/testing/HostTest.h"
+#include "driver/kit/Kit.h"
 #include "driver/kit/tests/KitTestData.h"
 
 #include <cmath>
@@ -34,8 +33,7 @@ std::vector<double> DftPacked(const std::vector<float>& x)
 }
 
 class KitFftTest : public host::HostTest
-{
-};
+{};
 
 TEST_F(KitFftTest, ForwardMatchesTheDftAndInverseScalesByOneOverN)
 {
@@ -59,9 +57,11 @@ TEST_F(KitFftTest, ForwardMatchesTheDftAndInverseScalesByOneOverN)
             std::copy(x.begin(), x.end(), data);
             ASSERT_EQ(kitFFTFwd_RToPerm_32f_I(data, spec, offset == 0 ? buf : nullptr), kitStsNoErr);
             const double tolerance = 1e-5 * n;
-            for (int k = 0; k < n; ++k) ASSERT_NEAR(data[k], want[k], tolerance) << k;
+            for (int k = 0; k < n; ++k)
+                ASSERT_NEAR(data[k], want[k], tolerance) << k;
             ASSERT_EQ(kitFFTInv_PermToR_32f_I(data, spec, offset == 0 ? nullptr : buf), kitStsNoErr);
-            for (int k = 0; k < n; ++k) ASSERT_NEAR(data[k], x[k], 1e-5) << k;
+            for (int k = 0; k < n; ++k)
+                ASSERT_NEAR(data[k], x[k], 1e-5) << k;
         }
         kitFree(buf);
         EXPECT_EQ(kitFFTFree_R_32f(spec), kitStsNoErr);
@@ -74,16 +74,19 @@ TEST_F(KitFftTest, PackedProductGivesTheCircularConvolution)
     KitFFTSpec_R_32f* spec = nullptr;
     ASSERT_EQ(kitFFTInitAlloc_R_32f(&spec, order, kitFFT_DIV_INV_BY_N), kitStsNoErr);
     std::vector<float> a = Random(n, 8), b(n, 0.0f);
-    for (int k = 0; k < 16; ++k) b[k] = 1.0f / (float)(k + 1);
+    for (int k = 0; k < 16; ++k)
+        b[k] = 1.0f / (float)(k + 1);
     std::vector<double> want(n);
     for (int t = 0; t < n; ++t) {
-        for (int k = 0; k < 16; ++k) want[t] += a[(t - k + n) % n] * b[k];
+        for (int k = 0; k < 16; ++k)
+            want[t] += a[(t - k + n) % n] * b[k];
     }
     ASSERT_EQ(kitFFTFwd_RToPerm_32f_I(a.data(), spec, nullptr), kitStsNoErr);
     ASSERT_EQ(kitFFTFwd_RToPerm_32f_I(b.data(), spec, nullptr), kitStsNoErr);
     ASSERT_EQ(kitMulPerm_32f_I(b.data(), a.data(), n), kitStsNoErr);
     ASSERT_EQ(kitFFTInv_PermToR_32f_I(a.data(), spec, nullptr), kitStsNoErr);
-    for (int t = 0; t < n; ++t) ASSERT_NEAR(a[t], want[t], 1e-4) << t;
+    for (int t = 0; t < n; ++t)
+        ASSERT_NEAR(a[t], want[t], 1e-4) << t;
     kitFFTFree_R_32f(spec);
 }
 

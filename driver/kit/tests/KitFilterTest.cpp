@@ -1,7 +1,6 @@
 // Tests of the kit's FIR and IIR filters against direct forms computed in double precision.
-#include "driver/kit/Kit.h"
-
 #include "driver/host/testing/HostTest.h"
+#include "driver/kit/Kit.h"
 #include "driver/kit/tests/KitTestData.h"
 
 #include <vector>
@@ -33,8 +32,7 @@ std::vector<double> DirectFir(const std::vector<float>& taps, const std::vector<
 }
 
 class KitFilterTest : public host::HostTest
-{
-};
+{};
 
 TEST_F(KitFilterTest, FirBlocksAndSingleSamplesMatchTheDirectForm)
 {
@@ -51,9 +49,11 @@ TEST_F(KitFilterTest, FirBlocksAndSingleSamplesMatchTheDirectForm)
     ASSERT_EQ(kitFIRInit_32f(&state, taps.data(), 13, history.data(), buf.data() + 3), kitStsNoErr);
     std::vector<float> y(200);
     ASSERT_EQ(kitFIR_32f(x.data(), y.data(), 77, state), kitStsNoErr);
-    for (int i = 77; i < 90; ++i) ASSERT_EQ(kitFIROne_32f(x[i], &y[i], state), kitStsNoErr);
+    for (int i = 77; i < 90; ++i)
+        ASSERT_EQ(kitFIROne_32f(x[i], &y[i], state), kitStsNoErr);
     ASSERT_EQ(kitFIR_32f(x.data() + 90, y.data() + 90, 110, state), kitStsNoErr);
-    for (int i = 0; i < 200; ++i) ASSERT_NEAR(y[i], want[i], 1e-5) << i;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_NEAR(y[i], want[i], 1e-5) << i;
 
     // The one-sample direct form with a caller-kept doubled delay line.
     std::vector<float> line(26, 0.0f);
@@ -77,11 +77,13 @@ TEST_F(KitFilterTest, MultirateFirIsUpSampleFilterDownSample)
     const Case cases[] = {{2, 0, 1, 0}, {1, 0, 2, 0}, {4, 0, 1, 0}, {1, 0, 4, 1}, {3, 1, 2, 1}};
     const std::vector<float> taps = Random(11, 4);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "up " << c.up << "/" << c.upPhase << " down " << c.down << "/" << c.downPhase);
+        SCOPED_TRACE(testing::Message() << "up " << c.up << "/" << c.upPhase << " down " << c.down << "/"
+                                        << c.downPhase);
         const int iters = 40;
         const std::vector<float> x = Random(iters * c.down, 5);
         std::vector<float> upsampled(x.size() * c.up, 0.0f);
-        for (size_t i = 0; i < x.size(); ++i) upsampled[i * c.up + c.upPhase] = x[i];
+        for (size_t i = 0; i < x.size(); ++i)
+            upsampled[i * c.up + c.upPhase] = x[i];
         const std::vector<double> filtered = DirectFir(taps, upsampled);
 
         int size = 0;
@@ -103,10 +105,11 @@ TEST_F(KitFilterTest, MultirateFirIsUpSampleFilterDownSample)
 TEST_F(KitFilterTest, OrderThreeIirMatchesTheDirectFormAcrossCalls)
 {
     // The factor-2 low-pass of the headphone converters, a0 scaled by 2 to check the normalisation.
-    const float taps[8] = {0.063855924f, 0.19156778f, 0.19156778f, 0.063855924f,
-                           1.0f, -0.96577972f, 0.58264416f, -0.10601705f};
+    const float taps[8] = {0.063855924f, 0.19156778f,  0.19156778f, 0.063855924f,
+                           1.0f,         -0.96577972f, 0.58264416f, -0.10601705f};
     float scaled[8];
-    for (int k = 0; k < 8; ++k) scaled[k] = 2.0f * taps[k];
+    for (int k = 0; k < 8; ++k)
+        scaled[k] = 2.0f * taps[k];
     const std::vector<float> x = Random(300, 6);
     std::vector<double> want(300), yHist(4, 0.0), xHist(4, 0.0);
     for (int n = 0; n < 300; ++n) {
@@ -124,7 +127,8 @@ TEST_F(KitFilterTest, OrderThreeIirMatchesTheDirectFormAcrossCalls)
     ASSERT_EQ(kitIIR_32f(x.data(), y.data(), 101, iir), kitStsNoErr);
     std::copy(x.begin() + 101, x.end(), y.begin() + 101);
     ASSERT_EQ(kitIIR_32f_I(y.data() + 101, 199, iir), kitStsNoErr);
-    for (int n = 0; n < 300; ++n) ASSERT_NEAR(y[n], want[n], 1e-5) << n;
+    for (int n = 0; n < 300; ++n)
+        ASSERT_NEAR(y[n], want[n], 1e-5) << n;
     EXPECT_EQ(kitIIRFree_32f(iir), kitStsNoErr);
 
     float zeroDenominator[8] = {1, 0, 0, 0, 0, 1, 0, 0};

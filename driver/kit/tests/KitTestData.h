@@ -11,7 +11,8 @@ inline std::vector<float> Random(int n, unsigned seed, float lo = -1.0f, float h
     std::mt19937 gen(seed);
     std::uniform_real_distribution<float> dist(lo, hi);
     std::vector<float> v(n);
-    for (float& x : v) x = dist(gen);
+    for (float& x : v)
+        x = dist(gen);
     return v;
 }
 

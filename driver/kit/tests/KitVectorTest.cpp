@@ -1,7 +1,6 @@
 // Tests of the kit's memory hooks and vector arithmetic against plain reference loops.
-#include "driver/kit/Kit.h"
-
 #include "driver/host/testing/HostTest.h"
+#include "driver/kit/Kit.h"
 #include "driver/kit/tests/KitTestData.h"
 
 #include <cmath>
@@ -21,8 +20,7 @@ std::vector<float> Random(int n, unsigned seed, float lo = -2.0f, float hi = 2.0
 }
 
 class KitMemoryTest : public host::HostTest
-{
-};
+{};
 
 TEST_F(KitMemoryTest, BlocksAreAlignedAndComeFromTheKitTag)
 {
@@ -84,7 +82,7 @@ TEST(KitVectorTest, BinaryAndConstantOperationsMatchReferenceLoops)
     {
         const char* name;
         std::function<KitStatus(const float*, const float*, float*, int)> run;  // a, b, inout/dst
-        std::function<float(float, float, float)> expect;                      // a, b, old dst
+        std::function<float(float, float, float)> expect;                       // a, b, old dst
     };
     const float c = 0.375f;
     const Case cases[] = {
@@ -92,7 +90,8 @@ TEST(KitVectorTest, BinaryAndConstantOperationsMatchReferenceLoops)
          [](float a, float b, float) { return a + b; }},
         {"Add_I", [](const float* a, const float*, float* d, int n) { return kitAdd_32f_I(a, d, n); },
          [](float a, float, float d) { return d + a; }},
-        {"Sub is second minus first", [](const float* a, const float* b, float* d, int n) { return kitSub_32f(a, b, d, n); },
+        {"Sub is second minus first",
+         [](const float* a, const float* b, float* d, int n) { return kitSub_32f(a, b, d, n); },
          [](float a, float b, float) { return b - a; }},
         {"Mul", [](const float* a, const float* b, float* d, int n) { return kitMul_32f(a, b, d, n); },
          [](float a, float b, float) { return a * b; }},
@@ -147,7 +146,8 @@ TEST(KitVectorTest, ReductionsFlipAndErrors)
 
     std::vector<float> f(37);
     EXPECT_EQ(kitFlip_32f(v.data(), f.data(), 37), kitStsNoErr);
-    for (int i = 0; i < 37; ++i) ASSERT_EQ(f[i], v[36 - i]);
+    for (int i = 0; i < 37; ++i)
+        ASSERT_EQ(f[i], v[36 - i]);
     EXPECT_EQ(kitFlip_32f_I(f.data(), 37), kitStsNoErr);
     EXPECT_EQ(f, v);
 

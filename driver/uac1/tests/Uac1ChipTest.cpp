@@ -6,8 +6,7 @@
 namespace {
 
 class ChipTableTest : public host::HostTest
-{
-};
+{};
 
 TEST_F(ChipTableTest, RegisterChipQuirks)
 {
@@ -18,12 +17,9 @@ TEST_F(ChipTableTest, RegisterChipQuirks)
         ULONG mask, flags;
     };
     const Case cases[] = {
-        {0x1E, 0x09DA, 0x2701, 0, 0},
-        {0x1F, 0x1234, 0x0001, 0x3E10A0, 0x41},
-        {0x1F, 0x09DA, 0x2701, 0x3E00A5, 0x41},
-        {0x1F, 0x09DA, 0x2703, 0x3E00A5, 0x41},
-        {0x1F, 0x09DA, 0x2704, 0x3E10A0, 0x41},
-        {0x1F, ChipVendorId, 0x0065, 0x3E00A0, 0x41},
+        {0x1E, 0x09DA, 0x2701, 0, 0},           {0x1F, 0x1234, 0x0001, 0x3E10A0, 0x41},
+        {0x1F, 0x09DA, 0x2701, 0x3E00A5, 0x41}, {0x1F, 0x09DA, 0x2703, 0x3E00A5, 0x41},
+        {0x1F, 0x09DA, 0x2704, 0x3E10A0, 0x41}, {0x1F, ChipVendorId, 0x0065, 0x3E00A0, 0x41},
         {0x1F, 0x251F, 0x3001, 0x3E00A4, 0x40},
     };
     for (const Case& c : cases) {
@@ -78,10 +74,9 @@ TEST_F(ChipTableTest, DeviceInfoPerEndpoint)
         ULONG mask, value, flags;
     };
     const Case cases[] = {
-        {0x0058, true, 7, 0x83E087, 0, 0x41},   // microphone capture of that chip
-        {0x0058, false, 7, 0x3E087, 0, 0x41},
-        {0x0058, true, 3, 0x3E087, 0, 0x41},    // S/PDIF is not blanked for it
-        {0x0059, true, 3, 0, 0, 0},             // S/PDIF of any other device
+        {0x0058, true, 7, 0x83E087, 0, 0x41},                                       // microphone capture of that chip
+        {0x0058, false, 7, 0x3E087, 0, 0x41}, {0x0058, true, 3, 0x3E087, 0, 0x41},  // S/PDIF is not blanked for it
+        {0x0059, true, 3, 0, 0, 0},                                                 // S/PDIF of any other device
         {0x0059, true, 7, 0x3E087, 12, 0x41},
     };
     for (const Case& c : cases) {
@@ -92,8 +87,8 @@ TEST_F(ChipTableTest, DeviceInfoPerEndpoint)
         EXPECT_EQ(c.mask, record.FeatureMask);
         EXPECT_EQ(c.value, record.DeviceValue);
         EXPECT_EQ(c.flags, record.Flags);
-        EXPECT_EQ(0u, record.Reserved1[0] | record.Reserved1[1] | record.Reserved1[2] | record.Reserved5 |
-                          record.Reserved7);
+        EXPECT_EQ(
+            0u, record.Reserved1[0] | record.Reserved1[1] | record.Reserved1[2] | record.Reserved5 | record.Reserved7);
     }
 }
 

@@ -197,8 +197,9 @@ TEST_F(Uac1HalDeviceTest, HeadsetGetsItsEntitiesAndBothEngines)
     CUac1Hal* hal = Uac1();
     ASSERT_NE(nullptr, hal);
     EXPECT_EQ(6u, hal->GetEntityCount());
-    for (ULONG id : {host::fixture::kRenderInputTerminal, host::fixture::kRenderFeatureUnit, host::fixture::kRenderOutputTerminal,
-                     host::fixture::kCaptureInputTerminal, host::fixture::kCaptureFeatureUnit, host::fixture::kCaptureOutputTerminal}) {
+    for (ULONG id : {host::fixture::kRenderInputTerminal, host::fixture::kRenderFeatureUnit,
+                     host::fixture::kRenderOutputTerminal, host::fixture::kCaptureInputTerminal,
+                     host::fixture::kCaptureFeatureUnit, host::fixture::kCaptureOutputTerminal}) {
         SCOPED_TRACE(id);
         IAudioObject* entity = nullptr;
         EXPECT_EQ(STATUS_SUCCESS, hal->FindEntity(id, &entity));
@@ -258,7 +259,8 @@ TEST_F(Uac1HalDeviceTest, CaptureSelectorOnlyOnOldSystems)
                 if (control->GetKind() == ControlKindOutputTerminal)
                     output = control;
                 PVOID dsp = nullptr;
-                EXPECT_FALSE(NT_SUCCESS(control->QueryInterface(IID_IDspProcessor, &dsp))) << "soft mute on a full path";
+                EXPECT_FALSE(NT_SUCCESS(control->QueryInterface(IID_IDspProcessor, &dsp)))
+                    << "soft mute on a full path";
                 if (dsp)
                     static_cast<IUnknown*>(dsp)->Release();
             }
@@ -307,11 +309,20 @@ TEST_F(Uac1HalDeviceTest, BarePathsGetASoftMute)
                 IAudioObject* control = nullptr;
                 ASSERT_EQ(STATUS_SUCCESS, engine->GetTerminal(t, &control));
                 switch (control->GetKind()) {
-                case ControlKindInputTerminal: input = control; break;
-                case ControlKindOutputTerminal: output = control; break;
-                case ControlKindMute: mute = control; break;
-                case ControlKindSelector: selector = control; break;
-                default: ADD_FAILURE() << control->GetKind();
+                case ControlKindInputTerminal:
+                    input = control;
+                    break;
+                case ControlKindOutputTerminal:
+                    output = control;
+                    break;
+                case ControlKindMute:
+                    mute = control;
+                    break;
+                case ControlKindSelector:
+                    selector = control;
+                    break;
+                default:
+                    ADD_FAILURE() << control->GetKind();
                 }
             }
             ASSERT_NE(nullptr, input);
@@ -395,8 +406,8 @@ TEST_F(Uac1HalDeviceTest, StatusWordsReachTheCallbackObject)
     ASSERT_TRUE(hal->HasStatusThread());
     // The thread refreshes every entity once when it starts.
     ASSERT_TRUE(host::WaitUntil([&] {
-        return std::all_of(render.begin(), render.end(), [&](ULONG id) { return Changed(id); }) &&
-               std::all_of(capture.begin(), capture.end(), [&](ULONG id) { return Changed(id); });
+        return std::all_of(render.begin(), render.end(), [&](ULONG id) { return Changed(id); })
+            && std::all_of(capture.begin(), capture.end(), [&](ULONG id) { return Changed(id); });
     }));
     host::Notify([] { g_changes.clear(); });
 

@@ -24,7 +24,8 @@ namespace {
 class CSimUsb : public IUsbDevice, public CUnknown
 {
 public:
-    CSimUsb(host::CSimUsbDevice& device, host::CSimUsbStack& stack) : CUnknown(nullptr), m_device(device), m_stack(stack)
+    CSimUsb(host::CSimUsbDevice& device, host::CSimUsbStack& stack)
+        : CUnknown(nullptr), m_device(device), m_stack(stack)
     {
         std::vector<USBD_INTERFACE_LIST_ENTRY> list;
         auto* configuration = GetConfigurationDescriptor();
@@ -92,7 +93,7 @@ public:
     ULONG calls = 0;
     // Runs inside CallLowerDriver before the IRP goes down, with the IRP's number (1 for the first).
     std::function<void(ULONG)> beforeCall;
-    bool resetsBus = false;  // ResetPort resets the simulated port (else it only counts)
+    bool resetsBus = false;                 // ResetPort resets the simulated port (else it only counts)
     USBD_PIPE_HANDLE statusPipe = nullptr;  // the AudioControl interface's interrupt IN
 
 private:
@@ -145,8 +146,9 @@ VOID OnNotice(PVOID context, PVOID argument1, PVOID)
         ULONG frames = static_cast<ULONG>(notice->Value2) / (2 * client->channels);
         for (ULONG f = 0; f < frames; ++f, ++client->framesWritten)
             for (USHORT c = 0; c < client->channels; ++c)
-                samples[f * client->channels + c] = client->counting ? static_cast<SHORT>(client->framesWritten & 0x7FFF)
-                                                                     : Sine(client->rate, client->framesWritten);
+                samples[f * client->channels + c] = client->counting
+                    ? static_cast<SHORT>(client->framesWritten & 0x7FFF)
+                    : Sine(client->rate, client->framesWritten);
     } else if (notice->Kind == 4) {
         client->captured.insert(client->captured.end(), data, data + notice->Value2);
     } else if (notice->Kind == 1) {
@@ -199,8 +201,8 @@ protected:
             m_engine = Make<CUac1CaptureEngine>(nullptr, host::fixture::kCaptureInterface,
                                                 host::fixture::kCaptureOutputTerminal);
         else
-            m_engine = Make<CUac1RenderEngine>(nullptr, host::fixture::kRenderInterface,
-                                               host::fixture::kRenderInputTerminal);
+            m_engine =
+                Make<CUac1RenderEngine>(nullptr, host::fixture::kRenderInterface, host::fixture::kRenderInputTerminal);
         ASSERT_EQ(STATUS_SUCCESS, m_engine->Init(capture ? 1 : 0, m_usb->NonDelegatingUnknown()));
         ASSERT_EQ(STATUS_SUCCESS, m_engine->AddFormatWithAltSetting(&format, 1));
         m_format = format;
@@ -221,8 +223,8 @@ protected:
     // Opens, allocates and attaches the client: the stream runs from explicit start frames.
     NTSTATUS Start(ULONG milliseconds, ULONG depth)
     {
-        NTSTATUS status = m_engine->OpenClient(CyclicClientWave, &m_format, milliseconds, depth, OnNotice, &m_client,
-                                               &m_client.self);
+        NTSTATUS status =
+            m_engine->OpenClient(CyclicClientWave, &m_format, milliseconds, depth, OnNotice, &m_client, &m_client.self);
         if (!NT_SUCCESS(status))
             return status;
         ULONG length = 0;
@@ -249,7 +251,8 @@ host::UsbDescriptorSet WithRenderInterval(host::UsbDescriptorSet set, UCHAR inte
 {
     host::UsbBytes& configuration = set.configurations[0];
     for (size_t i = 0; i + 7 <= configuration.size() && configuration[i] >= 2; i += configuration[i])
-        if (configuration[i + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE && configuration[i + 2] == host::fixture::kRenderEndpoint)
+        if (configuration[i + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE
+            && configuration[i + 2] == host::fixture::kRenderEndpoint)
             configuration[i + 6] = interval;
     return set;
 }
@@ -399,8 +402,9 @@ TEST_F(Uac1EngineTest, ClientTimingIsChecked)
                           Case{kUac1MaxTransferMs + 1, 4, STATUS_INVALID_PARAMETER}}) {
         SCOPED_TRACE(testing::Message() << c.milliseconds << " ms x " << c.depth);
         CyclicClient* client = nullptr;
-        ASSERT_EQ(STATUS_SUCCESS,
-                  m_engine->OpenClient(CyclicClientWave, &m_format, c.milliseconds, c.depth, OnNotice, &m_client, &client));
+        ASSERT_EQ(
+            STATUS_SUCCESS,
+            m_engine->OpenClient(CyclicClientWave, &m_format, c.milliseconds, c.depth, OnNotice, &m_client, &client));
         ULONG length = 0;
         ULONG start = 0;
         EXPECT_EQ(c.status, m_engine->AllocateClient(client->Registration, &length, &start));
@@ -455,7 +459,8 @@ TEST_F(Uac1EngineTest, RenderResetCancelsTheRunningCaptureForGood)
     m_usb->resetsBus = true;
     ASSERT_EQ(STATUS_SUCCESS, Start(2, 5));
 
-    auto* render = Make<CUac1RenderEngine>(nullptr, host::fixture::kRenderInterface, host::fixture::kRenderInputTerminal);
+    auto* render =
+        Make<CUac1RenderEngine>(nullptr, host::fixture::kRenderInterface, host::fixture::kRenderInputTerminal);
     ASSERT_EQ(STATUS_SUCCESS, render->Init(0, m_usb->NonDelegatingUnknown()));
     WAVEFORMATEXTENSIBLE stereo = Format(2, 48000, 16);
     ASSERT_EQ(STATUS_SUCCESS, render->AddFormatWithAltSetting(&stereo, 1));

@@ -53,8 +53,9 @@ public:
     }
     NTSTATUS CreateEngine(bool capture, UCHAR interfaceNumber, ULONG controlId, CCyclicStreamEngine** engine) override
     {
-        CUac1RenderEngine* made = capture ? new (NonPagedPoolNx, kTag) CUac1CaptureEngine(nullptr, interfaceNumber, controlId)
-                                          : new (NonPagedPoolNx, kTag) CUac1RenderEngine(nullptr, interfaceNumber, controlId);
+        CUac1RenderEngine* made = capture
+            ? new (NonPagedPoolNx, kTag) CUac1CaptureEngine(nullptr, interfaceNumber, controlId)
+            : new (NonPagedPoolNx, kTag) CUac1RenderEngine(nullptr, interfaceNumber, controlId);
         if (!made)
             return STATUS_INSUFFICIENT_RESOURCES;
         made->AddRef();
@@ -105,8 +106,8 @@ protected:
         auto* config = reinterpret_cast<PUSB_CONFIGURATION_DESCRIPTOR>(m_configuration.data());
         PUSB_INTERFACE_DESCRIPTOR first = USBD_ParseConfigurationDescriptorEx(config, config, -1, -1, 1, 2, -1);
         EXPECT_NE(nullptr, first);
-        ULONG remaining = static_cast<ULONG>(m_configuration.data() + m_configuration.size() -
-                                             reinterpret_cast<UCHAR*>(first));
+        ULONG remaining =
+            static_cast<ULONG>(m_configuration.data() + m_configuration.size() - reinterpret_cast<UCHAR*>(first));
         return ParseUac1StreamingInterfaces(m_hal, m_hal, config, first, remaining);
     }
     CCyclicStreamEngine* Engine(ULONG index)
@@ -200,7 +201,9 @@ TEST_F(Uac1StreamingParserTest, RatesOfDiscreteListsAndContinuousRanges)
         {"two discrete rates", make(14, 2, {44100, 48000}), STATUS_SUCCESS, {44100, 48000}},
         {"count beyond bLength", make(11, 2, {44100, 48000}), STATUS_SUCCESS, {44100}},
         {"range 44100-48000", make(14, 0, {44100, 48000}), STATUS_SUCCESS, {44100, 48000}},
-        {"range 8000-47000", make(14, 0, {8000, 47000}), STATUS_SUCCESS,
+        {"range 8000-47000",
+         make(14, 0, {8000, 47000}),
+         STATUS_SUCCESS,
          {8000, 11025, 16000, 22050, 32000, 44100, 48000}},
         {"range above the table", make(14, 0, {100000, 192000}), STATUS_INVALID_PARAMETER, {}},
         {"range cut short", make(11, 0, {8000, 48000}), STATUS_INVALID_PARAMETER, {}},
@@ -224,12 +227,13 @@ TEST_F(Uac1StreamingParserTest, FormatRecordsAndChannelMasks)
         bool made;
         ULONG mask;
     };
-    const Case cases[] = {{1, 2, false, true, 0x4},   {2, 2, false, true, 0x3},  {4, 2, false, true, 0x33},
-                          {5, 2, false, true, 0},     {6, 3, false, true, 0x3F}, {8, 4, false, true, 0x63F},
-                          {4, 2, true, true, 0},      {2, 3, true, true, 0x3},   {0, 2, false, false, 0},
+    const Case cases[] = {{1, 2, false, true, 0x4}, {2, 2, false, true, 0x3},  {4, 2, false, true, 0x33},
+                          {5, 2, false, true, 0},   {6, 3, false, true, 0x3F}, {8, 4, false, true, 0x63F},
+                          {4, 2, true, true, 0},    {2, 3, true, true, 0x3},   {0, 2, false, false, 0},
                           {2, 0, false, false, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.channels) << " x " << int(c.subframe) << (c.capture ? " capture" : ""));
+        SCOPED_TRACE(testing::Message() << int(c.channels) << " x " << int(c.subframe)
+                                        << (c.capture ? " capture" : ""));
         WAVEFORMATEXTENSIBLE format;
         ASSERT_EQ(c.made, uac1::MakeFormatRecord(c.channels, c.subframe, 16, 48000, c.capture, &format));
         if (!c.made)
@@ -334,16 +338,15 @@ TEST_F(Uac1StreamingParserTest, MalformedDescriptorSetsFailCleanly)
         NTSTATUS status;
     };
     const Case cases[] = {
-        {"AS_GENERAL of length 0",
-         [&](host::UsbBytes& c) { c[Find(c, render, 1)] = 0; }, STATUS_UNSUCCESSFUL},
-        {"FORMAT_TYPE longer than the configuration",
-         [&](host::UsbBytes& c) { c.resize(Find(c, render, 2) + 6); }, STATUS_UNSUCCESSFUL},
-        {"discrete rates beyond bLength",
-         [&](host::UsbBytes& c) { c[Find(c, render, 2) + 7] = 9; }, STATUS_UNSUCCESSFUL},
-        {"terminal link to a feature unit",
-         [&](host::UsbBytes& c) { c[Find(c, render, 1) + 3] = 2; }, STATUS_INVALID_PARAMETER},
-        {"terminal link to nothing",
-         [&](host::UsbBytes& c) { c[Find(c, render, 1) + 3] = 40; }, STATUS_INVALID_PARAMETER},
+        {"AS_GENERAL of length 0", [&](host::UsbBytes& c) { c[Find(c, render, 1)] = 0; }, STATUS_UNSUCCESSFUL},
+        {"FORMAT_TYPE longer than the configuration", [&](host::UsbBytes& c) { c.resize(Find(c, render, 2) + 6); },
+         STATUS_UNSUCCESSFUL},
+        {"discrete rates beyond bLength", [&](host::UsbBytes& c) { c[Find(c, render, 2) + 7] = 9; },
+         STATUS_UNSUCCESSFUL},
+        {"terminal link to a feature unit", [&](host::UsbBytes& c) { c[Find(c, render, 1) + 3] = 2; },
+         STATUS_INVALID_PARAMETER},
+        {"terminal link to nothing", [&](host::UsbBytes& c) { c[Find(c, render, 1) + 3] = 40; },
+         STATUS_INVALID_PARAMETER},
         {"format type II", [&](host::UsbBytes& c) { c[Find(c, render, 2) + 3] = 2; }, STATUS_INVALID_PARAMETER},
         {"format before AS_GENERAL", [&](host::UsbBytes& c) { c[Find(c, render, 1) + 2] = 9; },
          STATUS_INVALID_PARAMETER},

@@ -26,14 +26,20 @@ using Uac1TablesTest = host::HostTest;
 
 TEST_F(Uac1TablesTest, WireConversions)
 {
-    struct Case { ULONG selector; std::vector<UCHAR> wire; LONG value; bool both; };
+    struct Case
+    {
+        ULONG selector;
+        std::vector<UCHAR> wire;
+        LONG value;
+        bool both;
+    };
     const Case cases[] = {
-        {2, {0x00, 0xF6}, -10 * 65536, true},         // volume -10 dB
-        {2, {0x00, 0x80}, LONG(0x80000000), false},   // minus infinity is sent as 0x8000
+        {2, {0x00, 0xF6}, -10 * 65536, true},        // volume -10 dB
+        {2, {0x00, 0x80}, LONG(0x80000000), false},  // minus infinity is sent as 0x8000
         {2, {0x00, 0x01}, 65536, true},
-        {3, {0xFC}, -65536, true},                    // bass -1 dB in quarter dB
+        {3, {0xFC}, -65536, true},  // bass -1 dB in quarter dB
         {5, {0x08}, 2 * 65536, true},
-        {0x8B, {0x00, 0x02}, 2 * 65536, true},        // vendor selectors are words
+        {0x8B, {0x00, 0x02}, 2 * 65536, true},  // vendor selectors are words
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selector);
@@ -51,18 +57,21 @@ TEST_F(Uac1TablesTest, WireConversions)
 // its ends and just outside them.
 TEST_F(Uac1TablesTest, TerminalTables)
 {
-    struct Row { USHORT type; ULONG expected; };
+    struct Row
+    {
+        USHORT type;
+        ULONG expected;
+    };
     const Row inputPinKinds[] = {
-        {0x0100, 8}, {0x0101, 0},  {0x0102, 8},  {0x0200, 8},  {0x0201, 7},  {0x0204, 7},  {0x0206, 7},
-        {0x0207, 8}, {0x0302, 8},  {0x0400, 8},  {0x0401, 13}, {0x0402, 14}, {0x0403, 15}, {0x0404, 15},
-        {0x0405, 15}, {0x0406, 8}, {0x0601, 8},  {0x0602, 8},  {0x0603, 6},  {0x0604, 8},  {0x0605, 3},
-        {0x0606, 8}, {0x0710, 8},  {0xFFFF, 8},
+        {0x0100, 8}, {0x0101, 0}, {0x0102, 8},  {0x0200, 8},  {0x0201, 7},  {0x0204, 7},  {0x0206, 7},  {0x0207, 8},
+        {0x0302, 8}, {0x0400, 8}, {0x0401, 13}, {0x0402, 14}, {0x0403, 15}, {0x0404, 15}, {0x0405, 15}, {0x0406, 8},
+        {0x0601, 8}, {0x0602, 8}, {0x0603, 6},  {0x0604, 8},  {0x0605, 3},  {0x0606, 8},  {0x0710, 8},  {0xFFFF, 8},
     };
     for (const Row& r : inputPinKinds)
         EXPECT_EQ(InputTerminalPinKind(r.type), r.expected) << "input pin kind of " << std::hex << r.type;
     const Row inputEndpointTypes[] = {
-        {0x0201, 7},  {0x0202, 11}, {0x0203, 6}, {0x0302, 2}, {0x0401, 13}, {0x0402, 14},
-        {0x0403, 6},  {0x0605, 3},  {0x0101, 6}, {0x0603, 6}, {0x0000, 6},
+        {0x0201, 7}, {0x0202, 11}, {0x0203, 6}, {0x0302, 2}, {0x0401, 13}, {0x0402, 14},
+        {0x0403, 6}, {0x0605, 3},  {0x0101, 6}, {0x0603, 6}, {0x0000, 6},
     };
     for (const Row& r : inputEndpointTypes)
         EXPECT_EQ(InputTerminalEndpointType(r.type), r.expected) << "input endpoint type of " << std::hex << r.type;
@@ -91,11 +100,26 @@ TEST_F(Uac1TablesTest, PageableRoutinesReportDispatchLevel)
     auto* level = Make<CVolumeControl>(1u);
     auto* uacLevel = Make<CUacVolumeControl>(2u);
     auto* unit = Make<CUac1FeatureUnit>(3u);
-    struct Case { const char* name; std::function<void()> call; const char* where; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        const char* where;
+    };
     const Case cases[] = {
         {"generic control", [&] { level->Set(0, 0); }, "Set"},
-        {"request-bound control", [&] { LONG v; uacLevel->Get(0, &v); }, "Get"},
-        {"entity", [&] { ULONG n; unit->GetControlCount(&n); }, "GetControlCount"},
+        {"request-bound control",
+         [&] {
+             LONG v;
+             uacLevel->Get(0, &v);
+         },
+         "Get"},
+        {"entity",
+         [&] {
+             ULONG n;
+             unit->GetControlCount(&n);
+         },
+         "GetControlCount"},
         {"unit request", [&] { unit->GetChannelCount(2, nullptr); }, "GetChannelCount"},
         {"parser", [] { ParseUac1ControlDescriptors(nullptr, nullptr, 0); }, "ParseUac1ControlDescriptors"},
     };

@@ -75,14 +75,19 @@ TEST_F(Uac1Test, MalformedDescriptorSetsFailWithoutStallingOrReadingPastTheirEnd
         {"feature unit shorter than its fields", {{6, 0x24, 6, 2, 1, 1}}, STATUS_UNSUCCESSFUL},
         {"output terminal shorter than its fields", {{7, 0x24, 3, 3, 1, 3, 0}}, STATUS_UNSUCCESSFUL},
         {"selector inputs beyond its length", {{6, 0x24, 5, 4, 5, 1}}, STATUS_UNSUCCESSFUL},
-        {"processing unit", {InputTerminal(1, 0x0101), {13, 0x24, 7, 2, 1, 0, 1, 1, 2, 3, 0, 0, 0}}, STATUS_UNSUCCESSFUL},
+        {"processing unit",
+         {InputTerminal(1, 0x0101), {13, 0x24, 7, 2, 1, 0, 1, 1, 2, 3, 0, 0, 0}},
+         STATUS_UNSUCCESSFUL},
         {"missing source", {InputTerminal(1, 0x0101), OutputTerminal(3, 0x0301, 9)}, STATUS_UNSUCCESSFUL},
-        {"no mute", {InputTerminal(1, 0x0101), FeatureUnit(2, 1, 1, {0x00, 0x08}), OutputTerminal(3, 0x0301, 2)},
+        {"no mute",
+         {InputTerminal(1, 0x0101), FeatureUnit(2, 1, 1, {0x00, 0x08}), OutputTerminal(3, 0x0301, 2)},
          STATUS_INSUFFICIENT_RESOURCES},
-        {"control size 0", {InputTerminal(1, 0x0101), FeatureUnit(2, 1, 0, {}), OutputTerminal(3, 0x0301, 2)},
+        {"control size 0",
+         {InputTerminal(1, 0x0101), FeatureUnit(2, 1, 0, {}), OutputTerminal(3, 0x0301, 2)},
          STATUS_INSUFFICIENT_RESOURCES},
         {"not an AudioControl interface", {InputTerminal(1, 0x0101)}, STATUS_INVALID_PARAMETER, 2},
-        {"ends at an endpoint", {InputTerminal(1, 0x0101), OutputTerminal(3, 0x0301, 1), {7, 5, 0x83, 3, 2, 0, 1}},
+        {"ends at an endpoint",
+         {InputTerminal(1, 0x0101), OutputTerminal(3, 0x0301, 1), {7, 5, 0x83, 3, 2, 0, 1}},
          STATUS_SUCCESS},
         {"cycle of units", {MuteUnit(2, 3), MuteUnit(3, 2)}, STATUS_SUCCESS},
     };
@@ -113,8 +118,7 @@ TEST_F(Uac1Test, FeatureUnitChainRunsFromTheLastControlToTheMute)
         Keep(2, 0x83, -1, v, {0x30});
         Keep(2, 0x84, -1, v, {0x04});
     }
-    ASSERT_EQ(Parse({InputTerminal(1, 0x0101), FeatureUnit(2, 1, 1, {0x01, 0x06, 0x06}),
-                     OutputTerminal(3, 0x0302, 2)}),
+    ASSERT_EQ(Parse({InputTerminal(1, 0x0101), FeatureUnit(2, 1, 1, {0x01, 0x06, 0x06}), OutputTerminal(3, 0x0302, 2)}),
               STATUS_SUCCESS);
     ASSERT_EQ(hal->GetAudioObjectCount(), 5u);
     // Ids in creation order: input terminal, mute, volume, bass, output terminal.
@@ -201,7 +205,7 @@ TEST_F(Uac1Test, VolumeIsClampedQuantisedPersistedAndReloadedPerOutputType)
     Keep(2, 0x82, -1, 0x0201, Le16(-60 * 256));
     Keep(2, 0x83, -1, 0x0201, Le16(0x0180));
     Keep(2, 0x84, -1, 0x0201, Le16(256));
-    WriteSetting(u"Unit01_ 0_0", 1, 1);                      // mute persisted on
+    WriteSetting(u"Unit01_ 0_0", 1, 1);                           // mute persisted on
     WriteSetting(u"Unit02_ 0_0", static_cast<ULONG>(-20 * kDb));  // volume persisted at -20 dB
     ASSERT_EQ(Parse({InputTerminal(1, 0x0101), FeatureUnit(2, 1, 1, {0x01, 0x02}), OutputTerminal(3, 0x0101, 2)}),
               STATUS_SUCCESS);
@@ -214,10 +218,15 @@ TEST_F(Uac1Test, VolumeIsClampedQuantisedPersistedAndReloadedPerOutputType)
     EXPECT_EQ(on, 1);
     EXPECT_EQ(value, -20 * kDb);  // the persisted value wins over the device's
 
-    struct Case { LONG set; UsbBytes wire; LONG cached; };
+    struct Case
+    {
+        LONG set;
+        UsbBytes wire;
+        LONG cached;
+    };
     const Case cases[] = {
         {LONG(0x80000000), {0x00, 0x80}, LONG(0x80000000)},
-        {3 * kDb, {0x00, 0x01}, 3 * kDb / 2},        // clamped to +1.5 dB, sent as +1 dB
+        {3 * kDb, {0x00, 0x01}, 3 * kDb / 2},  // clamped to +1.5 dB, sent as +1 dB
         {-100 * kDb, {0x00, 0xC4}, -60 * kDb},
         {-10 * kDb - 100, {0x00, 0xF6}, -10 * kDb - 100},
     };
@@ -541,7 +550,7 @@ UsbBytes TypeList(std::initializer_list<USHORT> types)
 TEST_F(Uac1Test, DeviceReportedTypeChangeIsFollowedAndUndrivenJacksFollowTheSetting)
 {
     Reply(3, 0x86, 0x0800, TypeList({0x0301, 0x0302}));
-    Keep(3, 0x81, 0x81, 0x0800, {0x02, 0x03}, true);        // the device drives the headphones
+    Keep(3, 0x81, 0x81, 0x0800, {0x02, 0x03}, true);                    // the device drives the headphones
     Reply(3, 0x81, 0x02FF, UsbBytes{1, 0x03, 0, 0, 0, 0, 0x50, 0, 0});  // one red stereo jack per type
     Reply(3, 0x81, 0x0200, {0, 0x03, 0, 0, 0, 0});
     WriteSetting(u"INITOTTYPEBYSEL", 1);

@@ -17,8 +17,8 @@
 namespace uactest {
 
 inline constexpr ULONG kTestTag = 'tseT';
-inline const std::u16string kSettings =
-    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e96c-e325-11ce-bfc1-08002be10318}\\0007\\Settings";
+inline const std::u16string kSettings = u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e96c-"
+                                        u"e325-11ce-bfc1-08002be10318}\\0007\\Settings";
 
 class CSimUsbFace : public IUsbDevice
 {

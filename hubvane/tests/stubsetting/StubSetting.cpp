@@ -8,7 +8,7 @@
 
 namespace {
 
-const UINT kClaimedPreTranslate = WM_APP + 7;   // the one message DllPreTranslateMessage logs and claims
+const UINT kClaimedPreTranslate = WM_APP + 7;  // the one message DllPreTranslateMessage logs and claims
 
 void Log(const wchar_t* format, ...)
 {
@@ -81,8 +81,8 @@ __declspec(dllexport) int InitialPageInfo(HWND host)
     RegisterClassW(&pageClass);
     RECT client = {};
     GetClientRect(host, &client);
-    g_page = CreateWindowExW(0, kPageClass, L"stub page", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, host,
-                             NULL, g_module, NULL);
+    g_page = CreateWindowExW(0, kPageClass, L"stub page", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+                             host, NULL, g_module, NULL);
     return 1;
 }
 

@@ -1,16 +1,17 @@
 // The picture buttons: which state picture shows, toggle clicks, the deferred click, the editor-closing sizes.
+#include "public/ProgramMessages.h"
 #include "setting/controls/BitmapBtn.h"
 #include "setting/controls/tests/ControlTestKit.h"
 #include "tools/wintest/RecordingParent.h"
 
-#include "public/ProgramMessages.h"
-
 #include <gdiplus.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const COLORREF kNormal = RGB(10, 20, 30), kOver = RGB(40, 50, 60), kDown = RGB(70, 80, 90), kDisabled = RGB(100, 110, 120);
+const COLORREF kNormal = RGB(10, 20, 30), kOver = RGB(40, 50, 60), kDown = RGB(70, 80, 90),
+               kDisabled = RGB(100, 110, 120);
 
 class PictureButtonTest : public ::testing::Test
 {
@@ -25,7 +26,8 @@ protected:
         for (Gdiplus::Bitmap* source : m_sources)
             delete source;
     }
-    template <class Button> void Make(Button& button, int width = 40, int height = 30)
+    template <class Button>
+    void Make(Button& button, int width = 40, int height = 30)
     {
         ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, width, height), &m_parent, 0));
         button.SetBitmaps(m_sources[0], m_sources[1], m_sources[2], m_sources[3], 5, 5, width, height);
@@ -37,7 +39,13 @@ protected:
 
 TEST_F(PictureButtonTest, ShowsTheStatePictureByColour)
 {
-    struct Case { const char* name; int on, hover, toggle, activeLook, downWhenDisabled; UINT state; COLORREF shown; };
+    struct Case
+    {
+        const char* name;
+        int on, hover, toggle, activeLook, downWhenDisabled;
+        UINT state;
+        COLORREF shown;
+    };
     const Case cases[] = {
         {"resting", 0, 0, 0, 0, 0, 0, kNormal},
         {"hover", 0, 1, 0, 0, 0, 0, kOver},
@@ -147,7 +155,10 @@ TEST_F(PictureButtonTest, DeferredClickOnlyInsideItsCorner)
 {
     CBitmapBtn button;
     Make(button, 300, 200);  // the press corner reaches (197, 105)
-    const struct { int index, x, y, deferred; } cases[] = {{250, 197, 105, 1}, {250, 198, 105, 0}, {251, 0, 0, 1}, {249, 0, 0, 0}};
+    const struct
+    {
+        int index, x, y, deferred;
+    } cases[] = {{250, 197, 105, 1}, {250, 198, 105, 0}, {251, 0, 0, 1}, {249, 0, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << " at " << c.x << "," << c.y);
         button.m_buttonIndex = c.index;

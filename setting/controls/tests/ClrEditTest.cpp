@@ -34,8 +34,8 @@ TEST(ClrEdit, ControlColourFollowsTheColoursAtEachRequest)
     for (COLORREF back : backs) {
         edit.m_backColour = back;
         edit.m_textColour = RGB(1, 2, 3);
-        auto brush = reinterpret_cast<HBRUSH>(parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
-                                                                 reinterpret_cast<LPARAM>(edit.m_hWnd)));
+        auto brush = reinterpret_cast<HBRUSH>(
+            parent.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit.m_hWnd)));
         ASSERT_NE(brush, nullptr);
         LOGBRUSH info = {};
         ASSERT_TRUE(GetObjectW(brush, sizeof(info), &info));
@@ -62,7 +62,7 @@ TEST(MyMemDC, DrawsOffScreenAndCopiesOnceAtItsEnd)
         CMyMemDC memory(&target);
         EXPECT_TRUE(memory.IsOffScreen());
         memory.FillSolidRect(12, 6, 4, 4, RGB(0, 200, 0));  // the target's coordinates
-        EXPECT_EQ(target.GetPixel(13, 7), RGB(0, 0, 0));   // nothing on the target yet
+        EXPECT_EQ(target.GetPixel(13, 7), RGB(0, 0, 0));    // nothing on the target yet
     }
     EXPECT_EQ(target.GetPixel(13, 7), RGB(0, 200, 0));
     target.SelectObject(old);

@@ -71,8 +71,8 @@ int RegionArea(HRGN region, int width, int height)
 
 HostWindow::HostWindow(int width, int height)
 {
-    m_hWnd = CreateWindowExW(0, L"STATIC", L"control test host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                             width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_hWnd = CreateWindowExW(0, L"STATIC", L"control test host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
+                             height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 HostWindow::~HostWindow()

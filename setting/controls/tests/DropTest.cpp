@@ -11,9 +11,13 @@ namespace {
 
 TEST(DroppedNumber, ReadsTheLeadingNumberOnly)
 {
-    const struct { const wchar_t* text; int number; } cases[] = {
-        {L"12", 12}, {L"  -7", -7}, {L"+3", 3}, {L"12abc", 12}, {L"abc", 0}, {L"", 0}, {L"1200", 1200},
-        {L"99999999999", INT_MAX},
+    const struct
+    {
+        const wchar_t* text;
+        int number;
+    } cases[] = {
+        {L"12", 12}, {L"  -7", -7}, {L"+3", 3},      {L"12abc", 12},
+        {L"abc", 0}, {L"", 0},      {L"1200", 1200}, {L"99999999999", INT_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "\"" << std::wstring(c.text).size() << " chars\"");
@@ -37,7 +41,14 @@ TEST(PictureButtonDrop, AcceptsByModeAndRange)
     CBitmapBtn button;
     ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 40, 30), &parent, 0));
     button.m_buttonIndex = 5;
-    const struct { const char* name; int mode; std::wstring text; bool accepted; UINT posted; } cases[] = {
+    const struct
+    {
+        const char* name;
+        int mode;
+        std::wstring text;
+        bool accepted;
+        UINT posted;
+    } cases[] = {
         {"mode 1 takes 0", 1, L"0", true, WM_USER_BTN_DROP_FUNCTION},
         {"mode 1 takes 1200", 1, L"1200", true, WM_USER_BTN_DROP_FUNCTION},
         {"mode 1 refuses 1201", 1, L"1201", false, 0},
@@ -56,7 +67,8 @@ TEST(PictureButtonDrop, AcceptsByModeAndRange)
         info.m_pDataObject = data.Object();
         LRESULT effect = button.SendMessage(WM_USER_OLE_DRAGOVER, reinterpret_cast<WPARAM>(&info));
         EXPECT_EQ(effect, c.accepted ? DROPEFFECT_COPY : DROPEFFECT_NONE);
-        EXPECT_EQ(button.SendMessage(WM_USER_OLE_DROPEX, reinterpret_cast<WPARAM>(&info)), static_cast<LRESULT>(static_cast<DROPEFFECT>(-1)));
+        EXPECT_EQ(button.SendMessage(WM_USER_OLE_DROPEX, reinterpret_cast<WPARAM>(&info)),
+                  static_cast<LRESULT>(static_cast<DROPEFFECT>(-1)));
         EXPECT_EQ(button.SendMessage(WM_USER_OLE_DROP, reinterpret_cast<WPARAM>(&info)), 1);
         std::vector<wintest::Received> got = parent.Take();
         // Every drag-over of text is told to the parent, accepted or not.
@@ -85,7 +97,13 @@ namespace {
 
 TEST(DragImage, LargePicturesAreSqueezedAndTheLabelAddsAStrip)
 {
-    const struct { const char* name; int width, height; bool label; int imageWidth, imageHeight; } cases[] = {
+    const struct
+    {
+        const char* name;
+        int width, height;
+        bool label;
+        int imageWidth, imageHeight;
+    } cases[] = {
         {"100 x 40 is squeezed to 60 x 60", 100, 40, false, 60, 60},
         {"40 x 40 stays", 40, 40, false, 40, 40},
     };

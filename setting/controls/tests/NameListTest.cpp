@@ -4,8 +4,8 @@
 #include "setting/controls/tests/ControlTestKit.h"
 #include "setting/page/resource.h"
 #include "setting/store/StoreFolders.h"
-#include "tools/wintest/RecordingParent.h"
 #include "tools/wintest/ObjectCount.h"
+#include "tools/wintest/RecordingParent.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,11 @@ TEST_F(NameListTest, NineNamesShowSixRowsWithAScrollBar)
 
 TEST_F(NameListTest, EachListModePostsItsSelectionMessages)
 {
-    const struct { int mode; std::vector<UINT> posted; } cases[] = {
+    const struct
+    {
+        int mode;
+        std::vector<UINT> posted;
+    } cases[] = {
         {2, {WM_USER_MENU_SELECT, WM_USER_MENU_SELECT_ALT}},
         {3, {WM_USER_MENU_SELECT}},
         {-1, {WM_USER_MENU_SELECT_ALT}},
@@ -99,8 +103,14 @@ TEST_F(NameListTest, EachListModePostsItsSelectionMessages)
 TEST_F(NameListTest, DropsAreAnsweredByModeAndRange)
 {
     CMacroNameMenu* popup = Open(2);
-    const struct { const char* name; int mode; const wchar_t* text; bool accepted; } cases[] = {
-        {"mode 1 takes 9", 1, L"9", true},     {"mode 1 refuses 12", 1, L"12", false},
+    const struct
+    {
+        const char* name;
+        int mode;
+        const wchar_t* text;
+        bool accepted;
+    } cases[] = {
+        {"mode 1 takes 9", 1, L"9", true},      {"mode 1 refuses 12", 1, L"12", false},
         {"mode 2 refuses 12", 2, L"12", false}, {"mode 2 takes 16", 2, L"16", true},
         {"mode -1 refuses", -1, L"3", false},
     };
@@ -110,7 +120,8 @@ TEST_F(NameListTest, DropsAreAnsweredByModeAndRange)
         ctltest::CTextData data(ctltest::WideBytes(c.text));
         COleDropInfo info;
         info.m_pDataObject = data.Object();
-        EXPECT_EQ(popup->SendMessage(WM_USER_OLE_DRAGOVER, reinterpret_cast<WPARAM>(&info)), c.accepted ? DROPEFFECT_COPY : DROPEFFECT_NONE);
+        EXPECT_EQ(popup->SendMessage(WM_USER_OLE_DRAGOVER, reinterpret_cast<WPARAM>(&info)),
+                  c.accepted ? DROPEFFECT_COPY : DROPEFFECT_NONE);
         EXPECT_EQ(popup->SendMessage(WM_USER_OLE_DROP, reinterpret_cast<WPARAM>(&info)), c.accepted ? TRUE : FALSE);
     }
     Close(popup);
@@ -135,7 +146,8 @@ TEST_F(NameListTest, DisabledPatternIsBuiltOnce)
     popup->m_list.EnableWindow(FALSE);
     HDC dc = GetDC(popup->m_list.m_hWnd);
     auto request = [&] {
-        return popup->SendMessage(WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(popup->m_list.m_hWnd));
+        return popup->SendMessage(WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
+                                  reinterpret_cast<LPARAM>(popup->m_list.m_hWnd));
     };
     wintest::CObjectCount count;
     LRESULT first = request();
@@ -155,13 +167,27 @@ TEST_F(NameListTest, DisabledPatternIsBuiltOnce)
 // The row-text split read past the end of short texts.
 TEST(NameListText, SplitsDataRowTextsWithinTheirLength)
 {
-    const struct { const wchar_t* text; const wchar_t* number; } delays[] = {
-        {L"Delay time 250MS", L"250"}, {L"Delay time 250", L""}, {L"Delay time", L""}, {L"Delay", L""},
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t* number;
+    } delays[] = {
+        {L"Delay time 250MS", L"250"},
+        {L"Delay time 250", L""},
+        {L"Delay time", L""},
+        {L"Delay", L""},
     };
     for (const auto& d : delays)
         EXPECT_STREQ(DelayNumber(d.text), d.number) << std::wstring(d.text).size();
-    const struct { const wchar_t* text; const wchar_t* before; const wchar_t* from; } moves[] = {
-        {L"Absolute X:10 Y:20", L"X:10 ", L"Y:20"}, {L"Relative X:5", L"", L"X:5"}, {L"Relative", L"", L""},
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t* before;
+        const wchar_t* from;
+    } moves[] = {
+        {L"Absolute X:10 Y:20", L"X:10 ", L"Y:20"},
+        {L"Relative X:5", L"", L"X:5"},
+        {L"Relative", L"", L""},
     };
     for (const auto& m : moves) {
         CString before, from;

@@ -86,7 +86,8 @@ TEST_F(PictureFileTest, LoadKeepsThePreviousPictureWhenTheFileFails)
 TEST(CopyBitmapArea, CutsTheAreaAndLeavesTheTargetForAnEmptySource)
 {
     CBitmap source;
-    source.Attach(ctltest::MakeBitmap(10, 10, [](int x, int y) { return x >= 4 && y >= 2 ? RGB(0, 200, 0) : RGB(200, 0, 0); }));
+    source.Attach(
+        ctltest::MakeBitmap(10, 10, [](int x, int y) { return x >= 4 && y >= 2 ? RGB(0, 200, 0) : RGB(200, 0, 0); }));
     HDC screen = GetDC(nullptr);
     CDC* dc = CDC::FromHandle(screen);
     CBitmap target;
@@ -125,7 +126,9 @@ TEST(Create32BitBitmap, ReplacesTheObjectsPicture)
 TEST(RegionFromBmpBytes, RefusesWhatIsNotA24BitBottomUpBmpWithAllItsRows)
 {
     const COLORREF cut = RGB(255, 0, 200);
-    std::string good = ctltest::MakeBmpBytes(6, 4, [cut](int x, int) { return x == 5 ? RGB(9, 9, 9) : x < 2 ? RGB(1, 1, 1) : cut; });
+    std::string good = ctltest::MakeBmpBytes(6, 4, [cut](int x, int) {
+        return x == 5 ? RGB(9, 9, 9) : x < 2 ? RGB(1, 1, 1) : cut;
+    });
     SIZE size = {};
     HRGN region = RegionFromBmpBytes(good, &size);
     ASSERT_NE(region, nullptr);
@@ -141,7 +144,11 @@ TEST(RegionFromBmpBytes, RefusesWhatIsNotA24BitBottomUpBmpWithAllItsRows)
     };
     const WORD bits32 = 32;
     const LONG negative = -4;
-    const struct { const char* name; std::string bytes; } refused[] = {
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
         {"not BM", patched(0, "XX", 2)},
         {"32 bits", patched(14 + 14, &bits32, 2)},
         {"top-down", patched(14 + 8, &negative, 4)},
@@ -159,13 +166,15 @@ TEST(RgnButton, CreatesTwiceWithTheOneClassAndShapesFromItsBmp)
     wintest::WaitFor([] { return true; }, 0);
     std::wstring folder = wintest::MakeTempFolder(L"rgn");
     std::wstring mask = folder + L"shape.bmp";
-    ASSERT_TRUE(wintest::WriteFileBytes(mask, ctltest::MakeBmpBytes(30, 20, [](int x, int) { return x < 10 ? RGB(0, 0, 0) : RGB(255, 0, 200); })));
+    ASSERT_TRUE(wintest::WriteFileBytes(
+        mask, ctltest::MakeBmpBytes(30, 20, [](int x, int) { return x < 10 ? RGB(0, 0, 0) : RGB(255, 0, 200); })));
     ctltest::HostWindow host;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         CRgnButton button;
         button.m_strNormal = mask.c_str();
-        ASSERT_TRUE(button.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(5, 5, 50, 50), CWnd::FromHandle(host.Handle()), 1));
+        ASSERT_TRUE(button.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(5, 5, 50, 50),
+                                  CWnd::FromHandle(host.Handle()), 1));
         WCHAR className[32] = {};
         GetClassNameW(button.m_hWnd, className, 32);
         EXPECT_STREQ(className, L"Rgn Button");
@@ -186,13 +195,19 @@ TEST(RgnButton, AClickInsideTheShapeCommandsAndTogglesOutsideDoesNot)
 {
     std::wstring folder = wintest::MakeTempFolder(L"rgn");
     std::wstring mask = folder + L"shape.bmp";
-    ASSERT_TRUE(wintest::WriteFileBytes(mask, ctltest::MakeBmpBytes(30, 20, [](int x, int) { return x < 10 ? RGB(0, 0, 0) : RGB(255, 0, 200); })));
+    ASSERT_TRUE(wintest::WriteFileBytes(
+        mask, ctltest::MakeBmpBytes(30, 20, [](int x, int) { return x < 10 ? RGB(0, 0, 0) : RGB(255, 0, 200); })));
     wintest::CRecordingParent parent;
     CRgnButton button;
     button.m_strNormal = mask.c_str();
     button.m_toggle = 1;
     ASSERT_TRUE(button.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 30, 20), &parent, 9));
-    const struct { int x; int commands; int on; } clicks[] = {{5, 1, 1}, {25, 0, 1}, {2, 1, 0}};
+    const struct
+    {
+        int x;
+        int commands;
+        int on;
+    } clicks[] = {{5, 1, 1}, {25, 0, 1}, {2, 1, 0}};
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.x);
         button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 5));

@@ -5,6 +5,7 @@
 #include "tools/wintest/RecordingParent.h"
 
 #include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +17,12 @@ SkinScrollState Bar(int length, int nMin, int nMax, UINT page, int pos, int trac
 
 TEST(SkinScrollGeometry, PartsAlongTheBar)
 {
-    struct Case { const char* name; SkinScrollState state; int arrow, start, length; };
+    struct Case
+    {
+        const char* name;
+        SkinScrollState state;
+        int arrow, start, length;
+    };
     const Case cases[] = {
         {"top", Bar(200, 0, 99, 10, 0), 22, 22, 15},
         {"bottom", Bar(200, 0, 99, 10, 90), 22, 163, 15},
@@ -40,7 +46,13 @@ TEST(SkinScrollGeometry, PartsAlongTheBar)
 // 17 - 22 = -5 on each bar's side and the bars stand beside it.
 TEST(SkinScrollGeometry, FrameLayoutAroundTheControl)
 {
-    struct Case { const char* name; bool vertical, horizontal, left; RECT client, verticalBar, horizontalBar; int corner; };
+    struct Case
+    {
+        const char* name;
+        bool vertical, horizontal, left;
+        RECT client, verticalBar, horizontalBar;
+        int corner;
+    };
     const RECT none = {};
     const Case cases[] = {
         {"no bars", false, false, false, {0, 0, 300, 200}, none, none, 0},
@@ -52,7 +64,8 @@ TEST(SkinScrollGeometry, FrameLayoutAroundTheControl)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SkinScrollFrameLayout l = LayOutSkinScrollFrame(RECT{0, 0, 300, 200}, c.vertical, c.horizontal, c.left, 22, 17);
+        const SkinScrollFrameLayout l =
+            LayOutSkinScrollFrame(RECT{0, 0, 300, 200}, c.vertical, c.horizontal, c.left, 22, 17);
         EXPECT_TRUE(EqualRect(&l.client, &c.client));
         EXPECT_EQ(l.vertical, c.vertical);
         EXPECT_EQ(l.horizontal, c.horizontal);
@@ -69,14 +82,22 @@ TEST(SkinScrollGeometry, FrameLayoutAroundTheControl)
 TEST(SkinScrollGeometry, HitTestAndDragPositions)
 {
     const SkinScrollState top = Bar(200, 0, 99, 10, 0), middle = Bar(200, 0, 99, 10, 50);
-    const struct { const SkinScrollState* state; int along, part; } hits[] = {
-        {&top, -1, PART_NONE}, {&top, 0, PART_LINE_UP},   {&top, 21, PART_LINE_UP}, {&top, 22, PART_THUMB},
-        {&top, 37, PART_PAGE_DOWN}, {&top, 177, PART_PAGE_DOWN}, {&top, 178, PART_LINE_DOWN}, {&top, 199, PART_LINE_DOWN},
-        {&middle, 50, PART_PAGE_UP}, {&middle, 100, PART_THUMB},
+    const struct
+    {
+        const SkinScrollState* state;
+        int along, part;
+    } hits[] = {
+        {&top, -1, PART_NONE},       {&top, 0, PART_LINE_UP},     {&top, 21, PART_LINE_UP},
+        {&top, 22, PART_THUMB},      {&top, 37, PART_PAGE_DOWN},  {&top, 177, PART_PAGE_DOWN},
+        {&top, 178, PART_LINE_DOWN}, {&top, 199, PART_LINE_DOWN}, {&middle, 50, PART_PAGE_UP},
+        {&middle, 100, PART_THUMB},
     };
     for (const auto& h : hits)
         EXPECT_EQ(SkinScrollHitTest(*h.state, h.along), h.part) << "at " << h.along;
-    const struct { int offset, position; } drags[] = {{0, 0}, {141, 90}, {1000, 90}, {-50, 0}, {70, 44}};
+    const struct
+    {
+        int offset, position;
+    } drags[] = {{0, 0}, {141, 90}, {1000, 90}, {-50, 0}, {70, 44}};
     for (const auto& d : drags)
         EXPECT_EQ(SkinScrollDragPosition(top, 0, d.offset), d.position) << "offset " << d.offset;
     EXPECT_EQ(SkinScrollDragPosition(Bar(200, 0, -1, 0, 0), 0, 30), 0);
@@ -108,7 +129,13 @@ TEST_F(SkinScrollBarTest, PressesSendTheirCodesOnce)
     EXPECT_EQ(placed.right, 22);  // bitmap 211 makes bars 22 thick
     m_parent.Take();
 
-    const struct { const char* name; CSkinScrollBar* bar; CPoint point; std::vector<WORD> codes; } cases[] = {
+    const struct
+    {
+        const char* name;
+        CSkinScrollBar* bar;
+        CPoint point;
+        std::vector<WORD> codes;
+    } cases[] = {
         {"vertical down arrow", &vertical, CPoint(5, 190), {SB_LINEDOWN}},
         {"vertical page down", &vertical, CPoint(5, 100), {SB_PAGEDOWN}},
         {"vertical thumb sends nothing until it moves", &vertical, CPoint(5, 25), {}},
@@ -176,8 +203,9 @@ TEST_F(SkinScrollBarTest, ArrowRepeatsUntilTheEndAndTheThumbDragStaysInRange)
 
 HWND MakeListView(HWND parent, int id)
 {
-    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10, 10, 200, 150,
-                                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    HWND list =
+        CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10, 10, 200, 150,
+                        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     LVCOLUMNW column = {};
     column.mask = LVCF_WIDTH;
     column.cx = 100;

@@ -3,10 +3,10 @@
 #include "setting/dialogs/WarningDlg.h"
 #include "setting/page/resource.h"
 #include "setting/store/StoreFolders.h"
-
 #include "tools/wintest/WinTest.h"
 
 #include <gdiplus.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,16 +85,24 @@ bool SameAsFileArea(Gdiplus::Bitmap* picture, const std::wstring& file, const RE
 // the styles apart; keys 1/2, 3 and 6/7 are at different places.
 TEST_F(WarningDlgTest, EachStyleTakesItsShapePicturesAndButtons)
 {
-    struct Case { int style; const wchar_t* pictures; SIZE size; RECT ok; bool cancel; RECT cancelRect; };
+    struct Case
+    {
+        int style;
+        const wchar_t* pictures;
+        SIZE size;
+        RECT ok;
+        bool cancel;
+        RECT cancelRect;
+    };
     const RECT key1 = {84, 176, 200, 212}, key2 = {220, 176, 336, 212}, key3 = {152, 176, 268, 212};
     const RECT key6 = {44, 196, 172, 232}, key7 = {188, 196, 316, 232}, label = {70, 8, 350, 36};
     const SIZE mask = {420, 230}, mask1 = {360, 250};
     const Case cases[] = {
-        {0, L"warn0", mask, key3, false, {}},  {1, L"warn1", mask, key1, true, key2},
-        {2, L"warn2", mask, key1, true, key2}, {3, L"warn3", mask, key1, true, key2},
-        {4, L"warn4", mask, key1, true, key2}, {5, L"warn5", mask1, key6, true, key7},
-        {6, L"warn6", mask, key3, false, {}},  {7, L"warn7", mask, key3, false, {}},
-        {8, L"warn8", mask, key3, false, {}},  {9, L"warn9", mask, key1, true, key2},
+        {0, L"warn0", mask, key3, false, {}},   {1, L"warn1", mask, key1, true, key2},
+        {2, L"warn2", mask, key1, true, key2},  {3, L"warn3", mask, key1, true, key2},
+        {4, L"warn4", mask, key1, true, key2},  {5, L"warn5", mask1, key6, true, key7},
+        {6, L"warn6", mask, key3, false, {}},   {7, L"warn7", mask, key3, false, {}},
+        {8, L"warn8", mask, key3, false, {}},   {9, L"warn9", mask, key1, true, key2},
         {12, nullptr, {0, 0}, key3, false, {}},
     };
     const std::wstring skins = std::wstring(SETTING_ART_FOLDER) + L"skins\\";
@@ -153,9 +161,7 @@ TEST_F(WarningDlgTest, StyleKeysFollowTheStyleNumber)
 
 TEST_F(WarningDlgTest, EnterEscapeAndClicksEndItWithTheirResults)
 {
-    auto key = [](WPARAM vk) {
-        return [vk](HWND dialog) { PostMessageW(dialog, WM_KEYDOWN, vk, 0); };
-    };
+    auto key = [](WPARAM vk) { return [vk](HWND dialog) { PostMessageW(dialog, WM_KEYDOWN, vk, 0); }; };
     // The n-th picture button of the dialog (OK, then Cancel, then the label), clicked.
     auto click = [](int n) {
         return [n](HWND dialog) {
@@ -166,7 +172,13 @@ TEST_F(WarningDlgTest, EnterEscapeAndClicksEndItWithTheirResults)
             PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
         };
     };
-    const struct { const char* name; int style; std::function<void(HWND)> act; INT_PTR result; } cases[] = {
+    const struct
+    {
+        const char* name;
+        int style;
+        std::function<void(HWND)> act;
+        INT_PTR result;
+    } cases[] = {
         {"Enter with a Cancel button", 3, key(VK_RETURN), IDOK},
         {"Escape with only OK", 0, key(VK_ESCAPE), IDCANCEL},
         {"OK clicked", 9, click(0), IDOK},

@@ -1,9 +1,8 @@
 // The exports' contract with the page's code built in: stored names, GDI+ start and stop, the module folder.
+#include "public/ProgramMessages.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
 #include "setting/store/StoreFolders.h"
-
-#include "public/ProgramMessages.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>

@@ -54,10 +54,12 @@ protected:
     {
         PostMessageW(launcher, WM_KALVOR_DEVICE_SWITCH, 0, round % 2 ? -1 : 1);
         HWND next = nullptr;
-        const bool switched = wintest::WaitFor([&] {
-            next = Page(launcher);
-            return next != nullptr && next != *page;
-        }, 10000);
+        const bool switched = wintest::WaitFor(
+            [&] {
+                next = Page(launcher);
+                return next != nullptr && next != *page;
+            },
+            10000);
         *page = next;
         return switched;
     }
@@ -109,8 +111,8 @@ TEST_F(LauncherHostTest, DeviceSwitchesLeaveNoObjectsBehind)
     type.hInstance = GetModuleHandleW(nullptr);
     type.lpszClassName = L"LauncherHostTestWindow";
     RegisterClassW(&type);
-    HWND launcher = CreateWindowExW(0, type.lpszClassName, TITLE_LAUNCHER, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                    900, 600, nullptr, nullptr, type.hInstance, nullptr);
+    HWND launcher = CreateWindowExW(0, type.lpszClassName, TITLE_LAUNCHER, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                    0, 900, 600, nullptr, nullptr, type.hInstance, nullptr);
     ASSERT_NE(launcher, nullptr);
     {
         CSettingHost host(launcher, [] { ADD_FAILURE() << "no device to show"; });

@@ -1,5 +1,10 @@
 // Setting.dll as the launcher loads it: exports by name and ordinal, a page inside the host window,
 // repeated load, page, unload cycles without leaking GDI or user objects, and the unload contract.
+#include "public/ProgramMessages.h"
+#include "tools/wintest/ImportTable.h"
+#include "tools/wintest/ObjectCount.h"
+#include "tools/wintest/WinTest.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,11 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "public/ProgramMessages.h"
-#include "tools/wintest/ImportTable.h"
-#include "tools/wintest/ObjectCount.h"
-#include "tools/wintest/WinTest.h"
 
 namespace {
 
@@ -27,11 +27,12 @@ struct ExportRow
     WORD ordinal;
 };
 const ExportRow kExports[] = {
-    {"DllPreTranslateMessage", 1}, {"InitialPageInfo", 2}, {"ProcessFunction", 3},
+    {"DllPreTranslateMessage", 1}, {"InitialPageInfo", 2},  {"ProcessFunction", 3},
     {"ProcessParentDef", 4},       {"SetPreAndNextDev", 5}, {"UnIntialPageInfo", 6},
 };
 
-template <class T> T Bind(HMODULE dll, const char* name)
+template <class T>
+T Bind(HMODULE dll, const char* name)
 {
     return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }

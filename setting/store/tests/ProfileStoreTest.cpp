@@ -1,8 +1,7 @@
 // The store files under a temporary data folder: the first run byte order of config.ini and the
 // first profile file, round trips, the mode keys, damaged structures and refused names.
-#include "setting/store/ProfileStore.h"
-
 #include "public/IniFile.h"
+#include "setting/store/ProfileStore.h"
 #include "setting/store/StoreFolders.h"
 #include "setting/store/StoreText.h"
 #include "tools/wintest/WinTest.h"
@@ -25,9 +24,11 @@ Sections ParseIni(const std::wstring& path)
 {
     const std::string bytes = wintest::ReadFileBytes(path);
     std::wstring text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xFE) {
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i])
+                                         | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     } else {
         for (char c : bytes)
             text += static_cast<wchar_t>(static_cast<unsigned char>(c));
@@ -48,7 +49,8 @@ Sections ParseIni(const std::wstring& path)
             sections.push_back({line.substr(1, line.size() - 2), Keys()});
         } else if (!sections.empty()) {
             const size_t equals = line.find(L'=');
-            sections.back().second.push_back({line.substr(0, equals), equals == std::wstring::npos ? L"" : line.substr(equals + 1)});
+            sections.back().second.push_back(
+                {line.substr(0, equals), equals == std::wstring::npos ? L"" : line.substr(equals + 1)});
         }
     }
     return sections;
@@ -122,8 +124,14 @@ protected:
 
     static std::wstring PictureName(int n) { return L"Link picture-" + std::to_wstring(n) + L".jpg"; }
     std::wstring Config() const { return m_data + L"VELMARO PRO\\config.ini"; }
-    std::wstring ProfileFile(const std::wstring& name) const { return m_data + L"VELMARO PRO\\Profiles\\" + name + L".ini"; }
-    std::wstring EqFile(const std::wstring& name) const { return m_data + L"VELMARO PRO\\Equalizer\\" + name + L".ini"; }
+    std::wstring ProfileFile(const std::wstring& name) const
+    {
+        return m_data + L"VELMARO PRO\\Profiles\\" + name + L".ini";
+    }
+    std::wstring EqFile(const std::wstring& name) const
+    {
+        return m_data + L"VELMARO PRO\\Equalizer\\" + name + L".ini";
+    }
 
     void FirstRun()
     {
@@ -162,10 +170,12 @@ TEST_F(ProfileStoreTest, FirstRunCreatesTheStoreInItsExactForm)
 {
     FirstRun();
 
-    for (LPCWSTR folder : {L"Macros", L"VELMARO PRO\\Profiles", L"VELMARO PRO\\Equalizer", L"VELMARO PRO\\Skin\\Profile"})
+    for (LPCWSTR folder :
+         {L"Macros", L"VELMARO PRO\\Profiles", L"VELMARO PRO\\Equalizer", L"VELMARO PRO\\Skin\\Profile"})
         EXPECT_TRUE(Exists(m_data + folder)) << std::string(folder, folder + wcslen(folder));
     for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ(wintest::ReadFileBytes(m_data + L"VELMARO PRO\\Skin\\Profile\\" + PictureName(n)), "picture " + std::to_string(n));
+        EXPECT_EQ(wintest::ReadFileBytes(m_data + L"VELMARO PRO\\Skin\\Profile\\" + PictureName(n)),
+                  "picture " + std::to_string(n));
 
     const Sections expectedConfig = {
         {L"MyEQlistNumber", {{L"EQTotalListNumber", L"0"}}},
@@ -183,8 +193,9 @@ TEST_F(ProfileStoreTest, FirstRunCreatesTheStoreInItsExactForm)
     for (int i = 0; i < EQ_BAND_COUNT; ++i)
         group.push_back({L"EqSlider" + std::to_wstring(i + 1), std::to_wstring(kPresetOne[i])});
     const Keys tail = {{L"OvraSurrendSW", L"1"}, {L"NoiseConcellationSW", L"0"}, {L"MicInValue", L"70"},
-                       {L"MonitorValue", L"70"}, {L"MonitorSW", L"0"}, {L"EqMode", L"1"}, {L"EqManualname", L""},
-                       {L"LedState1", L"1"}, {L"FlashState1", L"0"}, {L"LedSpeed", L"5"}};
+                       {L"MonitorValue", L"70"}, {L"MonitorSW", L"0"},           {L"EqMode", L"1"},
+                       {L"EqManualname", L""},   {L"LedState1", L"1"},           {L"FlashState1", L"0"},
+                       {L"LedSpeed", L"5"}};
     group.insert(group.end(), tail.begin(), tail.end());
     EXPECT_EQ(ParseIni(ProfileFile(L"Profile 1")), Sections({{L"GROUP", group}}));
 
@@ -258,10 +269,18 @@ TEST_F(ProfileStoreTest, SettingsAndProfileRoundTrip)
     CIniFile config(Config().c_str());
     EXPECT_EQ(static_cast<int>(config.GetInt(L"Setting", L"Profile", -1)), 3);
     EXPECT_EQ(ParseIni(Config()).back().first, L"Setting");
-    EXPECT_EQ(ParseIni(EqFile(L"Night")), Sections({{L"GROUP", {{L"EqSlider1", L"30"}, {L"EqSlider2", L"29"}, {L"EqSlider3", L"28"},
-                                                                {L"EqSlider4", L"27"}, {L"EqSlider5", L"26"}, {L"EqSlider6", L"25"},
-                                                                {L"EqSlider7", L"24"}, {L"EqSlider8", L"23"}, {L"EqSlider9", L"22"},
-                                                                {L"EqSlider10", L"21"}}}}));
+    EXPECT_EQ(ParseIni(EqFile(L"Night")),
+              Sections({{L"GROUP",
+                         {{L"EqSlider1", L"30"},
+                          {L"EqSlider2", L"29"},
+                          {L"EqSlider3", L"28"},
+                          {L"EqSlider4", L"27"},
+                          {L"EqSlider5", L"26"},
+                          {L"EqSlider6", L"25"},
+                          {L"EqSlider7", L"24"},
+                          {L"EqSlider8", L"23"},
+                          {L"EqSlider9", L"22"},
+                          {L"EqSlider10", L"21"}}}}));
 
     ResetSettingBlock();
     ReadSettings();
@@ -447,7 +466,8 @@ TEST_F(ProfileStoreTest, HostileNamesTouchNothingOutsideTheStore)
     std::vector<std::pair<std::wstring, std::string>> before;
     Snapshot(m_root, before);
     const std::wstring longName(240, L'x');
-    const LPCWSTR names[] = {L"..\\outside", L"..\\..\\..\\outside", L"C:outside", L"sub/../../outside", L"*", L"", longName.c_str()};
+    const LPCWSTR names[] = {L"..\\outside",  L"..\\..\\..\\outside", L"C:outside", L"sub/../../outside", L"*", L"",
+                             longName.c_str()};
 
     for (LPCWSTR name : names) {
         SCOPED_TRACE(std::string(name, name + wcslen(name)));

@@ -7,8 +7,9 @@
 #include "tools/wintest/ChildProcess.h"
 #include "tools/wintest/WinTest.h"
 
-#include <gtest/gtest.h>
 #include <shlobj.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -22,12 +23,14 @@ std::wstring PictureName(int n)
 // The size of a baseline JPEG (start-of-frame 0 before the scan); false for any other kind.
 bool BaselineJpegSize(const std::string& bytes, int* width, int* height)
 {
-    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8)
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF
+        || static_cast<unsigned char>(bytes[1]) != 0xD8)
         return false;
     size_t at = 2;
     while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF) {
         const unsigned char marker = static_cast<unsigned char>(bytes[at + 1]);
-        const size_t length = static_cast<unsigned char>(bytes[at + 2]) * 256u + static_cast<unsigned char>(bytes[at + 3]);
+        const size_t length =
+            static_cast<unsigned char>(bytes[at + 2]) * 256u + static_cast<unsigned char>(bytes[at + 3]);
         if (marker == 0xC0 && at + 9 <= bytes.size()) {
             *height = static_cast<unsigned char>(bytes[at + 5]) * 256 + static_cast<unsigned char>(bytes[at + 6]);
             *width = static_cast<unsigned char>(bytes[at + 7]) * 256 + static_cast<unsigned char>(bytes[at + 8]);
@@ -88,7 +91,8 @@ TEST_F(InstalledLayoutTest, StockProfilePicturesAreBaselineJpegOfTheFrameSize)
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
         int width = 0, height = 0;
-        ASSERT_TRUE(BaselineJpegSize(wintest::ReadFileBytes(m_device + L"skins\\Profie_Image\\" + PictureName(n)), &width, &height));
+        ASSERT_TRUE(BaselineJpegSize(wintest::ReadFileBytes(m_device + L"skins\\Profie_Image\\" + PictureName(n)),
+                                     &width, &height));
         EXPECT_EQ(width, 197);
         EXPECT_EQ(height, 135);
     }
@@ -124,13 +128,15 @@ TEST_F(InstalledLayoutTest, FirstRunOfTheServiceCopiesFourProfilePictures)
     HWND service = wintest::WaitForWindow(TITLE_HID_SERVICE, 15000);
     ASSERT_NE(service, nullptr);
     // The window has its title from its creation on; the first-run files follow within its start-up.
-    EXPECT_TRUE(wintest::WaitFor([&] {
-        for (int n = 1; n <= 4; ++n) {
-            if (GetFileAttributesW((m_pictures + PictureName(n)).c_str()) == INVALID_FILE_ATTRIBUTES)
-                return false;
-        }
-        return true;
-    }, 10000));
+    EXPECT_TRUE(wintest::WaitFor(
+        [&] {
+            for (int n = 1; n <= 4; ++n) {
+                if (GetFileAttributesW((m_pictures + PictureName(n)).c_str()) == INVALID_FILE_ATTRIBUTES)
+                    return false;
+            }
+            return true;
+        },
+        10000));
     ExpectFourPictures();
     DWORD_PTR answer = 0;
     EXPECT_TRUE(SendMessageTimeoutW(service, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer));

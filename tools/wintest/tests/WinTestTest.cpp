@@ -4,10 +4,10 @@
 #include "tools/wintest/ObjectCount.h"
 #include "tools/wintest/WinTest.h"
 
-#include <gtest/gtest.h>
-
 #include <gdiplus.h>
 #include <shlobj.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -25,7 +25,9 @@ std::wstring AppDataSystemFolder()
 TEST(WinTest, CleanStateRemovesKeysAndDataFolder)
 {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Kalvor\\GamingDevice\\VELMARO PRO", 0, NULL, 0, KEY_WRITE, NULL, &key, NULL), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Kalvor\\GamingDevice\\VELMARO PRO", 0, NULL, 0, KEY_WRITE,
+                              NULL, &key, NULL),
+              ERROR_SUCCESS);
     RegCloseKey(key);
     std::wstring folder = AppDataSystemFolder();
     ASSERT_EQ(SHCreateDirectoryExW(NULL, (folder + L"\\VELMARO PRO").c_str(), NULL), ERROR_SUCCESS);
@@ -43,7 +45,8 @@ TEST(WinTest, WaitForWindowIsBounded)
     EXPECT_EQ(wintest::WaitForWindow(L"no window has this title", 200), (HWND)NULL);
     EXPECT_LT(GetTickCount() - start, 2000u);
 
-    HWND window = CreateWindowExW(0, L"STATIC", L"wintest window", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, NULL, NULL, NULL, NULL);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"wintest window", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, NULL, NULL, NULL, NULL);
     ASSERT_NE(window, (HWND)NULL);
     EXPECT_EQ(wintest::WaitForWindow(L"wintest window", 1000), window);
     DestroyWindow(window);
@@ -143,35 +146,52 @@ TEST(ObjectCount, SeesRawLeaksAndReleases)
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
-    const struct { const char* name; std::function<void()> act; size_t gdi, gdiPlus, windows; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        size_t gdi, gdiPlus, windows;
+    } cases[] = {
         {"a section left", [] { RawSection(); }, 1, 0, 0},
         {"a section deleted", [] { DeleteObject(RawSection()); }, 0, 0, 0},
-        {"a copy of a section left", [] {
+        {"a copy of a section left",
+         [] {
              HBITMAP section = RawSection();
              CopyImage(section, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
              DeleteObject(section);
-         }, 1, 0, 0},
-        {"a font and a brush left", [] {
+         },
+         1, 0, 0},
+        {"a font and a brush left",
+         [] {
              LOGFONTW font = {};
              font.lfHeight = 12;
              CreateFontIndirectW(&font);
              CreateSolidBrush(RGB(1, 2, 3));
-         }, 2, 0, 0},
+         },
+         2, 0, 0},
         {"a GDI+ bitmap left", [] { new Gdiplus::Bitmap(4, 4, PixelFormat32bppARGB); }, 0, 1, 0},
-        {"a GDI+ bitmap and its HBITMAP released", [] {
+        {"a GDI+ bitmap and its HBITMAP released",
+         [] {
              Gdiplus::Bitmap* picture = new Gdiplus::Bitmap(4, 4, PixelFormat32bppARGB);
              HBITMAP handle = nullptr;
              picture->GetHBITMAP(Gdiplus::Color(0, 0, 0), &handle);
              DeleteObject(handle);
              delete picture;
-         }, 0, 0, 0},
-        {"a region handed to a window, the window left", [] {
-             HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+         },
+         0, 0, 0},
+        {"a region handed to a window, the window left",
+         [] {
+             HWND window =
+                 CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
              SetWindowRgn(window, CreateRectRgn(0, 0, 10, 10), FALSE);
-         }, 0, 0, 1},
-        {"a window destroyed", [] {
-             DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr));
-         }, 0, 0, 0},
+         },
+         0, 0, 1},
+        {"a window destroyed",
+         [] {
+             DestroyWindow(
+                 CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr));
+         },
+         0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,8 +235,9 @@ TEST(ChildProcess, StartsInItsFolderWithItsEnvironmentAndIsEndedWhenItGoes)
     SetEnvironmentVariableW(L"WINTEST_GONE", L"1");
     {
         wintest::CChildProcess child;
-        ASSERT_TRUE(child.Start(program, std::wstring(kChildOnly) + L"SeesItsEnvironmentAndFolder", folder,
-                                {{L"WINTEST_GONE", std::nullopt}, {L"WINTEST_FOLDER", folder}, {L"GTEST_OUTPUT", std::nullopt}}));
+        ASSERT_TRUE(child.Start(
+            program, std::wstring(kChildOnly) + L"SeesItsEnvironmentAndFolder", folder,
+            {{L"WINTEST_GONE", std::nullopt}, {L"WINTEST_FOLDER", folder}, {L"GTEST_OUTPUT", std::nullopt}}));
         EXPECT_TRUE(child.WaitForExit(20000));
         EXPECT_EQ(child.ExitCode(), 0u);
     }
@@ -228,7 +249,8 @@ TEST(ChildProcess, StartsInItsFolderWithItsEnvironmentAndIsEndedWhenItGoes)
                                 {{L"GTEST_OUTPUT", std::nullopt}}));
         EXPECT_FALSE(child.WaitForExit(300));
         EXPECT_TRUE(child.Running());
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), child.Handle(), GetCurrentProcess(), &kept, SYNCHRONIZE, FALSE, 0));
+        ASSERT_TRUE(
+            DuplicateHandle(GetCurrentProcess(), child.Handle(), GetCurrentProcess(), &kept, SYNCHRONIZE, FALSE, 0));
     }
     EXPECT_EQ(WaitForSingleObject(kept, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(kept);

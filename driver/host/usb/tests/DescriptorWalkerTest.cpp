@@ -116,8 +116,7 @@ Bytes TwoInterfaceConfiguration()
 }
 
 class UsbdParse : public host::HostTest
-{
-};
+{};
 
 TEST_F(UsbdParse, FindsInterfacesByEveryKey)
 {

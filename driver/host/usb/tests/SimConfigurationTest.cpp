@@ -8,8 +8,7 @@ namespace host::test {
 namespace {
 
 class SimConfiguration : public HostTest
-{
-};
+{};
 
 // Selects the device's configuration; *handle is its configuration handle.
 void Configure(CSimUsbDevice& device, UsbBytes& config, USBD_CONFIGURATION_HANDLE* handle)
@@ -147,8 +146,8 @@ TEST_F(SimConfiguration, InterfacesNumberedZeroAndTwoAreBothSelected)
     EXPECT_EQ(0, device.AlternateSetting(2));
     EXPECT_EQ(-1, device.AlternateSetting(1));
     auto* second =
-        reinterpret_cast<PUSBD_INTERFACE_INFORMATION>(reinterpret_cast<UCHAR*>(&urb->UrbSelectConfiguration.Interface) +
-                                                      urb->UrbSelectConfiguration.Interface.Length);
+        reinterpret_cast<PUSBD_INTERFACE_INFORMATION>(reinterpret_cast<UCHAR*>(&urb->UrbSelectConfiguration.Interface)
+                                                      + urb->UrbSelectConfiguration.Interface.Length);
     EXPECT_EQ(2, second->InterfaceNumber);
     ExFreePool(urb);
 

@@ -34,22 +34,83 @@ TEST_F(SimControl, RepliesFromModelAndScript)
         UsbBytes received;
     };
     const Case cases[] = {
-        {"volume from the model", {}, ControlReply::Accept(), URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR,
-         volumeLeft, renderUnit, 2, STATUS_SUCCESS, USBD_STATUS_SUCCESS,
+        {"volume from the model",
+         {},
+         ControlReply::Accept(),
+         URB_FUNCTION_CLASS_INTERFACE,
+         USB_AUDIO_GET_CUR,
+         volumeLeft,
+         renderUnit,
+         2,
+         STATUS_SUCCESS,
+         USBD_STATUS_SUCCESS,
          Le16(static_cast<USHORT>(fixture::kVolumeDefault))},
-        {"volume minimum", {}, ControlReply::Accept(), URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_MIN, volumeLeft,
-         renderUnit, 2, STATUS_SUCCESS, USBD_STATUS_SUCCESS, Le16(static_cast<USHORT>(fixture::kVolumeMinimum))},
-        {"scripted value", {kVendorOtherIn, 0x02, 0x0051, 0}, ControlReply::Value({0x1F}), URB_FUNCTION_VENDOR_OTHER,
-         0x02, 0x0051, 0, 1, STATUS_SUCCESS, USBD_STATUS_SUCCESS, {0x1F}},
-        {"short reply", {kVendorDeviceIn, 0x07, -1, -1}, ControlReply::Value({0xAA}), URB_FUNCTION_VENDOR_DEVICE, 0x07,
-         1, 0, 4, STATUS_SUCCESS, USBD_STATUS_SUCCESS, {0xAA}},
-        {"longer reply than asked is cut", {kVendorDeviceIn, 0x07, -1, -1}, ControlReply::Value({1, 2, 3}),
-         URB_FUNCTION_VENDOR_DEVICE, 0x07, 1, 0, 2, STATUS_SUCCESS, USBD_STATUS_SUCCESS, {1, 2}},
-        {"scripted stall", {-1, USB_AUDIO_GET_CUR, volumeLeft, renderUnit}, ControlReply::Stall(),
-         URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, volumeLeft, renderUnit, 2, STATUS_UNSUCCESSFUL,
-         USBD_STATUS_STALL_PID, {}},
-        {"unknown request stalls", {}, ControlReply::Accept(), URB_FUNCTION_VENDOR_INTERFACE, 0x81, 0x02FF,
-         renderUnit, 9, STATUS_UNSUCCESSFUL, USBD_STATUS_STALL_PID, {}},
+        {"volume minimum",
+         {},
+         ControlReply::Accept(),
+         URB_FUNCTION_CLASS_INTERFACE,
+         USB_AUDIO_GET_MIN,
+         volumeLeft,
+         renderUnit,
+         2,
+         STATUS_SUCCESS,
+         USBD_STATUS_SUCCESS,
+         Le16(static_cast<USHORT>(fixture::kVolumeMinimum))},
+        {"scripted value",
+         {kVendorOtherIn, 0x02, 0x0051, 0},
+         ControlReply::Value({0x1F}),
+         URB_FUNCTION_VENDOR_OTHER,
+         0x02,
+         0x0051,
+         0,
+         1,
+         STATUS_SUCCESS,
+         USBD_STATUS_SUCCESS,
+         {0x1F}},
+        {"short reply",
+         {kVendorDeviceIn, 0x07, -1, -1},
+         ControlReply::Value({0xAA}),
+         URB_FUNCTION_VENDOR_DEVICE,
+         0x07,
+         1,
+         0,
+         4,
+         STATUS_SUCCESS,
+         USBD_STATUS_SUCCESS,
+         {0xAA}},
+        {"longer reply than asked is cut",
+         {kVendorDeviceIn, 0x07, -1, -1},
+         ControlReply::Value({1, 2, 3}),
+         URB_FUNCTION_VENDOR_DEVICE,
+         0x07,
+         1,
+         0,
+         2,
+         STATUS_SUCCESS,
+         USBD_STATUS_SUCCESS,
+         {1, 2}},
+        {"scripted stall",
+         {-1, USB_AUDIO_GET_CUR, volumeLeft, renderUnit},
+         ControlReply::Stall(),
+         URB_FUNCTION_CLASS_INTERFACE,
+         USB_AUDIO_GET_CUR,
+         volumeLeft,
+         renderUnit,
+         2,
+         STATUS_UNSUCCESSFUL,
+         USBD_STATUS_STALL_PID,
+         {}},
+        {"unknown request stalls",
+         {},
+         ControlReply::Accept(),
+         URB_FUNCTION_VENDOR_INTERFACE,
+         0x81,
+         0x02FF,
+         renderUnit,
+         9,
+         STATUS_UNSUCCESSFUL,
+         USBD_STATUS_STALL_PID,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,11 +228,23 @@ TEST_F(SimControl, DeviceWideDelayMakesEveryAnswerLate)
 {
     m_headset->SetControlDelay(3);
     const USHORT captureUnit = fixture::kCaptureFeatureUnit << 8 | fixture::kControlInterface;
-    struct Case { const char* name; USHORT function; UCHAR request; USHORT value; NTSTATUS status; UsbBytes data; };
+    struct Case
+    {
+        const char* name;
+        USHORT function;
+        UCHAR request;
+        USHORT value;
+        NTSTATUS status;
+        UsbBytes data;
+    };
     const Case cases[] = {
         {"modelled value", URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, USB_AUDIO_FU_VOLUME_CONTROL << 8 | 1,
          STATUS_SUCCESS, Le16(static_cast<USHORT>(fixture::kVolumeDefault))},
-        {"stall", URB_FUNCTION_CLASS_INTERFACE, USB_AUDIO_GET_CUR, USB_AUDIO_FU_BASS_CONTROL << 8, STATUS_UNSUCCESSFUL,
+        {"stall",
+         URB_FUNCTION_CLASS_INTERFACE,
+         USB_AUDIO_GET_CUR,
+         USB_AUDIO_FU_BASS_CONTROL << 8,
+         STATUS_UNSUCCESSFUL,
          {}},
     };
     for (const Case& c : cases) {
@@ -193,8 +266,8 @@ TEST_F(SimControl, DeviceWideDelayMakesEveryAnswerLate)
     // Standard requests too: the device descriptor.
     USB_DEVICE_DESCRIPTOR device = {};
     URB urb = {};
-    UsbBuildGetDescriptorRequest(&urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), USB_DEVICE_DESCRIPTOR_TYPE, 0,
-                                 0, &device, nullptr, sizeof(device), nullptr);
+    UsbBuildGetDescriptorRequest(&urb, sizeof(struct _URB_CONTROL_DESCRIPTOR_REQUEST), USB_DEVICE_DESCRIPTOR_TYPE, 0, 0,
+                                 &device, nullptr, sizeof(device), nullptr);
     Call call;
     ASSERT_EQ(STATUS_PENDING, m_headset->SubmitUrb(&urb, Record(call)));
     m_headset->AdvanceFrames(3);

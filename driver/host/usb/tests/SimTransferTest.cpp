@@ -122,10 +122,18 @@ TEST_F(SimTransfer, StartFramesAndBadRequests)
         // The current frame is on the bus already.
         {"start frame now", 0, {192, 192}, 0, STATUS_UNSUCCESSFUL, USBD_STATUS_BAD_START_FRAME},
         {"start frame too far ahead", 0, {192, 192}, 5000, STATUS_UNSUCCESSFUL, USBD_STATUS_BAD_START_FRAME},
-        {"packet larger than the endpoint", USBD_START_ISO_TRANSFER_ASAP, {384}, 0, STATUS_INVALID_PARAMETER,
+        {"packet larger than the endpoint",
+         USBD_START_ISO_TRANSFER_ASAP,
+         {384},
+         0,
+         STATUS_INVALID_PARAMETER,
          USBD_STATUS_INVALID_PARAMETER},
-        {"IN flag on an OUT pipe", USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN, {192}, 0,
-         STATUS_INVALID_PARAMETER, USBD_STATUS_INVALID_PARAMETER},
+        {"IN flag on an OUT pipe",
+         USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN,
+         {192},
+         0,
+         STATUS_INVALID_PARAMETER,
+         USBD_STATUS_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +267,12 @@ TEST_F(SimTransfer, FeedbackEndpointSendsItsValue)
 // endpoint asks for follow it, so that a driver's drift, overrun and underrun paths can be reached.
 TEST_F(SimTransfer, ClockOffsetMovesTheSignalAndTheFeedback)
 {
-    struct Case { LONG ppm; ULONGLONG framesPerSecond; ULONG feedback; };
+    struct Case
+    {
+        LONG ppm;
+        ULONGLONG framesPerSecond;
+        ULONG feedback;
+    };
     const Case cases[] = {
         {0, 48000, 48u << 14},
         {1000, 48048, static_cast<ULONG>((48ull << 14) * 1001 / 1000)},
@@ -276,8 +289,8 @@ TEST_F(SimTransfer, ClockOffsetMovesTheSignalAndTheFeedback)
         CUrbBuffer capture = IsoRequest(CapturePipe(), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN,
                                         std::vector<ULONG>(1000, 98), buffer.data());
         UCHAR feedback[3] = {};
-        CUrbBuffer rate = IsoRequest(RenderPipe(1), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN,
-                                     {3}, feedback);
+        CUrbBuffer rate =
+            IsoRequest(RenderPipe(1), USBD_START_ISO_TRANSFER_ASAP | USBD_TRANSFER_DIRECTION_IN, {3}, feedback);
         Call captured;
         Call asked;
         ASSERT_EQ(STATUS_PENDING, m_device->SubmitUrb(capture.get(), Record(captured)));

@@ -1,7 +1,7 @@
 // The simulated device in the device stack: URBs through IRPs, completion at DISPATCH_LEVEL, cancel, the bus
 // interface and frames that follow the virtual clock.
-#include "driver/host/usb/SimUsbStack.h"
 #include "driver/host/testing/HostTest.h"
+#include "driver/host/usb/SimUsbStack.h"
 #include "driver/host/usb/tests/SimTestSupport.h"
 
 namespace {

@@ -7,8 +7,7 @@
 namespace {
 
 class UsbdLib : public host::HostTest
-{
-};
+{};
 
 TEST_F(UsbdLib, ConfigurationRequestHasOneRecordPerInterface)
 {
