@@ -2,8 +2,11 @@
 # Checks the generated art against what its users rely on: picture formats and sizes, masks
 # that are pure white outside the shape, warning pictures that differ only at the OK button,
 # OSD pictures with soft per-pixel alpha, digit sprites whose value field is opaque and whose
-# glyphs stay in their cells, dial sprites that only add lit segments, and XML skin files whose
-# values name existing pictures. Exits non-zero with the reasons on any failure.
+# glyphs stay in their cells, dial sprites that only add lit segments, XML skin files whose
+# values name existing pictures, and the settings page's skin: the keys its layout reads, what the
+# OLE loader reads as BMP or JPEG, control rectangles inside the mask and apart within a view,
+# colour fields at every lighting state's shift, the palette's colours, normal pictures that equal
+# the background under them. Exits non-zero with the reasons on any failure.
 import os
 import sys
 import xml.etree.ElementTree as ET
@@ -215,6 +218,222 @@ def check_setting():
         need(img.getpixel((0, 0)) == key, fname + " transparent colour at the corner")
 
 
+def check_page():
+    """The settings page's three skin files and their pictures."""
+    import configparser
+    folder = os.path.join(ART, "setting", "skins")
+    inis = {}
+    for name in ("skin_main.ini", "skin_steeings.ini", "skin_color.ini"):
+        raw = open(os.path.join(folder, name), "rb").read()
+        need(raw.isascii() and b"\r\n" in raw and b"\n" not in raw.replace(b"\r\n", b""), name + " ASCII with CRLF")
+        ini = configparser.ConfigParser(interpolation=None)
+        ini.optionxform = str
+        ini.read(os.path.join(folder, name))
+        inis[name] = ini
+    main, audio, color = inis["skin_main.ini"], inis["skin_steeings.ini"], inis["skin_color.ini"]
+    rng = lambda a, b: set(range(a, b + 1))  # noqa: E731
+    expected = {
+        "skin_main.ini": {"Screen": {"Mask", "Main", "Down", "Over", "Disabled"}, "DEVICE_BUTTON": {1, 2},
+                          "BUTTONPOS": {1, 2, 3, 11, 12, 65, 66, 79, 83, 78, 29, 30, 68, 32}},
+        "skin_steeings.ini": {"Screen": {"Main", "Down", "Over", "Disabled"}, "BUTTONPOS": rng(1, 23),
+                              "SLIDERS": rng(1, 12)},
+        "skin_color.ini": {"Screen": {"Main", "Down", "Over", "Disabled", "Main2", "Main3", "Main4"},
+                           "BUTTONPOS": rng(1, 6) | {12, 13, 14, 16}, "SLIDERS": rng(1, 4),
+                           "COLORBUTTONPOS": rng(1, 10), "COLORBUTTONPOS2": rng(1, 7) | rng(11, 16),
+                           "EDITINFO": rng(1, 3)},
+    }
+    for name, sections in expected.items():
+        ini = inis[name]
+        need(set(ini.sections()) == set(sections), name + " sections")
+        for sec, keys in sections.items():
+            if sec not in ini:
+                continue
+            got = set(ini[sec])
+            need(got == ({str(k) for k in keys} if sec != "Screen" else keys), "%s [%s] keys" % (name, sec))
+    if problems:
+        return
+
+    def rect(ini, sec, key):
+        f = ini[sec][str(key)].split(",")
+        need(len(f) >= 6 and all(v.isdigit() for v in f[1:5]), "%s %s value" % (sec, key))
+        x, y, w, h = [int(v) for v in f[1:5]]
+        return (x, y, x + w, y + h)
+
+    def pic(ini, key, mode="RGB"):
+        return Image.open(os.path.join(folder, ini["Screen"][key])).convert(mode)
+
+    # What the OLE picture loader reads: 24-bit bottom-up BMP or baseline JPEG.
+    ole = [main["Screen"]["Mask"], audio["Screen"]["Disabled"], color["Screen"]["Main"], color["Screen"]["Over"],
+           "ColorBtn_Mask.bmp", "arrow_down.jpg", "arrow_down(1).jpg"]
+    for name in ole:
+        p = os.path.join(folder, name)
+        img = Image.open(p)
+        if name.lower().endswith(".bmp"):
+            with open(p, "rb") as f:
+                head = f.read(30)
+            need(bmp_24(p) and int.from_bytes(head[22:26], "little", signed=True) > 0, name + " 24-bit bottom-up BMP")
+        else:
+            need(img.format == "JPEG" and not img.info.get("progressive") and not img.info.get("progression"),
+                 name + " BMP or baseline JPEG")
+    # The page mask is the launcher's outline, black inside and pure white outside.
+    mask = pic(main, "Mask")
+    launcher = Image.open(os.path.join(ART, "hubvane", "skins", "hubvane_mask.bmp")).convert("RGB")
+    need(mask.size == (H.MAIN_W, H.MAIN_H) and ImageChops.difference(mask, launcher).getbbox() is None,
+         "page mask is the launcher's")
+    inside = mask.convert("L").point(lambda v: 0 if v == 255 else 255)
+    outside_white = Image.new("RGB", mask.size, (255, 255, 255))
+    for name, ini in inis.items():
+        for key, fname in ini["Screen"].items():
+            if key == "Mask":
+                continue
+            img = pic(ini, key)
+            need(img.size == mask.size, "%s %s size" % (name, key))
+            if img.size != mask.size:
+                continue
+            exact = ImageChops.difference(img, outside_white).convert("L").point(lambda v: 255 if v == 0 else 0)
+            need(ImageChops.difference(exact, inside.point(lambda v: 255 - v)).getbbox() is None,
+                 "%s %s pure white exactly outside the outline" % (name, key))
+    if problems:
+        return
+
+    # Views: the page's frame controls are on every view.
+    page = [("main", "DEVICE_BUTTON", k) for k in (1, 2)] + \
+           [("main", "BUTTONPOS", k) for k in (1, 2, 3, 11, 12, 79, 78, 29, 30, 68, 32)]
+    keys = [("main", "BUTTONPOS", k) for k in (65, 66, 83)]
+    aud = [("audio", "BUTTONPOS", k) for k in range(1, 24)] + [("audio", "SLIDERS", k) for k in range(1, 13)]
+    fields = [("color", "COLORBUTTONPOS2", k) for k in range(1, 8)]
+    light = [("color", "BUTTONPOS", k) for k in (1, 2, 3, 4, 5, 6, 12, 13, 14, 16)] + \
+            [("color", "SLIDERS", k) for k in range(1, 5)] + [("color", "COLORBUTTONPOS", k) for k in range(1, 11)] + \
+            [("color", "COLORBUTTONPOS2", k) for k in range(11, 17)] + [("color", "EDITINFO", k) for k in range(1, 4)]
+    by = {"main": main, "audio": audio, "color": color}
+    R = {c: rect(by[c[0]], c[1], c[2]) for c in page + keys + aud + fields + light}
+    fixed = {"profile frame": (5, 155, 5 + 197, 155 + 135), "palette": (636, 252, 924, 301)}
+
+    def inside_mask(r):
+        return 0 <= r[0] < r[2] <= mask.size[0] and 0 <= r[1] < r[3] <= mask.size[1] and \
+            inside.crop(r).getextrema() == (255, 255)
+
+    for c, r in list(R.items()) + list(fixed.items()):
+        need(inside_mask(r), "%s %s inside the mask" % (c, r))
+
+    def overlap(a, b):
+        return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+    # [BUTTONPOS] 21 of the audio view is one value for two controls (button and name edit).
+    views = {"key": page + keys, "audio": page + aud, "lighting": page + light + fields}
+    for view, members in views.items():
+        rects = [(c, R[c]) for c in members] + [("profile frame", fixed["profile frame"])]
+        if view == "lighting":
+            rects.append(("palette", fixed["palette"]))
+        for i in range(len(rects)):
+            for j in range(i + 1, len(rects)):
+                need(not overlap(rects[i][1], rects[j][1]), "%s view: %s and %s overlap" % (view, rects[i][0],
+                                                                                          rects[j][0]))
+    # Colour fields: one size, a 40-pixel pitch; at each state's shift centred on the row of seven,
+    # inside the mask and the area the page redraws after placing them, clear of everything else.
+    f1 = R[fields[0]]
+    for n, c in enumerate(fields):
+        r = R[c]
+        need(r == (f1[0] + 40 * n, f1[1], f1[2] + 40 * n, f1[3]), "colour field %d on the 40-pixel pitch" % (n + 1))
+    centre7 = (f1[0] + R[fields[6]][2]) / 2.0
+    others = [(c, R[c]) for c in page + light] + [(k, v) for k, v in fixed.items()]
+    for state, (count, shift) in {2: (4, 60), 4: (2, 100), 5: (5, 40), 6: (7, 0)}.items():
+        placed = [(R[c][0] + shift, R[c][1], R[c][2] + shift, R[c][3]) for c in fields[:count]]
+        need(abs((placed[0][0] + placed[-1][2]) / 2.0 - centre7) <= 1, "state %d colour fields centred" % state)
+        for n, r in enumerate(placed):
+            need(inside_mask(r), "state %d colour field %d inside the mask" % (state, n + 1))
+            need(644 <= r[0] and r[2] <= 916 and 446 <= r[1] and r[3] <= 475,
+                 "state %d colour field %d inside the redrawn area" % (state, n + 1))
+            for c, o in others:
+                need(not overlap(r, o), "state %d colour field %d overlaps %s" % (state, n + 1, c))
+    # Colour-field shape: the fields' size, white (outside) at the corners.
+    fm = Image.open(os.path.join(folder, "ColorBtn_Mask.bmp")).convert("RGB")
+    need(fm.size == (f1[2] - f1[0], f1[3] - f1[1]), "ColorBtn_Mask.bmp has the colour fields' size")
+    need({c for _, c in fm.getcolors(1 << 16)} == {(0, 0, 0), (255, 255, 255)} and fm.getpixel((0, 0)) == (255, 255, 255)
+         and fm.getpixel((fm.size[0] // 2, fm.size[1] // 2)) == (0, 0, 0), "ColorBtn_Mask.bmp black shape on white")
+
+    # Palette: every point the page may take is a colour (not white, at least 350 as 0x00BBGGRR).
+    bgs = {k: pic(color, k) for k in ("Main2", "Main3", "Main4")}
+    for k, img in bgs.items():
+        bad = [p for p in img.crop(fixed["palette"]).getdata() if p == (255, 255, 255) or p[0] + 256 * p[1] + 65536 * p[2] < 350]
+        need(not bad, "%s palette: %d points white or below 350" % (k, len(bad)))
+    # The lighting states' backgrounds differ only where the page redraws on a state change.
+    for k in ("Main3", "Main4"):
+        box = ImageChops.difference(bgs["Main2"], bgs[k]).getbbox()
+        need(box is None or (634 <= box[0] and 180 <= box[1] and box[2] <= 923 and box[3] <= 434),
+             "%s differs from Main2 only inside (634, 180)-(923, 434)" % k)
+
+    # Normal pictures equal the background under them on every view or state that shows them.
+    main_bg, audio_bg = pic(main, "Main"), pic(audio, "Main")
+    light_bgs = list(bgs.values())
+    src = {"main": {"Main": pic(main, "Main"), "Over": pic(main, "Over")},
+           "audio": {"Main": audio_bg, "Over": pic(audio, "Over"), "Disabled": pic(audio, "Disabled")},
+           "color": {"Main": pic(color, "Main")}}
+
+    def normal_of(c):
+        f, sec, key = c
+        if f == "main" and key == 32:
+            return src[f]["Over"]
+        if f == "audio" and sec == "SLIDERS":
+            return src[f]["Disabled"]  # rail background
+        if f == "audio" and 6 <= key <= 19:
+            return src[f]["Disabled"]
+        if f == "audio" and key == 20:
+            return src[f]["Over"]
+        return src[f]["Main"]
+
+    def same(a, ra, b, rb):
+        return ImageChops.difference(a.crop(ra), b.crop(rb)).getbbox() is None
+
+    shown_on = {}
+    for c in page:
+        shown_on[c] = [main_bg, audio_bg] + light_bgs
+    for c in keys:
+        shown_on[c] = [main_bg]
+    for c in aud:
+        if c not in (("audio", "BUTTONPOS", 21),):
+            shown_on[c] = [audio_bg]
+    shown_on[("audio", "BUTTONPOS", 21)] = [audio_bg]
+    for c in light:
+        sec, key = c[1], c[2]
+        if sec == "EDITINFO" or (sec == "BUTTONPOS" and key == 16):
+            continue
+        if sec == "COLORBUTTONPOS":
+            shown_on[c] = [bgs["Main2"], bgs["Main4"]]
+        elif sec == "COLORBUTTONPOS2":
+            shown_on[c] = [bgs["Main2"]]
+        else:
+            shown_on[c] = light_bgs
+    for c, backgrounds in shown_on.items():
+        for bg in backgrounds:
+            need(same(normal_of(c), R[c], bg, R[c]), "%s normal picture equals the background under it" % (c,))
+    for state, (count, shift) in {2: (4, 60), 4: (2, 100), 5: (5, 40), 6: (7, 0)}.items():
+        for c in fields[:count]:
+            r = R[c]
+            need(same(src["color"]["Main"], r, bgs["Main2"], (r[0] + shift, r[1], r[2] + shift, r[3])),
+                 "state %d %s normal picture equals the background at its place" % (state, c))
+
+    # Picture buttons of 61 x 61 or 69 x 69 draw nothing (and tell other programs to close).
+    for c, r in R.items():
+        if c[1] in ("SLIDERS", "EDITINFO") or (c[0] == "color" and c[1] == "BUTTONPOS" and c[2] == 16):
+            continue
+        need((r[2] - r[0], r[3] - r[1]) not in ((61, 61), (69, 69)), "%s is not 61 x 61 or 69 x 69" % (c,))
+
+    # Slider thumbs: pictures with soft alpha that fit the sliders; marker thumbs cover 7 x 20.
+    thumbs = [Image.open(os.path.join(folder, n)) for n in ("Adjusting rail_normal.png", "Adjusting rail_over.png")]
+    for t in thumbs:
+        need(t.format == "PNG" and t.mode == "RGBA" and t.getpixel((0, 0))[3] == 0 and
+             sum(t.getchannel("A").histogram()[1:255]) > 10, "slider thumb with soft alpha")
+    need(thumbs[0].size == thumbs[1].size, "slider thumbs of one size")
+    for c in aud:
+        if c[1] == "SLIDERS":
+            r = R[c]
+            need(thumbs[0].size[0] <= r[2] - r[0] and thumbs[0].size[1] * 4 < r[3] - r[1], "%s fits its thumb" % (c,))
+    for n in ("arrow_down.jpg", "arrow_down(1).jpg"):
+        need(Image.open(os.path.join(folder, n)).size[0] >= 7 and Image.open(os.path.join(folder, n)).size[1] >= 20,
+             n + " at least 7 x 20")
+
+
 def check_icons():
     import gen_icons as I
     im = Image.open(os.path.join(ART, "icons", "kalvor.ico"))
@@ -226,6 +445,7 @@ def main():
     check_hubvane()
     check_osd()
     check_setting()
+    check_page()
     if problems:
         print("art check failed:\n  " + "\n  ".join(problems))
         sys.exit(1)

@@ -109,12 +109,14 @@ def setting_sheets(dest):
     ini = configparser.ConfigParser()
     ini.optionxform = str
     ini.read(os.path.join(folder, "skin_warn.ini"))
-    mask = Image.open(os.path.join(folder, ini["Screen"]["Mask"])).convert("L")
-    shape = mask.point(lambda v: 0 if v == 255 else 255)
+    shapes = {}
+    for k in ("Mask", "Mask1"):
+        mask = Image.open(os.path.join(folder, ini["Screen"][k])).convert("L")
+        shapes[mask.size] = mask.point(lambda v: 0 if v == 255 else 255)
 
     def pic(key):
         img = Image.open(os.path.join(folder, ini["Screen"][key])).convert("RGBA")
-        img.putalpha(shape)
+        img.putalpha(shapes[img.size])
         return img
     items = []
     for style in range(10):
@@ -161,6 +163,97 @@ def setting_sheets(dest):
     sheet(big, 3, (60, 64, 72)).save(os.path.join(dest, "setting_res.png"))
 
 
+def page_sheets(dest):
+    """The settings page's views put together roughly the way the page draws them: background,
+    slider thumbs at the positions of an equaliser curve, filled colour fields and preview."""
+    import configparser
+    folder = os.path.join(ART, "setting", "skins")
+
+    def ini(name):
+        c = configparser.ConfigParser()
+        c.optionxform = str
+        c.read(os.path.join(folder, name))
+        return c
+
+    def pic(name):
+        return Image.open(os.path.join(folder, name)).convert("RGBA")
+
+    def rect(value):
+        x, y, w, h = [int(v) for v in value.split(",")[1:5]]
+        return x, y, w, h
+
+    main, audio, color = ini("skin_main.ini"), ini("skin_steeings.ini"), ini("skin_color.ini")
+    thumb = pic("Adjusting rail_normal.png")
+    tw, th = thumb.size
+    view = pic(audio["Screen"]["Main"])
+    down = pic(audio["Screen"]["Down"])
+    over = pic(main["Screen"]["Over"])
+    curve = (13, 9, 18, 23, 21, 16, 11, 8, 11, 15, 70, 70)
+    for key, value in zip(range(1, 13), curve):
+        x, y, w, h = rect(audio["SLIDERS"][str(key)])
+        rng = 40 if key <= 10 else 100
+        d = int((value) * (h - th + 1) / float(rng))
+        view.alpha_composite(thumb, (x, y + d))
+    for key in ("1", "4", "7"):  # surround on, noise cancellation off, preset 1
+        x, y, w, h = rect(audio["BUTTONPOS"][key])
+        view.paste(down.crop((x, y, x + w, y + h)), (x, y))
+    x, y, w, h = rect(main["BUTTONPOS"]["11"])
+    view.paste(pic(main["Screen"]["Down"]).crop((x, y, x + w, y + h)), (x, y))
+    x, y, w, h = rect(main["BUTTONPOS"]["1"])
+    view.paste(over.crop((x, y, x + w, y + h)), (x, y))
+    d = ImageDraw.Draw(view)
+    f = A.font("sans", 11)
+    for sec, key, text in ((main, "68", "Profile 1"), (audio, "20", "")):
+        x, y, w, h = rect(sec["BUTTONPOS"][key])
+        d.text((x + 5, y + h / 2.0), text, font=f, fill=(200, 200, 200, 255), anchor="lm")
+    for key, text in (("22", "Save"), ("23", "Delete")):
+        x, y, w, h = rect(audio["BUTTONPOS"][key])
+        d.text((x + w / 2.0, y + h / 2.0), text, font=f, fill=(200, 200, 200, 255), anchor="mm")
+    prof = Image.open(os.path.join(folder, "Profie_Image", "Link picture-1.jpg")).convert("RGBA")
+    view.paste(prof.resize((197, 135)), (5, 155))
+    view.save(os.path.join(dest, "page_audio.png"))
+
+    light = pic(color["Screen"]["Main2"])
+    ldown = pic(color["Screen"]["Down"])
+    for key in ("6",):
+        x, y, w, h = rect(color["BUTTONPOS"][key])
+        light.paste(ldown.crop((x, y, x + w, y + h)), (x, y))
+    x, y, w, h = rect(main["BUTTONPOS"]["12"])
+    light.paste(pic(main["Screen"]["Down"]).crop((x, y, x + w, y + h)), (x, y))
+    d = ImageDraw.Draw(light)
+    x, y, w, h = rect(color["BUTTONPOS"]["16"])
+    d.rectangle((x, y, x + w - 1, y + h - 1), fill=(220, 9, 26, 255))
+    cx, cy = x + w // 2, y + h // 2
+    d.ellipse((cx - 26, cy - 26, cx + 26, cy + 26), outline=(0, 0, 0, 255), width=3)
+    thumb_on = pic("arrow_down(1).jpg")
+    for key, value, rng in (("1", 220, (0, 255)), ("2", 9, (0, 255)), ("3", 26, (0, 255)), ("4", 5, (1, 10))):
+        x, y, w, h = rect(color["SLIDERS"][key])
+        light.paste(pic(color["Screen"]["Over"]).crop((x, y, x + w, y + h)).crop((0, 0, max(1, (value - rng[0]) * w // (rng[1] - rng[0])), h)), (x, y))
+        px = (value - rng[0]) * w // (rng[1] - rng[0])
+        hw = 4 if key == "4" else 3
+        px = min(max(px, hw), w - hw)
+        light.paste(thumb_on, (x + px - hw, y))
+    colours = [(220, 9, 26), (255, 62, 20), (250, 237, 0), (0, 154, 92), (0, 90, 204), (123, 59, 146), (255, 255, 255)]
+    for n in range(1, 8):
+        x, y, w, h = rect(color["COLORBUTTONPOS2"][str(n)])
+        d.rounded_rectangle((x, y, x + w - 1, y + h - 1), radius=6, fill=colours[n - 1] + (255,), outline=(0, 0, 0, 255),
+                            width=2)
+    for key in ("1", "2", "3"):
+        x, y, w, h = rect(color["EDITINFO"][key])
+        d.rectangle((x, y, x + w - 1, y + h - 1), fill=(255, 255, 255, 255))
+        d.text((x + 3, y + 2), "255", font=f, fill=(0, 0, 0, 255))
+    light.save(os.path.join(dest, "page_lighting.png"))
+    items = [(n, pic(color["Screen"][n]).resize((500, 325), Image.LANCZOS)) for n in ("Main3", "Main4")]
+    items += [(n, pic(main["Screen"][n]).resize((500, 325), Image.LANCZOS)) for n in ("Main", "Over")]
+    items += [(n, pic(audio["Screen"][n]).resize((500, 325), Image.LANCZOS)) for n in ("Over", "Down", "Disabled")]
+    items += [(n, pic(color["Screen"][n]).resize((500, 325), Image.LANCZOS)) for n in ("Over", "Down", "Disabled")]
+    sheet(items, 2, (60, 64, 72)).save(os.path.join(dest, "page_states.png"))
+    small = [(n, pic(n).resize((pic(n).size[0] * 4, pic(n).size[1] * 4), Image.NEAREST))
+             for n in ("Adjusting rail_normal.png", "Adjusting rail_over.png", "arrow_down.jpg", "arrow_down(1).jpg",
+                       "ColorBtn_Mask.bmp")]
+    sheet(small, 5, (60, 64, 72)).save(os.path.join(dest, "page_small.png"))
+
+
 def main():
     dest = sys.argv[1] if len(sys.argv) > 1 else "/tmp/art-sheets"
     os.makedirs(dest, exist_ok=True)
@@ -181,6 +274,8 @@ def main():
     sheet(small + warn_with_captions(), 2, (60, 64, 72)).save(os.path.join(dest, "hubvane.png"))
     if os.path.isdir(os.path.join(ART, "setting")):
         setting_sheets(dest)
+    if os.path.exists(os.path.join(ART, "setting", "skins", "skin_main.ini")):
+        page_sheets(dest)
     print(dest)
 
 
