@@ -429,6 +429,11 @@ def check_page():
         if c[1] == "SLIDERS":
             r = R[c]
             need(thumbs[0].size[0] <= r[2] - r[0] and thumbs[0].size[1] * 4 < r[3] - r[1], "%s fits its thumb" % (c,))
+    for k in range(1, 5):
+        r = R[("color", "SLIDERS", k)]
+        need(r[3] - r[1] >= 20, "marker %d holds its 20-pixel thumb" % k)
+    r = R[("color", "BUTTONPOS", 16)]
+    need(r[2] - r[0] >= 56 and r[3] - r[1] >= 56, "colour preview holds its 53-pixel ring")
     for n in ("arrow_down.jpg", "arrow_down(1).jpg"):
         need(Image.open(os.path.join(folder, n)).size[0] >= 7 and Image.open(os.path.join(folder, n)).size[1] >= 20,
              n + " at least 7 x 20")
