@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Renders contact sheets of the generated art for a visual check, with the OSD popup's
 # compositions (dial and digits by value) done the way the popup does them, and the warning
-# dialog with its captions. Writes PNG files to the folder given (default /tmp/art-sheets);
+# dialog with its captions, and the settings page's audio and lighting views put together from
+# their skin pictures. Writes PNG files to the folder given (default /tmp/art-sheets);
 # nothing it writes is checked in. Needs Python 3 with PIL and the DejaVu fonts.
 import os
 import sys
