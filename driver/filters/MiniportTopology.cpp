@@ -97,9 +97,7 @@ NTSTATUS CMiniportTopology::Init(PUNKNOWN unknownAdapter, PRESOURCELIST resource
     NTSTATUS status = unknownAdapter ? unknownAdapter->QueryInterface(IID_IAudioHal, reinterpret_cast<PVOID*>(&m_hal))
                                      : STATUS_INVALID_PARAMETER;
     if (NT_SUCCESS(status))
-        status = BuildPinList();
-    if (NT_SUCCESS(status))
-        status = BuildNodeList();
+        status = BuildLists();
     if (NT_SUCCESS(status))
         status = BuildDescriptor();
     if (NT_SUCCESS(status)) {
@@ -147,24 +145,35 @@ NTSTATUS CMiniportTopology::GetSubdeviceName(PCWSTR* name)
 
 // ---- building the lists
 
-NTSTATUS CMiniportTopology::BuildPinList()
+// One walk over the HAL's objects: terminals that answer ITerminalInfo become pins (streaming ones at the front,
+// so the later of two comes first; all others at the back), every other object but clocks becomes a node at
+// the front of the node list (the HAL's last object is node 0).
+NTSTATUS CMiniportTopology::BuildLists()
 {
     const ULONG objects = m_hal->GetAudioObjectCount();
-    if (!m_pins.AllocateZeroed(NonPagedPoolNx, objects, kTopologyTag))
+    if (!m_pins.AllocateZeroed(NonPagedPoolNx, objects, kTopologyTag)
+        || !m_nodes.AllocateZeroed(NonPagedPoolNx, objects, kTopologyTag))
         return STATUS_INSUFFICIENT_RESOURCES;
     for (ULONG i = 0; i < objects; ++i) {
         IAudioObject* object = nullptr;
         if (!NT_SUCCESS(m_hal->GetAudioObject(i, &object)))
             continue;
         const ULONG kind = object->GetKind();
-        if (kind != ControlKindInputTerminal && kind != ControlKindOutputTerminal)
+        if (kind == ControlKindClock)
             continue;
+        if (kind != ControlKindInputTerminal && kind != ControlKindOutputTerminal) {
+            for (ULONG k = m_nodeCount; k > 0; --k)
+                m_nodes[k] = m_nodes[k - 1];
+            object->AddRef();
+            m_nodes[0] = NodeEntry{object, 0, {}, false, false};
+            ++m_nodeCount;
+            continue;
+        }
         CRef<ITerminalInfo> terminal;
         if (!NT_SUCCESS(QueryFace(object, IID_ITerminalInfo, terminal)))
             continue;
         ULONG pinKind = 0;
         terminal->GetPinKind(&pinKind);
-        // Streaming pins go to the front (the later of two comes first), all others to the back.
         ULONG at = m_pinCount;
         if (pinKind == PinKindStream) {
             for (ULONG k = m_pinCount; k > 0; --k)
@@ -177,28 +186,6 @@ NTSTATUS CMiniportTopology::BuildPinList()
     }
     for (ULONG i = 0; i < m_pinCount; ++i)
         m_pins[i].pinIndex = i;
-    return STATUS_SUCCESS;
-}
-
-NTSTATUS CMiniportTopology::BuildNodeList()
-{
-    const ULONG objects = m_hal->GetAudioObjectCount();
-    if (!m_nodes.AllocateZeroed(NonPagedPoolNx, objects, kTopologyTag))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    for (ULONG i = 0; i < objects; ++i) {
-        IAudioObject* object = nullptr;
-        if (!NT_SUCCESS(m_hal->GetAudioObject(i, &object)))
-            continue;
-        const ULONG kind = object->GetKind();
-        if (kind == ControlKindInputTerminal || kind == ControlKindOutputTerminal || kind == ControlKindClock)
-            continue;
-        // Each goes to the front: the HAL's last object becomes node 0.
-        for (ULONG k = m_nodeCount; k > 0; --k)
-            m_nodes[k] = m_nodes[k - 1];
-        object->AddRef();
-        m_nodes[0] = NodeEntry{object, 0, {}, false, false};
-        ++m_nodeCount;
-    }
     for (ULONG i = 0; i < m_nodeCount; ++i)
         m_nodes[i].nodeIndex = i;
     return STATUS_SUCCESS;

@@ -56,8 +56,7 @@ private:
         bool walked;  // its own connections are in the list
     };
 
-    NTSTATUS BuildPinList();
-    NTSTATUS BuildNodeList();
+    NTSTATUS BuildLists();
     NTSTATUS BuildDescriptor();
     NTSTATUS BuildPins();
     NTSTATUS BuildNodes();

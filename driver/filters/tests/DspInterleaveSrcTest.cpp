@@ -1,5 +1,6 @@
 // The wave stream's format converter: the chain of each rate pair, the format checks and their messages, the
 // factor-2 stage, the filter tables and allocation under pool failure.
+#include "driver/core/tests/EngineFakes.h"
 #include "driver/filters/DspInterleaveSrc.h"
 #include "driver/filters/DspInterleaveSrcTables.h"
 #include "driver/host/testing/HostTest.h"
@@ -22,16 +23,6 @@ WAVEFORMATEXTENSIBLE Format(ULONG rate, WORD bits = 16, WORD channels = 2, WORD 
     f.Format.wBitsPerSample = bits;
     f.Format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
     f.Format.nAvgBytesPerSec = rate * f.Format.nBlockAlign;
-    return f;
-}
-
-WAVEFORMATEXTENSIBLE Extensible(ULONG rate, WORD bits, USHORT subTag, WORD channels = 2)
-{
-    WAVEFORMATEXTENSIBLE f = Format(rate, bits, channels, WAVE_FORMAT_EXTENSIBLE);
-    f.Format.cbSize = 22;
-    f.Samples.wValidBitsPerSample = bits;
-    f.dwChannelMask = 3;
-    f.SubFormat = {subTag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
     return f;
 }
 
@@ -149,7 +140,7 @@ TEST_F(DspInterleaveSrcTest, RefusedFormatsLogTheirCheck)
     };
     const Row rows[] = {
         {"ADPCM input", Format(48000, 16, 2, 2), Format(48000), where + "Tag not PCM\n"},
-        {"extensible ADPCM input", Extensible(48000, 16, 2), Format(48000), where + "Tag not PCM\n"},
+        {"extensible ADPCM input", enginetest::Format(2, 48000, 16, 2), Format(48000), where + "Tag not PCM\n"},
         {"9 input channels", Format(48000, 16, 9), Format(48000, 16, 9),
          where + "InFormat.Format.nChannels > MAX_SOFTWARE_DSP_PROCESS_CHANNELS\n"},
         {"32 kHz input", Format(32000), Format(48000), where + "InFormat.Format.nSamplesPerSec not in List\n"},
@@ -180,7 +171,8 @@ TEST_F(DspInterleaveSrcTest, ChannelConversionTakesFloatFormatsOnly)
     const WAVEFORMATEXTENSIBLE f = Format(48000, 32, 2, WAVE_FORMAT_IEEE_FLOAT);
     const Row rows[] = {
         {"PCM input", Format(48000), f, where + "Tag not WAVE_FORMAT_IEEE_FLOAT\n"},
-        {"PCM output", f, Extensible(48000, 32, WAVE_FORMAT_PCM), where + "Output Tag not WAVE_FORMAT_IEEE_FLOAT\n"},
+        {"PCM output", f, enginetest::Format(2, 48000, 32, WAVE_FORMAT_PCM),
+         where + "Output Tag not WAVE_FORMAT_IEEE_FLOAT\n"},
         {"9 output channels", f, Format(48000, 32, 9, WAVE_FORMAT_IEEE_FLOAT),
          where + "InFormat.Format.nChannels > MAX_SOFTWARE_DSP_PROCESS_CHANNELS\n"},
     };
@@ -190,7 +182,7 @@ TEST_F(DspInterleaveSrcTest, ChannelConversionTakesFloatFormatsOnly)
         EXPECT_FALSE(conversion.SetFormat(row.in, row.out));
         EXPECT_EQ(host::TakeDebugOutput(), row.message);
     }
-    EXPECT_TRUE(conversion.SetFormat(f, Extensible(44100, 32, WAVE_FORMAT_IEEE_FLOAT)));
+    EXPECT_TRUE(conversion.SetFormat(f, enginetest::Format(2, 44100, 32, WAVE_FORMAT_IEEE_FLOAT)));
     EXPECT_TRUE(conversion.Allocate());
     EXPECT_FALSE(conversion.Allocate());
 }
@@ -198,7 +190,7 @@ TEST_F(DspInterleaveSrcTest, ChannelConversionTakesFloatFormatsOnly)
 TEST_F(DspInterleaveSrcTest, SplitStageHandsOnFloatCounterparts)
 {
     ASSERT_TRUE(src->Allocate());
-    const WAVEFORMATEXTENSIBLE in = Extensible(48000, 24, WAVE_FORMAT_PCM);
+    const WAVEFORMATEXTENSIBLE in = enginetest::Format(2, 48000, 24, WAVE_FORMAT_PCM);
     ASSERT_TRUE(src->SetFormat(in, Format(44100)));
     const WAVEFORMATEXTENSIBLE& copy = src->Split()->ChannelConversion()->InputFormat();
     EXPECT_EQ(copy.Format.wFormatTag, WAVE_FORMAT_EXTENSIBLE);
