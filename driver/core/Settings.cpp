@@ -16,10 +16,8 @@ NTSTATUS OpenSubKey(IRegistryKey* parent, PCWSTR name, CRef<IRegistryKey>* key)
     return parent->NewSubKey(key->Out(), nullptr, KEY_ALL_ACCESS, &text, REG_OPTION_NON_VOLATILE, nullptr);
 }
 
-}  // namespace
-
-NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWSTR subkeyName, PCWSTR valueName,
-                             ULONG valueType, PVOID buffer, ULONG length)
+NTSTATUS AccessSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWSTR subkeyName, PCWSTR valueName,
+                       ULONG valueType, PVOID buffer, ULONG length, bool exactLength)
 {
     PAGED_CODE();
     if (valueType != REG_SZ && valueType != REG_BINARY && valueType != REG_DWORD)
@@ -56,12 +54,26 @@ NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWST
     auto* info = reinterpret_cast<PKEY_VALUE_PARTIAL_INFORMATION>(block.Get());
     ULONG needed = 0;
     status = target->QueryValueKey(&name, KeyValuePartialInformation, info, static_cast<ULONG>(bytes), &needed);
-    if (status == STATUS_BUFFER_OVERFLOW || (NT_SUCCESS(status) && info->DataLength > length)) {
+    if (status == STATUS_BUFFER_OVERFLOW
+        || (NT_SUCCESS(status) && (info->DataLength > length || (exactLength && info->DataLength != length)))) {
         status = STATUS_UNSUCCESSFUL;  // never truncated
     } else if (NT_SUCCESS(status)) {
         RtlCopyMemory(buffer, info->Data, info->DataLength);
     }
     return status;
+}
+
+}  // namespace
+
+NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWSTR subkeyName, PCWSTR valueName,
+                             ULONG valueType, PVOID buffer, ULONG length)
+{
+    return AccessSetting(deviceObject, operation, subkeyName, valueName, valueType, buffer, length, false);
+}
+
+NTSTATUS ReadExactBinarySetting(PDEVICE_OBJECT deviceObject, PCWSTR valueName, PVOID buffer, ULONG length)
+{
+    return AccessSetting(deviceObject, SettingRead, nullptr, valueName, REG_BINARY, buffer, length, true);
 }
 
 NTSTATUS AccessBinarySetting(PDEVICE_OBJECT deviceObject, ULONG operation, PVOID buffer, ULONG length, PCWSTR valueName)

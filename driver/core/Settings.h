@@ -14,6 +14,8 @@ NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWST
                              ULONG valueType, PVOID buffer, ULONG length);
 NTSTATUS AccessBinarySetting(PDEVICE_OBJECT deviceObject, ULONG operation, PVOID buffer, ULONG length,
                              PCWSTR valueName);
+// A REG_BINARY value that must be exactly length bytes; another size gives STATUS_UNSUCCESSFUL and copies nothing.
+NTSTATUS ReadExactBinarySetting(PDEVICE_OBJECT deviceObject, PCWSTR valueName, PVOID buffer, ULONG length);
 // The value named base name and decimal index ("Vol" and 12 give "Vol12").
 NTSTATUS AccessIndexedBinarySetting(PDEVICE_OBJECT deviceObject, ULONG operation, PVOID buffer, ULONG length,
                                     PCWSTR baseName, ULONG index);

@@ -203,4 +203,7 @@ typedef CCHAR KPROCESSOR_MODE;
 #define STATUS_DEVICE_DATA_ERROR        ((NTSTATUS)0xC000009CL)
 #define STATUS_DEVICE_REMOVED           ((NTSTATUS)0xC00002B6L)
 
+// A driver's description of its device is missing or inconsistent.
+#define STATUS_DEVICE_CONFIGURATION_ERROR ((NTSTATUS)0xC0000182L)
+
 #define NT_SUCCESS(status) (((NTSTATUS)(status)) >= 0)

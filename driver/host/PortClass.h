@@ -185,6 +185,7 @@ typedef NTSTATUS (*PCPFNEVENT_HANDLER)(struct _PCEVENT_REQUEST* EventRequest);
 #define PCPROPERTY_ITEM_FLAG_SET          KSPROPERTY_TYPE_SET
 #define PCPROPERTY_ITEM_FLAG_BASICSUPPORT KSPROPERTY_TYPE_BASICSUPPORT
 #define PCEVENT_ITEM_FLAG_ENABLE          KSEVENT_TYPE_ENABLE
+#define PCEVENT_ITEM_FLAG_BASICSUPPORT    0x00000200
 #define PCEVENT_VERB_ADD                  1
 #define PCEVENT_VERB_REMOVE               2
 #define PCFILTER_NODE                     ULONG(-1)
@@ -395,6 +396,19 @@ public:
 protected:
     ~IPortClsVersion() = default;
 };
+
+inline constexpr GUID IID_IPowerNotify = {0x3DD648B8, 0x969F, 0x11D1, {0x95, 0xA9, 0x00, 0xC0, 0x4F, 0xB9, 0x25, 0xD3}};
+
+// A miniport's power face: port class tells it the device's new power state.
+class IPowerNotify : public IUnknown
+{
+public:
+    virtual void PowerChangeNotify(POWER_STATE powerState) = 0;
+
+protected:
+    ~IPowerNotify() = default;
+};
+typedef IPowerNotify* PPOWERNOTIFY;
 
 class IMiniport : public IUnknown
 {
