@@ -516,8 +516,16 @@ DEVICE_POWER_STATE PortClassPowerState(PDEVICE_OBJECT deviceObject);
 // A property request to a port's filter, as the audio stack sends one: the item is found in the filter's, the
 // pin's or the node's automation table by set and id and must allow the verb (else STATUS_NOT_FOUND), then
 // its handler runs with the request. instance follows the property record in the caller's request.
+// minorTarget is the pin's stream for a request on a pin; irp the request it came with.
 NTSTATUS SendPortProperty(PPORT port, ULONG node, ULONG pin, const GUID& set, ULONG id, ULONG verb, PVOID instance,
-                          ULONG instanceSize, PVOID value, PULONG valueSize);
+                          ULONG instanceSize, PVOID value, PULONG valueSize, PUNKNOWN minorTarget = nullptr,
+                          PIRP irp = nullptr);
+// The event item of that set and id in the filter's, the pin's or the node's automation table; null when absent.
+const PCEVENT_ITEM* FindPortEventItem(PPORT port, ULONG node, ULONG pin, const GUID& set, ULONG id);
+// Takes an entry off the port's event list (a disabled event is never signalled again).
+void RemovePortEvent(PPORT port, PKSEVENT_ENTRY entry);
+// The miniport the port drives (borrowed; null before Init and after the port let it go).
+PMINIPORT PortMiniport(PPORT port);
 
 struct GeneratedEvent
 {
