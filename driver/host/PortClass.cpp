@@ -254,7 +254,7 @@ NTSTATUS DispatchPower(PortClassDevice* record, PDEVICE_OBJECT deviceObject, PIR
 
 // An open of a subdevice binds the file object to the port's filter; one relative to a filter's file object
 // creates a pin on it.
-NTSTATUS DispatchCreate(PortClassDevice* record, PIRP irp)
+NTSTATUS DispatchCreate(PDEVICE_OBJECT deviceObject, PortClassDevice* record, PIRP irp)
 {
     PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
     if (file && file->RelatedFileObject && host::ks::IsKsFile(file->RelatedFileObject))
@@ -269,7 +269,7 @@ NTSTATUS DispatchCreate(PortClassDevice* record, PIRP irp)
         PPORT port = nullptr;
         if (!NT_SUCCESS(subdevice.port->QueryInterface(IID_IPort, reinterpret_cast<PVOID*>(&port))))
             return CompleteWith(irp, STATUS_SUCCESS);
-        NTSTATUS status = host::ks::CreateFilter(port, file);
+        NTSTATUS status = host::ks::CreateFilter(deviceObject, port, file);
         port->Release();
         return CompleteWith(irp, status);
     }
@@ -405,7 +405,7 @@ NTSTATUS PcDispatchIrp(PDEVICE_OBJECT deviceObject, PIRP irp)
     case IRP_MJ_POWER:
         return DispatchPower(record, deviceObject, irp);
     case IRP_MJ_CREATE:
-        return DispatchCreate(record, irp);
+        return DispatchCreate(deviceObject, record, irp);
     case IRP_MJ_CLOSE:
         host::ks::Close(IoGetCurrentIrpStackLocation(irp)->FileObject);
         return CompleteWith(irp, STATUS_SUCCESS);
@@ -542,6 +542,32 @@ NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN from
         }
     }
     return STATUS_NOT_FOUND;
+}
+
+bool PortClassPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN port, ULONG pin, std::u16string* otherName,
+                                 ULONG* otherPin)
+{
+    PortClassDevice* record = PortClassOf(deviceObject);
+    if (!record)
+        return false;
+    for (const PhysicalConnection& connection : record->connections) {
+        PUNKNOWN other;
+        if (connection.from == port && connection.fromPin == pin) {
+            other = connection.to;
+            *otherPin = connection.toPin;
+        } else if (connection.to == port && connection.toPin == pin) {
+            other = connection.from;
+            *otherPin = connection.fromPin;
+        } else {
+            continue;
+        }
+        for (const Subdevice& subdevice : record->subdevices)
+            if (subdevice.port == other) {
+                *otherName = subdevice.name;
+                return true;
+            }
+    }
+    return false;
 }
 
 DEVICE_POWER_STATE PortClassPowerState(PDEVICE_OBJECT deviceObject)

@@ -512,6 +512,10 @@ NTSTATUS UnregisterSubdevice(PDEVICE_OBJECT deviceObject, PUNKNOWN unknown);
 NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
                                       PUNKNOWN toUnknown, ULONG toPin);
 DEVICE_POWER_STATE PortClassPowerState(PDEVICE_OBJECT deviceObject);
+// The other end of a registered physical connection at the port's pin (either end): the subdevice's name and
+// pin there. False when the pin has none.
+bool PortClassPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN port, ULONG pin, std::u16string* otherName,
+                                 ULONG* otherPin);
 
 // A property request to a port's filter, as the audio stack sends one: the item is found in the filter's, the
 // pin's or the node's automation table by set and id and must allow the verb (else STATUS_NOT_FOUND), then

@@ -265,7 +265,7 @@ NTSTATUS CObject::DisableEvent(PIRP irp, PUNKNOWN minorTarget)
 class CFilter : public CObject
 {
 public:
-    explicit CFilter(PPORT port) : CObject(port) {}
+    CFilter(PDEVICE_OBJECT device, PPORT port) : CObject(port), m_device(device) {}
 
     NTSTATUS DeviceControl(PIRP irp) override;
     const PCFILTER_DESCRIPTOR* Description() const { return host::PortFilterDescription(m_port); }
@@ -298,6 +298,7 @@ private:
     NTSTATUS TopologyProperty(PIRP irp, const Request& request);
     NTSTATUS Intersect(PIRP irp, const Request& request, ULONG pin);
 
+    PDEVICE_OBJECT m_device;
     std::mutex m_instanceLock;
     std::map<ULONG, ULONG> m_instances;
 };
@@ -393,6 +394,21 @@ NTSTATUS CFilter::PinProperty(PIRP irp, const Request& request)
     }
     case KSPROPERTY_PIN_DATAINTERSECTION:
         return Intersect(irp, request, pinId);
+    case KSPROPERTY_PIN_PHYSICALCONNECTION: {
+        // KSPIN_PHYSICALCONNECTION: size, the other end's pin, the other subdevice's name (terminated).
+        std::u16string name;
+        ULONG otherPin = 0;
+        if (!host::PortClassPhysicalConnection(m_device, m_port, pinId, &name, &otherPin)) {
+            status = STATUS_NOT_FOUND;
+            break;
+        }
+        std::vector<UCHAR> record(2 * sizeof(ULONG) + (name.size() + 1) * 2);
+        ULONG fields[2] = {static_cast<ULONG>(record.size()), otherPin};
+        std::memcpy(record.data(), fields, sizeof(fields));
+        std::memcpy(record.data() + sizeof(fields), name.c_str(), (name.size() + 1) * 2);
+        status = Answer(record.data(), static_cast<ULONG>(record.size()), request, &information);
+        break;
+    }
     default:
         status = STATUS_NOT_FOUND;
         break;
@@ -876,6 +892,7 @@ void CWaveCyclicPin::Capture(std::vector<PIRP>* done)
     ULONG size = m_dma->BufferSize();
     if (m_played - m_written > size) {  // the client fell a whole buffer behind: what is left is its last turn
         m_written = m_played - size;
+        m_offset = static_cast<ULONG>(m_written % size);
     }
     while (m_played > m_written && !QueueEmpty(&m_queue)) {
         ULONG available = static_cast<ULONG>(m_played - m_written);
@@ -911,11 +928,11 @@ CObject* ObjectOf(PFILE_OBJECT file)
 
 }  // namespace
 
-NTSTATUS CreateFilter(PPORT port, PFILE_OBJECT file)
+NTSTATUS CreateFilter(PDEVICE_OBJECT deviceObject, PPORT port, PFILE_OBJECT file)
 {
     if (!port || !file)
         return STATUS_INVALID_PARAMETER;
-    auto* filter = new (NonPagedPoolNx, kFilterTag) CFilter(port);
+    auto* filter = new (NonPagedPoolNx, kFilterTag) CFilter(deviceObject, port);
     if (!filter)
         return STATUS_INSUFFICIENT_RESOURCES;
     file->FsContext = static_cast<CObject*>(filter);

@@ -7,8 +7,9 @@
 
 namespace host::ks {
 
-// Binds the file object to the port's filter (a reference on the port is held until the close).
-NTSTATUS CreateFilter(PPORT port, PFILE_OBJECT file);
+// Binds the file object to the port's filter on the adapter's device object (a reference on the port is held
+// until the close).
+NTSTATUS CreateFilter(PDEVICE_OBJECT deviceObject, PPORT port, PFILE_OBJECT file);
 // Whether the file object is a filter or a pin made here.
 bool IsKsFile(PFILE_OBJECT file);
 // A create relative to a filter's file object: "{KSNAME_Pin}\" followed by KSPIN_CONNECT and KSDATAFORMAT.

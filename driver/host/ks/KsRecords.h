@@ -94,6 +94,14 @@ typedef struct
     ULONG CurrentCount;
 } KSPIN_CINSTANCES, *PKSPIN_CINSTANCES;
 
+// The other end of a pin's physical connection; the name is the other subdevice's (terminated).
+typedef struct
+{
+    ULONG Size;
+    ULONG Pin;
+    WCHAR SymbolicLinkName[1];
+} KSPIN_PHYSICALCONNECTION, *PKSPIN_PHYSICALCONNECTION;
+
 // KSFILTER_NODE (-1) as a node stands for a pin of the filter itself.
 typedef struct
 {

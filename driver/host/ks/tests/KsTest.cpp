@@ -4,6 +4,7 @@
 #include "driver/host/ks/KsPort.h"
 #include "driver/host/ks/PnpManager.h"
 #include "driver/host/testing/HostTest.h"
+#include "driver/host/usb/AudioFixtures.h"
 
 #include <cstring>
 #include <vector>
@@ -400,6 +401,8 @@ NTSTATUS StartDevice(PDEVICE_OBJECT device, PIRP irp, PRESOURCELIST)
     g_wave->AddRef();
     status = Install(device, irp, CLSID_PortWaveCyclic, g_wave->NonDelegatingUnknown(), L"Wave");
     g_wave->Release();
+    if (NT_SUCCESS(status))  // wave bridge pin 2 feeds topology pin 0
+        status = PcRegisterPhysicalConnection(device, g_wave->m_port, 2, g_topology->m_port, 0);
     return status;
 }
 
@@ -513,6 +516,35 @@ TEST_F(KsTest, FiltersAnswerTheTopologyAndPinSetsAndTheMiniportsItems)
     std::vector<KSDATARANGE_AUDIO> ranges = List<KSDATARANGE_AUDIO>(wave, &pinProperty, sizeof(pinProperty));
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(std::memcmp(&ranges[0], &g_pcmRange, sizeof(g_pcmRange)), 0);
+
+    // Physical connections from either end, as the other subdevice's name and pin.
+    struct Connection
+    {
+        PFILE_OBJECT filter;
+        ULONG pin;
+        NTSTATUS status;
+        const char16_t* other;
+        ULONG otherPin;
+    } physical[] = {{wave, 2, STATUS_SUCCESS, u"Topo", 0},
+                    {topo, 0, STATUS_SUCCESS, u"Wave", 2},
+                    {wave, 0, STATUS_NOT_FOUND, nullptr, 0}};
+    for (const Connection& c : physical) {
+        SCOPED_TRACE(c.pin);
+        pinProperty.Property.Id = KSPROPERTY_PIN_PHYSICALCONNECTION;
+        pinProperty.PinId = c.pin;
+        std::vector<UCHAR> answer;
+        ASSERT_EQ(m_client->GetVariable(c.filter, &pinProperty, sizeof(pinProperty), &answer), c.status);
+        if (c.other) {
+            ASSERT_GE(answer.size(), 2 * sizeof(ULONG) + 2);
+            ULONG fields[2];
+            std::memcpy(fields, answer.data(), sizeof(fields));
+            EXPECT_EQ(fields[0], answer.size());
+            EXPECT_EQ(fields[1], c.otherPin);
+            std::u16string name(answer.size() / 2 - 5, u' ');
+            std::memcpy(&name[0], answer.data() + sizeof(fields), name.size() * 2);
+            EXPECT_EQ(name, c.other);
+        }
+    }
 
     // The node's level goes through the miniport's handler, as set and get; other items are not found.
     ULONG level = 33;
@@ -760,6 +792,44 @@ TEST_F(KsTest, NodeEventsAreEnabledSignalledAndDisabled)
     events->Release();
     ObDereferenceObject(event);
     ZwClose(handle);
+}
+
+// The PnP manager on a simulated USB device: add, start, surprise removal and removal reach the driver as
+// IRPs; the driver's device leaves the stack with the removal, also without a start.
+class PnpManagerTest : public host::HostTest
+{};
+
+TEST_F(PnpManagerTest, AddsStartsAndRemovesTheDriversDeviceOnASimulatedUsbStack)
+{
+    struct Case
+    {
+        const char* name;
+        bool start;
+        bool surprise;
+    } cases[] = {{"started, surprise removal first", true, true}, {"never started", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<host::CSimUsbDevice> device = host::CreateVelmaroProHeadset();
+        host::CSimUsbStack stack(*device);
+        std::memset(g_dispatched, 0, sizeof(g_dispatched));
+        {
+            host::CPnpManager pnp(DriverEntry);
+            EXPECT_EQ(pnp.AddDevice(stack), STATUS_INVALID_DEVICE_STATE);  // not loaded
+            ASSERT_EQ(pnp.Load(), STATUS_SUCCESS);
+            ASSERT_EQ(pnp.AddDevice(stack), STATUS_SUCCESS);
+            ASSERT_NE(pnp.Top(), stack.PhysicalDeviceObject());
+            if (c.start) {
+                ASSERT_EQ(pnp.Start(), STATUS_SUCCESS);
+                EXPECT_EQ(host::CAudioEngineClient(stack.PhysicalDeviceObject()).Filters().size(), 2u);
+            }
+            if (c.surprise) {
+                EXPECT_EQ(pnp.SurpriseRemove(), STATUS_SUCCESS);
+            }
+            EXPECT_EQ(pnp.Remove(), STATUS_SUCCESS);
+            EXPECT_EQ(pnp.Top(), stack.PhysicalDeviceObject());
+        }
+        EXPECT_EQ(g_dispatched[IRP_MJ_PNP], (c.start ? 1u : 0u) + (c.surprise ? 1u : 0u) + 1u);
+    }
 }
 
 }  // namespace
