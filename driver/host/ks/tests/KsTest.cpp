@@ -757,6 +757,25 @@ TEST_F(KsTest, CaptureReadsWhatTheDeviceFilledAndCloseCancelsTheRest)
         EXPECT_EQ(reads[i]->Status(), STATUS_CANCELLED);
 }
 
+// A client a whole buffer behind gets the buffer's last turn, from the right place in it.
+TEST_F(KsTest, CaptureBehindByMoreThanTheBufferReadsItsLastTurn)
+{
+    PFILE_OBJECT wave = Open(u"Wave");
+    PcmFormat format = MakeFormat();
+    PFILE_OBJECT pin = nullptr;
+    ASSERT_EQ(m_client->OpenPin(wave, 1, &format.header, &pin), STATUS_SUCCESS);
+    CTestStream* stream = g_stream;
+    ASSERT_EQ(m_client->SetState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+    while (stream->m_captured < kBuffer + kBuffer / 2)
+        stream->Transfer(960);
+    std::vector<UCHAR> data(kBuffer);
+    host::CAudioEngineClient::CStreamRequest read;
+    EXPECT_EQ(m_client->Read(pin, data.data(), kBuffer, &read), STATUS_PENDING);
+    ASSERT_TRUE(read.Done());
+    for (ULONG i = 0; i < kBuffer; ++i)
+        ASSERT_EQ(data[i], static_cast<UCHAR>(i + kBuffer / 2)) << "at byte " << i;
+}
+
 TEST_F(KsTest, NodeEventsAreEnabledSignalledAndDisabled)
 {
     PFILE_OBJECT topo = Open(u"Topo");
