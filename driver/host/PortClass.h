@@ -268,6 +268,22 @@ typedef struct
     const GUID* Categories;
 } PCFILTER_DESCRIPTOR, *PPCFILTER_DESCRIPTOR;
 
+// A filter's pin and node records, stepped by the descriptor's own record sizes; null past the count.
+inline const PCPIN_DESCRIPTOR* PcPinDescriptor(const PCFILTER_DESCRIPTOR* description, ULONG pin)
+{
+    if (!description || pin >= description->PinCount)
+        return nullptr;
+    return reinterpret_cast<const PCPIN_DESCRIPTOR*>(reinterpret_cast<const UCHAR*>(description->Pins)
+                                                     + static_cast<size_t>(pin) * description->PinSize);
+}
+inline const PCNODE_DESCRIPTOR* PcNodeDescriptor(const PCFILTER_DESCRIPTOR* description, ULONG node)
+{
+    if (!description || node >= description->NodeCount)
+        return nullptr;
+    return reinterpret_cast<const PCNODE_DESCRIPTOR*>(reinterpret_cast<const UCHAR*>(description->Nodes)
+                                                      + static_cast<size_t>(node) * description->NodeSize);
+}
+
 typedef struct _PCPROPERTY_REQUEST
 {
     PUNKNOWN MajorTarget;  // the miniport

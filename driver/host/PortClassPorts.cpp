@@ -175,22 +175,14 @@ const PCAUTOMATION_TABLE* TableFor(const PCFILTER_DESCRIPTOR* description, ULONG
 {
     *status = STATUS_SUCCESS;
     if (node != PCFILTER_NODE) {
-        if (node >= description->NodeCount) {
-            *status = STATUS_INVALID_PARAMETER;
-            return nullptr;
-        }
-        auto* record =
-            reinterpret_cast<const UCHAR*>(description->Nodes) + static_cast<size_t>(node) * description->NodeSize;
-        return reinterpret_cast<const PCNODE_DESCRIPTOR*>(record)->AutomationTable;
+        const PCNODE_DESCRIPTOR* record = PcNodeDescriptor(description, node);
+        *status = record ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
+        return record ? record->AutomationTable : nullptr;
     }
     if (pin != ULONG(-1)) {
-        if (pin >= description->PinCount) {
-            *status = STATUS_INVALID_PARAMETER;
-            return nullptr;
-        }
-        auto* record =
-            reinterpret_cast<const UCHAR*>(description->Pins) + static_cast<size_t>(pin) * description->PinSize;
-        return reinterpret_cast<const PCPIN_DESCRIPTOR*>(record)->AutomationTable;
+        const PCPIN_DESCRIPTOR* record = PcPinDescriptor(description, pin);
+        *status = record ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
+        return record ? record->AutomationTable : nullptr;
     }
     return description->AutomationTable;
 }

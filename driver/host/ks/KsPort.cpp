@@ -269,14 +269,7 @@ public:
 
     NTSTATUS DeviceControl(PIRP irp) override;
     const PCFILTER_DESCRIPTOR* Description() const { return host::PortFilterDescription(m_port); }
-    const PCPIN_DESCRIPTOR* Pin(ULONG pin) const
-    {
-        const PCFILTER_DESCRIPTOR* description = Description();
-        if (!description || pin >= description->PinCount)
-            return nullptr;
-        return reinterpret_cast<const PCPIN_DESCRIPTOR*>(reinterpret_cast<const UCHAR*>(description->Pins)
-                                                         + static_cast<size_t>(pin) * description->PinSize);
-    }
+    const PCPIN_DESCRIPTOR* Pin(ULONG pin) const { return PcPinDescriptor(Description(), pin); }
     // Counts an instance of the pin when the pin allows one more.
     bool TakeInstance(ULONG pin)
     {
@@ -472,8 +465,7 @@ NTSTATUS CFilter::TopologyProperty(PIRP irp, const Request& request)
     case KSPROPERTY_TOPOLOGY_NODES: {
         std::vector<GUID> types;
         for (ULONG i = 0; i < description->NodeCount; ++i) {
-            auto* node = reinterpret_cast<const PCNODE_DESCRIPTOR*>(reinterpret_cast<const UCHAR*>(description->Nodes)
-                                                                    + static_cast<size_t>(i) * description->NodeSize);
+            const PCNODE_DESCRIPTOR* node = PcNodeDescriptor(description, i);
             types.push_back(node->Type ? *node->Type : GUID());
         }
         status = AnswerList(types.data(), static_cast<ULONG>(types.size()), sizeof(GUID), sizeof(GUID), request,
