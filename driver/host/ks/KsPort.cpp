@@ -800,7 +800,12 @@ void CWaveCyclicPin::UpdatePosition()
     m_stream->GetPosition(&position);
     if (size == 0 || position >= size)
         return;
-    m_played += (position + size - m_lastPosition) % size;
+    // A step back (an interpolated position falls back to the completed one at PAUSE) is no wrap: the
+    // count waits until the position passes the last one again.
+    ULONG advance = (position + size - m_lastPosition) % size;
+    if (advance > size / 2)
+        return;
+    m_played += advance;
     m_lastPosition = position;
 }
 

@@ -757,6 +757,29 @@ TEST_F(KsTest, CaptureReadsWhatTheDeviceFilledAndCloseCancelsTheRest)
         EXPECT_EQ(reads[i]->Status(), STATUS_CANCELLED);
 }
 
+// The played count follows the stream's position across wraps, and a position that steps back a little (an
+// interpolated one falling back at PAUSE) is no wrap.
+TEST_F(KsTest, PositionCountsWrapsAndIgnoresAStepBack)
+{
+    PFILE_OBJECT wave = Open(u"Wave");
+    PcmFormat format = MakeFormat();
+    PFILE_OBJECT pin = nullptr;
+    ASSERT_EQ(m_client->OpenPin(wave, 0, &format.header, &pin), STATUS_SUCCESS);
+    CTestStream* stream = g_stream;
+    ASSERT_EQ(m_client->SetState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+    for (int i = 0; i < 12; ++i)
+        stream->Transfer(960);
+    KSAUDIO_POSITION position = {};
+    ASSERT_EQ(m_client->GetPosition(pin, &position), STATUS_SUCCESS);
+    EXPECT_EQ(position.PlayOffset, 12u * 960);
+    stream->m_position -= 100;
+    ASSERT_EQ(m_client->GetPosition(pin, &position), STATUS_SUCCESS);
+    EXPECT_EQ(position.PlayOffset, 12u * 960);
+    stream->Transfer(960);
+    ASSERT_EQ(m_client->GetPosition(pin, &position), STATUS_SUCCESS);
+    EXPECT_EQ(position.PlayOffset, 13u * 960 - 100);
+}
+
 // A client a whole buffer behind gets the buffer's last turn, from the right place in it.
 TEST_F(KsTest, CaptureBehindByMoreThanTheBufferReadsItsLastTurn)
 {
