@@ -3,12 +3,16 @@
 #pragma once
 
 #include "driver/host/Kernel.h"
+#include "driver/host/ks/KsRecords.h"
 
-// Identifiers, in their own namespace so that they never meet another header's copies.
+// Identifiers, in their own namespace so that they never meet another header's copies; the ones kernel streaming
+// already defines are taken from it.
 namespace topology {
 
+using ::KSDATAFORMAT_TYPE_AUDIO;
+using ::KSPROPSETID_Audio;
+
 // Property and event sets.
-extern const GUID KSPROPSETID_Audio;
 extern const GUID KSPROPSETID_Jack;
 extern const GUID KSPROPSETID_PrivateAudio;
 extern const GUID KSPROPSETID_NodeTypeGuid;
@@ -22,7 +26,6 @@ extern const GUID KSEVENTSETID_AudioControlChange;
 extern const GUID KSCATEGORY_AUDIO;
 extern const GUID KSCATEGORY_TOPOLOGY;
 extern const GUID GUID_ENUM_PRIVATE_INTERFACE;
-extern const GUID KSDATAFORMAT_TYPE_AUDIO;
 extern const GUID KSDATAFORMAT_SUBTYPE_ANALOG;
 extern const GUID KSDATAFORMAT_SPECIFIER_NONE;
 

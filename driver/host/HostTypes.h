@@ -19,6 +19,7 @@ typedef uint32_t DWORD, *PDWORD;
 typedef uint16_t WORD, *PWORD;
 typedef uint8_t BYTE, *PBYTE;
 typedef int32_t INT;
+typedef INT BOOL;
 typedef uint32_t UINT;
 typedef uintptr_t ULONG_PTR, *PULONG_PTR;
 typedef intptr_t LONG_PTR;

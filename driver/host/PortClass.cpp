@@ -2,6 +2,7 @@
 #include "driver/host/PortClass.h"
 
 #include "driver/host/Rtl.h"
+#include "driver/host/ks/KsPort.h"
 
 #include <vector>
 
@@ -251,15 +252,27 @@ NTSTATUS DispatchPower(PortClassDevice* record, PDEVICE_OBJECT deviceObject, PIR
     return PassDown(record, irp);
 }
 
-NTSTATUS DispatchCreate(PortClassDevice* record, PIRP irp)
+// An open of a subdevice binds the file object to the port's filter; one relative to a filter's file object
+// creates a pin on it.
+NTSTATUS DispatchCreate(PDEVICE_OBJECT deviceObject, PortClassDevice* record, PIRP irp)
 {
     PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
+    if (file && file->RelatedFileObject && host::ks::IsKsFile(file->RelatedFileObject))
+        return CompleteWith(irp, host::ks::CreatePin(file));
     std::u16string name = file ? host::Text(&file->FileName) : std::u16string();
     if (!name.empty() && name[0] == u'\\')
         name.erase(0, 1);
-    for (const Subdevice& subdevice : record->subdevices)
-        if (host::EqualNoCase(subdevice.name, name))
+    for (const Subdevice& subdevice : record->subdevices) {
+        if (!host::EqualNoCase(subdevice.name, name))
+            continue;
+        // A subdevice that is no port (a test's stand-in) opens without a filter behind it.
+        PPORT port = nullptr;
+        if (!NT_SUCCESS(subdevice.port->QueryInterface(IID_IPort, reinterpret_cast<PVOID*>(&port))))
             return CompleteWith(irp, STATUS_SUCCESS);
+        NTSTATUS status = host::ks::CreateFilter(deviceObject, port, file);
+        port->Release();
+        return CompleteWith(irp, status);
+    }
     return CompleteWith(irp, STATUS_OBJECT_NAME_NOT_FOUND);
 }
 
@@ -392,12 +405,16 @@ NTSTATUS PcDispatchIrp(PDEVICE_OBJECT deviceObject, PIRP irp)
     case IRP_MJ_POWER:
         return DispatchPower(record, deviceObject, irp);
     case IRP_MJ_CREATE:
-        return DispatchCreate(record, irp);
+        return DispatchCreate(deviceObject, record, irp);
     case IRP_MJ_CLOSE:
+        host::ks::Close(IoGetCurrentIrpStackLocation(irp)->FileObject);
+        return CompleteWith(irp, STATUS_SUCCESS);
     case IRP_MJ_CLEANUP:
         return CompleteWith(irp, STATUS_SUCCESS);
     case IRP_MJ_DEVICE_CONTROL:
-        return CompleteWith(irp, STATUS_INVALID_DEVICE_REQUEST);  // kernel-streaming requests are not modelled
+        if (host::ks::IsKsFile(IoGetCurrentIrpStackLocation(irp)->FileObject))
+            return host::ks::DispatchDeviceControl(irp);
+        return CompleteWith(irp, STATUS_INVALID_DEVICE_REQUEST);
     default:
         return PassDown(record, irp);
     }
@@ -525,6 +542,32 @@ NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN from
         }
     }
     return STATUS_NOT_FOUND;
+}
+
+bool PortClassPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN port, ULONG pin, std::u16string* otherName,
+                                 ULONG* otherPin)
+{
+    PortClassDevice* record = PortClassOf(deviceObject);
+    if (!record)
+        return false;
+    for (const PhysicalConnection& connection : record->connections) {
+        PUNKNOWN other;
+        if (connection.from == port && connection.fromPin == pin) {
+            other = connection.to;
+            *otherPin = connection.toPin;
+        } else if (connection.to == port && connection.toPin == pin) {
+            other = connection.from;
+            *otherPin = connection.fromPin;
+        } else {
+            continue;
+        }
+        for (const Subdevice& subdevice : record->subdevices)
+            if (subdevice.port == other) {
+                *otherName = subdevice.name;
+                return true;
+            }
+    }
+    return false;
 }
 
 DEVICE_POWER_STATE PortClassPowerState(PDEVICE_OBJECT deviceObject)

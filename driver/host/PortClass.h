@@ -269,6 +269,22 @@ typedef struct
     const GUID* Categories;
 } PCFILTER_DESCRIPTOR, *PPCFILTER_DESCRIPTOR;
 
+// A filter's pin and node records, stepped by the descriptor's own record sizes; null past the count.
+inline const PCPIN_DESCRIPTOR* PcPinDescriptor(const PCFILTER_DESCRIPTOR* description, ULONG pin)
+{
+    if (!description || pin >= description->PinCount)
+        return nullptr;
+    return reinterpret_cast<const PCPIN_DESCRIPTOR*>(reinterpret_cast<const UCHAR*>(description->Pins)
+                                                     + static_cast<size_t>(pin) * description->PinSize);
+}
+inline const PCNODE_DESCRIPTOR* PcNodeDescriptor(const PCFILTER_DESCRIPTOR* description, ULONG node)
+{
+    if (!description || node >= description->NodeCount)
+        return nullptr;
+    return reinterpret_cast<const PCNODE_DESCRIPTOR*>(reinterpret_cast<const UCHAR*>(description->Nodes)
+                                                      + static_cast<size_t>(node) * description->NodeSize);
+}
+
 typedef struct _PCPROPERTY_REQUEST
 {
     PUNKNOWN MajorTarget;  // the miniport
@@ -444,6 +460,28 @@ protected:
     ~IMiniportWaveCyclic() = default;
 };
 
+inline constexpr GUID IID_IDrmAudioStream = {
+    0x1915C967, 0x3299, 0x48CB, {0xA3, 0xE4, 0x69, 0xFD, 0x1D, 0x1B, 0x30, 0x6E}};
+
+typedef struct
+{
+    BOOL CopyProtect;
+    ULONG Reserved;
+    BOOL DigitalOutputDisable;
+} DRMRIGHTS, *PDRMRIGHTS;
+typedef const DRMRIGHTS* PCDRMRIGHTS;
+
+// A stream's face for protected content: the content id and its rights reach the device through it.
+class IDrmAudioStream : public IUnknown
+{
+public:
+    virtual NTSTATUS SetContentId(ULONG contentId, PCDRMRIGHTS drmRights) = 0;
+
+protected:
+    ~IDrmAudioStream() = default;
+};
+typedef IDrmAudioStream* PDRMAUDIOSTREAM;
+
 typedef GUID CLSID;
 typedef const GUID& REFCLSID;
 // The factory a driver gives for its miniports.
@@ -492,12 +530,24 @@ NTSTATUS UnregisterSubdevice(PDEVICE_OBJECT deviceObject, PUNKNOWN unknown);
 NTSTATUS UnregisterPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN fromUnknown, ULONG fromPin,
                                       PUNKNOWN toUnknown, ULONG toPin);
 DEVICE_POWER_STATE PortClassPowerState(PDEVICE_OBJECT deviceObject);
+// The other end of a registered physical connection at the port's pin (either end): the subdevice's name and
+// pin there. False when the pin has none.
+bool PortClassPhysicalConnection(PDEVICE_OBJECT deviceObject, PUNKNOWN port, ULONG pin, std::u16string* otherName,
+                                 ULONG* otherPin);
 
 // A property request to a port's filter, as the audio stack sends one: the item is found in the filter's, the
 // pin's or the node's automation table by set and id and must allow the verb (else STATUS_NOT_FOUND), then
 // its handler runs with the request. instance follows the property record in the caller's request.
+// minorTarget is the pin's stream for a request on a pin; irp the request it came with.
 NTSTATUS SendPortProperty(PPORT port, ULONG node, ULONG pin, const GUID& set, ULONG id, ULONG verb, PVOID instance,
-                          ULONG instanceSize, PVOID value, PULONG valueSize);
+                          ULONG instanceSize, PVOID value, PULONG valueSize, PUNKNOWN minorTarget = nullptr,
+                          PIRP irp = nullptr);
+// The event item of that set and id in the filter's, the pin's or the node's automation table; null when absent.
+const PCEVENT_ITEM* FindPortEventItem(PPORT port, ULONG node, ULONG pin, const GUID& set, ULONG id);
+// Takes an entry off the port's event list (a disabled event is never signalled again).
+void RemovePortEvent(PPORT port, PKSEVENT_ENTRY entry);
+// The miniport the port drives (borrowed; null before Init and after the port let it go).
+PMINIPORT PortMiniport(PPORT port);
 
 struct GeneratedEvent
 {

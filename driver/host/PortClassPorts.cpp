@@ -175,22 +175,14 @@ const PCAUTOMATION_TABLE* TableFor(const PCFILTER_DESCRIPTOR* description, ULONG
 {
     *status = STATUS_SUCCESS;
     if (node != PCFILTER_NODE) {
-        if (node >= description->NodeCount) {
-            *status = STATUS_INVALID_PARAMETER;
-            return nullptr;
-        }
-        auto* record =
-            reinterpret_cast<const UCHAR*>(description->Nodes) + static_cast<size_t>(node) * description->NodeSize;
-        return reinterpret_cast<const PCNODE_DESCRIPTOR*>(record)->AutomationTable;
+        const PCNODE_DESCRIPTOR* record = PcNodeDescriptor(description, node);
+        *status = record ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
+        return record ? record->AutomationTable : nullptr;
     }
     if (pin != ULONG(-1)) {
-        if (pin >= description->PinCount) {
-            *status = STATUS_INVALID_PARAMETER;
-            return nullptr;
-        }
-        auto* record =
-            reinterpret_cast<const UCHAR*>(description->Pins) + static_cast<size_t>(pin) * description->PinSize;
-        return reinterpret_cast<const PCPIN_DESCRIPTOR*>(record)->AutomationTable;
+        const PCPIN_DESCRIPTOR* record = PcPinDescriptor(description, pin);
+        *status = record ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
+        return record ? record->AutomationTable : nullptr;
     }
     return description->AutomationTable;
 }
@@ -244,7 +236,7 @@ void ReleasePortMiniport(PUNKNOWN port)
 }
 
 NTSTATUS SendPortProperty(PPORT port, ULONG node, ULONG pin, const GUID& set, ULONG id, ULONG verb, PVOID instance,
-                          ULONG instanceSize, PVOID value, PULONG valueSize)
+                          ULONG instanceSize, PVOID value, PULONG valueSize, PUNKNOWN minorTarget, PIRP irp)
 {
     CPortCore* core = CoreOf(port);
     if (!core || !core->m_description || !valueSize)
@@ -265,6 +257,8 @@ NTSTATUS SendPortProperty(PPORT port, ULONG node, ULONG pin, const GUID& set, UL
             return STATUS_NOT_FOUND;
         PCPROPERTY_REQUEST request = {};
         request.MajorTarget = core->m_miniport;
+        request.MinorTarget = minorTarget;
+        request.Irp = irp;
         request.Node = node;
         request.PropertyItem = item;
         request.Verb = verb;
@@ -277,6 +271,42 @@ NTSTATUS SendPortProperty(PPORT port, ULONG node, ULONG pin, const GUID& set, UL
         return status;
     }
     return STATUS_NOT_FOUND;
+}
+
+const PCEVENT_ITEM* FindPortEventItem(PPORT port, ULONG node, ULONG pin, const GUID& set, ULONG id)
+{
+    CPortCore* core = CoreOf(port);
+    if (!core || !core->m_description)
+        return nullptr;
+    NTSTATUS status;
+    const PCAUTOMATION_TABLE* table = TableFor(core->m_description, node, pin, &status);
+    if (!NT_SUCCESS(status) || !table || !table->Events)
+        return nullptr;
+    for (ULONG i = 0; i < table->EventCount; ++i) {
+        auto* item = reinterpret_cast<const PCEVENT_ITEM*>(reinterpret_cast<const UCHAR*>(table->Events)
+                                                           + static_cast<size_t>(i) * table->EventItemSize);
+        if (item->Set && IsEqualGUID(*item->Set, set) && item->Id == id)
+            return item;
+    }
+    return nullptr;
+}
+
+void RemovePortEvent(PPORT port, PKSEVENT_ENTRY entry)
+{
+    if (CPortCore* core = CoreOf(port)) {
+        std::lock_guard<std::mutex> hold(core->m_lock);
+        for (auto it = core->m_events.begin(); it != core->m_events.end(); ++it)
+            if (*it == entry) {
+                core->m_events.erase(it);
+                break;
+            }
+    }
+}
+
+PMINIPORT PortMiniport(PPORT port)
+{
+    CPortCore* core = CoreOf(port);
+    return core ? core->m_miniport : nullptr;
 }
 
 std::vector<GeneratedEvent> TakeGeneratedEvents(PPORT port)
