@@ -16,10 +16,9 @@ NTSTATUS OpenSubKey(IRegistryKey* parent, PCWSTR name, CRef<IRegistryKey>* key)
     return parent->NewSubKey(key->Out(), nullptr, KEY_ALL_ACCESS, &text, REG_OPTION_NON_VOLATILE, nullptr);
 }
 
-}  // namespace
-
-NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWSTR subkeyName, PCWSTR valueName,
-                             ULONG valueType, PVOID buffer, ULONG length)
+// AccessDeviceSetting; a read also gives the stored value's length.
+NTSTATUS AccessSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWSTR subkeyName, PCWSTR valueName,
+                       ULONG valueType, PVOID buffer, ULONG length, PULONG dataLength)
 {
     PAGED_CODE();
     if (valueType != REG_SZ && valueType != REG_BINARY && valueType != REG_DWORD)
@@ -60,8 +59,26 @@ NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWST
         status = STATUS_UNSUCCESSFUL;  // never truncated
     } else if (NT_SUCCESS(status)) {
         RtlCopyMemory(buffer, info->Data, info->DataLength);
+        *dataLength = info->DataLength;
     }
     return status;
+}
+
+}  // namespace
+
+NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWSTR subkeyName, PCWSTR valueName,
+                             ULONG valueType, PVOID buffer, ULONG length)
+{
+    ULONG dataLength = 0;
+    return AccessSetting(deviceObject, operation, subkeyName, valueName, valueType, buffer, length, &dataLength);
+}
+
+NTSTATUS ReadExactBinarySetting(PDEVICE_OBJECT deviceObject, PVOID buffer, ULONG length, PCWSTR valueName)
+{
+    ULONG dataLength = 0;
+    NTSTATUS status =
+        AccessSetting(deviceObject, SettingRead, nullptr, valueName, REG_BINARY, buffer, length, &dataLength);
+    return NT_SUCCESS(status) && dataLength != length ? STATUS_UNSUCCESSFUL : status;
 }
 
 NTSTATUS AccessBinarySetting(PDEVICE_OBJECT deviceObject, ULONG operation, PVOID buffer, ULONG length, PCWSTR valueName)

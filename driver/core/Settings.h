@@ -14,6 +14,8 @@ NTSTATUS AccessDeviceSetting(PDEVICE_OBJECT deviceObject, ULONG operation, PCWST
                              ULONG valueType, PVOID buffer, ULONG length);
 NTSTATUS AccessBinarySetting(PDEVICE_OBJECT deviceObject, ULONG operation, PVOID buffer, ULONG length,
                              PCWSTR valueName);
+// A read that succeeds only when the stored value has exactly length bytes (the buffer may be written anyway).
+NTSTATUS ReadExactBinarySetting(PDEVICE_OBJECT deviceObject, PVOID buffer, ULONG length, PCWSTR valueName);
 // The value named base name and decimal index ("Vol" and 12 give "Vol12").
 NTSTATUS AccessIndexedBinarySetting(PDEVICE_OBJECT deviceObject, ULONG operation, PVOID buffer, ULONG length,
                                     PCWSTR baseName, ULONG index);

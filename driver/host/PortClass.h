@@ -430,6 +430,40 @@ protected:
     ~IMiniportWaveCyclic() = default;
 };
 
+inline constexpr GUID IID_IPowerNotify = {0x3DD648B8, 0x969F, 0x11D1, {0x95, 0xA9, 0x00, 0xC0, 0x4F, 0xB9, 0x25, 0xD3}};
+inline constexpr GUID IID_IDrmAudioStream = {
+    0x1915C967, 0x3299, 0x48CB, {0xA3, 0xE4, 0x69, 0xFD, 0x1D, 0x1B, 0x30, 0x6E}};
+
+// A miniport's notice of its device's power state; port class calls it at PASSIVE_LEVEL.
+class IPowerNotify : public IUnknown
+{
+public:
+    virtual void PowerChangeNotify(POWER_STATE powerState) = 0;
+
+protected:
+    ~IPowerNotify() = default;
+};
+typedef IPowerNotify* PPOWERNOTIFY;
+
+typedef struct
+{
+    BOOL CopyProtect;
+    ULONG Reserved;
+    BOOL DigitalOutputDisable;
+} DRMRIGHTS, *PDRMRIGHTS;
+typedef const DRMRIGHTS* PCDRMRIGHTS;
+
+// The content rights of a stream's protected content; called at PASSIVE_LEVEL.
+class IDrmAudioStream : public IUnknown
+{
+public:
+    virtual NTSTATUS SetContentId(ULONG contentId, PCDRMRIGHTS drmRights) = 0;
+
+protected:
+    ~IDrmAudioStream() = default;
+};
+typedef IDrmAudioStream* PDRMAUDIOSTREAM;
+
 typedef GUID CLSID;
 typedef const GUID& REFCLSID;
 // The factory a driver gives for its miniports.
