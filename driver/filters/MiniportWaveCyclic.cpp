@@ -83,17 +83,7 @@ CMiniportWaveCyclic::~CMiniportWaveCyclic()
         KeWaitForSingleObject(mutex, Executive, KernelMode, FALSE, nullptr);
     if (m_hal)
         KeWaitForSingleObject(&m_noStreamEvent, Executive, KernelMode, FALSE, nullptr);
-    if (m_port)
-        m_port->Release();
-    m_port = nullptr;
-    FreeTables();
-    if (m_engine)
-        m_engine->Release();
-    m_engine = nullptr;
-    if (m_hal)
-        m_hal->Release();
-    m_hal = nullptr;
-    m_name.Reset();
+    ReleaseAll();
     if (mutex)
         KeReleaseMutex(mutex, FALSE);
 }
@@ -109,6 +99,21 @@ NTSTATUS CMiniportWaveCyclic::NonDelegatingQueryInterface(REFIID iid, PVOID* obj
     if (IsEqualGUID(iid, IID_IPowerNotify))
         return AnswerQuery(static_cast<IPowerNotify*>(this), object);
     return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+void CMiniportWaveCyclic::ReleaseAll()
+{
+    if (m_port)
+        m_port->Release();
+    m_port = nullptr;
+    FreeTables();
+    if (m_engine)
+        m_engine->Release();
+    m_engine = nullptr;
+    if (m_hal)
+        m_hal->Release();
+    m_hal = nullptr;
+    m_name.Reset();
 }
 
 void CMiniportWaveCyclic::FreeTables()
@@ -146,17 +151,8 @@ NTSTATUS CMiniportWaveCyclic::Init(PUNKNOWN unknownAdapter, PRESOURCELIST, PPORT
         status = BuildFilterDescriptor();
     if (NT_SUCCESS(status))
         status = BuildName();
-    if (!NT_SUCCESS(status)) {
-        FreeTables();
-        if (m_engine)
-            m_engine->Release();
-        m_engine = nullptr;
-        if (m_hal)
-            m_hal->Release();
-        m_hal = nullptr;
-        m_port->Release();
-        m_port = nullptr;
-    }
+    if (!NT_SUCCESS(status))
+        ReleaseAll();
     return status;
 }
 

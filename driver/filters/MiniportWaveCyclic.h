@@ -68,6 +68,8 @@ private:
     NTSTATUS BuildFilterDescriptor();
     NTSTATUS BuildName();
     void FreeTables();
+    // Port, tables, engine, HAL and name, in that order.
+    void ReleaseAll();
     // The engine format with these values, copied to *format; false when none.
     bool FindEngineFormat(ULONG channels, ULONG rate, ULONG validBits, const GUID& subFormat,
                           WAVEFORMATEXTENSIBLE* format);

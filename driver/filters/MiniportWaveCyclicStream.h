@@ -61,6 +61,9 @@ public:
     // from (render) or written to (capture).
     ULONG StreamBlock() const { return m_streamBlock; }
     ULONG FillPosition() const { return m_fillPosition; }
+    const WAVEFORMATEXTENSIBLE& Format() const { return m_format; }
+    // The engine's record of this stream's client, null while not registered.
+    const CyclicClient* EngineClient() const { return m_client; }
 
 private:
     // Each step's body; the caller holds the state step's order.

@@ -297,42 +297,22 @@ TEST_F(WaveFilterTest, ValidateFormatReadsOnlyInsideTheFormat)
     EXPECT_EQ(STATUS_INVALID_PARAMETER, miniport->ValidateFormat(nullptr, nullptr));
 }
 
-struct Stream
-{
-    IMiniportWaveCyclicStream* stream = nullptr;
-    IDmaChannel* dma = nullptr;
-    IServiceGroup* group = nullptr;
-    void Release()
-    {
-        for (IUnknown* face :
-             {static_cast<IUnknown*>(group), static_cast<IUnknown*>(dma), static_cast<IUnknown*>(stream)})
-            if (face)
-                face->Release();
-        *this = {};
-    }
-};
-
-NTSTATUS NewStream(CMiniportWaveCyclic* miniport, std::vector<UCHAR>& format, Stream* out)
-{
-    return miniport->NewStream(&out->stream, nullptr, NonPagedPool, 0, FALSE, AsFormat(format), &out->dma, &out->group);
-}
-
 TEST_F(WaveFilterTest, OneStreamAtATime)
 {
     ASSERT_EQ(STATUS_SUCCESS, Install({Format(2, 48000, 16)}));
     std::vector<UCHAR> format = DataFormat(Format(2, 48000, 16));
-    Stream first, second;
-    ASSERT_EQ(STATUS_SUCCESS, NewStream(miniport, format, &first));
+    StreamFaces first, second;
+    ASSERT_EQ(STATUS_SUCCESS, first.Open(miniport, format));
     EXPECT_NE(nullptr, first.dma);
     EXPECT_NE(nullptr, first.group);
     // The first stream is stopped and still exists.
-    EXPECT_EQ(STATUS_INSUFFICIENT_RESOURCES, NewStream(miniport, format, &second));
+    EXPECT_EQ(STATUS_INSUFFICIENT_RESOURCES, second.Open(miniport, format));
     EXPECT_EQ(nullptr, second.stream);
     first.Release();
-    ASSERT_EQ(STATUS_SUCCESS, NewStream(miniport, format, &second));
+    ASSERT_EQ(STATUS_SUCCESS, second.Open(miniport, format));
     second.Release();
     std::vector<UCHAR> unlisted = DataFormat(Format(2, 96000, 16));
-    EXPECT_EQ(STATUS_INVALID_PARAMETER, NewStream(miniport, unlisted, &second));
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, second.Open(miniport, unlisted));
 }
 
 TEST_F(WaveFilterTest, EndpointRecordProperty)
@@ -388,8 +368,8 @@ TEST_F(WaveFilterTest, TeardownWaitsForTheLastStream)
         SCOPED_TRACE(extension ? "with the extension" : "on a foreign device");
         ASSERT_EQ(STATUS_SUCCESS, Install({Format(2, 48000, 16)}, 0, extension));
         std::vector<UCHAR> format = DataFormat(Format(2, 48000, 16));
-        Stream stream;
-        ASSERT_EQ(STATUS_SUCCESS, NewStream(miniport, format, &stream));
+        StreamFaces stream;
+        ASSERT_EQ(STATUS_SUCCESS, stream.Open(miniport, format));
         unknown->Release();
         unknown = nullptr;
         miniport = nullptr;

@@ -153,4 +153,25 @@ inline PKSDATAFORMAT AsFormat(std::vector<UCHAR>& bytes)
     return reinterpret_cast<PKSDATAFORMAT>(bytes.data());
 }
 
+// The faces NewStream hands out, each with its reference, released together.
+struct StreamFaces
+{
+    IMiniportWaveCyclicStream* stream = nullptr;
+    IDmaChannel* dma = nullptr;
+    IServiceGroup* group = nullptr;
+
+    NTSTATUS Open(CMiniportWaveCyclic* miniport, std::vector<UCHAR>& format, BOOLEAN capture = FALSE)
+    {
+        return miniport->NewStream(&stream, nullptr, NonPagedPool, 0, capture, AsFormat(format), &dma, &group);
+    }
+    void Release()
+    {
+        for (IUnknown* face :
+             {static_cast<IUnknown*>(group), static_cast<IUnknown*>(dma), static_cast<IUnknown*>(stream)})
+            if (face)
+                face->Release();
+        *this = {};
+    }
+};
+
 }  // namespace wavetest
