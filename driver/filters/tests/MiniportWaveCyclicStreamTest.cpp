@@ -492,6 +492,25 @@ TEST_F(WaveStreamTest, DataPathAllocatesNothing)
     m_device->ClearOutRecord(host::fixture::kRenderEndpoint);
 }
 
+// Content rights go to the engine, which forwards the id to the device below; an engine without the face
+// refuses.
+TEST_F(WaveStreamTest, ContentIdReachesTheDeviceBelow)
+{
+    Plug(false);
+    ASSERT_EQ(STATUS_SUCCESS, OpenStream(kStereo));
+    PVOID face = nullptr;
+    ASSERT_EQ(STATUS_SUCCESS, m_stream->QueryInterface(IID_IDrmAudioStream, &face));
+    auto* drm = static_cast<IDrmAudioStream*>(face);
+    DRMRIGHTS rights = {TRUE, 0, FALSE};
+    host::TakeForwardedContent();
+    EXPECT_EQ(STATUS_SUCCESS, drm->SetContentId(42, &rights));
+    drm->Release();
+    const std::vector<host::ForwardedContent> forwarded = host::TakeForwardedContent();
+    ASSERT_EQ(1u, forwarded.size());
+    EXPECT_EQ(42u, forwarded[0].contentId);
+    EXPECT_EQ(m_stack->PhysicalDeviceObject(), forwarded[0].forward.DeviceObject);
+}
+
 // The stream on an engine without transfers: formats, the buffer and its bounds.
 class WaveChannelTest : public WaveFilterTest
 {
@@ -587,6 +606,19 @@ TEST_F(WaveChannelTest, BufferSizesAndCopiesStayInsideTheBuffer)
     EXPECT_EQ(0, buffer[4000]);
     stream->Silence(buffer + 3984, 16);
     EXPECT_EQ(0, buffer[3990]);
+}
+
+TEST_F(WaveChannelTest, PlainEngineHasNoCyclicControlOrContentForward)
+{
+    ASSERT_EQ(STATUS_SUCCESS, Install({Format(2, 48000, 16)}));
+    ASSERT_EQ(STATUS_SUCCESS, Open(Format(2, 48000, 16)));
+    EXPECT_NE(STATUS_SUCCESS, stream->SetState(KSSTATE_RUN));
+    PVOID face = nullptr;
+    ASSERT_EQ(STATUS_SUCCESS, stream->QueryInterface(IID_IDrmAudioStream, &face));
+    EXPECT_NE(STATUS_SUCCESS, static_cast<IDrmAudioStream*>(face)->SetContentId(1, nullptr));
+    static_cast<IDrmAudioStream*>(face)->Release();
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, stream->QueryInterface(IID_IPowerNotify, &face));
+    EXPECT_EQ(nullptr, face);
 }
 
 TEST_F(WaveChannelTest, EightBitStreamsAreSilencedWithTheMidValue)

@@ -315,6 +315,31 @@ TEST_F(WaveFilterTest, OneStreamAtATime)
     EXPECT_EQ(STATUS_INVALID_PARAMETER, second.Open(miniport, unlisted));
 }
 
+// The wave filter names the engine's streaming terminal of its direction; the last one listed wins.
+TEST_F(WaveFilterTest, LookupNodeIndexGivesTheStreamingTerminal)
+{
+    for (ULONG capture : {0u, 1u}) {
+        SCOPED_TRACE(capture ? "capture" : "render");
+        ASSERT_EQ(STATUS_SUCCESS, Install({Format(2, 48000, 16)}, capture));
+        IStreamEngine* engine = nullptr;
+        ASSERT_EQ(STATUS_SUCCESS, hal->GetStreamEngine(0, &engine));
+        auto* streamEngine = static_cast<CStreamEngine*>(engine);
+        const ULONG direction = capture ? AudioObjectKindOutputTerminal : AudioObjectKindInputTerminal;
+        const ULONG other = capture ? AudioObjectKindInputTerminal : AudioObjectKindOutputTerminal;
+        for (auto* terminal : {enginetest::Make<enginetest::CFakeTerminal>(5, direction, 0),
+                               enginetest::Make<enginetest::CFakeTerminal>(6, direction, 1),
+                               enginetest::Make<enginetest::CFakeTerminal>(7, other, 0),
+                               enginetest::Make<enginetest::CFakeTerminal>(9, direction, 0),
+                               enginetest::Make<enginetest::CFakeTerminal>(11, direction, 2)}) {
+            ASSERT_EQ(STATUS_SUCCESS, streamEngine->AddControl(terminal));
+            terminal->Release();
+        }
+        ULONG index = 77;
+        EXPECT_EQ(STATUS_SUCCESS, Face<ISubdeviceInfo>(IID_ISubdeviceInfo)->LookupNodeIndex(&index));
+        EXPECT_EQ(9u, index);
+    }
+}
+
 TEST_F(WaveFilterTest, EndpointRecordProperty)
 {
     ASSERT_EQ(STATUS_SUCCESS, Install({Format(2, 48000, 16)}));
