@@ -9,6 +9,9 @@
 // already defines are taken from it.
 namespace topology {
 
+using ::KSCATEGORY_AUDIO;
+using ::KSDATAFORMAT_SPECIFIER_NONE;
+using ::KSDATAFORMAT_SUBTYPE_ANALOG;
 using ::KSDATAFORMAT_TYPE_AUDIO;
 using ::KSPROPSETID_Audio;
 
@@ -23,11 +26,8 @@ extern const GUID KSPROPSETID_PinInfo;
 extern const GUID KSEVENTSETID_AudioControlChange;
 
 // Filter categories and the pins' data range.
-extern const GUID KSCATEGORY_AUDIO;
 extern const GUID KSCATEGORY_TOPOLOGY;
 extern const GUID GUID_ENUM_PRIVATE_INTERFACE;
-extern const GUID KSDATAFORMAT_SUBTYPE_ANALOG;
-extern const GUID KSDATAFORMAT_SPECIFIER_NONE;
 
 // Node types and names.
 extern const GUID KSNODETYPE_MUTE;

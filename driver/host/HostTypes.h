@@ -25,6 +25,7 @@ typedef uintptr_t ULONG_PTR, *PULONG_PTR;
 typedef intptr_t LONG_PTR;
 typedef size_t SIZE_T, *PSIZE_T;
 typedef UCHAR BOOLEAN, *PBOOLEAN;
+typedef int BOOL;
 typedef wchar_t WCHAR, *PWCHAR, *PWSTR;
 typedef const wchar_t* PCWSTR;
 typedef const char* PCSTR;
