@@ -439,6 +439,39 @@ def check_page():
              n + " at least 7 x 20")
 
 
+def check_service():
+    import configparser
+    import gen_service as V
+    folder = os.path.join(ART, "setting", "skins")
+    mask_path = os.path.join(folder, "updatebar_Mask.BMP")
+    need(bmp_24(mask_path), "updatebar_Mask.BMP is a 24-bit BMP")
+    mask = Image.open(mask_path).convert("RGB")
+    sizes = {mask.size}
+    for name in ("updatebar_n.jpg", "updatebar_o.jpg"):
+        img = Image.open(os.path.join(folder, name))
+        need(img.format == "JPEG" and not img.info.get("progressive"), name + " baseline JPEG")
+        sizes.add(img.size)
+    need(sizes == {(V.BAR_W, V.BAR_H)}, "update bar pictures of one size")
+    # The dialog's template is 316 x 183 dialog units: at least 474 x 297 pixels with an 8 pt font.
+    need(V.BAR_W <= 474 and V.BAR_H <= 297, "update bar inside the dialog")
+    need({c for _, c in mask.getcolors(1 << 20)} == {(0, 0, 0), (255, 255, 255)}, "update mask black and white")
+    white = mask.convert("L").point(lambda v: 255 if v == 255 else 0)
+    need(ImageChops.difference(white, V.bar_shape().point(lambda v: 255 - v)).getbbox() is None,
+         "update mask white exactly outside the bar")
+    need(mask.getpixel((0, 0)) == (255, 255, 255) and mask.getpixel((V.BAR_W // 2, V.BAR_H // 2)) == (0, 0, 0),
+         "update mask corner outside, centre inside")
+    empty = Image.open(os.path.join(folder, "updatebar_n.jpg")).convert("L")
+    lit = Image.open(os.path.join(folder, "updatebar_o.jpg")).convert("RGB")
+    centre = (V.BAR_W // 2, V.BAR_H // 2)
+    need(lit.getpixel(centre)[0] > 150 and empty.getpixel(centre) < 80, "updatebar_o lit, updatebar_n empty")
+    raw = open(os.path.join(folder, "string_Nimbrel.ini"), "rb").read()
+    need(raw.isascii() and b"\r\n" in raw, "string_Nimbrel.ini ASCII with CRLF")
+    ini = configparser.ConfigParser()
+    ini.optionxform = str
+    ini.read_string(raw.decode("ascii"))
+    need(ini.get("TRAY_STRING", "3", fallback="") != "", "string_Nimbrel.ini TRAY_STRING 3")
+
+
 def check_icons():
     import gen_icons as I
     im = Image.open(os.path.join(ART, "icons", "kalvor.ico"))
@@ -451,6 +484,7 @@ def main():
     check_osd()
     check_setting()
     check_page()
+    check_service()
     if problems:
         print("art check failed:\n  " + "\n  ".join(problems))
         sys.exit(1)

@@ -81,6 +81,14 @@ else
   echo "demo: the OSD window did not appear; no popups shown" >&2
 fi
 
+step "update progress window"
+# The service's update progress window on the installed device folder's skin at 0, 60 and 100 %.
+for percent in 0 60 100; do
+  "$WINELOADER" "$root/build/win/pelkohid_win8/UpdateProgressHost.exe" "$(wine_path "$device_dir")" "$percent" \
+    "$(wine_path "$root/build/demo/update-progress-$percent.png")" \
+    && echo "demo: saved build/demo/update-progress-$percent.png" || fail "the update progress window at $percent %"
+done
+
 if [ $headless -eq 1 ]; then
   step "summary"
   echo "make demo: screenshots in build/demo/:"
