@@ -9,11 +9,33 @@
 
 namespace {
 
+std::wstring g_appData;
+
+BOOL TestAppData(LPWSTR path)
+{
+    wcscpy_s(path, MAX_PATH, g_appData.c_str());
+    return TRUE;
+}
+
+BOOL OpenNothing(LPCWSTR)
+{
+    return TRUE;
+}
+
 class ExportsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // A store that records the headset as plugged, so the page starts without its warning.
+        m_folder = wintest::MakeTempFolder(L"exports");
+        g_appData = m_folder.substr(0, m_folder.size() - 1);
+        SetAppDataFolderSource(TestAppData);
+        SetShellOpenFunction(OpenNothing);
+        CreateDirectoryW((m_folder + L"KALVOR QEV SYSTEM").c_str(), nullptr);
+        CreateDirectoryW((m_folder + L"KALVOR QEV SYSTEM\\VELMARO PRO").c_str(), nullptr);
+        WritePrivateProfileStringW(L"Setting", L"Plug", L"1",
+                                   (m_folder + L"KALVOR QEV SYSTEM\\VELMARO PRO\\config.ini").c_str());
         m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
     }
@@ -22,7 +44,11 @@ protected:
         UnIntialPageInfo();
         SetPreAndNextDev(nullptr, nullptr);
         DestroyWindow(m_host);
+        SetShellOpenFunction(nullptr);
+        SetAppDataFolderSource(nullptr);
+        wintest::RemoveTree(m_folder);
     }
+    std::wstring m_folder;
     HWND m_host = nullptr;
 };
 
