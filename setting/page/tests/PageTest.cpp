@@ -118,12 +118,10 @@ protected:
     std::vector<Logged> Take(HWND window)
     {
         wintest::DrainMessages();
-        std::vector<Logged> taken;
-        for (const Logged& entry : g_log) {
-            if (entry.window == window)
-                taken.push_back(entry);
-        }
-        g_log.clear();
+        std::vector<Logged> taken, rest;
+        for (const Logged& entry : g_log)
+            (entry.window == window ? taken : rest).push_back(entry);
+        g_log = rest;
         return taken;
     }
 
@@ -279,6 +277,23 @@ TEST_F(PageTest, ButtonsPostToTheLauncherAndTheService)
     }
     EXPECT_EQ(g_SettingBlock.profile.EqMode, 2);
     EXPECT_EQ(page->Button(BTN_EQ_PRESET_1 + 1).m_on, 1);
+
+    // Cancel and close send the saved settings to the headset again and close the launcher.
+    g_log.clear();
+    for (int button : {BTN_CANCEL, BTN_CLOSE}) {
+        SCOPED_TRACE(button);
+        g_SettingBlock.profile.MicInValue = 11;
+        g_SavedSettingBlock.profile.MicInValue = 77;
+        Click(page, button);
+        const std::vector<Logged> host = Take(m_host), posts = Take(m_service);
+        ASSERT_EQ(host.size(), 1u);
+        EXPECT_EQ(host[0].message, UINT(WM_CLOSE));
+        ASSERT_EQ(posts.size(), 14u);
+        EXPECT_EQ(posts[2].message, WM_KALVOR_SET_MIC_LEVEL);
+        EXPECT_EQ(posts[2].lParam, 77);
+    }
+    Click(page, BTN_MINIMIZE);
+    EXPECT_TRUE(IsIconic(m_host));
 }
 
 TEST_F(PageTest, EnterAndEscapeNeitherEndThePageNorPressAButton)
@@ -512,6 +527,10 @@ TEST_F(PageTest, NeighbourButtonsFollowTheNamesAndDestructionClosesTheDialogs)
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
     MakeButtons(page);
+    const LRESULT icon = page->SendMessage(WM_GETICON, ICON_BIG);
+    EXPECT_NE(icon, 0);
+    EXPECT_EQ(page->SendMessage(WM_GETICON, ICON_SMALL), icon);
+    EXPECT_EQ(page->SendMessage(WM_QUERYDRAGICON), icon);
     page->SetPrevNextDevice(nullptr, L"HEADSET C");
     EXPECT_FALSE(IsWindowEnabled(page->Button(BTN_PREVIOUS_DEVICE).m_hWnd));
     EXPECT_TRUE(IsWindowEnabled(page->Button(BTN_NEXT_DEVICE).m_hWnd));
