@@ -2,20 +2,13 @@
 #include "public/ProgramMessages.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
+#include "setting/page/tests/TestStore.h"
 #include "setting/store/StoreFolders.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::wstring g_appData;
-
-BOOL TestAppData(LPWSTR path)
-{
-    wcscpy_s(path, MAX_PATH, g_appData.c_str());
-    return TRUE;
-}
 
 BOOL OpenNothing(LPCWSTR)
 {
@@ -27,15 +20,6 @@ class ExportsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // A store that records the headset as plugged, so the page starts without its warning.
-        m_folder = wintest::MakeTempFolder(L"exports");
-        g_appData = m_folder.substr(0, m_folder.size() - 1);
-        SetAppDataFolderSource(TestAppData);
-        SetShellOpenFunction(OpenNothing);
-        CreateDirectoryW((m_folder + L"KALVOR QEV SYSTEM").c_str(), nullptr);
-        CreateDirectoryW((m_folder + L"KALVOR QEV SYSTEM\\VELMARO PRO").c_str(), nullptr);
-        WritePrivateProfileStringW(L"Setting", L"Plug", L"1",
-                                   (m_folder + L"KALVOR QEV SYSTEM\\VELMARO PRO\\config.ini").c_str());
         m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
     }
@@ -44,11 +28,8 @@ protected:
         UnIntialPageInfo();
         SetPreAndNextDev(nullptr, nullptr);
         DestroyWindow(m_host);
-        SetShellOpenFunction(nullptr);
-        SetAppDataFolderSource(nullptr);
-        wintest::RemoveTree(m_folder);
     }
-    std::wstring m_folder;
+    CTestStore m_store{L"exports", OpenNothing};
     HWND m_host = nullptr;
 };
 

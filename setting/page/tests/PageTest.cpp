@@ -3,6 +3,7 @@
 #include "public/ProgramMessages.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
+#include "setting/page/tests/TestStore.h"
 #include "setting/store/ProfileStore.h"
 #include "setting/store/StoreFolders.h"
 #include "tools/wintest/WinTest.h"
@@ -23,7 +24,6 @@ struct Logged
 };
 std::vector<Logged> g_log;
 std::vector<std::wstring> g_opened;
-std::wstring g_appData;
 
 // Logs program messages, WM_CLOSE and WM_NCLBUTTONDOWN; the last two are not passed on (a move loop would
 // wait for a real release, a close would take the window).
@@ -43,12 +43,6 @@ BOOL RecordOpen(LPCWSTR target)
     return TRUE;
 }
 
-BOOL TestAppData(LPWSTR path)
-{
-    wcscpy_s(path, MAX_PATH, g_appData.c_str());
-    return TRUE;
-}
-
 bool EndsWith(const std::wstring& text, const std::wstring& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -61,14 +55,6 @@ protected:
     {
         g_log.clear();
         g_opened.clear();
-        m_folder = wintest::MakeTempFolder(L"page");
-        g_appData = m_folder.substr(0, m_folder.size() - 1);
-        SetAppDataFolderSource(TestAppData);
-        SetShellOpenFunction(RecordOpen);
-        CreateDirectoryW((m_folder + L"KALVOR QEV SYSTEM").c_str(), nullptr);
-        CreateDirectoryW((m_folder + L"KALVOR QEV SYSTEM\\VELMARO PRO").c_str(), nullptr);
-        m_config = m_folder + L"KALVOR QEV SYSTEM\\VELMARO PRO\\config.ini";
-        SetPlug(L"1");
         m_host = wintest::CreateMessageWindow(L"PageTestHost", LoggingProc, L"host");
     }
     void TearDown() override
@@ -77,11 +63,8 @@ protected:
         for (HWND window : m_windows)
             DestroyWindow(window);
         DestroyWindow(m_host);
-        SetShellOpenFunction(nullptr);
-        SetAppDataFolderSource(nullptr);
-        wintest::RemoveTree(m_folder);
     }
-    void SetPlug(LPCWSTR plug) { WritePrivateProfileStringW(L"Setting", L"Plug", plug, m_config.c_str()); }
+    void SetPlug(LPCWSTR plug) { m_store.SetPlug(plug); }
     // Profile 1's file, made by the store as at a first start, with keys changed.
     void SetProfileKeys(const std::vector<std::pair<LPCWSTR, LPCWSTR>>& keys)
     {
@@ -125,7 +108,7 @@ protected:
         return taken;
     }
 
-    std::wstring m_folder, m_config;
+    CTestStore m_store{L"page", RecordOpen};
     HWND m_host = nullptr;
     HWND m_service = nullptr;
     std::vector<HWND> m_windows;
@@ -492,7 +475,7 @@ TEST_F(PageTest, WebSiteOpensOnlyWebAddresses)
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
     MakeButtons(page);
-    const std::wstring module = m_folder + L"module\\";
+    const std::wstring module = m_store.Folder() + L"module\\";
     CreateDirectoryW(module.c_str(), nullptr);
     CreateDirectoryW((module + L"skins").c_str(), nullptr);
     SetModuleFolder(module.c_str());
