@@ -92,7 +92,7 @@ protected:
     void MakeButtons(CDTCfgDlg* page)
     {
         for (int button = 0; button < PAGE_BUTTON_COUNT; ++button)
-            page->Button(button).Create(L"", WS_CHILD | BS_OWNERDRAW, CRect(0, 0, 4, 4), page, 0);
+            page->Button(button).Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 4, 4), page, 0);
     }
     void Click(CDTCfgDlg* page, int button)
     {
@@ -274,6 +274,20 @@ TEST_F(PageTest, ButtonsPostToTheLauncherAndTheService)
         ASSERT_EQ(posts.size(), 14u);
         EXPECT_EQ(posts[2].message, WM_KALVOR_SET_MIC_LEVEL);
         EXPECT_EQ(posts[2].lParam, 77);
+    }
+    // Each view shows its own controls only; the key-assignment ones stay hidden.
+    auto shown = [&](int button) { return (page->Button(button).GetStyle() & WS_VISIBLE) != 0; };
+    for (int view : {BTN_LIGHTING_TAB, BTN_AUDIO_TAB}) {
+        SCOPED_TRACE(view);
+        Click(page, view);
+        const bool lighting = view == BTN_LIGHTING_TAB;
+        EXPECT_EQ(shown(BTN_SURROUND_ON), !lighting);
+        EXPECT_EQ(shown(BTN_DELETE_PRESET), !lighting);
+        EXPECT_EQ(shown(BTN_LIGHTING_MODE_1), lighting);
+        EXPECT_EQ(shown(BTN_COLOUR_FRAME_6), lighting);
+        EXPECT_FALSE(shown(BTN_KEY_TAB_A));
+        EXPECT_FALSE(shown(BTN_KEY_DROP));
+        EXPECT_TRUE(shown(BTN_OK));
     }
     Click(page, BTN_MINIMIZE);
     EXPECT_TRUE(IsIconic(m_host));
