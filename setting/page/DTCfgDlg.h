@@ -2,29 +2,270 @@
 #pragma once
 
 #include "classlib/Afx.h"
+#include "setting/controls/BitmapBtn.h"
+#include "setting/controls/ClrEdit.h"
+#include "setting/store/ProfileRecords.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+// Views and key sub-views.
+constexpr int VIEW_KEYS = 100001;
+constexpr int VIEW_KEYS_ALTERNATE = 100002;  // has its own background; nothing selects it
+constexpr int VIEW_LIGHTING = 100004;
+constexpr int KEY_SUBVIEW_A = 100005;
+constexpr int KEY_SUBVIEW_B = 100006;
+constexpr int VIEW_AUDIO = 100007;
+
+// Timers of the page.
+constexpr UINT_PTR TIMER_LIGHTING_POST = 22937;   // 200 ms after a full refresh: the kept lighting goes out
+constexpr UINT_PTR TIMER_PROFILE_BUTTON = 22938;  // 5 s after that post: the profile button comes back
+constexpr UINT_PTR TIMER_COLOUR_EDIT = 40001;     // 1 s after the last key-up: the colour edits are read
+constexpr UINT LIGHTING_POST_DELAY_MS = 200;
+constexpr UINT PROFILE_BUTTON_WAIT_MS = 5000;
+constexpr UINT COLOUR_EDIT_DELAY_MS = 1000;
+
+// Where the web-site button's address comes from: skin_main.ini [Setting] "WebSite" of the skin folder.
+constexpr WCHAR WEB_SITE_DEFAULT[] = L"https://kalvor.example/";
+
+// The picture buttons of the page, in creation order; all have control id 0.
+enum PageButton
+{
+    BTN_PREVIOUS_DEVICE,
+    BTN_NEXT_DEVICE,
+    BTN_OK,
+    BTN_CANCEL,
+    BTN_APPLY,
+    BTN_AUDIO_TAB,
+    BTN_LIGHTING_TAB,
+    BTN_KEY_TAB_A,
+    BTN_KEY_TAB_B,
+    BTN_WEB_SITE,
+    BTN_KEY_DROP,
+    BTN_PROFILE_MANAGER,
+    BTN_MINIMIZE,
+    BTN_CLOSE,
+    BTN_PROFILE,
+    BTN_HIGHLIGHT,
+    // The audio view: surround-on to new-preset, then save and delete.
+    BTN_SURROUND_ON,
+    BTN_SURROUND_OFF,
+    BTN_NOISE_CANCEL_ON,
+    BTN_NOISE_CANCEL_OFF,
+    BTN_AUDIO_5,
+    BTN_MONITOR_MUTE,
+    BTN_EQ_PRESET_1,
+    BTN_EQ_PRESET_12 = BTN_EQ_PRESET_1 + EQ_PRESET_COUNT - 1,
+    BTN_EQ_MANUAL,
+    BTN_EQ_NAME,
+    BTN_NEW_PRESET,
+    BTN_SAVE_PRESET,
+    BTN_DELETE_PRESET,
+    // The lighting view.
+    BTN_LIGHTING_MODE_1,
+    BTN_LIGHTING_MODE_6 = BTN_LIGHTING_MODE_1 + 5,
+    BTN_LIGHTING_LABEL_1,
+    BTN_LIGHTING_LABEL_3 = BTN_LIGHTING_LABEL_1 + 2,
+    BTN_PRESET_COLOUR_1,
+    BTN_PRESET_COLOUR_10 = BTN_PRESET_COLOUR_1 + 9,
+    BTN_COLOUR_FRAME_1,
+    BTN_COLOUR_FRAME_6 = BTN_COLOUR_FRAME_1 + 5,
+    PAGE_BUTTON_COUNT
+};
+constexpr int COLOUR_FIELD_COUNT = 7;
+constexpr int COLOUR_EDIT_COUNT = 3;
+
+// Opens a file or address with the shell verb "open" and SW_SHOW; every program and page the page starts
+// goes through it. TRUE when the shell took it. Tests put their own in its place (null: the shell's).
+using ShellOpenFunction = BOOL (*)(LPCWSTR target);
+void SetShellOpenFunction(ShellOpenFunction function);
 
 class CDTCfgDlg : public CDialog
 {
 public:
     CDTCfgDlg();
+    ~CDTCfgDlg() override;
+    CDTCfgDlg(const CDTCfgDlg&) = delete;
+    CDTCfgDlg& operator=(const CDTCfgDlg&) = delete;
 
-    // Keeps the neighbouring device names; either may be null (kept as empty).
+    // Keeps the neighbouring device names (either may be null: kept as empty); with the window, they become
+    // the tooltips of the previous- and next-device buttons, each enabled exactly when its name is not empty.
     void SetPrevNextDevice(LPCWSTR previous, LPCWSTR next);
     const CString& PreviousDevice() const { return m_previous; }
     const CString& NextDevice() const { return m_next; }
 
-    // Called once the frame exists: fills the host window's client area.
+    // Shows the controls of a view and hides the others; the caller sets the current view first. query
+    // asks the service for the audio state (the start-up asks only after its refresh).
+    void ShowPage(int view, BOOL query = TRUE);
+    int CurrentView() const { return m_view; }
+
+    // The working block from the store, its header values in range, copied to the saved block.
+    void LoadSettings();
+    // Every control and the headset from the working block (the saved one once after cancel).
+    void RefreshControls();
+    void SendProfileToDevice(const _SettingBlock& source);
+    // The equaliser buttons' states for a mode 1 to 13.
+    void SelectEqPreset(int mode);
+    // Shows, posts and stores the curve of a preset 1 to 12, or with 13 the profile's own bands.
+    void ApplyEqPreset(int mode);
+    // Starts the tray program when the store says the headset is plugged and none runs. Returns 0.
+    LRESULT OnDevicePlug(WPARAM = 0, LPARAM = 0);
+
+    CBitmapBtn& Button(int button) { return m_buttons[button]; }
+    const CString& ProfilePicturePath() const { return m_profilePicturePath; }
+
+    // Called once the frame and its controls exist: the start-up sequence.
     BOOL OnInitDialog() override;
+    // Called for every WM_COMMAND: picture buttons all have id 0, so the sender is lParam's window.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Called by the library's pre-translation for messages of the page and its children.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Called for every message the map does not take; the popup list's picks come here first.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Enter and Escape never end the page (it is not a modal dialog).
     void OnOK() override {}
     void OnCancel() override {}
 
+    // Controls, made by the layout from the skin files; windows exist only after it ran.
+    CBitmapBtn m_buttons[PAGE_BUTTON_COUNT];
+    CBitmapBtn3 m_colourFields[COLOUR_FIELD_COUNT];
+    CClrEdit m_presetNameEdit;
+    CClrEdit m_colourEdits[COLOUR_EDIT_COUNT];
+
+    // One row of a button dispatch table: the sender, what it does, and the argument it gets.
+    struct CommandRow
+    {
+        int sender;  // a PageButton
+        void (CDTCfgDlg::*action)(int argument);
+        int argument;
+    };
+    static const CommandRow kFirstDispatch[];
+    static const int kFirstDispatchCount;
+    static const CommandRow kSecondDispatch[];
+    static const int kSecondDispatchCount;
+    // The buttons each view shows, as [first, last] ranges of PageButton.
+    struct ButtonRange
+    {
+        int first;
+        int last;
+    };
+    static const ButtonRange kAudioButtons[];
+    static const int kAudioButtonRangeCount;
+    static const ButtonRange kLightingButtons[];
+    static const int kLightingButtonRangeCount;
+    static const ButtonRange kKeyButtons[];
+    static const int kKeyButtonRangeCount;
+
 private:
-    BOOL OnEraseBkgnd(CDC* dc);
+    // First dispatch table.
+    void OnNextDevice(int);
+    void OnPreviousDevice(int);
+    void OnOkButton(int);
+    void OnCancelButton(int);
+    void OnProfileManager(int);
+    void OnApplyButton(int);
+    void OnEqNameButton(int);
+    void OnNewPresetButton(int);
+    void OnSavePresetButton(int);
+    void OnDeletePresetButton(int);
+    void OnProfileButton(int);
+    void OnWebSite(int);
+    void OnMinimize(int);
+    // Second dispatch table.
+    void OnAudioTab(int);
+    void OnLightingTab(int);
+    void OnKeyTab(int subView);
+    void OnSurround(int on);
+    void OnNoiseCancel(int on);
+    void OnMonitorMute(int);
+    void OnEqPresetButton(int preset);
+    void OnEqManual(int);
+    void OnLightingMode(int mode);
+    void OnColourField(int field);
+    void OnPresetColour(int index);
+
+    // The lighting view, the key-assignment worker, profiles and presets: filled by their own code.
+    void CreateSkinControls();
+    void SelectLightingState(int state);
+    void ForgetLightingState();
+    void UpdateLightingPreview();
+    void DrawLightingPreview(CDC* dc);
+    BOOL InColourPalette(CPoint point) const;
+    void OnLightingPress(CPoint point);
+    void OnLightingMouseMove(UINT flags, CPoint point);
+    void OnLightingSliderMoved(WPARAM position, LPARAM controlId);
+    void OnColourEditTimer();
+    void SaveSettings(BOOL ask);
+    void RunProfileManager();
+    LRESULT OnMenuSelect(WPARAM row, LPARAM);
+    // The audio sliders and lighting markers, made by the layout.
+    void SetSliderPos(int controlId, int value);
+    void ShowSliders(BOOL show);
+    void ShowMarkers(BOOL show);
+
+    // Message handlers.
+    int OnCreate(LPCREATESTRUCT create);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    LRESULT OnClrEditKey(WPARAM key, LPARAM);
+    void OnDestroy();
+    void OnTimer(UINT_PTR id);
+    LRESULT OnAudioState(WPARAM item, LPARAM value);
+    LRESULT OnEqState(WPARAM band, LPARAM step);
+    LRESULT OnSliderMoved(WPARAM position, LPARAM controlId);
+    LRESULT OnIgnored(WPARAM, LPARAM) { return 0; }
+    LRESULT OnReloadProfile(WPARAM, LPARAM);
+    LRESULT OnShowWarning(WPARAM, LPARAM);
+    LRESULT OnApplyDone(WPARAM, LPARAM);
+    LRESULT OnBtnDropFunction(WPARAM number, LPARAM button);
+    LRESULT OnBtnDragStart(WPARAM, LPARAM button);
+    LRESULT OnBtnDragOver(WPARAM number, LPARAM button);
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     void OnLButtonDown(UINT flags, CPoint point);
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+
+    void ShowButtons(const ButtonRange* ranges, int count, BOOL show);
+    void SetButtonOn(int button, int on);
+    void EnableButton(int button, BOOL enable);
+    void ShowWarning(LPCWSTR warnKey, int style);
+    void LoadProfilePicture();
+    void EndProfileButtonWait();
+    Gdiplus::Bitmap* BackgroundOf(int view) const;
 
     CString m_previous;
     CString m_next;
+    int m_view = VIEW_AUDIO;
+    int m_keySubView = KEY_SUBVIEW_A;
+    HICON m_icon = nullptr;
+    CFont m_font;
+    CImageList m_imageList;
+    CBitmap m_mask;  // the page's shape: every non-white run
+    // Backgrounds (owned): key-assignment and other views, view 100002, audio, the three lighting pictures;
+    // the lighting view shows the one m_lightingBackground refers to (borrowed).
+    Gdiplus::Bitmap* m_backgroundMain = nullptr;
+    Gdiplus::Bitmap* m_backgroundKeysAlternate = nullptr;
+    Gdiplus::Bitmap* m_backgroundAudio = nullptr;
+    Gdiplus::Bitmap* m_lightingPictures[3] = {};
+    Gdiplus::Bitmap* m_lightingBackground = nullptr;
+    // The profile picture, drawn 197 x 135 at its x, y.
+    CBitmap m_profilePicture;
+    CSize m_profilePictureSize;
+    CString m_profilePicturePath;
+    int m_profilePictureX = 0;
+    int m_profilePictureY = 0;
+    BOOL m_popupWasOpen = FALSE;  // the click that reached the dispatch closed the popup list
+    BOOL m_profileListMode = FALSE;
+    BOOL m_presetListMode = FALSE;
+    HWND m_dragStartButton = nullptr;
+    BOOL m_cursorOverride = FALSE;
+    HCURSOR m_overrideCursor = nullptr;
+    // The lighting a full refresh sends 200 ms after the audio state.
+    int m_keptLedState = 0;
+    int m_keptLedColor = 0;
+    BOOL m_warningShown = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -7,6 +7,9 @@
 #define IDD_MACRO_NAME_MENU  138  // the drop-down popup's constructor template
 #define IDD_MACRO_NAME_POPUP 141  // the drop-down popup's window: a popup frame without caption or border
 
+// Icons.
+#define IDI_PAGE 128  // the page's big and small icon
+
 // Bitmaps.
 #define IDB_LIST_MARKER_DOWN   136
 #define IDB_LIST_MARKER_UP     137

@@ -2,12 +2,18 @@
 #include "public/ProgramMessages.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
+#include "setting/page/tests/TestStore.h"
 #include "setting/store/StoreFolders.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+BOOL OpenNothing(LPCWSTR)
+{
+    return TRUE;
+}
 
 class ExportsTest : public ::testing::Test
 {
@@ -23,6 +29,7 @@ protected:
         SetPreAndNextDev(nullptr, nullptr);
         DestroyWindow(m_host);
     }
+    CTestStore m_store{L"exports", OpenNothing};
     HWND m_host = nullptr;
 };
 

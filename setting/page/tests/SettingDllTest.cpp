@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -37,8 +39,22 @@ T Bind(HMODULE dll, const char* name)
     return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
+// The store the library finds in the user's application-data folder records the headset as plugged, so
+// the page starts without its no-device warning.
+void RecordHeadsetPlugged()
+{
+    WCHAR appData[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData)));
+    std::wstring folder = std::wstring(appData) + L"\\KALVOR QEV SYSTEM";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    folder += L"\\VELMARO PRO";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Setting", L"Plug", L"1", (folder + L"\\config.ini").c_str()));
+}
+
 HWND MakeHost()
 {
+    RecordHeadsetPlugged();
     return CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 500, 400, nullptr,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
