@@ -22,7 +22,7 @@ constexpr DWORD kMonitorSettleMs = 2000;  // after monitoring opened, the librar
 constexpr DWORD kShutdownMs = 1000;       // lets the settings windows and the tray close first
 constexpr DWORD kApplyPauseMs = 50;
 
-constexpr WCHAR kMouseKey[] = L"Control Panel\\Mouse";
+constexpr WCHAR kMouseKey[] = L"HKEY_CURRENT_USER\\Control Panel\\Mouse";
 constexpr WCHAR kUsbLibrary[] = L"Quessa.dll";
 
 // The four settings windows that are closed by every notice to the settings page.
@@ -94,8 +94,6 @@ CPelkohidDlg::CPelkohidDlg()
 
 CPelkohidDlg::~CPelkohidDlg()
 {
-    if (m_RegKey)
-        RegCloseKey(m_RegKey);
     if (m_hReplyEvent)
         CloseHandle(m_hReplyEvent);
     delete[] m_pPropValue;
@@ -142,9 +140,7 @@ int CPelkohidDlg::OnCreate(LPCREATESTRUCT create)
     GetDataFolder();
     CreateDefaultFiles();
     BindUsbLibrary();
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kMouseKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_RegKey, nullptr)
-        != ERROR_SUCCESS)
-        m_RegKey = nullptr;
+    m_RegKey.Open(kMouseKey, KEY_ALL_ACCESS);
     m_uDevSyncMsg = RegisterWindowMessageW(MESSAGE_NAME_DEV_SYNC);
     SetWindowText(TITLE_HID_SERVICE);
     ReloadProfile(-1);

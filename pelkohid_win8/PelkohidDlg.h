@@ -5,6 +5,7 @@
 
 #include "classlib/Wnd.h"
 #include "pelkohid_win8/LightingReports.h"
+#include "pelkohid_win8/RegKeyPath.h"
 #include "pelkohid_win8/ServiceRecords.h"
 #include "pelkohid_win8/VendorReports.h"
 
@@ -165,7 +166,7 @@ public:
     _SettingBlock m_Live;
     int m_nSavedProfile = -1;
     int m_nMacroButton = -1;
-    HKEY m_RegKey = nullptr;
+    CRegKeyPath m_RegKey;  // the mouse settings key, open from start-up on
     UINT m_uDevSyncMsg = 0;
     _SettingBlock m_Edit;
     BYTE* m_pPropValue = nullptr;
