@@ -7,6 +7,7 @@
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
+#include "pelkohid_win8/UsbLibrary.h"
 #include "public/ProgramMessages.h"
 
 #include <commctrl.h>
@@ -33,32 +34,11 @@ constexpr LPCWSTR kDialogsClosedByNotices[] = {
     TITLE_MANAGE_PROFILE,
 };
 
-// The USB access library's exports, bound by name for the reader threads; the handlers call none.
-typedef BOOL(__cdecl* PFN_INIT_USB)();
-typedef HANDLE(__cdecl* PFN_OPEN_USB)(DWORD vendorId, DWORD productId, DWORD index);
-typedef void(__cdecl* PFN_CLOSE_USB)(HANDLE handle);
-typedef BOOL(__cdecl* PFN_WRITE_USB)(HANDLE handle, const BYTE* bytes, DWORD length);
-typedef BOOL(__cdecl* PFN_READ_USB)(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* overlapped,
-                                    DWORD timeoutMs);
-typedef BOOL(__cdecl* PFN_SET_FEATURE)(HANDLE handle, const BYTE* bytes, DWORD length);
-typedef BOOL(__cdecl* PFN_GET_FEATURE)(HANDLE handle, BYTE* buffer, DWORD length);
-
-struct UsbLibrary
-{
-    PFN_OPEN_USB openUsb = nullptr;
-    PFN_WRITE_USB writeUsb = nullptr;
-    PFN_READ_USB readUsb = nullptr;
-    PFN_SET_FEATURE setFeature = nullptr;
-    PFN_GET_FEATURE getFeature = nullptr;
-    PFN_CLOSE_USB closeUsb = nullptr;
-    PFN_INIT_USB initUsb = nullptr;
-};
-
-UsbLibrary g_Usb;
-
 const CLSID kShellApplication = {0x13709620, 0xC279, 0x11CE, {0xA4, 0x9E, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 }  // namespace
+
+UsbLibrary g_Usb;
 
 BEGIN_MESSAGE_MAP(CPelkohidDlg, CWnd)
 ON_WM_CREATE()
@@ -81,6 +61,7 @@ ON_MESSAGE(WM_KALVOR_SET_MONITOR_LEVEL, OnSetMonitorLevel)
 ON_MESSAGE(WM_KALVOR_SET_MONITOR_MUTE, OnSetMonitorMute)
 ON_MESSAGE(WM_KALVOR_QUERY_AUDIO_STATE, OnQueryAudioState)
 ON_MESSAGE(WM_KALVOR_SET_LIGHTING, OnSetLighting)
+ON_MESSAGE(WM_KALVOR_INPUT_REPORT, OnInputReport)
 END_MESSAGE_MAP()
 
 CPelkohidDlg::CPelkohidDlg()
@@ -164,6 +145,7 @@ int CPelkohidDlg::OnCreate(LPCREATESTRUCT create)
 
 void CPelkohidDlg::OnDestroy()
 {
+    StopReportThreads();
     PostToSettingsWindows(WM_CLOSE, 0, 0);
     PostToWindowTitled(TITLE_TRAY, WM_CLOSE);
     Pause(kShutdownMs);

@@ -15,10 +15,21 @@
 
 // Bytes of each property value buffer.
 constexpr int PROPERTY_BUFFER_BYTES = 1024;
+// The report reader's buffer, and the feature report the poll thread reads (byte 0 the report id).
+constexpr int INPUT_REPORT_BYTES = 900;
+constexpr int FEATURE_REPORT_BYTES = 8;
 
 // Called by the HID library's data callback (its own thread): hands a version reply to a waiting
 // firmware query.
 void HandOverVersionReply(const BYTE* buffer, DWORD length);
+
+// The report threads, each given the service window; they return 0. The reader posts each input
+// report as WM_KALVOR_INPUT_REPORT and waits until the window has taken it; the poll thread reads the
+// feature report whenever the window's request flag is set and posts WM_KALVOR_EQ_CHANGED.
+DWORD WINAPI ReportReaderThread(LPVOID window);
+DWORD WINAPI FeaturePollThread(LPVOID window);
+// TRUE while a report thread runs (each clears it when it ends).
+bool ReportThreadRunning();
 
 class CPelkohidDlg : public CWnd
 {
@@ -97,6 +108,14 @@ public:
     int SetLighting(int mode, DWORD colour);
     int ApplyProfileLighting();
 
+    // The input-report reader and the feature poll thread over the USB access library: one handle of
+    // OpenUSB (the headset's ids, index 0) serves both. FALSE when they run already, the library lacks
+    // a call or the device does not open. Start-up starts neither; OnDestroy stops them.
+    BOOL StartReportThreads();
+    // Ends both threads within a bound: the stop flag, the hand-over event, the handle closed (so a
+    // waiting read returns), an open feature failure box ended; nothing when they do not run.
+    void StopReportThreads();
+
 private:
     // Start-up and shut-down.
     int OnCreate(LPCREATESTRUCT create);
@@ -141,6 +160,7 @@ private:
     LRESULT OnSetMonitorMute(WPARAM wParam, LPARAM lParam);
     LRESULT OnQueryAudioState(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetLighting(WPARAM wParam, LPARAM lParam);
+    LRESULT OnInputReport(WPARAM wParam, LPARAM lParam);
     // TRUE when the message is answered 1 without the default processing.
     bool OnDevSync(WPARAM code, LPARAM value);
     // SelectProfile, then SetCurrentProfile, of one profile number.
@@ -172,12 +192,22 @@ public:
     BYTE* m_pPropValue = nullptr;
     BYTE* m_pPropExtra = nullptr;
     HDEVNOTIFY m_hDevNotify = nullptr;
+    // Shared with the feature poll thread: a request flag set asks for one feature read, which fills
+    // the buffer first and then clears the flag.
+    BYTE m_FeatureReport[FEATURE_REPORT_BYTES] = {};
+    volatile LONG m_lFeatureRequest = 0;
+    // The last input report the reader handed over, and its length.
+    BYTE m_InputReport[INPUT_REPORT_BYTES] = {};
+    DWORD m_dwInputReportLength = 0;
 
 private:
     std::list<_DEVICE_STATE> m_Devices;
     bool m_bEditLoaded = false;  // nothing fills m_Edit, so commits are ignored until something does
     bool m_bComInitialised = false;
     HMODULE m_hUsbLibrary = nullptr;
+    HANDLE m_hReaderThread = nullptr;
+    HANDLE m_hPollThread = nullptr;
+    DWORD m_dwPollThreadId = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -16,7 +16,6 @@ namespace {
 constexpr LPCSTR kComponents[] = {"tramblex", "zembrol", "quessa", "nimbrel"};
 
 std::wstring g_folder;
-bool g_standInsStarted = false;  // the window has run once, so the stand-ins poll their commands
 
 // Set before anything of the service runs: the pause scale is read once, the folder at first use.
 class StandInEnvironment : public ::testing::Environment
@@ -48,16 +47,14 @@ std::wstring WindowTest::Folder()
 void WindowTest::SetUp()
 {
     wintest::CleanSystemState();
-    if (g_standInsStarted) {
-        Command("tramblex", "reset");
-        Command("zembrol", "reset");
-    }
+    Command("tramblex", "reset");
+    Command("zembrol", "reset");
+    Command("quessa", "reset");
     for (LPCSTR component : kComponents)
         m_logStart[component] = standin::ReadLog(g_folder, component).size();
     m_peers = new service_test::PeerWindows;
     m_dlg = new CPelkohidDlg;
     ASSERT_TRUE(m_dlg->Create());
-    g_standInsStarted = true;
 }
 
 void WindowTest::TearDown()
@@ -77,7 +74,8 @@ void WindowTest::TearDown()
 void WindowTest::Command(LPCSTR component, const std::string& lines)
 {
     ASSERT_TRUE(standin::WriteCommand(g_folder, component, lines));
-    if (g_standInsStarted) {
+    // A stand-in that has logged a call polls its commands; the others take them at their first call.
+    if (!standin::ReadLog(g_folder, component).empty()) {
         ASSERT_TRUE(wintest::WaitFor([&] { return standin::CommandsTaken(g_folder, component); }));
     }
 }

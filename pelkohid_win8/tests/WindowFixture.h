@@ -21,7 +21,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Writes the commands and waits until the stand-in has taken them (once it has started).
+    // Writes the commands and, once the stand-in has started, waits until it has taken them.
     void Command(LPCSTR component, const std::string& lines);
     // The component's log lines written during this test, those starting with prefix when given.
     std::vector<std::string> Log(LPCSTR component, const std::string& prefix = std::string()) const;
