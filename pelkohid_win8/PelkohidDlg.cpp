@@ -8,6 +8,8 @@
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
 #include "pelkohid_win8/UsbLibrary.h"
+#include "pelkohid_win8/VistaAudioControl.h"
+#include "pelkohid_win8/WTMixer.h"
 #include "public/ProgramMessages.h"
 
 #include <commctrl.h>

@@ -12,6 +12,10 @@
 #include <shldisp.h>
 
 #include <list>
+#include <memory>
+
+class CWTMixer;
+class CVistaAudioControl;
 
 // Bytes of each property value buffer.
 constexpr int PROPERTY_BUFFER_BYTES = 1024;
@@ -30,6 +34,10 @@ DWORD WINAPI ReportReaderThread(LPVOID window);
 DWORD WINAPI FeaturePollThread(LPVOID window);
 // TRUE while a report thread runs (each clears it when it ends).
 bool ReportThreadRunning();
+
+// The system generation of a version: NT 5.0 → 3, other NT 5 → 4, NT above 5 → 5; Windows 9x 4.x
+// below 4.90 → 1, from 4.90 → 2; anything else 0.
+int SystemGenerationOf(DWORD platformId, DWORD major, DWORD minor);
 
 class CPelkohidDlg : public CWnd
 {
@@ -112,6 +120,11 @@ public:
     // OpenUSB (the headset's ids, index 0) serves both. FALSE when they run already, the library lacks
     // a call or the device does not open. Start-up starts neither; OnDestroy stops them.
     BOOL StartReportThreads();
+    // The speaker's mute: through the endpoint volume from generation 5, else the mixer (0 when it
+    // cannot be read); no message asks for it. Both objects are made at the first call and kept.
+    int GetSystemMute();
+    int GetSystemGeneration();
+
     // Ends both threads within a bound: the stop flag, the hand-over event, the handle closed (so a
     // waiting read returns), an open feature failure box ended; nothing when they do not run.
     void StopReportThreads();
@@ -208,6 +221,8 @@ private:
     HANDLE m_hReaderThread = nullptr;
     HANDLE m_hPollThread = nullptr;
     DWORD m_dwPollThreadId = 0;
+    std::unique_ptr<CWTMixer> m_pMixer;
+    std::unique_ptr<CVistaAudioControl> m_pVistaAudio;
 
     DECLARE_MESSAGE_MAP()
 };

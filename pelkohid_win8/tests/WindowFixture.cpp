@@ -8,6 +8,7 @@
 #include "tools/wintest/WinTest.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace window_test {
 
@@ -17,12 +18,26 @@ constexpr LPCSTR kComponents[] = {"tramblex", "zembrol", "quessa", "nimbrel"};
 
 std::wstring g_folder;
 
-// Set before anything of the service runs: the pause scale is read once, the folder at first use.
+constexpr WCHAR kWineDriversKey[] = L"Software\\Wine\\Drivers";
+
+// Set before anything of the service runs: the pause scale is read once, the folder at first use, and
+// Wine's audio driver choice when the process first touches audio (none: no mixer device, no default
+// endpoint, as on a machine without a sound card).
 class StandInEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
+        HKEY drivers = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kWineDriversKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &drivers,
+                            nullptr)
+            == ERROR_SUCCESS) {
+            DWORD size = sizeof(m_audio);
+            m_hadAudio = RegQueryValueExW(drivers, L"Audio", nullptr, nullptr, reinterpret_cast<BYTE*>(m_audio), &size)
+                == ERROR_SUCCESS;
+            RegSetValueExW(drivers, L"Audio", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(WCHAR));
+            RegCloseKey(drivers);
+        }
         wintest::CleanSystemState();
         g_folder = standin::UseFreshFolder();
         SetEnvironmentVariableW(PAUSE_SCALE_VARIABLE, L"1");
@@ -32,7 +47,20 @@ public:
     {
         wintest::CleanSystemState();
         wintest::RemoveTree(g_folder);
+        HKEY drivers = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kWineDriversKey, 0, KEY_ALL_ACCESS, &drivers) == ERROR_SUCCESS) {
+            if (m_hadAudio)
+                RegSetValueExW(drivers, L"Audio", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_audio),
+                               static_cast<DWORD>((wcslen(m_audio) + 1) * sizeof(WCHAR)));
+            else
+                RegDeleteValueW(drivers, L"Audio");
+            RegCloseKey(drivers);
+        }
     }
+
+private:
+    bool m_hadAudio = false;
+    WCHAR m_audio[64] = {};
 };
 
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new StandInEnvironment);
