@@ -60,6 +60,14 @@ BOOL CRegKeyPath::SplitPath(LPCWSTR path)
     return TRUE;
 }
 
+BOOL CRegKeyPath::CreateSplitKey(REGSAM access)
+{
+    if (RegCreateKeyExW(m_hRoot, m_szSubKey, 0, nullptr, 0, access, nullptr, &m_hKey, nullptr) == ERROR_SUCCESS)
+        return TRUE;
+    m_hKey = nullptr;
+    return FALSE;
+}
+
 BOOL CRegKeyPath::Open(LPCWSTR path, REGSAM access)
 {
     Close();
@@ -68,21 +76,13 @@ BOOL CRegKeyPath::Open(LPCWSTR path, REGSAM access)
     if (RegOpenKeyExW(m_hRoot, m_szSubKey, 0, access, &m_hKey) == ERROR_SUCCESS)
         return TRUE;
     m_hKey = nullptr;
-    if (RegCreateKeyExW(m_hRoot, m_szSubKey, 0, nullptr, 0, access, nullptr, &m_hKey, nullptr) == ERROR_SUCCESS)
-        return TRUE;
-    m_hKey = nullptr;
-    return FALSE;
+    return CreateSplitKey(access);
 }
 
 BOOL CRegKeyPath::Create(LPCWSTR path)
 {
     Close();
-    if (!SplitPath(path))
-        return FALSE;
-    if (RegCreateKeyExW(m_hRoot, m_szSubKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hKey, nullptr) == ERROR_SUCCESS)
-        return TRUE;
-    m_hKey = nullptr;
-    return FALSE;
+    return SplitPath(path) && CreateSplitKey(KEY_ALL_ACCESS);
 }
 
 BOOL CRegKeyPath::Delete(LPCWSTR path)

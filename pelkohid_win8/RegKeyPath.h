@@ -55,6 +55,8 @@ public:
     DWORD GetBinary(LPCWSTR name, void* buffer, DWORD bufferBytes);
 
 private:
+    // Creates (or opens) the key of the last split path into m_hKey.
+    BOOL CreateSplitKey(REGSAM access);
     BOOL SetText(LPCWSTR name, DWORD type, LPCWSTR text);
 
     HKEY m_hKey = nullptr;

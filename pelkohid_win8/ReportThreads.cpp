@@ -41,13 +41,6 @@ LONG LoadValue(volatile LONG& value)
     return InterlockedCompareExchange(&value, 0, 0);
 }
 
-// The worker's waits: scaled like every pause of the service, never below 1 ms, so a loop cannot spin.
-void WorkerPause(DWORD ms)
-{
-    const DWORD scaled = static_cast<DWORD>(static_cast<ULONGLONG>(ms) * PauseScalePercent() / 100);
-    Sleep(scaled ? scaled : 1);
-}
-
 void ClearRunning()
 {
     g_bRunning.store(0);
@@ -85,7 +78,7 @@ DWORD WINAPI ReportReaderThread(LPVOID window)
             break;
         DWORD length = kReadRequestBytes;
         if (!g_Usb.readUsb(handle, g_ReaderBuffer, &length, &overlapped, INFINITE)) {
-            WorkerPause(kReadRetryMs);
+            PauseAtLeastOneMs(kReadRetryMs);
             continue;
         }
         const LONG counter = InterlockedIncrement(&g_lReportCounter) - 1;
@@ -115,7 +108,7 @@ DWORD WINAPI FeaturePollThread(LPVOID window)
     }
     CPelkohidDlg* dlg = static_cast<CPelkohidDlg*>(window);
     while (!LoadValue(g_lStop)) {
-        WorkerPause(kPollMs);
+        PauseAtLeastOneMs(kPollMs);
         if (!LoadValue(dlg->m_lFeatureRequest))
             continue;
         BYTE buffer[FEATURE_REPORT_BYTES] = {};
