@@ -295,6 +295,23 @@ TEST_F(VistaAudioControlTest, ComIsUninitialisedOnlyWhenTheRoundInitialisedIt)
 // default endpoint is not found.
 TEST(WineEndpointTest, WithoutAnAudioDriverTheOperationsFail)
 {
+    bool checked = false;
+    std::thread thread([&] {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        IMMDeviceEnumerator* enumerator = nullptr;
+        ASSERT_EQ(S_OK,
+                  CoCreateInstance(CLSID_KalvorDeviceEnumerator, nullptr, CLSCTX_INPROC_SERVER,
+                                   __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator)));
+        IMMDevice* device = nullptr;
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device));
+        if (device)
+            device->Release();
+        enumerator->Release();
+        CoUninitialize();
+        checked = true;
+    });
+    thread.join();
+    EXPECT_TRUE(checked);
     CVistaAudioControl control;
     BOOL mute = FALSE;
     EXPECT_EQ(-1, control.GetMute(&mute));
