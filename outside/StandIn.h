@@ -100,10 +100,12 @@
 // record (unused), time-out ms or INFINITE) waits for queued input, and returns FALSE at once after
 // CloseUSB; GetFeature (handle, buffer with the report id in byte 0, length). C calling convention.
 // Commands: input <byte ...> (queued for ReadUSB), feature <byte ...> (GetFeature's answer after the
-//           report id), fail <open|read|getfeature> <0|1>. Nothing persists.
+//           report id), fail <open|read|getfeature> <0|1>, reset (no queued input, the default answer,
+//           no failure: for tests that keep the library loaded). Nothing persists.
 // Log lines: init | open vid=<v> pid=<p> index=<n> result=<handle> | close handle=<h>
 //   write handle=<h> len=<decimal> result=<r> bytes=<bytes> | setfeature (same fields)
 //   read handle=<h> len=<decimal> result=<r> bytes=<bytes> | getfeature (same fields)
+//   wait handle=<h> timeout=<ms>   (ReadUSB on the open device is about to wait for input)
 //
 // ---- vortig (Vortig.dll, keyboard hook) ----
 // installhook posts every key event of a low-level keyboard hook (and of the command "key") as

@@ -19,7 +19,22 @@ DWORD PauseScalePercent()
     return percent;
 }
 
+namespace {
+
+DWORD ScaledMs(DWORD ms)
+{
+    return static_cast<DWORD>(static_cast<ULONGLONG>(ms) * PauseScalePercent() / 100);
+}
+
+}  // namespace
+
 void Pause(DWORD ms)
 {
-    Sleep(static_cast<DWORD>(static_cast<ULONGLONG>(ms) * PauseScalePercent() / 100));
+    Sleep(ScaledMs(ms));
+}
+
+void PauseAtLeastOneMs(DWORD ms)
+{
+    const DWORD scaled = ScaledMs(ms);
+    Sleep(scaled ? scaled : 1);
 }

@@ -9,6 +9,8 @@ constexpr WCHAR PAUSE_SCALE_VARIABLE[] = L"KALVOR_PAUSE_PERCENT";
 
 // Blocks the calling thread for ms milliseconds, scaled.
 void Pause(DWORD ms);
+// The same, but never shorter than 1 ms: for the waits of polling loops, which must not spin.
+void PauseAtLeastOneMs(DWORD ms);
 
 // The scale in percent, as read at the first call.
 DWORD PauseScalePercent();

@@ -7,6 +7,9 @@
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
+#include "pelkohid_win8/UsbLibrary.h"
+#include "pelkohid_win8/VistaAudioControl.h"
+#include "pelkohid_win8/WTMixer.h"
 #include "public/ProgramMessages.h"
 
 #include <commctrl.h>
@@ -22,7 +25,7 @@ constexpr DWORD kMonitorSettleMs = 2000;  // after monitoring opened, the librar
 constexpr DWORD kShutdownMs = 1000;       // lets the settings windows and the tray close first
 constexpr DWORD kApplyPauseMs = 50;
 
-constexpr WCHAR kMouseKey[] = L"Control Panel\\Mouse";
+constexpr WCHAR kMouseKey[] = L"HKEY_CURRENT_USER\\Control Panel\\Mouse";
 constexpr WCHAR kUsbLibrary[] = L"Quessa.dll";
 
 // The four settings windows that are closed by every notice to the settings page.
@@ -33,32 +36,11 @@ constexpr LPCWSTR kDialogsClosedByNotices[] = {
     TITLE_MANAGE_PROFILE,
 };
 
-// The USB access library's exports, bound by name for the reader threads; the handlers call none.
-typedef BOOL(__cdecl* PFN_INIT_USB)();
-typedef HANDLE(__cdecl* PFN_OPEN_USB)(DWORD vendorId, DWORD productId, DWORD index);
-typedef void(__cdecl* PFN_CLOSE_USB)(HANDLE handle);
-typedef BOOL(__cdecl* PFN_WRITE_USB)(HANDLE handle, const BYTE* bytes, DWORD length);
-typedef BOOL(__cdecl* PFN_READ_USB)(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* overlapped,
-                                    DWORD timeoutMs);
-typedef BOOL(__cdecl* PFN_SET_FEATURE)(HANDLE handle, const BYTE* bytes, DWORD length);
-typedef BOOL(__cdecl* PFN_GET_FEATURE)(HANDLE handle, BYTE* buffer, DWORD length);
-
-struct UsbLibrary
-{
-    PFN_OPEN_USB openUsb = nullptr;
-    PFN_WRITE_USB writeUsb = nullptr;
-    PFN_READ_USB readUsb = nullptr;
-    PFN_SET_FEATURE setFeature = nullptr;
-    PFN_GET_FEATURE getFeature = nullptr;
-    PFN_CLOSE_USB closeUsb = nullptr;
-    PFN_INIT_USB initUsb = nullptr;
-};
-
-UsbLibrary g_Usb;
-
 const CLSID kShellApplication = {0x13709620, 0xC279, 0x11CE, {0xA4, 0x9E, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 }  // namespace
+
+UsbLibrary g_Usb;
 
 BEGIN_MESSAGE_MAP(CPelkohidDlg, CWnd)
 ON_WM_CREATE()
@@ -81,6 +63,7 @@ ON_MESSAGE(WM_KALVOR_SET_MONITOR_LEVEL, OnSetMonitorLevel)
 ON_MESSAGE(WM_KALVOR_SET_MONITOR_MUTE, OnSetMonitorMute)
 ON_MESSAGE(WM_KALVOR_QUERY_AUDIO_STATE, OnQueryAudioState)
 ON_MESSAGE(WM_KALVOR_SET_LIGHTING, OnSetLighting)
+ON_MESSAGE(WM_KALVOR_INPUT_REPORT, OnInputReport)
 END_MESSAGE_MAP()
 
 CPelkohidDlg::CPelkohidDlg()
@@ -94,8 +77,6 @@ CPelkohidDlg::CPelkohidDlg()
 
 CPelkohidDlg::~CPelkohidDlg()
 {
-    if (m_RegKey)
-        RegCloseKey(m_RegKey);
     if (m_hReplyEvent)
         CloseHandle(m_hReplyEvent);
     delete[] m_pPropValue;
@@ -142,9 +123,7 @@ int CPelkohidDlg::OnCreate(LPCREATESTRUCT create)
     GetDataFolder();
     CreateDefaultFiles();
     BindUsbLibrary();
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kMouseKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_RegKey, nullptr)
-        != ERROR_SUCCESS)
-        m_RegKey = nullptr;
+    m_RegKey.Open(kMouseKey, KEY_ALL_ACCESS);
     m_uDevSyncMsg = RegisterWindowMessageW(MESSAGE_NAME_DEV_SYNC);
     SetWindowText(TITLE_HID_SERVICE);
     ReloadProfile(-1);
@@ -168,6 +147,7 @@ int CPelkohidDlg::OnCreate(LPCREATESTRUCT create)
 
 void CPelkohidDlg::OnDestroy()
 {
+    StopReportThreads();
     PostToSettingsWindows(WM_CLOSE, 0, 0);
     PostToWindowTitled(TITLE_TRAY, WM_CLOSE);
     Pause(kShutdownMs);

@@ -5,19 +5,39 @@
 
 #include "classlib/Wnd.h"
 #include "pelkohid_win8/LightingReports.h"
+#include "pelkohid_win8/RegKeyPath.h"
 #include "pelkohid_win8/ServiceRecords.h"
 #include "pelkohid_win8/VendorReports.h"
 
 #include <shldisp.h>
 
 #include <list>
+#include <memory>
+
+class CWTMixer;
+class CVistaAudioControl;
 
 // Bytes of each property value buffer.
 constexpr int PROPERTY_BUFFER_BYTES = 1024;
+// The report reader's buffer, and the feature report the poll thread reads (byte 0 the report id).
+constexpr int INPUT_REPORT_BYTES = 900;
+constexpr int FEATURE_REPORT_BYTES = 8;
 
 // Called by the HID library's data callback (its own thread): hands a version reply to a waiting
 // firmware query.
 void HandOverVersionReply(const BYTE* buffer, DWORD length);
+
+// The report threads, each given the service window; they return 0. The reader posts each input
+// report as WM_KALVOR_INPUT_REPORT and waits until the window has taken it; the poll thread reads the
+// feature report whenever the window's request flag is set and posts WM_KALVOR_EQ_CHANGED.
+DWORD WINAPI ReportReaderThread(LPVOID window);
+DWORD WINAPI FeaturePollThread(LPVOID window);
+// TRUE while a report thread runs (each clears it when it ends).
+bool ReportThreadRunning();
+
+// The system generation of a version: NT 5.0 → 3, other NT 5 → 4, NT above 5 → 5; Windows 9x 4.x
+// below 4.90 → 1, from 4.90 → 2; anything else 0.
+int SystemGenerationOf(DWORD platformId, DWORD major, DWORD minor);
 
 class CPelkohidDlg : public CWnd
 {
@@ -96,6 +116,19 @@ public:
     int SetLighting(int mode, DWORD colour);
     int ApplyProfileLighting();
 
+    // The input-report reader and the feature poll thread over the USB access library: one handle of
+    // OpenUSB (the headset's ids, index 0) serves both. FALSE when they run already, the library lacks
+    // a call or the device does not open. Start-up starts neither; OnDestroy stops them.
+    BOOL StartReportThreads();
+    // The speaker's mute: through the endpoint volume from generation 5, else the mixer (0 when it
+    // cannot be read); no message asks for it. Both objects are made at the first call and kept.
+    int GetSystemMute();
+    int GetSystemGeneration();
+
+    // Ends both threads within a bound: the stop flag, the hand-over event, the handle closed (so a
+    // waiting read returns), an open feature failure box ended; nothing when they do not run.
+    void StopReportThreads();
+
 private:
     // Start-up and shut-down.
     int OnCreate(LPCREATESTRUCT create);
@@ -140,6 +173,7 @@ private:
     LRESULT OnSetMonitorMute(WPARAM wParam, LPARAM lParam);
     LRESULT OnQueryAudioState(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetLighting(WPARAM wParam, LPARAM lParam);
+    LRESULT OnInputReport(WPARAM wParam, LPARAM lParam);
     // TRUE when the message is answered 1 without the default processing.
     bool OnDevSync(WPARAM code, LPARAM value);
     // SelectProfile, then SetCurrentProfile, of one profile number.
@@ -165,18 +199,30 @@ public:
     _SettingBlock m_Live;
     int m_nSavedProfile = -1;
     int m_nMacroButton = -1;
-    HKEY m_RegKey = nullptr;
+    CRegKeyPath m_RegKey;  // the mouse settings key, open from start-up on
     UINT m_uDevSyncMsg = 0;
     _SettingBlock m_Edit;
     BYTE* m_pPropValue = nullptr;
     BYTE* m_pPropExtra = nullptr;
     HDEVNOTIFY m_hDevNotify = nullptr;
+    // Shared with the feature poll thread: a request flag set asks for one feature read, which fills
+    // the buffer first and then clears the flag.
+    BYTE m_FeatureReport[FEATURE_REPORT_BYTES] = {};
+    volatile LONG m_lFeatureRequest = 0;
+    // The last input report the reader handed over, and its length.
+    BYTE m_InputReport[INPUT_REPORT_BYTES] = {};
+    DWORD m_dwInputReportLength = 0;
 
 private:
     std::list<_DEVICE_STATE> m_Devices;
     bool m_bEditLoaded = false;  // nothing fills m_Edit, so commits are ignored until something does
     bool m_bComInitialised = false;
     HMODULE m_hUsbLibrary = nullptr;
+    HANDLE m_hReaderThread = nullptr;
+    HANDLE m_hPollThread = nullptr;
+    DWORD m_dwPollThreadId = 0;
+    std::unique_ptr<CWTMixer> m_pMixer;
+    std::unique_ptr<CVistaAudioControl> m_pVistaAudio;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -6,6 +6,7 @@
 
 constexpr UINT WM_KALVOR_DRIVER_CHANGED = 0x0464;  // posted by the driver-change callback
 constexpr UINT WM_KALVOR_EQ_CHANGED = 0x0465;
+constexpr UINT WM_KALVOR_INPUT_REPORT = 0x0466;   // the report reader: a report waits for the window
 constexpr UINT WM_KALVOR_HID_EVENT = 0x0502;      // the HID library: wParam 1, lParam a _DEVICE_STATE
 constexpr UINT WM_KALVOR_RESERVED_0504 = 0x0504;  // answered 0
 constexpr UINT WM_KALVOR_COMMIT_PROFILE = 0x0672;

@@ -53,6 +53,14 @@ bool RunCommand(const std::string& line)
         SetEvent(lib.inputReady);
         return true;
     }
+    if (words.size() == 1 && words[0] == "reset") {
+        lib.input.clear();
+        lib.feature = {0x07};
+        lib.fails.Clear();
+        if (lib.open)
+            ResetEvent(lib.inputReady);
+        return true;
+    }
     if (words.size() >= 2 && words[0] == "feature" && ParseBytes(words, 1, &bytes)) {
         lib.feature = bytes;
         return true;
@@ -156,6 +164,7 @@ BOOL __cdecl ReadUSB(HANDLE handle, BYTE* buffer, DWORD* length, OVERLAPPED* /*o
             lib.channel.Log("read handle=" + HandleHex(handle) + " len=0 result=0 bytes=");
             return FALSE;
         }
+        lib.channel.Log("wait handle=" + HandleHex(handle) + " timeout=" + Hex(timeoutMs));
     }
     WaitForSingleObject(lib.inputReady, timeoutMs);
     CLock lock;
