@@ -172,6 +172,8 @@ TEST_F(LauncherProcessTest, SecondLauncherEndsAtOnce)
     ASSERT_NE(Start(), nullptr);
     HWND first = wintest::WaitForWindow(kTitle, 10000);
     ASSERT_NE(first, nullptr);
+    // The window has its title before it is shown; count once it is.
+    ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(first) != FALSE; }));
     wintest::CChildProcess* second = Start();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->WaitForExit(10000));
