@@ -50,6 +50,9 @@ constexpr UINT WM_KALVOR_DEVICE_CHANGED = 21505;    // service to launcher (lPar
 // lParam event flags with 0x80 marking a release.
 constexpr UINT WM_USER_HOOK_KEY = 0x40A;
 
+// Posted by the page's sliders to the page: wParam the slider's new value, lParam its control id.
+constexpr UINT WM_USER_SLIDER_MOVED = 0x446;
+
 // Items of WM_KALVOR_AUDIO_STATE.
 enum AudioStateItem
 {
