@@ -64,9 +64,7 @@ END_MESSAGE_MAP()
 
 CPngHSliderBar::~CPngHSliderBar()
 {
-    Release(m_thumbImage);
-    Release(m_secondImage);
-    Release(m_hoverImage);
+    ReleaseThumbs();
 }
 
 BOOL CPngHSliderBar::Create(const RECT& rect, CWnd* parent, UINT id)
@@ -91,12 +89,7 @@ void CPngHSliderBar::SetBitmaps(CBitmap& first, CBitmap& second, int x, int y, i
 
 void CPngHSliderBar::SetPngImages(LPCWSTR thumbFile, LPCWSTR secondFile, LPCWSTR hoverFile, BYTE vertical)
 {
-    m_thumb.DeleteObject();
-    m_second.DeleteObject();
-    m_hover.DeleteObject();
-    Release(m_thumbImage);
-    Release(m_secondImage);
-    Release(m_hoverImage);
+    ReleaseThumbs();
     CSize thumbSize(0, 0), unused;
     LoadGdiForm(thumbFile, m_thumb, thumbSize);
     LoadGdiForm(secondFile, m_second, unused);
@@ -225,23 +218,23 @@ void CPngHSliderBar::OnPaint()
     ::DeleteDC(memory);
 }
 
-void CPngHSliderBar::ReleasePictures()
+void CPngHSliderBar::ReleaseThumbs()
 {
-    m_railBackground.DeleteObject();
-    m_railFill.DeleteObject();
     m_thumb.DeleteObject();
     m_second.DeleteObject();
     m_hover.DeleteObject();
-    // The GDI+ forms go with the window too: the module's GDI+ may end before the object does.
     Release(m_thumbImage);
     Release(m_secondImage);
     Release(m_hoverImage);
 }
 
+// The GDI+ forms go with the window too: the module's GDI+ may end before the object does.
 void CPngHSliderBar::OnDestroy()
 {
     CWnd::OnDestroy();
-    ReleasePictures();
+    m_railBackground.DeleteObject();
+    m_railFill.DeleteObject();
+    ReleaseThumbs();
 }
 
 void CPngHSliderBar::OnEnable(BOOL enable)

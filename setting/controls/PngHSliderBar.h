@@ -40,7 +40,7 @@ private:
     int ValueAt(CPoint point) const;
     void UpdateThumbHover(CPoint point);
     void Report(int value) const;
-    void ReleasePictures();
+    void ReleaseThumbs();
 
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
