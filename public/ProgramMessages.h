@@ -46,12 +46,12 @@ constexpr UINT WM_KALVOR_SET_LIGHTING = 10240;      // wParam lighting state, lP
 constexpr UINT WM_KALVOR_DEVICE_SWITCH = 21504;     // page to launcher: lParam negative previous, else next
 constexpr UINT WM_KALVOR_DEVICE_CHANGED = 21505;    // service to launcher (lParam 1) and tray (lParam 0)
 
-// Posted by the page's sliders to their parent: wParam the new position, lParam the control id.
-constexpr UINT WM_USER_SLIDER_MOVED = 0x446;
-
 // Sent by the outside hook library to the window it was installed for: wParam virtual key,
 // lParam event flags with 0x80 marking a release.
 constexpr UINT WM_USER_HOOK_KEY = 0x40A;
+
+// Posted by the page's sliders to the page: wParam the slider's new value, lParam its control id.
+constexpr UINT WM_USER_SLIDER_MOVED = 0x446;
 
 // Items of WM_KALVOR_AUDIO_STATE.
 enum AudioStateItem
