@@ -16,12 +16,7 @@ NTSTATUS CUac1CaptureEngine::SelectAlternateSetting(UCHAR setting, CyclicClient*
     NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, true,
                                                    client ? client->Format.Format.nSamplesPerSec : 0, m_interfaceCopy,
                                                    &m_dataPipeIndex, &rateStatus);
-    if (setting == 0) {
-        ReleaseIo();
-    } else if (NT_SUCCESS(status) && !m_holdsIo && usb) {
-        usb->IncrementIoCount();
-        m_holdsIo = true;
-    }
+    HoldIoForSetting(usb, setting, status);
     return NT_SUCCESS(status) ? rateStatus : status;
 }
 

@@ -14,7 +14,7 @@ public:
     NTSTATUS OnTransferComplete(PDEVICE_OBJECT deviceObject, PIRP irp, CyclicTransfer* transfer) override;
 
     // Moves the packets of a completed transfer into the ring and hands whole frames to the client.
-    void CopyCaptureData(PURB urb, PUCHAR data);
+    virtual void CopyCaptureData(PURB urb, PUCHAR data);
 
 protected:
     // IN packets in fixed slots, empty until the device fills them; no notice goes to the client.

@@ -178,14 +178,18 @@ NTSTATUS CUac1RenderEngine::SelectAlternateSetting(UCHAR setting, CyclicClient* 
     NTSTATUS status = uac1::SelectStreamingSetting(usb, static_cast<UCHAR>(m_interfaceNumber), setting, false,
                                                    client ? client->Format.Format.nSamplesPerSec : 0, m_interfaceCopy,
                                                    &m_dataPipeIndex, nullptr);
-    // The I/O count is held once while a non-zero setting is in use.
+    HoldIoForSetting(usb, setting, status);
+    return status;
+}
+
+void CUac1RenderEngine::HoldIoForSetting(IUsbDevice* usb, UCHAR setting, NTSTATUS selectStatus)
+{
     if (setting == 0) {
         ReleaseIo();
-    } else if (NT_SUCCESS(status) && !m_holdsIo && usb) {
+    } else if (NT_SUCCESS(selectStatus) && !m_holdsIo && usb) {
         usb->IncrementIoCount();
         m_holdsIo = true;
     }
-    return status;
 }
 
 NTSTATUS CUac1RenderEngine::AllocateTransfers(CyclicClient* client, PULONG startFrame)
@@ -233,8 +237,10 @@ NTSTATUS CUac1RenderEngine::AllocateTransfers(CyclicClient* client, PULONG start
         m_ringBytes = dataBytes + format.nBlockAlign;
     const ULONG packets = packetsPerMs * milliseconds;
     status = SetUpTransferPool(kMaxTransfers, GET_ISO_URB_SIZE(packets), dataBytes);
-    if (NT_SUCCESS(status) && m_ringBytes && !m_ring.Allocate(NonPagedPool, m_ringBytes, kUac1RingTag))
+    if (NT_SUCCESS(status) && m_ringBytes && !m_ring.Allocate(NonPagedPool, m_ringBytes, m_ringTag))
         status = STATUS_INSUFFICIENT_RESOURCES;
+    if (NT_SUCCESS(status))
+        status = PrepareStream(client);
     if (NT_SUCCESS(status))
         status = SelectAlternateSetting(setting, client);
     if (!NT_SUCCESS(status)) {
@@ -308,22 +314,29 @@ NTSTATUS CUac1RenderEngine::QueuePacket()
 
 void CUac1RenderEngine::BuildTransfer(CyclicTransfer* transfer)
 {
+    BuildRenderTransfer(transfer, m_rate, 0xFFFFFFFF, true);
+}
+
+void CUac1RenderEngine::BuildRenderTransfer(CyclicTransfer* transfer, ULONG rate, ULONG maxFrames, bool clearBuffer)
+{
     const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
     const ULONG packets = m_packetsPerMs * m_transferLength;
     const ULONG packetsPerSecond = m_packetsPerMs * 1000;
     struct _URB_ISOCH_TRANSFER& iso = PrepareIsoRequest(transfer, packets, USBD_TRANSFER_DIRECTION_OUT);
     ULONG offset = 0;
     for (ULONG i = 0; i < packets; ++i) {
-        m_accumulator += m_rate - m_framesPerPacket * packetsPerSecond;
-        ULONG extra = m_accumulator / packetsPerSecond;
+        // The whole frames that rate has accumulated; a rate below the nominal one (feedback) gives fewer.
+        m_accumulator += rate;
+        const ULONG frames = m_accumulator / packetsPerSecond;
         m_accumulator %= packetsPerSecond;
         iso.IsoPacket[i].Offset = offset;
-        iso.IsoPacket[i].Length = (m_framesPerPacket + extra) * blockAlign;
+        iso.IsoPacket[i].Length = (frames < maxFrames ? frames : maxFrames) * blockAlign;
         offset += iso.IsoPacket[i].Length;
     }
     iso.TransferBufferLength = offset;
 
-    memset(transfer->Data, 0, offset);
+    if (clearBuffer)
+        memset(transfer->Data, 0, offset);
     CyclicNotice notice = {m_runningClient, 3, reinterpret_cast<ULONG_PTR>(transfer->Data), offset};
     if (m_runningClient)
         ExNotifyCallback(m_cyclicCallbackObject, &notice, nullptr);
@@ -391,7 +404,7 @@ void CUac1RenderEngine::FinishRunningTransfer(CyclicTransfer* transfer, NTSTATUS
 {
     PURB urb = transfer->Urb;
     const ULONG packets = urb->UrbIsochronousTransfer.NumberOfPackets;
-    for (ULONG i = 0; i < packets && USBD_SUCCESS(urb->UrbHeader.Status); ++i)
+    for (ULONG i = 0; m_inspectPacketStatuses && i < packets && USBD_SUCCESS(urb->UrbHeader.Status); ++i)
         if (USBD_ERROR(urb->UrbIsochronousTransfer.IsoPacket[i].Status))
             urb->UrbHeader.Status = urb->UrbIsochronousTransfer.IsoPacket[i].Status;
     bool failed = !NT_SUCCESS(irpStatus) || !USBD_SUCCESS(urb->UrbHeader.Status);

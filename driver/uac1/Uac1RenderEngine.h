@@ -63,8 +63,16 @@ protected:
     virtual void BuildTransfer(CyclicTransfer* transfer);
     // A transfer that ended while running and was not cancelled: the first failed packet becomes the URB's
     // status, the transfer goes back to its slot, and a failure wakes the worker, else one re-queue is asked for.
+    // Without m_inspectPacketStatuses only the IRP and URB statuses count.
     void FinishRunningTransfer(CyclicTransfer* transfer, NTSTATUS irpStatus);
     void ReleaseIo();
+    // Holds the I/O count once while a non-zero setting is in use, releases it with setting 0.
+    void HoldIoForSetting(IUsbDevice* usb, UCHAR setting, NTSTATUS selectStatus);
+    // Called by AllocateTransfers after the buffers are made and before the setting is selected.
+    virtual NTSTATUS PrepareStream(CyclicClient*) { return STATUS_SUCCESS; }
+    // One render transfer's packets at rate frames per second, none above maxFrames; clearBuffer zeroes the
+    // data before the client's data-wanted notice.
+    void BuildRenderTransfer(CyclicTransfer* transfer, ULONG rate, ULONG maxFrames, bool clearBuffer);
     // A free transfer for the next request when one may be queued: the device is there, the stream runs and the
     // data pipe is known. Otherwise why not: the device is gone, not ready, or no slot is free.
     NTSTATUS TakeTransferToQueue(IUsbDevice* usb, CyclicTransfer** transfer);
@@ -85,5 +93,7 @@ protected:
     ULONG m_writePosition = 0;
     LONG volatile m_requeueRequests = 0;
     bool m_holdsIo = false;
+    bool m_inspectPacketStatuses = true;
+    ULONG m_ringTag = kUac1RingTag;
     KSPIN_LOCK m_queueLock = 0;
 };
