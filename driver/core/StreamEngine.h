@@ -91,6 +91,7 @@ protected:
 typedef IStreamEngine* PSTREAMENGINE;
 
 // Endpoint types (pin kinds) the engine treats specially.
+inline constexpr ULONG EndpointTypeSpeakers = 1;
 inline constexpr ULONG EndpointTypeHeadphones = 2;
 inline constexpr ULONG EndpointTypeSpdif = 3;
 inline constexpr ULONG EndpointTypeHeadset = 14;
