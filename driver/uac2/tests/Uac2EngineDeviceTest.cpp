@@ -219,6 +219,29 @@ TEST_F(Uac2EngineTest, RenderPacketsStayWithinTheirSlotsAndTheEndpointsPacketSiz
     }
 }
 
+TEST_F(Uac2EngineTest, FeedbackErrorResetsThePipesWithoutReselecting)
+{
+    Build(Asynchronous(true, 48000), false, Format(2, 48000, 16));
+    ASSERT_EQ(STATUS_SUCCESS, Start(5, 4));
+    host::AdvanceTimeMs(20);
+    // A failed data packet is no transfer error: packet statuses are not looked at.
+    m_device->QueueIsoFault(host::fixture::kRenderEndpoint, {2, USBD_STATUS_ISO_NOT_ACCESSED_BY_HW, false});
+    host::AdvanceTimeMs(100);
+    EXPECT_EQ(0, m_usb->resets);
+    // A stalled feedback endpoint is: the worker resets the port and both pipes, the setting stays selected.
+    m_device->HaltEndpoint(host::fixture::kFeedbackEndpoint);
+    host::AdvanceTimeMs(400);
+    EXPECT_EQ(1, m_usb->resets);
+    EXPECT_EQ(1u, m_device->PipeResetCount(host::fixture::kRenderEndpoint));
+    EXPECT_EQ(1u, m_device->PipeResetCount(host::fixture::kFeedbackEndpoint));
+    EXPECT_EQ(1, m_device->AlternateSetting(host::fixture::kRenderInterface));
+    EXPECT_EQ(1, m_usb->ioCount);
+    m_device->ClearOutRecord(host::fixture::kRenderEndpoint);
+    host::AdvanceTimeMs(50);
+    EXPECT_GE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.size(), 40u * 8);
+    EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+}
+
 TEST_F(Uac2EngineTest, CaptureHandsOverEachTransfer)
 {
     host::AudioFixtureOptions options = Asynchronous(false, 48000);
