@@ -713,24 +713,31 @@ NTSTATUS CCyclicStreamEngine::AllocateTransferContext(ULONG slot)
 {
     if (slot >= kMaxTransfers || m_free[slot] || m_inUse[slot])
         return STATUS_INVALID_PARAMETER;
+    NTSTATUS status = MakeSlot(m_slots[slot], slot, m_urbBytes, m_dataBytes, kCyclicTag);
+    if (!NT_SUCCESS(status)) {
+        FreeTransfer(slot);
+        return status;
+    }
+    m_free[slot] = m_slots[slot].Record.Get();
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CCyclicStreamEngine::MakeSlot(TransferSlot& blocks, ULONG slot, ULONG urbBytes, ULONG dataBytes, ULONG tag)
+{
     IUsbDevice* usb = UsbDevice();
-    TransferSlot& blocks = m_slots[slot];
-    if (!blocks.Record.AllocateZeroed(NonPagedPool, 1, kCyclicTag))
+    if (!blocks.Record.AllocateZeroed(NonPagedPool, 1, tag))
         return STATUS_INSUFFICIENT_RESOURCES;
     CyclicTransfer* transfer = blocks.Record.Get();
     transfer->Engine = this;
     transfer->Slot = slot;
-    if (m_dataBytes && blocks.Data.Allocate(NonPagedPool, m_dataBytes, kCyclicTag))
+    if (dataBytes && blocks.Data.Allocate(NonPagedPool, dataBytes, tag))
         transfer->Data = blocks.Data.Get();
-    if (m_urbBytes && blocks.Urb.AllocateZeroed(NonPagedPool, m_urbBytes, kCyclicTag))
+    if (urbBytes && blocks.Urb.AllocateZeroed(NonPagedPool, urbBytes, tag))
         transfer->Urb = reinterpret_cast<PURB>(blocks.Urb.Get());
     transfer->Irp = usb ? usb->AllocateIrp() : nullptr;
-    if ((m_dataBytes && !transfer->Data) || (m_urbBytes && !transfer->Urb) || !transfer->Irp) {
-        FreeTransfer(slot);
+    if ((dataBytes && !transfer->Data) || (urbBytes && !transfer->Urb) || !transfer->Irp)
         return STATUS_INSUFFICIENT_RESOURCES;
-    }
     transfer->Irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
-    m_free[slot] = transfer;
     return STATUS_SUCCESS;
 }
 
@@ -781,7 +788,12 @@ void CCyclicStreamEngine::ReturnTransfer(CyclicTransfer* transfer)
 
 void CCyclicStreamEngine::FreeTransfer(ULONG slot)
 {
-    TransferSlot& blocks = m_slots[slot];
+    ReleaseSlot(m_slots[slot]);
+    m_free[slot] = nullptr;
+}
+
+void CCyclicStreamEngine::ReleaseSlot(TransferSlot& blocks)
+{
     if (CyclicTransfer* transfer = blocks.Record.Get(); transfer && transfer->Irp) {
         if (IUsbDevice* usb = UsbDevice())
             usb->FreeIrp(transfer->Irp);
@@ -791,7 +803,6 @@ void CCyclicStreamEngine::FreeTransfer(ULONG slot)
     blocks.Data.Reset();
     blocks.Urb.Reset();
     blocks.Record.Reset();
-    m_free[slot] = nullptr;
 }
 
 NTSTATUS CCyclicStreamEngine::FreeTransfers()

@@ -181,6 +181,12 @@ protected:
         CPoolBuffer<UCHAR> Data;  // m_dataBytes
     };
 
+    // Allocates a transfer context's blocks (tag) and IRP into blocks, numbered slot; on a failure what was made
+    // stays for ReleaseSlot.
+    NTSTATUS MakeSlot(TransferSlot& blocks, ULONG slot, ULONG urbBytes, ULONG dataBytes, ULONG tag);
+    // Frees the IRP and blocks of a slot not in use.
+    void ReleaseSlot(TransferSlot& blocks);
+
     // The selected setting's interface information, null while none is selected.
     PUSBD_INTERFACE_INFORMATION InterfaceCopy() const
     {

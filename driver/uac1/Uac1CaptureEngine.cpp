@@ -62,28 +62,24 @@ void CUac1CaptureEngine::BuildTransfer(CyclicTransfer* transfer)
     iso.TransferBufferLength = packets * slot;
 }
 
-void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
+ULONG CUac1CaptureEngine::CopyPacketsToRing(PURB urb, PUCHAR data, ULONG silenceFrames)
 {
-    ASSERT_NONPAGED(urb, data);
-    if (!m_ring || m_ringBytes == 0 || !data)
-        return;
-    const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
-    const ULONG slot = m_framesPerPacket * blockAlign;
-    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_copyLock);
+    const ULONG slot = m_framesPerPacket * m_currentFormat.Format.nBlockAlign;
     PUCHAR ring = m_ring.Get();
+    ULONG total = 0;
     struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
     for (ULONG i = 0; i < iso.NumberOfPackets; ++i) {
         USBD_ISO_PACKET_DESCRIPTOR& packet = iso.IsoPacket[i];
         if (packet.Length == 0 && USBD_SUCCESS(packet.Status)) {
-            // A packet the device left empty stands for a millisecond of silence, as much as its slot holds.
-            ULONG silence = (m_currentFormat.Format.nSamplesPerSec / 1000 + 1) * blockAlign;
+            // A packet the device left empty stands for silence, as much as its slot holds.
+            ULONG silence = silenceFrames * m_currentFormat.Format.nBlockAlign;
             packet.Length = silence < slot ? silence : slot;
             memset(data + packet.Offset, 0, packet.Length);
         }
-        // Never more than the packet's slot.
+        // Never more than the packet's slot, and one transfer never overwrites its own bytes in the ring.
         ULONG length = packet.Length < slot ? packet.Length : slot;
-        if (length > m_ringBytes)
-            length = m_ringBytes;
+        if (length > m_ringBytes - total)
+            length = m_ringBytes - total;
         const PUCHAR source = data + packet.Offset;
         ULONG first = m_ringBytes - m_writePosition;
         if (first > length)
@@ -91,7 +87,20 @@ void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
         memcpy(ring + m_writePosition, source, first);
         memcpy(ring, source + first, length - first);
         m_writePosition = (m_writePosition + length) % m_ringBytes;
+        total += length;
     }
+    return total;
+}
+
+void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
+{
+    ASSERT_NONPAGED(urb, data);
+    if (!m_ring || m_ringBytes == 0 || !data)
+        return;
+    const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
+    KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_copyLock);
+    PUCHAR ring = m_ring.Get();
+    CopyPacketsToRing(urb, data, m_currentFormat.Format.nSamplesPerSec / 1000 + 1);
     ULONG available = (m_writePosition + m_ringBytes - m_readPosition) % m_ringBytes;
     available -= available % blockAlign;
     if (available >= blockAlign) {

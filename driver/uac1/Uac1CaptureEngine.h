@@ -17,6 +17,9 @@ public:
     virtual void CopyCaptureData(PURB urb, PUCHAR data);
 
 protected:
+    // Copies the packets into the ring at the write position, an empty one as silenceFrames of silence; returns
+    // the bytes written. Under m_copyLock.
+    ULONG CopyPacketsToRing(PURB urb, PUCHAR data, ULONG silenceFrames);
     // IN packets in fixed slots, empty until the device fills them; no notice goes to the client.
     void BuildTransfer(CyclicTransfer* transfer) override;
     NTSTATUS SizeTransfers(CyclicClient* client, UCHAR setting, ULONG packetsPerMs, ULONG* depth,

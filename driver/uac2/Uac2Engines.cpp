@@ -204,20 +204,9 @@ NTSTATUS CUac2RenderEngine::PrepareStream(CyclicClient* client)
     const ULONG packets = m_transferLength;  // one feedback value per millisecond of a data transfer
     const ULONG dataBytes = packets * uac2::FeedbackValueBytes(usb && usb->IsHighSpeed());
     for (ULONG i = 0; i < kMaxTransfers; ++i) {
-        FeedbackSlot& slot = m_feedback[i];
-        if (!slot.Record.AllocateZeroed(NonPagedPool, 1, kUac1UrbTag)
-            || !slot.Urb.AllocateZeroed(NonPagedPool, GET_ISO_URB_SIZE(packets), kUac1UrbTag)
-            || !slot.Data.AllocateZeroed(NonPagedPool, dataBytes, kUac1UrbTag))
-            return STATUS_INSUFFICIENT_RESOURCES;
-        CyclicTransfer* transfer = slot.Record.Get();
-        transfer->Engine = this;
-        transfer->Slot = i;
-        transfer->Urb = reinterpret_cast<PURB>(slot.Urb.Get());
-        transfer->Data = slot.Data.Get();
-        transfer->Irp = usb ? usb->AllocateIrp() : nullptr;
-        if (!transfer->Irp)
-            return STATUS_INSUFFICIENT_RESOURCES;
-        transfer->Irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
+        NTSTATUS status = MakeSlot(m_feedback[i].Blocks, i, GET_ISO_URB_SIZE(packets), dataBytes, kUac1UrbTag);
+        if (!NT_SUCCESS(status))
+            return status;
     }
     return uac2::SetClockRate(m_hal, m_clockId, client->Format.Format.nSamplesPerSec);
 }
@@ -225,15 +214,7 @@ NTSTATUS CUac2RenderEngine::PrepareStream(CyclicClient* client)
 void CUac2RenderEngine::FreeFeedbackSlots()
 {
     for (FeedbackSlot& slot : m_feedback) {
-        if (CyclicTransfer* transfer = slot.Record.Get(); transfer && transfer->Irp) {
-            if (IUsbDevice* usb = UsbDevice())
-                usb->FreeIrp(transfer->Irp);
-            else
-                IoFreeIrp(transfer->Irp);
-        }
-        slot.Data.Reset();
-        slot.Urb.Reset();
-        slot.Record.Reset();
+        ReleaseSlot(slot.Blocks);
         slot.InUse = false;
     }
 }
@@ -299,9 +280,9 @@ NTSTATUS CUac2RenderEngine::QueueFeedback(IUsbDevice* usb)
     CyclicTransfer* transfer = nullptr;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_feedbackLock);
     for (FeedbackSlot& slot : m_feedback) {
-        if (slot.Record && !slot.InUse) {
+        if (slot.Blocks.Record && !slot.InUse) {
             slot.InUse = true;
-            transfer = slot.Record.Get();
+            transfer = slot.Blocks.Record.Get();
             break;
         }
     }
@@ -409,34 +390,11 @@ void CUac2CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
     ASSERT_NONPAGED(urb, data);
     if (!m_ring || m_ringBytes == 0 || !data)
         return;
-    const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
-    const ULONG slot = m_framesPerPacket * blockAlign;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_copyLock);
     PUCHAR ring = m_ring.Get();
     const ULONG start = m_writePosition;
-    ULONG total = 0;
-    struct _URB_ISOCH_TRANSFER& iso = urb->UrbIsochronousTransfer;
-    for (ULONG i = 0; i < iso.NumberOfPackets; ++i) {
-        USBD_ISO_PACKET_DESCRIPTOR& packet = iso.IsoPacket[i];
-        if (packet.Length == 0 && USBD_SUCCESS(packet.Status)) {
-            // An empty packet stands for one packet interval of silence, as much as its slot holds.
-            ULONG silence = (m_currentFormat.Format.nSamplesPerSec / m_packetsPerMs / 1000 + 1) * blockAlign;
-            packet.Length = silence < slot ? silence : slot;
-            memset(data + packet.Offset, 0, packet.Length);
-        }
-        ULONG length = packet.Length < slot ? packet.Length : slot;
-        // What one transfer hands over fits the ring once: it never overwrites its own bytes.
-        if (length > m_ringBytes - total)
-            length = m_ringBytes - total;
-        const PUCHAR source = data + packet.Offset;
-        ULONG first = m_ringBytes - m_writePosition;
-        if (first > length)
-            first = length;
-        memcpy(ring + m_writePosition, source, first);
-        memcpy(ring, source + first, length - first);
-        m_writePosition = (m_writePosition + length) % m_ringBytes;
-        total += length;
-    }
+    // An empty packet stands for one packet interval.
+    const ULONG total = CopyPacketsToRing(urb, data, m_currentFormat.Format.nSamplesPerSec / m_packetsPerMs / 1000 + 1);
     if (total) {
         const ULONG tail = m_ringBytes - start;
         const ULONG pieces[2] = {total <= tail ? total : tail, total <= tail ? 0 : total - tail};

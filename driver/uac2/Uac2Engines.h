@@ -72,9 +72,7 @@ protected:
 
     struct FeedbackSlot
     {
-        CPoolBuffer<CyclicTransfer> Record;
-        CPoolBuffer<UCHAR> Urb;
-        CPoolBuffer<UCHAR> Data;
+        TransferSlot Blocks;  // tag "URB "
         bool InUse;
     };
     void FreeFeedbackSlots();
