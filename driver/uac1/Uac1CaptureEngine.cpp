@@ -92,6 +92,25 @@ ULONG CUac1CaptureEngine::CopyPacketsToRing(PURB urb, PUCHAR data, ULONG silence
     return total;
 }
 
+void CUac1CaptureEngine::HandOver(ULONG start, ULONG bytes)
+{
+    PUCHAR ring = m_ring.Get();
+    const ULONG tail = m_ringBytes - start;
+    const ULONG pieces[2] = {bytes <= tail ? bytes : tail, bytes <= tail ? 0 : bytes - tail};
+    const ULONG starts[2] = {start, 0};
+    for (int part = 0; part < 2; ++part) {
+        if (pieces[part] == 0)
+            continue;
+        ProcessBuffer(ring + starts[part], pieces[part]);
+        CyclicNotice notice = {m_runningClient, 4, reinterpret_cast<ULONG_PTR>(ring + starts[part]), pieces[part]};
+        if (m_runningClient)
+            ExNotifyCallback(m_cyclicCallbackObject, &notice, nullptr);
+    }
+    CyclicNotice tick = {m_runningClient, 1, bytes, 0};
+    if (m_runningClient)
+        ExNotifyCallback(m_cyclicCallbackObject, &tick, nullptr);
+}
+
 void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
 {
     ASSERT_NONPAGED(urb, data);
@@ -99,25 +118,11 @@ void CUac1CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
         return;
     const ULONG blockAlign = m_currentFormat.Format.nBlockAlign;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_copyLock);
-    PUCHAR ring = m_ring.Get();
     CopyPacketsToRing(urb, data, m_currentFormat.Format.nSamplesPerSec / 1000 + 1);
     ULONG available = (m_writePosition + m_ringBytes - m_readPosition) % m_ringBytes;
     available -= available % blockAlign;
     if (available >= blockAlign) {
-        ULONG tail = m_ringBytes - m_readPosition;
-        ULONG pieces[2] = {available <= tail ? available : tail, available <= tail ? 0 : available - tail};
-        ULONG starts[2] = {m_readPosition, 0};
-        for (int part = 0; part < 2; ++part) {
-            if (pieces[part] == 0)
-                continue;
-            ProcessBuffer(ring + starts[part], pieces[part]);
-            CyclicNotice notice = {m_runningClient, 4, reinterpret_cast<ULONG_PTR>(ring + starts[part]), pieces[part]};
-            if (m_runningClient)
-                ExNotifyCallback(m_cyclicCallbackObject, &notice, nullptr);
-        }
-        CyclicNotice tick = {m_runningClient, 1, available, 0};
-        if (m_runningClient)
-            ExNotifyCallback(m_cyclicCallbackObject, &tick, nullptr);
+        HandOver(m_readPosition, available);
         m_readPosition = (m_readPosition + available) % m_ringBytes;
     }
     KeReleaseSpinLock(&m_copyLock, irql);

@@ -20,6 +20,9 @@ protected:
     // Copies the packets into the ring at the write position, an empty one as silenceFrames of silence; returns
     // the bytes written. Under m_copyLock.
     ULONG CopyPacketsToRing(PURB urb, PUCHAR data, ULONG silenceFrames);
+    // Hands bytes of the ring from start on to the client (split at the ring's end, each piece processed and
+    // sent as a data-delivered notice), then one period tick with the total. Under m_copyLock.
+    void HandOver(ULONG start, ULONG bytes);
     // IN packets in fixed slots, empty until the device fills them; no notice goes to the client.
     void BuildTransfer(CyclicTransfer* transfer) override;
     NTSTATUS SizeTransfers(CyclicClient* client, UCHAR setting, ULONG packetsPerMs, ULONG* depth,

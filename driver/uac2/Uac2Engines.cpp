@@ -391,25 +391,10 @@ void CUac2CaptureEngine::CopyCaptureData(PURB urb, PUCHAR data)
     if (!m_ring || m_ringBytes == 0 || !data)
         return;
     KIRQL irql = KeAcquireSpinLockRaiseToDpc(&m_copyLock);
-    PUCHAR ring = m_ring.Get();
     const ULONG start = m_writePosition;
     // An empty packet stands for one packet interval.
     const ULONG total = CopyPacketsToRing(urb, data, m_currentFormat.Format.nSamplesPerSec / m_packetsPerMs / 1000 + 1);
-    if (total) {
-        const ULONG tail = m_ringBytes - start;
-        const ULONG pieces[2] = {total <= tail ? total : tail, total <= tail ? 0 : total - tail};
-        const ULONG starts[2] = {start, 0};
-        for (int part = 0; part < 2; ++part) {
-            if (pieces[part] == 0)
-                continue;
-            ProcessBuffer(ring + starts[part], pieces[part]);
-            CyclicNotice notice = {m_runningClient, 4, reinterpret_cast<ULONG_PTR>(ring + starts[part]), pieces[part]};
-            if (m_runningClient)
-                ExNotifyCallback(m_cyclicCallbackObject, &notice, nullptr);
-        }
-        CyclicNotice tick = {m_runningClient, 1, total, 0};
-        if (m_runningClient)
-            ExNotifyCallback(m_cyclicCallbackObject, &tick, nullptr);
-    }
+    if (total)
+        HandOver(start, total);
     KeReleaseSpinLock(&m_copyLock, irql);
 }
