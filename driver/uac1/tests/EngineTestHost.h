@@ -151,4 +151,20 @@ inline VOID OnNotice(PVOID context, PVOID argument1, PVOID)
     }
 }
 
+// Opens, allocates and attaches the client: the stream runs from explicit start frames.
+inline NTSTATUS StartClient(ICyclicControl* engine, PWAVEFORMATEXTENSIBLE format, Client& client, ULONG milliseconds,
+                            ULONG depth)
+{
+    NTSTATUS status =
+        engine->OpenClient(CyclicClientWave, format, milliseconds, depth, OnNotice, &client, &client.self);
+    if (!NT_SUCCESS(status))
+        return status;
+    ULONG length = 0;
+    ULONG start = 0;
+    status = engine->AllocateClient(client.self->Registration, &length, &start);
+    if (NT_SUCCESS(status))
+        status = engine->AttachBuffer(client.self->Registration, start + 5, &length, nullptr);
+    return status;
+}
+
 }  // namespace enginetest

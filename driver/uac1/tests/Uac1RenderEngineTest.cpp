@@ -88,16 +88,7 @@ protected:
     // Opens, allocates and attaches the client: the stream runs from explicit start frames.
     NTSTATUS Start(ULONG milliseconds, ULONG depth)
     {
-        NTSTATUS status =
-            m_engine->OpenClient(CyclicClientWave, &m_format, milliseconds, depth, OnNotice, &m_client, &m_client.self);
-        if (!NT_SUCCESS(status))
-            return status;
-        ULONG length = 0;
-        ULONG start = 0;
-        status = m_engine->AllocateClient(m_client.self->Registration, &length, &start);
-        if (NT_SUCCESS(status))
-            status = m_engine->AttachBuffer(m_client.self->Registration, start + 5, &length, nullptr);
-        return status;
+        return StartClient(m_engine, &m_format, m_client, milliseconds, depth);
     }
     // The bus runs one frame per millisecond of host time from the build on, so that stopping finds its
     // transfers completing.

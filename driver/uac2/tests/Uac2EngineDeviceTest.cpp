@@ -104,16 +104,7 @@ protected:
 
     NTSTATUS Start(ULONG milliseconds, ULONG depth)
     {
-        NTSTATUS status =
-            m_cyclic->OpenClient(CyclicClientWave, &m_format, milliseconds, depth, OnNotice, &m_client, &m_client.self);
-        if (!NT_SUCCESS(status))
-            return status;
-        ULONG length = 0;
-        ULONG start = 0;
-        status = m_cyclic->AllocateClient(m_client.self->Registration, &length, &start);
-        if (NT_SUCCESS(status))
-            status = m_cyclic->AttachBuffer(m_client.self->Registration, start + 5, &length, nullptr);
-        return status;
+        return StartClient(m_cyclic, &m_format, m_client, milliseconds, depth);
     }
 
     // Frames in the OUT packets from packet first on, packets of them.
