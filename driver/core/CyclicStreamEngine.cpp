@@ -686,13 +686,18 @@ NTSTATUS CCyclicStreamEngine::ResetStream()
 
 NTSTATUS CCyclicStreamEngine::AbortPipe()
 {
+    return SubmitPipeRequest(URB_FUNCTION_ABORT_PIPE, m_dataPipeIndex);
+}
+
+NTSTATUS CCyclicStreamEngine::SubmitPipeRequest(USHORT function, UCHAR pipeIndex)
+{
     IUsbDevice* usb = UsbDevice();
-    if (!usb || !m_interfaceCopy || m_dataPipeIndex >= InterfaceCopy()->NumberOfPipes)
+    if (!usb || !m_interfaceCopy || pipeIndex >= InterfaceCopy()->NumberOfPipes)
         return STATUS_UNSUCCESSFUL;
     URB urb = {};
     urb.UrbHeader.Length = sizeof(struct _URB_PIPE_REQUEST);
-    urb.UrbHeader.Function = URB_FUNCTION_ABORT_PIPE;
-    urb.UrbPipeRequest.PipeHandle = InterfaceCopy()->Pipes[m_dataPipeIndex].PipeHandle;
+    urb.UrbHeader.Function = function;
+    urb.UrbPipeRequest.PipeHandle = InterfaceCopy()->Pipes[pipeIndex].PipeHandle;
     return usb->SubmitUrb(&urb);
 }
 

@@ -187,6 +187,9 @@ protected:
     // Frees the IRP and blocks of a slot not in use.
     void ReleaseSlot(TransferSlot& blocks);
 
+    // A pipe request (abort, reset) on a pipe of the selected setting.
+    NTSTATUS SubmitPipeRequest(USHORT function, UCHAR pipeIndex);
+
     // The selected setting's interface information, null while none is selected.
     PUSBD_INTERFACE_INFORMATION InterfaceCopy() const
     {

@@ -228,26 +228,9 @@ NTSTATUS CUac2RenderEngine::FreeTransfers()
 NTSTATUS CUac2RenderEngine::AbortPipe()
 {
     NTSTATUS status = CUac1RenderEngine::AbortPipe();
-    IUsbDevice* usb = UsbDevice();
-    if (!NT_SUCCESS(status) || m_feedbackPipeIndex == 0 || !usb || !m_interfaceCopy
-        || m_feedbackPipeIndex >= InterfaceCopy()->NumberOfPipes)
+    if (!NT_SUCCESS(status) || m_feedbackPipeIndex == 0)
         return status;
-    URB urb = {};
-    urb.UrbHeader.Length = sizeof(struct _URB_PIPE_REQUEST);
-    urb.UrbHeader.Function = URB_FUNCTION_ABORT_PIPE;
-    urb.UrbPipeRequest.PipeHandle = InterfaceCopy()->Pipes[m_feedbackPipeIndex].PipeHandle;
-    return usb->SubmitUrb(&urb);
-}
-
-NTSTATUS CUac2RenderEngine::ResetPipe(IUsbDevice* usb, UCHAR index)
-{
-    if (!m_interfaceCopy || index >= InterfaceCopy()->NumberOfPipes)
-        return STATUS_UNSUCCESSFUL;
-    URB urb = {};
-    urb.UrbHeader.Length = sizeof(struct _URB_PIPE_REQUEST);
-    urb.UrbHeader.Function = URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL;
-    urb.UrbPipeRequest.PipeHandle = InterfaceCopy()->Pipes[index].PipeHandle;
-    return usb->SubmitUrb(&urb);
+    return SubmitPipeRequest(URB_FUNCTION_ABORT_PIPE, m_feedbackPipeIndex);
 }
 
 NTSTATUS CUac2RenderEngine::ResetStream()
@@ -259,9 +242,9 @@ NTSTATUS CUac2RenderEngine::ResetStream()
     if (m_deviceGone)
         return STATUS_DEVICE_NOT_CONNECTED;
     // The setting stays selected; its pipes start over.
-    NTSTATUS status = ResetPipe(usb, m_dataPipeIndex);
+    NTSTATUS status = SubmitPipeRequest(URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL, m_dataPipeIndex);
     if (NT_SUCCESS(status) && HasFeedbackPipe())
-        status = ResetPipe(usb, m_feedbackPipeIndex);
+        status = SubmitPipeRequest(URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL, m_feedbackPipeIndex);
     if (!NT_SUCCESS(status))
         return status;
     m_startFrame = GetCurrentFrame() + 2;

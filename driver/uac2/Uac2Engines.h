@@ -68,7 +68,6 @@ protected:
     void BuildTransfer(CyclicTransfer* transfer) override;
     bool HasFeedbackPipe() const;
     NTSTATUS QueueFeedback(IUsbDevice* usb);
-    NTSTATUS ResetPipe(IUsbDevice* usb, UCHAR index);
 
     struct FeedbackSlot
     {
