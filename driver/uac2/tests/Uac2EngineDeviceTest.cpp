@@ -90,7 +90,7 @@ protected:
             m_capture = engine;
         } else {
             auto* engine = Make<CUac2RenderEngine>(nullptr, host::fixture::kRenderInterface,
-                                                   host::fixture::kRenderInputTerminal, host::fixture::kClockSource);
+                                                   host::fixture::kRenderInputTerminal, m_clockId);
             m_engine = engine;
             m_render = engine;
         }
@@ -126,6 +126,7 @@ protected:
     ICyclicControl* m_cyclic = nullptr;
     CUac2RenderEngine* m_render = nullptr;
     CUac2CaptureEngine* m_capture = nullptr;
+    ULONG m_clockId = host::fixture::kClockSource;  // the render engine's
     WAVEFORMATEXTENSIBLE m_format = {};
     Client m_client;
 };
@@ -231,6 +232,16 @@ TEST_F(Uac2EngineTest, FeedbackErrorResetsThePipesWithoutReselecting)
     host::AdvanceTimeMs(50);
     EXPECT_GE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.size(), 40u * 8);
     EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+}
+
+TEST_F(Uac2EngineTest, StreamWithoutItsClockDoesNotStart)
+{
+    m_clockId = 99;
+    Build(Asynchronous(false, 48000), false, Format(2, 48000, 16));
+    EXPECT_NE(STATUS_SUCCESS, Start(10, 4));
+    EXPECT_EQ(CCyclicStreamEngine::StateFree, m_engine->State());
+    EXPECT_EQ(0, m_device->AlternateSetting(host::fixture::kRenderInterface));
+    EXPECT_EQ(0, m_usb->ioCount);
 }
 
 TEST_F(Uac2EngineTest, CaptureHandsOverEachTransfer)
