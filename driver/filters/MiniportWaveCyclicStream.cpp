@@ -55,9 +55,10 @@ CMiniportWaveCyclicStream::~CMiniportWaveCyclicStream()
         m_engine->Release();
     m_engine = nullptr;
     if (m_miniport) {
+        m_miniport->SetStreamOpen(false);
+        // The last touch of the miniport: its teardown may free it as soon as the count reaches 0.
         if (m_counted)
             m_miniport->StreamDestroyed();
-        m_miniport->SetStreamOpen(false);
     }
 }
 
