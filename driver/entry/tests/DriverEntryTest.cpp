@@ -1,6 +1,8 @@
 // The driver's frame on the simulated headset through the PnP manager: load, add, start, removal, the
 // private interfaces and the requests the dispatch routines keep from port class.
+#include "driver/core/AudioHal.h"
 #include "driver/core/CreateHal.h"
+#include "driver/core/tests/EngineFakes.h"
 #include "driver/entry/DriverEntry.h"
 #include "driver/filters/MiniportWaveCyclic.h"
 #include "driver/host/ks/AudioEngineClient.h"
@@ -8,11 +10,87 @@
 #include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
+#include "driver/uac1/Uac1Hal.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
+
+const ULONG kTestTag = 'tnET';
+
+// The headset's HAL with more engines of given directions and endpoint types, which only keep their names.
+struct EngineKind
+{
+    ULONG capture;
+    ULONG type;
+};
+std::vector<EngineKind> g_engineKinds;
+std::vector<std::u16string> g_engineNames;
+int g_halStops;
+
+class CNamedEngine : public IStreamEngine, public CUnknown
+{
+public:
+    CNamedEngine(const EngineKind& kind) : CUnknown(nullptr), m_kind(kind) {}
+    DECLARE_STD_UNKNOWN()
+    ULONG IsCapture() override { return m_kind.capture; }
+    ULONG GetEndpointType() override { return m_kind.type; }
+    ULONG GetTerminalCount() override { return 0; }
+    NTSTATUS GetTerminal(ULONG, IAudioObject**) override { return STATUS_INVALID_PARAMETER; }
+    NTSTATUS SetName(PCWSTR name) override
+    {
+        g_engineNames.push_back(reinterpret_cast<const char16_t*>(name));
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS SetMiniportFactory(PMINIPORTFACTORY, REFCLSID) override { return STATUS_SUCCESS; }
+    NTSTATUS SetTopology(PUNKNOWN, PUNKNOWN) override { return STATUS_SUCCESS; }
+    NTSTATUS Install(PDEVICE_OBJECT, PIRP, PUNKNOWN) override { return STATUS_SUCCESS; }
+    NTSTATUS RemoveMiniport(PDEVICE_OBJECT, PIRP, PUNKNOWN) override { return STATUS_SUCCESS; }
+
+private:
+    EngineKind m_kind;
+};
+
+NTSTATUS CNamedEngine::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
+{
+    if (IsEqualGUID(iid, IID_IUnknown))
+        return AnswerQuery(static_cast<IStreamEngine*>(this), object);
+    return STATUS_INVALID_PARAMETER;
+}
+
+class CKindsHal : public CUac1Hal
+{
+public:
+    CKindsHal(PUNKNOWN outer, USHORT vendorId, USHORT productId) : CUac1Hal(outer, vendorId, productId) {}
+
+    NTSTATUS BuildDevice() override
+    {
+        NTSTATUS status = CUac1Hal::BuildDevice();
+        for (const EngineKind& kind : g_engineKinds) {
+            if (!NT_SUCCESS(status))
+                break;
+            auto* engine = new (NonPagedPoolNx, kTestTag) CNamedEngine(kind);
+            engine->AddRef();
+            status = AddStreamEngine(engine);
+            engine->Release();
+        }
+        return status;
+    }
+    NTSTATUS Stop() override
+    {
+        ++g_halStops;
+        return CUac1Hal::Stop();
+    }
+};
+
+NTSTATUS CreateKindsHal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId)
+{
+    auto* object = new (NonPagedPoolNx, kTestTag) CKindsHal(outer, vendorId, productId);
+    *hal = object->NonDelegatingUnknown();
+    (*hal)->AddRef();
+    return STATUS_SUCCESS;
+}
 
 class DriverEntryTest : public host::HostTest
 {
@@ -118,6 +196,26 @@ TEST_F(DriverEntryTest, StartNamesTheTopologyAndOneWaveFilterPerEngine)
               (std::vector<std::u16string>{u"GlobalTopo", u"HPOut00Wave", u"MicIn00Wave"}));
 }
 
+// Numbers count per direction and type; a type without a prefix of its own (19 and on, also past the 22
+// counters) is named and counted as type 0.
+TEST_F(DriverEntryTest, EnginesOfOneKindCountUpAndUnknownTypesCountAsStreams)
+{
+    LoadAndAdd();
+    // After the headset's own HPOut00 and MicIn00; 21 indexes past the prefixes but not past the counters, 30
+    // past both.
+    g_engineKinds = {{0, 2}, {1, 7}, {0, 1}, {1, 2}, {0, 2}, {0, 18}, {0, 19}, {0, 30}, {0, 0}, {1, 21}};
+    g_engineNames.clear();
+    SetHalFactory(HalClass::Uac1, CreateKindsHal);
+    NTSTATUS status = m_pnp->Start();
+    SetHalFactory(HalClass::Uac1, CreateUac1Hal);
+    ASSERT_EQ(STATUS_SUCCESS, status);
+    EXPECT_EQ(g_engineNames,
+              (std::vector<std::u16string>{u"HPOut01", u"MicIn01", u"SPKOut00", u"HPIn00", u"HPOut02", u"RecOut00",
+                                           u"StreamOut00", u"StreamOut01", u"StreamOut02", u"StreamIn00"}));
+    EXPECT_EQ(host::CAudioEngineClient(m_stack->PhysicalDeviceObject()).Filters(),
+              (std::vector<std::u16string>{u"GlobalTopo", u"HPOut00Wave", u"MicIn00Wave"}));
+}
+
 // Opens, closes, clean-ups and device controls of anything but the ASIO interface reach port class (which
 // knows no enumeration subdevice); the ASIO ones fail here while the adapter offers no request face.
 TEST_F(DriverEntryTest, OnlyAsioRequestsStayOutOfPortClass)
@@ -209,6 +307,25 @@ TEST_F(DriverEntryTest, StartFailsCleanlyWhereverThePoolRunsOut)
         ASSERT_EQ("", host::PoolLeaksSince(blocks));
     }
     EXPECT_TRUE(succeeded);
+}
+
+// The enumeration interface was not registered, so it cannot be enabled: the start fails after the HAL
+// started, and the HAL is stopped again before StartDevice returns.
+TEST_F(DriverEntryTest, StartFailingAfterTheHalStartedStopsIt)
+{
+    ASSERT_EQ(STATUS_SUCCESS, m_pnp->Load());
+    host::FailDeviceInterfaceRegistration(GUID_ENUM_PRIVATE_INTERFACE, STATUS_INSUFFICIENT_RESOURCES);
+    NTSTATUS added = m_pnp->AddDevice(*m_stack);
+    host::FailDeviceInterfaceRegistration(GUID_ENUM_PRIVATE_INTERFACE, STATUS_SUCCESS);
+    ASSERT_EQ(STATUS_SUCCESS, added);
+    g_engineKinds.clear();
+    g_halStops = 0;
+    SetHalFactory(HalClass::Uac1, CreateKindsHal);
+    NTSTATUS status = m_pnp->Start();
+    SetHalFactory(HalClass::Uac1, CreateUac1Hal);
+    EXPECT_EQ(STATUS_OBJECT_NAME_NOT_FOUND, status);
+    EXPECT_EQ(1, g_halStops);
+    EXPECT_EQ(STATUS_SUCCESS, m_pnp->Remove());
 }
 
 // A failing AddDevice (here: the pool runs out in it) leaves the device stack, the references and the pool as
