@@ -2,6 +2,7 @@
 // objects below the driver entry reach it through.
 #pragma once
 
+#include "driver/core/EndpointNames.h"
 #include "driver/host/Kernel.h"
 #include "driver/host/PortClass.h"
 #include "driver/host/Rtl.h"
@@ -9,9 +10,28 @@
 // Set by AddDevice when it initialises the driver's part; a device object of another driver lacks it.
 inline constexpr ULONG kDriverExtensionSignature = 'XVLK';  // "KLVX"
 
+class IAudioHal;
+
+// A private device interface of the device: its link once registered, and whether it is enabled.
+struct PrivateInterface
+{
+    BOOLEAN Registered;
+    UNICODE_STRING Link;
+    BOOLEAN Enabled;
+};
+
 struct DriverDeviceExtension
 {
     ULONG Signature;
+    IAudioHal* Adapter;                     // with a reference once the start succeeded; null before
+    PDEVICE_OBJECT FunctionalDeviceObject;  // no reference
+    PDEVICE_OBJECT LowerDeviceObject;       // referenced until removal
+    PDEVICE_OBJECT PhysicalDeviceObject;
+    // The next number of each endpoint type's name, zeroed only when the device is added.
+    UCHAR RenderNameCounters[kEndpointNameCounters];
+    UCHAR CaptureNameCounters[kEndpointNameCounters];
+    PrivateInterface AsioInterface;
+    PrivateInterface EnumInterface;
     KMUTEX ExtensionMutex;  // level 0; the wave miniport holds it while it tears down
 };
 

@@ -3,9 +3,11 @@
 #include "driver/filters/MiniportWaveCyclicStream.h"
 
 #include "driver/core/Settings.h"
+#include "driver/filters/DspInterleaveSrc.h"
 #include "driver/filters/MiniportWaveCyclic.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -54,6 +56,11 @@ CMiniportWaveCyclicStream::~CMiniportWaveCyclicStream()
     if (m_engine)
         m_engine->Release();
     m_engine = nullptr;
+    if (m_converter) {
+        m_converter->Free();
+        ExFreePoolWithTag(m_converter, kDspInterleaveSrcTag);
+    }
+    m_converter = nullptr;
     if (m_miniport) {
         m_miniport->SetStreamOpen(false);
         // The last touch of the miniport: its teardown may free it as soon as the count reaches 0.
@@ -94,6 +101,12 @@ NTSTATUS CMiniportWaveCyclicStream::Init(CMiniportWaveCyclic* miniport, ULONG, B
     NTSTATUS status = PcNewServiceGroup(&m_serviceGroup, nullptr);
     if (!NT_SUCCESS(status))
         return status;
+    if (PVOID memory = ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(CDspInterleaveSrc), kDspInterleaveSrcTag)) {
+        RtlZeroMemory(memory, sizeof(CDspInterleaveSrc));
+        m_converter = new (memory) CDspInterleaveSrc();
+    }
+    if (!m_converter || !m_converter->Allocate())
+        return STATUS_INSUFFICIENT_RESOURCES;
     m_capture = capture;
     m_state = KSSTATE_STOP;
     m_streamBlock = kWaveStreamBlockDefault;
@@ -441,6 +454,9 @@ void CMiniportWaveCyclicStream::OnEngineConfigured(const CyclicClient* client, U
         restart = true;
     }
     if (restart) {
+        // The converter goes from the engine's format to the stream's; a pair it refuses is logged there.
+        m_converter->Reset();
+        m_converter->SetFormat(client->Format, m_format);
         ClearPositions();
         if (m_capture || m_allocatedSize == 0) {
             m_fillPosition = 0;

@@ -7,6 +7,7 @@
 #include "driver/core/CyclicStreamEngine.h"
 #include "driver/host/PortClass.h"
 
+class CDspInterleaveSrc;
 class CMiniportWaveCyclic;
 
 inline constexpr ULONG kWaveStreamTag = 'TSCC';  // "CCST"
@@ -64,6 +65,8 @@ public:
     const WAVEFORMATEXTENSIBLE& Format() const { return m_format; }
     // The engine's record of this stream's client, null while not registered.
     const CyclicClient* EngineClient() const { return m_client; }
+    // The format converter, from Init until destruction.
+    const CDspInterleaveSrc* Converter() const { return m_converter; }
 
 private:
     // Each step's body; the caller holds the state step's order.
@@ -97,6 +100,7 @@ private:
     ULONG_PTR m_clientId = 0;
     CyclicClient* m_client = nullptr;  // the engine's record, while registered
     PSERVICEGROUP m_serviceGroup = nullptr;
+    CDspInterleaveSrc* m_converter = nullptr;  // owned; reset and re-formatted under the position lock
     WAVEFORMATEXTENSIBLE m_format = {};
     ULONG m_streamBlock = 3;
     PUCHAR m_buffer = nullptr;

@@ -75,6 +75,8 @@ struct IoState
     std::string debugOutput;
     ULONG major = 10, minor = 0;
     bool ddiQuery = true;
+    GUID failingInterfaceClass = {};
+    NTSTATUS interfaceRegistrationFailure = STATUS_SUCCESS;
     ULONG nextProcessId = 1000;
     std::map<PMDL, PEPROCESS> userMappings;
 };
@@ -481,6 +483,10 @@ void IoDeleteDevice(PDEVICE_OBJECT device)
     if (device->AttachedDevice)
         host::ReportViolation("IoDeleteDevice of a device that another device is attached to");
     host->deleted = true;
+    // The extension goes with the device: whoever reads it afterwards finds garbage, as on Windows once the
+    // last reference is gone.
+    if (device->DeviceExtension && device->Size > sizeof(DEVICE_OBJECT))
+        std::memset(device->DeviceExtension, 0xDD, device->Size - sizeof(DEVICE_OBJECT));
     {
         std::lock_guard<std::mutex> hold(S().lock);
         for (PDEVICE_OBJECT* link = &device->DriverObject->DeviceObject; *link; link = &(*link)->NextDevice)
@@ -664,6 +670,11 @@ NTSTATUS IoRegisterDeviceInterface(PDEVICE_OBJECT device, const GUID* interfaceC
     DeviceHost* host = HostOf(device);
     if (!host || !host->physical)
         return STATUS_INVALID_DEVICE_REQUEST;
+    {
+        std::lock_guard<std::mutex> hold(S().lock);
+        if (!NT_SUCCESS(S().interfaceRegistrationFailure) && IsEqualGUID(*interfaceClass, S().failingInterfaceClass))
+            return S().interfaceRegistrationFailure;
+    }
     std::u16string instance = host->physical->info.instancePath;
     std::replace(instance.begin(), instance.end(), u'\\', u'#');
     std::u16string link = u"\\??\\" + instance + u"#" + host::GuidText(*interfaceClass);
@@ -1105,6 +1116,13 @@ NTSTATUS SendIrpAndWait(PDEVICE_OBJECT device, const std::function<void(PIO_STAC
     IoFreeIrp(irp);
     ObDereferenceObject(top);
     return status;
+}
+
+void FailDeviceInterfaceRegistration(const GUID& interfaceClass, NTSTATUS status)
+{
+    std::lock_guard<std::mutex> hold(S().lock);
+    S().failingInterfaceClass = interfaceClass;
+    S().interfaceRegistrationFailure = status;
 }
 
 std::vector<InterfaceState> DeviceInterfaces(const GUID& interfaceClass)

@@ -635,6 +635,8 @@ struct InterfaceState
     int disables = 0;
 };
 std::vector<InterfaceState> DeviceInterfaces(const GUID& interfaceClass);
+// Registrations of the class fail with status until this is called with STATUS_SUCCESS.
+void FailDeviceInterfaceRegistration(const GUID& interfaceClass, NTSTATUS status);
 std::u16string GuidText(const GUID& guid);  // "{xxxxxxxx-xxxx-...}", lower case
 
 // A simulated user process; a thread runs in it while a ProcessScope on it lives. Ending the process with

@@ -2,6 +2,7 @@
 
 #include "driver/audioclass/Controls.h"
 #include "driver/audioclass/UacEntity.h"
+#include "driver/core/EndpointNames.h"
 #include "driver/host/usb/UsbdLib.h"
 #include "driver/uac1/Uac1CaptureEngine.h"
 #include "driver/uac1/Uac1Entities.h"
@@ -34,17 +35,6 @@ NTSTATUS ReadChipString(IUsbDevice* usb, PUCHAR buffer, PULONG received)
         }
     }
     return status;
-}
-
-const ULONG kEndpointNameBytes = 102;
-const ULONG kEndpointNameTag = 'pmeT';  // "Temp"
-
-PCWSTR EndpointNamePrefix(ULONG type)
-{
-    static const PCWSTR kPrefixes[] = {
-        L"Stream", L"SPK",  L"HP",        L"SPDIF",   L"HDMI",    L"DisplayPort",  L"Line",      L"Mic", L"Aux", L"CD",
-        L"Video",  L"FMic", L"Telephone", L"HandSet", L"HeadSet", L"Speakerphone", L"StereoMix", L"FHP", L"Rec"};
-    return type < ARRAYSIZE(kPrefixes) ? kPrefixes[type] : kPrefixes[0];
 }
 
 NTSTATUS TransferDone(PDEVICE_OBJECT, PIRP, PVOID context)
@@ -177,8 +167,7 @@ NTSTATUS CUac1Hal::Reinstall(IStreamEngine* engine)
             if (other->IsCapture() == capture && other->GetEndpointType() == type)
                 ++number;
         }
-        RtlStringCbPrintfW(name.Get(), kEndpointNameBytes - 4, capture ? L"%sIn%02d" : L"%sOut%02d",
-                           EndpointNamePrefix(type), number);
+        FormatEndpointName(name.Get(), kEndpointNameBytes - 4, capture, type, number);
         engine->SetName(name.Get());
     }
     name.Reset();

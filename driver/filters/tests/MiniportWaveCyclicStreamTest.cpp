@@ -2,6 +2,7 @@
 // prefill, positions per state, capture, another client or byte rate, ten transfers in flight, the engine's
 // restart report, the "StreamBlock" setting, format changes and a data path that allocates nothing.
 #include "driver/core/UsbAudioDevice.h"
+#include "driver/filters/DspInterleaveSrc.h"
 #include "driver/filters/MiniportWaveCyclicStream.h"
 #include "driver/filters/tests/WaveFilterFixture.h"
 #include "driver/host/Registry.h"
@@ -429,6 +430,60 @@ TEST_F(WaveStreamTest, RestartBitIsNotPartOfTheTransferLength)
     CMiniportWaveCyclicStream::EngineCallback(m_object, &report, nullptr);
     // One transfer is 6144 bytes: the prefill is bounded to 3456.
     EXPECT_EQ(6144u, m_object->FillPosition());
+}
+
+// The converter goes from the engine's format to the stream's: re-formatted (and reset) on a report that says
+// the stream started over or carries another format, left alone otherwise (reports of another client here).
+TEST_F(WaveStreamTest, ConfigurationReportsReformatTheConverter)
+{
+    Plug(false, {44100, 48000});
+    ASSERT_EQ(STATUS_SUCCESS, OpenStream(kStereo));
+    const CDspInterleaveSrc* converter = m_object->Converter();
+    ASSERT_NE(nullptr, converter);
+    EXPECT_EQ(0u, converter->InputFormat().Format.nSamplesPerSec);
+    // The engine's own report when the stream runs.
+    ASSERT_EQ(STATUS_SUCCESS, m_stream->SetState(KSSTATE_RUN));
+    host::AdvanceTimeMs(10);
+    EXPECT_EQ(0, memcmp(&m_object->EngineClient()->Format, &converter->InputFormat(), sizeof(WAVEFORMATEXTENSIBLE)));
+    CyclicClient other = *m_object->EngineClient();
+    struct Case
+    {
+        const char* name;
+        ULONG rate;
+        ULONG restart;
+        ULONG inputRate;
+    } cases[] = {{"restart at 44.1 kHz", 44100, CyclicNoticeRestarted, 44100},
+                 {"another format, no restart bit", 48000, 0, 48000},
+                 {"restart at 44.1 kHz again", 44100, CyclicNoticeRestarted, 44100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other.Format = Format(2, c.rate, 16);
+        CyclicNotice report = {&other, CyclicNoticeCurrent, 5 | c.restart, 3};
+        CMiniportWaveCyclicStream::EngineCallback(m_object, &report, nullptr);
+        EXPECT_EQ(c.inputRate, converter->InputFormat().Format.nSamplesPerSec);
+        EXPECT_EQ(0, memcmp(&m_object->Format(), &converter->OutputFormat(), sizeof(WAVEFORMATEXTENSIBLE)));
+        // 44.1 to 48 kHz runs through the split stage and one rate stage; 48 to 48 through the split alone.
+        EXPECT_EQ(c.inputRate == 44100, converter->ChainStage(1) != nullptr);
+    }
+}
+
+// Each allocation of the stream's creation fails once: a failing status each time, and nothing stays allocated
+// (also of a converter allocated only in part).
+TEST_F(WaveStreamTest, CreationFailsCleanlyWhereverThePoolRunsOut)
+{
+    Plug(false);
+    bool opened = false;
+    for (size_t n = 0; !opened && n < 200; ++n) {
+        SCOPED_TRACE(n);
+        const size_t blocks = host::PoolBlockCount();
+        host::PoolFailAfter(n);
+        NTSTATUS status = OpenStream(kStereo);
+        host::PoolFailAfter(SIZE_MAX);
+        opened = NT_SUCCESS(status);
+        CloseStream();
+        EXPECT_EQ("", host::PoolLeaksSince(blocks));
+    }
+    EXPECT_TRUE(opened);
 }
 
 // Reports before the buffer or the engine's rate is known divide by nothing.
