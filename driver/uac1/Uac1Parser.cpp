@@ -10,22 +10,7 @@ constexpr UCHAR kClassInterface = 0x24;
 // The least bLength of each class-specific AudioControl descriptor: what its entity reads.
 ULONG Uac1MinimumLength(const USB_COMMON_DESCRIPTOR* descriptor)
 {
-    if (descriptor->bDescriptorType != kClassInterface)
-        return 2;
-    if (descriptor->bLength < 3)
-        return 3;
-    const auto* bytes = reinterpret_cast<const UCHAR*>(descriptor);
-    for (size_t i = 0; i < kUac1LengthRuleCount; ++i) {
-        const DescriptorLengthRule& rule = kUac1LengthRules[i];
-        if (rule.subtype != bytes[2])
-            continue;
-        if (rule.countOffset == 0)
-            return rule.minimum;
-        if (descriptor->bLength <= rule.countOffset)
-            return rule.countOffset + 1u;
-        return rule.minimum + static_cast<ULONG>(bytes[rule.countOffset]);
-    }
-    return 3;  // other subtypes are refused by the parser itself
+    return MinimumLengthByRules(kUac1LengthRules, kUac1LengthRuleCount, descriptor);
 }
 
 void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descriptor)
