@@ -59,6 +59,9 @@ inline ULONG UacDword(const UCHAR* bytes)
         | static_cast<ULONG>(bytes[3]) << 24;
 }
 
+// A pin takes at most this many kinds, so an output terminal keeps at most this many output types.
+inline constexpr ULONG kMaxOutputTypes = 5;
+
 // Device jack records: 8 bytes each (channel mapping, configuration).
 inline constexpr ULONG kDeviceJackSize = 8;
 JackRecord MakeDeviceJack(const UCHAR* device);

@@ -21,8 +21,6 @@ constexpr USHORT kJackRecordsValue = 0x02FF;
 constexpr USHORT kJackConnectionValue = 0x0200;
 constexpr USHORT kOutputTypeValue = 0x0800;
 constexpr USHORT kUsbStreaming = 0x0101;
-// A pin takes at most this many kinds, so an output terminal keeps at most this many output types.
-constexpr ULONG kMaxOutputTypes = 5;
 
 // A new control with the one reference that AdoptAttached takes over, or null.
 template <class Control, class... Args>
