@@ -456,7 +456,6 @@ TEST_F(Uac2Test, VendorControlsFollowTheUnitMemoryAndLeadTheChain)
     device->AddControlValue(0x21, 0x02, -1, 0x8200, 2 << 8, Ranges(2, {{-60 * 256, 0, 256}}));
     UsbBytes block(30, 0);
     block[16] = 30;
-    Append(block, {});
     block[18] = 0x0C;
     Reply(2, 0x03, 0x0010, Le16(30));
     Reply(2, 0x03, 0x0000, block);
