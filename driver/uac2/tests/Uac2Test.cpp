@@ -1,6 +1,7 @@
 // The Audio Class 2.0 parser and entities against a simulated device: malformed descriptor sets and lying replies,
 // value and range formats, sample rates, channel mapping, unit memory and control order, output types and jacks.
 #include "driver/audioclass/tests/UacTestHost.h"
+#include "driver/host/Pool.h"
 #include "driver/uac2/Uac2Entities.h"
 
 namespace {
@@ -549,6 +550,61 @@ TEST_F(Uac2Test, ChangeReportsNameTheControlOfTheSelector)
     EXPECT_EQ(hal->Entity(1)->GetPinControlId(2, 1, &id), STATUS_UNSUCCESSFUL);
     EXPECT_EQ(hal->Entity(1)->GetPinControlId(2, 0, &id), STATUS_SUCCESS);
     EXPECT_EQ(hal->Entity(3)->GetPinControlId(1, 0, &id), STATUS_UNSUCCESSFUL);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Uac2Test, TheExtendedVolumeAttachesWithoutRoomForItsGains)
+{
+    KeepUnit(2, 2);
+    ASSERT_EQ(ParsePath({0x3, 0xC, 0xC}), STATUS_SUCCESS);
+    IUnknown* unit = static_cast<IAudioObject*>(hal->Entity(2));
+    // The first attach that gets through once allocations start failing is the one without gains.
+    for (size_t n = 0; n < 64; ++n) {
+        auto* volume = new (NonPagedPoolNx, kTestTag) CUacVolumeControlEx(nullptr, 40);
+        volume->AddRef();
+        host::PoolFailAfter(n);
+        const NTSTATUS status = volume->AttachFeatureUnitWithGains(unit, 2, nullptr);
+        host::PoolFailAfter(SIZE_MAX);
+        if (NT_SUCCESS(status)) {
+            EXPECT_EQ(volume->Gain(0), 0.0f);
+            EXPECT_EQ(volume->Set(1, -20 * kDb), STATUS_SUCCESS);
+            volume->Release();
+            return;
+        }
+        EXPECT_EQ(status, STATUS_INSUFFICIENT_RESOURCES);
+        volume->Release();
+    }
+    ADD_FAILURE() << "the attach never succeeded";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Uac2Test, JackAndConnectorRepliesAreUsedOnlyAsFarAsTheyCame)
+{
+    // 255 jacks announced, one record sent; a connector reply that stops before its mask.
+    UsbBytes jacks = {255};
+    Append(jacks, Le32(0x3));
+    Append(jacks, Le32(0x00010000));
+    Reply(1, 0x01, 0x02FF, jacks);
+    Reply(1, 0x01, 0x0200, {2, 0x3, 0, 0, 0, 0});
+    ASSERT_EQ(Parse({Clock2(kClock), Input2(1, 0x0201, true)}), STATUS_SUCCESS);
+    auto* terminal = Query<ITerminalInfo>(1, IID_ITerminalInfo);
+    ULONG count = 0;
+    EXPECT_EQ(terminal->GetJackCount(&count, 0), STATUS_SUCCESS);
+    EXPECT_EQ(count, 1u);
+    JackRecord record = {};
+    record.Connected = 7;
+    Reply(1, 0x01, 0x0200, {2, 0x3, 0}, 1);
+    EXPECT_EQ(terminal->GetJackDescriptions(sizeof(record), &record, 0), STATUS_UNSUCCESSFUL);
+    EXPECT_EQ(record.Connected, 0u);
+    EXPECT_EQ(terminal->GetJackDescriptions(sizeof(record), &record, 0), STATUS_SUCCESS);
+    EXPECT_EQ(record.Connected, 1u);
+    EXPECT_EQ(record.ChannelMapping, 0x3u);
 }
 
 }  // namespace
