@@ -160,3 +160,22 @@ NTSTATUS CUacClassEntity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR r
     }
     return status;
 }
+
+IAudioObject* CUacClassEntity::SaveControlsOfKind(ULONG kind, bool firstOnly)
+{
+    PAGED_CODE();
+    IAudioObject* first = nullptr;
+    ULONG count = 0;
+    GetControlCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        IAudioObject* control = nullptr;
+        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
+            control->SaveState();
+            if (!first)
+                first = control;
+            if (firstOnly)
+                break;
+        }
+    }
+    return first;
+}

@@ -80,6 +80,25 @@ Control* NewUacControl(ULONG tag, ULONG id, Args... args)
     return control;
 }
 
+// Makes one entity of a parser (provisional id: the entity count), Inits it through init and lists it with the
+// host, which keeps its own reference.
+template <class Entity, class Init>
+NTSTATUS BuildUacEntity(IUacHost* host, const UCHAR* descriptor, ULONG tag, Init init)
+{
+    PAGED_CODE();
+    auto* made = new (NonPagedPoolNx, tag) Entity(nullptr, host->GetEntityCount());
+    if (!made)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    made->AddRef();
+    CRef<Entity> entity;
+    entity.Attach(made);
+    IAudioHal* hal = host->GetAudioHal();
+    NTSTATUS status = (entity.Get()->*init)(descriptor, hal, host);
+    if (NT_SUCCESS(status))
+        status = host->AddEntity(static_cast<IAudioObject*>(entity.Get()));
+    return status;
+}
+
 // Common Init of the family entities: checks, descriptor copy, control creation and chaining.
 class CUacClassEntity : public CUacEntity
 {
@@ -98,6 +117,8 @@ protected:
     // Sends one class or vendor request of this entity; received: the bytes the device sent (IN), at most length.
     NTSTATUS Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer, ULONG length,
                      PULONG received);
+    // SaveState of the controls of the kind (of the first only, if so asked); the first of them (borrowed) or null.
+    IAudioObject* SaveControlsOfKind(ULONG kind, bool firstOnly);
     UCHAR EntityId() const { return m_descriptor ? m_descriptor[3] : 0; }
     bool DescriptorIs(UCHAR subtype) const
     {

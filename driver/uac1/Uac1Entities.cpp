@@ -134,25 +134,6 @@ NTSTATUS CUac1Terminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
     return CAudioObject::NonDelegatingQueryInterface(iid, object);
 }
 
-IAudioObject* CUac1Terminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
-{
-    PAGED_CODE();
-    IAudioObject* first = nullptr;
-    ULONG count = 0;
-    GetControlCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        IAudioObject* control = nullptr;
-        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
-            control->SaveState();
-            if (!first)
-                first = control;
-            if (firstOnly)
-                break;
-        }
-    }
-    return first;
-}
-
 // ---- CUac1InputTerminal ----
 
 NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)

@@ -49,8 +49,6 @@ public:
 
 protected:
     USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
-    // SaveState of the controls of the kind (of the first only, if so asked); the first of them (borrowed) or null.
-    IAudioObject* SaveControlsOfKind(ULONG kind, bool firstOnly);
 };
 
 class CUac1InputTerminal : public CUac1Terminal

@@ -30,18 +30,7 @@ void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descripto
 template <class Entity>
 NTSTATUS BuildEntity(IUacHost* host, const UCHAR* descriptor)
 {
-    PAGED_CODE();
-    auto* made = new (NonPagedPoolNx, kUac1EntityTag) Entity(nullptr, host->GetEntityCount());
-    if (!made)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    made->AddRef();
-    CRef<Entity> entity;  // the host keeps its own reference once it lists the entity
-    entity.Attach(made);
-    IAudioHal* hal = host->GetAudioHal();
-    NTSTATUS status = entity->Init(descriptor, hal, host);
-    if (NT_SUCCESS(status))
-        status = host->AddEntity(static_cast<IAudioObject*>(entity.Get()));
-    return status;
+    return BuildUacEntity<Entity>(host, descriptor, kUac1EntityTag, &Entity::Init);
 }
 
 }  // namespace

@@ -88,25 +88,6 @@ NTSTATUS CUac2Terminal::GetClockSourceId(PULONG id)
     return STATUS_INVALID_PARAMETER;
 }
 
-IAudioObject* CUac2Terminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
-{
-    PAGED_CODE();
-    IAudioObject* first = nullptr;
-    ULONG count = 0;
-    GetControlCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        IAudioObject* control = nullptr;
-        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
-            control->SaveState();
-            if (!first)
-                first = control;
-            if (firstOnly)
-                break;
-        }
-    }
-    return first;
-}
-
 // ---- CUac2InputTerminal ----
 
 NTSTATUS CUac2InputTerminal::GetPinKind(PULONG kind)

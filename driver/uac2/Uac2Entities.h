@@ -52,7 +52,6 @@ protected:
     USHORT TerminalType() const { return UacWord(m_descriptor.Get() + 4); }
     // bmControls bits 2-3: the connector control.
     bool HasConnector() const;
-    IAudioObject* SaveControlsOfKind(ULONG kind, bool firstOnly);
 };
 
 class CUac2InputTerminal : public CUac2Terminal

@@ -12,27 +12,10 @@ ULONG Uac2MinimumLength(const USB_COMMON_DESCRIPTOR* descriptor)
     return MinimumLengthByRules(kUac2LengthRules, kUac2LengthRuleCount, descriptor);
 }
 
-template <class Entity, class Init>
-NTSTATUS BuildEntity(IUacHost* host, const UCHAR* descriptor, Init init)
-{
-    PAGED_CODE();
-    auto* made = new (NonPagedPoolNx, kUac2EntityTag) Entity(nullptr, host->GetEntityCount());
-    if (!made)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    made->AddRef();
-    CRef<Entity> entity;  // the host keeps its own reference once it lists the entity
-    entity.Attach(made);
-    IAudioHal* hal = host->GetAudioHal();
-    NTSTATUS status = (entity.Get()->*init)(descriptor, hal, host);
-    if (NT_SUCCESS(status))
-        status = host->AddEntity(static_cast<IAudioObject*>(entity.Get()));
-    return status;
-}
-
 template <class Entity>
 NTSTATUS BuildEntity(IUacHost* host, const UCHAR* descriptor)
 {
-    return BuildEntity<Entity>(host, descriptor, &Entity::Init);
+    return BuildUacEntity<Entity>(host, descriptor, kUac2EntityTag, &Entity::Init);
 }
 
 }  // namespace
@@ -63,7 +46,7 @@ NTSTATUS ParseUac2ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length
             status = BuildEntity<CUac2OutputTerminal>(host, descriptor);
             break;
         case EntityKindMixerUnit:
-            status = BuildEntity<CUac2Unit>(host, descriptor, &CUac2Unit::InitMixerUnit);
+            status = BuildUacEntity<CUac2Unit>(host, descriptor, kUac2EntityTag, &CUac2Unit::InitMixerUnit);
             break;
         case EntityKindSelectorUnit:
             status = BuildEntity<CUac2SelectorUnit>(host, descriptor);
@@ -72,7 +55,7 @@ NTSTATUS ParseUac2ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length
             status = BuildEntity<CUac2FeatureUnit>(host, descriptor);
             break;
         case EntityKindExtensionUnit:
-            status = BuildEntity<CUac2Unit>(host, descriptor, &CUac2Unit::InitExtensionUnit);
+            status = BuildUacEntity<CUac2Unit>(host, descriptor, kUac2EntityTag, &CUac2Unit::InitExtensionUnit);
             break;
         case EntityKindClockSource:
             status = BuildEntity<CUac2ClockSource>(host, descriptor);
