@@ -11,8 +11,10 @@ const ULONG kDevicesWithoutStringCount = ARRAYSIZE(kDevicesWithoutString);
 
 const ChipInfo kRegisterChipDefault = {0x3E10A0, 0, 0x41};
 const ChipDeviceRow kRegisterChipDevices[] = {
-    {0x09DA, 0x2701, {0x3E00A5, 0, 0x41}}, {0x09DA, 0x2702, {0x3E00A5, 0, 0x41}},
-    {0x09DA, 0x2703, {0x3E00A5, 0, 0x41}}, {ChipVendorId, 0x0065, {0x3E00A0, 0, 0x41}},  // the default without bit 12
-    {0x251F, 0x3001, {0x3E00A4, 0, 0x40}},                                               // without bit 12, with bit 2
+    {0x09DA, 0x2701, {0x3E00A5, 0, 0x41}},
+    {0x09DA, 0x2702, {0x3E00A5, 0, 0x41}},
+    {0x09DA, 0x2703, {0x3E00A5, 0, 0x41}},
+    {ChipVendorId, 0x0065, {0x3E00A0, 0, 0x41}},  // the default without bit 12
+    {0x251F, 0x3001, {0x3E00A4, 0, 0x40}},        // without bit 12, with bit 2
 };
 const ULONG kRegisterChipDeviceCount = ARRAYSIZE(kRegisterChipDevices);
