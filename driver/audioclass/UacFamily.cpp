@@ -179,3 +179,61 @@ IAudioObject* CUacClassEntity::SaveControlsOfKind(ULONG kind, bool firstOnly)
     }
     return first;
 }
+
+NTSTATUS CUacOutputTypeList::Allocate(ULONG count)
+{
+    PAGED_CODE();
+    Free();
+    if (!m_types.AllocateZeroed(NonPagedPoolNx, count, m_tag))
+        return STATUS_INSUFFICIENT_RESOURCES;
+    m_count = count;
+    return STATUS_SUCCESS;
+}
+
+void CUacOutputTypeList::Free()
+{
+    for (ULONG i = 0; i < m_count; ++i)
+        if (m_types[i].Jacks)
+            ExFreePoolWithTag(m_types[i].Jacks, m_tag);
+    m_types.Reset();
+    m_count = 0;
+}
+
+NTSTATUS CUacOutputTypeList::CopyKinds(PULONG kinds) const
+{
+    if (!kinds)
+        return STATUS_INVALID_PARAMETER;
+    for (ULONG i = 0; i < m_count; ++i)
+        kinds[i] = m_types[i].PinKind;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS CUacClassEntity::CreateOutputTerminalControls(IUacHost* host, ITerminalInfo* terminal,
+                                                       CUacOutputTypeList& types, ULONG tag)
+{
+    PAGED_CODE();
+    IAudioHal* hal = host->GetAudioHal();
+    ULONG id = hal->GetAudioObjectCount();
+    ULONG made = 0;
+    NTSTATUS status = STATUS_SUCCESS;
+    for (ULONG i = 0; i < types.Count(); ++i) {
+        auto* control = NewUacControl<CUacOutputTerminalControl>(tag, id, i);
+        if (!control)
+            break;
+        EndpointRecord record = {};
+        hal->GetDeviceInfo(0, types[i].PinKind, &record);
+        const NTSTATUS attached = control->AttachOutputTerminal(terminal, &record);
+        status = AdoptAttached(host, control, attached, &id);
+        if (!NT_SUCCESS(status))
+            return status;
+        ++made;
+    }
+    if (made == types.Count() && types.Count() >= 2) {
+        auto* control = NewUacControl<CUacTerminalTypeControl>(tag, id);
+        if (control) {
+            const NTSTATUS attached = control->AttachOutputTerminal(terminal, SettingsDevice(hal), hal);
+            status = AdoptAttached(host, control, attached, &id);
+        }
+    }
+    return status;
+}

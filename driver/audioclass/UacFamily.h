@@ -80,6 +80,33 @@ Control* NewUacControl(ULONG tag, ULONG id, Args... args)
     return control;
 }
 
+// The output types an output terminal can be switched to, each with its jacks.
+struct UacOutputType
+{
+    ULONG PinKind;
+    USHORT TerminalType;
+    ULONG JackCount;
+    JackRecord* Jacks;  // JackCount records, non-paged, freed with the list
+};
+class CUacOutputTypeList
+{
+public:
+    explicit CUacOutputTypeList(ULONG tag) : m_tag(tag) {}
+    ~CUacOutputTypeList() { Free(); }
+    // count zeroed types in place of the old ones.
+    NTSTATUS Allocate(ULONG count);
+    void Free();
+    ULONG Count() const { return m_count; }
+    UacOutputType& operator[](ULONG index) { return m_types[index]; }
+    // The pin kinds of all types; the caller's array holds Count() entries.
+    NTSTATUS CopyKinds(PULONG kinds) const;
+
+private:
+    ULONG m_tag;
+    ULONG m_count = 0;
+    CPoolBuffer<UacOutputType> m_types;
+};
+
 // Makes one entity of a parser (provisional id: the entity count), Inits it through init and lists it with the
 // host, which keeps its own reference.
 template <class Entity, class Init>
@@ -117,6 +144,9 @@ protected:
     // Sends one class or vendor request of this entity; received: the bytes the device sent (IN), at most length.
     NTSTATUS Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer, ULONG length,
                      PULONG received);
+    // One output terminal control per output type, then the output-type control when there are two or more.
+    NTSTATUS CreateOutputTerminalControls(IUacHost* host, ITerminalInfo* terminal, CUacOutputTypeList& types,
+                                          ULONG tag);
     // SaveState of the controls of the kind (of the first only, if so asked); the first of them (borrowed) or null.
     IAudioObject* SaveControlsOfKind(ULONG kind, bool firstOnly);
     UCHAR EntityId() const { return m_descriptor ? m_descriptor[3] : 0; }

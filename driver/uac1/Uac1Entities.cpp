@@ -220,30 +220,6 @@ NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
 
 // ---- CUac1OutputTerminal ----
 
-CUac1OutputTerminal::~CUac1OutputTerminal()
-{
-    FreeTypes();
-}
-
-void CUac1OutputTerminal::FreeTypes()
-{
-    for (ULONG i = 0; i < m_typeCount; ++i)
-        if (m_types[i].Jacks)
-            ExFreePoolWithTag(m_types[i].Jacks, kUac1Tag);
-    m_types.Reset();
-    m_typeCount = 0;
-}
-
-NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
-{
-    PAGED_CODE();
-    FreeTypes();
-    if (!m_types.AllocateZeroed(NonPagedPoolNx, count, kUac1Tag))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    m_typeCount = count;
-    return STATUS_SUCCESS;
-}
-
 NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
 {
     PAGED_CODE();
@@ -253,17 +229,13 @@ NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
 NTSTATUS CUac1OutputTerminal::GetPinKindCount(PULONG count)
 {
     PAGED_CODE();
-    return AnswerValue(count, m_typeCount);
+    return AnswerValue(count, m_types.Count());
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKinds(PULONG kinds)
 {
     PAGED_CODE();
-    if (!kinds)
-        return STATUS_INVALID_PARAMETER;
-    for (ULONG i = 0; i < m_typeCount; ++i)
-        kinds[i] = m_types[i].PinKind;
-    return STATUS_SUCCESS;
+    return m_types.CopyKinds(kinds);
 }
 
 NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType)
@@ -308,7 +280,7 @@ NTSTATUS CUac1OutputTerminal::SetPinKind(ULONG kind)
     NTSTATUS status = QueryUsbDevice(usb.Out());
     if (!NT_SUCCESS(status))
         return status;
-    for (ULONG i = 0; i < m_typeCount; ++i) {
+    for (ULONG i = 0; i < m_types.Count(); ++i) {
         if (m_types[i].PinKind == kind) {
             SelectOnDevice(usb.Get(), m_types[i].TerminalType);
             m_pinKind = kind;
@@ -329,7 +301,7 @@ NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
         *count = 0;
         return STATUS_SUCCESS;
     }
-    if (typeIndex >= m_typeCount)
+    if (typeIndex >= m_types.Count())
         return STATUS_INVALID_PARAMETER;
     *count = m_types[typeIndex].JackCount;
     return STATUS_SUCCESS;
@@ -338,7 +310,7 @@ NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
 NTSTATUS CUac1OutputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex)
 {
     PAGED_CODE();
-    if (!records || size == 0 || typeIndex >= m_typeCount || TerminalType() == kUsbStreaming
+    if (!records || size == 0 || typeIndex >= m_types.Count() || TerminalType() == kUsbStreaming
         || !m_types[typeIndex].Jacks || m_types[typeIndex].JackCount == 0
         || size < static_cast<ULONGLONG>(m_types[typeIndex].JackCount) * kJackRecordSize)
         return STATUS_INVALID_PARAMETER;
@@ -384,7 +356,7 @@ NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
         }
     }
     const ULONG types = count ? count : 1;
-    status = AllocateTypes(types);
+    status = m_types.Allocate(types);
     if (!NT_SUCCESS(status))
         return status;
     for (ULONG i = 0; i < types; ++i) {
@@ -420,7 +392,7 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
 
     NTSTATUS status = STATUS_SUCCESS;
     if (TerminalType() == kUsbStreaming) {
-        status = AllocateTypes(1);
+        status = m_types.Allocate(1);
         if (!NT_SUCCESS(status))
             return status;
         m_types[0].PinKind = stored;
@@ -439,8 +411,8 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         status = ReadTypes(usb.Get());
         if (!NT_SUCCESS(status))
             return status;
-        if (m_typeCount > 1) {
-            for (ULONG i = 0; i < m_typeCount; ++i) {
+        if (m_types.Count() > 1) {
+            for (ULONG i = 0; i < m_types.Count(); ++i) {
                 if (m_types[i].PinKind == m_pinKind) {
                     SelectOnDevice(usb.Get(), m_types[i].TerminalType);
                     break;
@@ -449,29 +421,7 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         }
     }
 
-    ULONG id = hal->GetAudioObjectCount();
-    ULONG made = 0;
-    for (ULONG i = 0; i < m_typeCount; ++i) {
-        auto* control = NewControl<CUacOutputTerminalControl>(id, i);
-        if (!control)
-            break;
-        EndpointRecord record = {};
-        hal->GetDeviceInfo(0, m_types[i].PinKind, &record);
-        const NTSTATUS attached = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
-        status = AdoptAttached(host, control, attached, &id);
-        if (!NT_SUCCESS(status))
-            return status;
-        ++made;
-    }
-    if (made == m_typeCount && m_typeCount >= 2) {
-        auto* control = NewControl<CUacTerminalTypeControl>(id);
-        if (control) {
-            const NTSTATUS attached =
-                control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), SettingsDevice(hal), hal);
-            status = AdoptAttached(host, control, attached, &id);
-        }
-    }
-    return status;
+    return CreateOutputTerminalControls(host, static_cast<ITerminalInfo*>(this), m_types, kUac1Tag);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinControlId(ULONG, ULONG, PULONG)

@@ -75,7 +75,6 @@ class CUac1OutputTerminal : public CUac1Terminal
 {
 public:
     CUac1OutputTerminal(PUNKNOWN outer, ULONG id) : CUac1Terminal(outer, id, 3) {}
-    ~CUac1OutputTerminal() override;
 
     NTSTATUS GetPinKind(PULONG kind) override;
     NTSTATUS GetPinKindCount(PULONG count) override;
@@ -90,21 +89,10 @@ protected:
     NTSTATUS QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType);
     void SelectOnDevice(IUsbDevice* usb, USHORT terminalType);
     NTSTATUS ReadTypes(IUsbDevice* usb);
-    NTSTATUS AllocateTypes(ULONG count);
-    void FreeTypes();
     void PersistCurrentKind();
 
     ULONG m_pinKind = 0;
-    // One output type the terminal can be switched to.
-    struct OutputType
-    {
-        ULONG PinKind;
-        USHORT TerminalType;
-        ULONG JackCount;
-        JackRecord* Jacks;  // JackCount records, non-paged, freed with the type
-    };
-    ULONG m_typeCount = 0;
-    CPoolBuffer<OutputType> m_types;
+    CUacOutputTypeList m_types{kUac1Tag};
 };
 
 class CUac1MixerUnit : public CUac1Entity

@@ -160,30 +160,6 @@ NTSTATUS CUac2InputTerminal::CreateControls(IUacHost* host)
 
 // ---- CUac2OutputTerminal ----
 
-CUac2OutputTerminal::~CUac2OutputTerminal()
-{
-    FreeTypes();
-}
-
-void CUac2OutputTerminal::FreeTypes()
-{
-    for (ULONG i = 0; i < m_typeCount; ++i)
-        if (m_types[i].Jacks)
-            ExFreePoolWithTag(m_types[i].Jacks, kUac2Tag);
-    m_types.Reset();
-    m_typeCount = 0;
-}
-
-NTSTATUS CUac2OutputTerminal::AllocateTypes(ULONG count)
-{
-    PAGED_CODE();
-    FreeTypes();
-    if (!m_types.AllocateZeroed(NonPagedPoolNx, count, kUac2Tag))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    m_typeCount = count;
-    return STATUS_SUCCESS;
-}
-
 NTSTATUS CUac2OutputTerminal::GetPinKind(PULONG kind)
 {
     PAGED_CODE();
@@ -193,17 +169,13 @@ NTSTATUS CUac2OutputTerminal::GetPinKind(PULONG kind)
 NTSTATUS CUac2OutputTerminal::GetPinKindCount(PULONG count)
 {
     PAGED_CODE();
-    return AnswerValue(count, m_typeCount);
+    return AnswerValue(count, m_types.Count());
 }
 
 NTSTATUS CUac2OutputTerminal::GetPinKinds(PULONG kinds)
 {
     PAGED_CODE();
-    if (!kinds)
-        return STATUS_INVALID_PARAMETER;
-    for (ULONG i = 0; i < m_typeCount; ++i)
-        kinds[i] = m_types[i].PinKind;
-    return STATUS_SUCCESS;
+    return m_types.CopyKinds(kinds);
 }
 
 NTSTATUS CUac2OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
@@ -214,7 +186,7 @@ NTSTATUS CUac2OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
     *count = 0;
     if (TerminalType() == kUac2UsbStreaming || !HasConnector())
         return STATUS_SUCCESS;
-    if (typeIndex >= m_typeCount)
+    if (typeIndex >= m_types.Count())
         return STATUS_INVALID_PARAMETER;
     *count = m_types[typeIndex].JackCount;
     return STATUS_SUCCESS;
@@ -250,7 +222,7 @@ NTSTATUS CUac2OutputTerminal::CreateControls(IUacHost* host)
     ReadSettingValue(hal, L"INITOTTYPEBYSEL", &bySelection);
 
     if (TerminalType() == kUac2UsbStreaming || !HasConnector()) {
-        status = AllocateTypes(1);
+        status = m_types.Allocate(1);
         if (!NT_SUCCESS(status))
             return status;
         m_types[0].PinKind = stored;
@@ -269,8 +241,8 @@ NTSTATUS CUac2OutputTerminal::CreateControls(IUacHost* host)
         status = ReadTypes(usb.Get());
         if (!NT_SUCCESS(status))
             return status;
-        if (m_typeCount > 1) {
-            for (ULONG i = 0; i < m_typeCount; ++i) {
+        if (m_types.Count() > 1) {
+            for (ULONG i = 0; i < m_types.Count(); ++i) {
                 if (m_types[i].PinKind == m_pinKind) {
                     SelectOnDevice(usb.Get(), m_types[i].TerminalType);
                     break;
@@ -279,29 +251,7 @@ NTSTATUS CUac2OutputTerminal::CreateControls(IUacHost* host)
         }
     }
 
-    ULONG id = hal->GetAudioObjectCount();
-    ULONG made = 0;
-    for (ULONG i = 0; i < m_typeCount; ++i) {
-        auto* control = NewControl<CUacOutputTerminalControl>(id, i);
-        if (!control)
-            break;
-        EndpointRecord record = {};
-        hal->GetDeviceInfo(0, m_types[i].PinKind, &record);
-        const NTSTATUS attached = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
-        status = AdoptAttached(host, control, attached, &id);
-        if (!NT_SUCCESS(status))
-            return status;
-        ++made;
-    }
-    if (made == m_typeCount && m_typeCount >= 2) {
-        auto* control = NewControl<CUacTerminalTypeControl>(id);
-        if (control) {
-            const NTSTATUS attached =
-                control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), SettingsDevice(hal), hal);
-            status = AdoptAttached(host, control, attached, &id);
-        }
-    }
-    return status;
+    return CreateOutputTerminalControls(host, static_cast<ITerminalInfo*>(this), m_types, kUac2Tag);
 }
 
 NTSTATUS CUac2OutputTerminal::GetPinControlId(ULONG selector, ULONG, PULONG)

@@ -78,7 +78,6 @@ class CUac2OutputTerminal : public CUac2Terminal
 {
 public:
     CUac2OutputTerminal(PUNKNOWN outer, ULONG id) : CUac2Terminal(outer, id, 3) {}
-    ~CUac2OutputTerminal() override;
 
     NTSTATUS GetPinKind(PULONG kind) override;
     NTSTATUS GetPinKindCount(PULONG count) override;
@@ -93,20 +92,10 @@ protected:
     NTSTATUS QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType);
     void SelectOnDevice(IUsbDevice* usb, USHORT terminalType);
     NTSTATUS ReadTypes(IUsbDevice* usb);
-    NTSTATUS AllocateTypes(ULONG count);
-    void FreeTypes();
     void PersistCurrentKind();
 
     ULONG m_pinKind = 0;
-    struct OutputType
-    {
-        ULONG PinKind;
-        USHORT TerminalType;
-        ULONG JackCount;
-        JackRecord* Jacks;  // JackCount records, non-paged, freed with the type
-    };
-    ULONG m_typeCount = 0;
-    CPoolBuffer<OutputType> m_types;
+    CUacOutputTypeList m_types{kUac2Tag};
 };
 
 // Mixer and extension units: one sum control over their inputs.

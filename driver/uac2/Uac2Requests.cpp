@@ -138,7 +138,7 @@ NTSTATUS CUac2OutputTerminal::ReadTypes(IUsbDevice* usb)
             count = kMaxOutputTypes;
     }
     const ULONG types = count ? count : 1;
-    status = AllocateTypes(types);
+    status = m_types.Allocate(types);
     if (!NT_SUCCESS(status))
         return status;
     ULONG current = m_pinKind;
@@ -166,7 +166,7 @@ NTSTATUS CUac2OutputTerminal::SetPinKind(ULONG kind)
     NTSTATUS status = QueryUsbDevice(usb.Out());
     if (!NT_SUCCESS(status))
         return status;
-    for (ULONG i = 0; i < m_typeCount; ++i) {
+    for (ULONG i = 0; i < m_types.Count(); ++i) {
         if (m_types[i].PinKind == kind) {
             SelectOnDevice(usb.Get(), m_types[i].TerminalType);
             m_pinKind = kind;
@@ -181,7 +181,7 @@ NTSTATUS CUac2OutputTerminal::SetPinKind(ULONG kind)
 NTSTATUS CUac2OutputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex)
 {
     PAGED_CODE();
-    if (!records || size == 0 || typeIndex >= m_typeCount || TerminalType() == kUac2UsbStreaming || !HasConnector()
+    if (!records || size == 0 || typeIndex >= m_types.Count() || TerminalType() == kUac2UsbStreaming || !HasConnector()
         || !m_types[typeIndex].Jacks || m_types[typeIndex].JackCount == 0
         || size < static_cast<ULONGLONG>(m_types[typeIndex].JackCount) * kJackRecordSize)
         return STATUS_INVALID_PARAMETER;
