@@ -608,3 +608,24 @@ TEST_F(Uac2Test, JackAndConnectorRepliesAreUsedOnlyAsFarAsTheyCame)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Uac2Test, AnOutputTypeListHoldsOnlyTheTypesThatCame)
+{
+    // Four types announced, two sent.
+    Reply(3, 0x02, 0x0800, Ranges(2, {{0x0302, 0x0302, 0}, {0x0605, 0x0605, 0}}, 4));
+    device->AddControlValue(0x21, 0x01, 0x01, 0x0800, 3 << 8, Le16(0x0302));
+    Reply(3, 0x01, 0x02FF, {0});
+    ASSERT_EQ(Parse({Clock2(kClock), Input2(1, 0x0101), Output2(3, 0x0302, 1, true)}), STATUS_SUCCESS);
+    auto* terminal = Query<ITerminalInfo>(3, IID_ITerminalInfo);
+    ULONG count = 0;
+    EXPECT_EQ(terminal->GetPinKindCount(&count), STATUS_SUCCESS);
+    ASSERT_EQ(count, 2u);
+    ULONG kinds[2] = {};
+    EXPECT_EQ(terminal->GetPinKinds(kinds), STATUS_SUCCESS);
+    EXPECT_EQ(kinds[0], 2u);
+    EXPECT_EQ(kinds[1], 3u);
+}
+
+}  // namespace
