@@ -629,3 +629,25 @@ TEST_F(Uac2Test, AnOutputTypeListHoldsOnlyTheTypesThatCame)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Uac2Test, TheDevicesCurrentTypeCountsOnlyWhenTheSettingSaysSo)
+{
+    for (ULONG bySelection : {0u, 1u}) {
+        SCOPED_TRACE(bySelection);
+        if (hal)
+            hal->Release();
+        hal = nullptr;
+        WriteSetting(u"INITOTTYPEBYSEL", bySelection);
+        Reply(3, 0x02, 0x0800, Ranges(2, {{0x0302, 0x0302, 0}, {0x0605, 0x0605, 0}}));
+        Reply(3, 0x01, 0x0800, Le16(0x0605));
+        Reply(3, 0x01, 0x02FF, {0});
+        ASSERT_EQ(Parse({Clock2(kClock), Input2(1, 0x0101), Output2(3, 0x0302, 1, true)}), STATUS_SUCCESS);
+        ULONG kind = 0;
+        EXPECT_EQ(Query<ITerminalInfo>(3, IID_ITerminalInfo)->GetPinKind(&kind), STATUS_SUCCESS);
+        EXPECT_EQ(kind, bySelection ? 3u : 2u);
+    }
+}
+
+}  // namespace
