@@ -735,14 +735,15 @@ NTSTATUS CUacVolumeControlEx::AttachFeatureUnitWithGains(IUnknown* unit, ULONG s
 {
     PAGED_CODE();
     NTSTATUS status = AttachFeatureUnit(unit, selector, settingsDevice);
-    if (!NT_SUCCESS(status))
+    if (!NT_SUCCESS(status)) {
+        m_gains.Reset();
         return status;
-    if (m_channelCount) {
-        if (!m_gains.Allocate(NonPagedPoolNx, m_channelCount, kGainTag))
-            return STATUS_INSUFFICIENT_RESOURCES;
-        for (ULONG i = 0; i < m_channelCount; ++i)
-            UpdateGain(i, m_values[i]);
     }
+    // Without a gain table the control still works; it then scales nothing.
+    if (!m_gains.Allocate(NonPagedPoolNx, ULONGLONG{m_channelCount} + 1, kGainTag))
+        return STATUS_SUCCESS;
+    for (ULONG i = 0; i < m_channelCount; ++i)
+        UpdateGain(i, m_values[i]);
     return STATUS_SUCCESS;
 }
 

@@ -240,7 +240,7 @@ public:
     DECLARE_STD_UNKNOWN()
 };
 
-inline constexpr ULONG kGainTag = 'niaG';  // "Gain"
+inline constexpr ULONG kGainTag = 'gaTV';  // "VTag"
 
 // A volume that the device applies and the stream applies again as a software gain per channel, while its
 // selector input is the selected one.
@@ -250,7 +250,8 @@ public:
     CUacVolumeControlEx(PUNKNOWN outer, ULONG id) : CUacVolumeControl(outer, id) {}
     DECLARE_STD_UNKNOWN()
 
-    // The volume attach, then one gain per channel from the cached values.
+    // The volume attach, then gains from the cached values (channel count + 1 floats); without room for the
+    // gains the control works and scales nothing.
     NTSTATUS AttachFeatureUnitWithGains(IUnknown* unit, ULONG selector, PDEVICE_OBJECT settingsDevice);
     NTSTATUS Set(ULONG channel, LONG value) override;
     NTSTATUS SetOutputType(ULONG outputType, PVOID callbackObject) override;

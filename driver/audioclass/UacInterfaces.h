@@ -54,6 +54,8 @@ enum : ULONG
     EntityKindMixerUnit = 4,
     EntityKindSelectorUnit = 5,
     EntityKindFeatureUnit = 6,
+    EntityKindExtensionUnit = 9,
+    EntityKindClockSource = 10,
 };
 
 // Pin kinds (also the indexes of the endpoint-name prefixes).
@@ -157,6 +159,16 @@ public:
 
 protected:
     ~IClockSource() = default;
+};
+
+// A terminal that runs on a clock source: the HAL finds the terminal's clock through it.
+class IClockedTerminal : public IUnknown
+{
+public:
+    virtual NTSTATUS GetClockSourceId(PULONG id) = 0;
+
+protected:
+    ~IClockedTerminal() = default;
 };
 
 class ISumControl : public IUnknown

@@ -21,63 +21,12 @@ constexpr USHORT kJackRecordsValue = 0x02FF;
 constexpr USHORT kJackConnectionValue = 0x0200;
 constexpr USHORT kOutputTypeValue = 0x0800;
 constexpr USHORT kUsbStreaming = 0x0101;
-constexpr ULONG kDeviceJackSize = 8;
-// A pin takes at most this many kinds, so an output terminal keeps at most this many output types.
-constexpr ULONG kMaxOutputTypes = 5;
-
-USHORT Word(const UCHAR* bytes)
-{
-    return static_cast<USHORT>(bytes[0] | bytes[1] << 8);
-}
-
-ULONG Dword(const UCHAR* bytes)
-{
-    return static_cast<ULONG>(bytes[0]) | static_cast<ULONG>(bytes[1]) << 8 | static_cast<ULONG>(bytes[2]) << 16
-        | static_cast<ULONG>(bytes[3]) << 24;
-}
-
-JackRecord MakeJack(const UCHAR* device)
-{
-    const ULONG configuration = Dword(device + 4);
-    JackRecord jack = {};
-    jack.ChannelMapping = Dword(device);
-    jack.Color = JackColour((configuration >> 12) & 0xF);
-    jack.ConnectionType = (configuration >> 16) & 0xFF;
-    jack.GeoLocation = (configuration >> 24) & 0xF;
-    jack.GenLocation = (configuration >> 28) & 0xF;
-    jack.PortConnection = 0;
-    if (configuration & 0xF00) {
-        jack.Connected = 1;
-        jack.PresenceDetected = 0;
-    } else {
-        jack.Connected = 0;
-        jack.PresenceDetected = 1;
-    }
-    return jack;
-}
-
-PDEVICE_OBJECT SettingsDevice(IAudioHal* hal)
-{
-    return hal ? hal->GetDevice() : nullptr;
-}
-
-NTSTATUS ReadSettingValue(IAudioHal* hal, PCWSTR name, PULONG value)
-{
-    PAGED_CODE();
-    PDEVICE_OBJECT device = SettingsDevice(hal);
-    if (!device)
-        return STATUS_UNSUCCESSFUL;
-    return AccessBinarySetting(device, SettingRead, value, sizeof(ULONG), name);
-}
 
 // A new control with the one reference that AdoptAttached takes over, or null.
 template <class Control, class... Args>
 Control* NewControl(ULONG id, Args... args)
 {
-    auto* control = new (NonPagedPoolNx, kUac1Tag) Control(nullptr, id, args...);
-    if (control)
-        control->AddRef();
-    return control;
+    return NewUacControl<Control>(kUac1Tag, id, args...);
 }
 
 }  // namespace
@@ -88,39 +37,6 @@ void SetDspControlFactory(DspControlFactory factory)
 }
 
 // ---- tables and wire conversions ----
-
-bool IsToneSelector(ULONG selector)
-{
-    return selector >= 3 && selector <= 5;
-}
-
-ULONG FeatureWireLength(ULONG selector)
-{
-    return IsToneSelector(selector) ? 1 : 2;
-}
-
-LONG FeatureWireToLevel(ULONG selector, const UCHAR* bytes)
-{
-    if (IsToneSelector(selector))
-        return static_cast<LONG>(static_cast<signed char>(bytes[0])) * 16384;
-    return static_cast<LONG>(static_cast<SHORT>(Word(bytes))) * 256;
-}
-
-void FeatureLevelToWire(ULONG selector, LONG value, PUCHAR bytes)
-{
-    if (IsToneSelector(selector)) {
-        bytes[0] = static_cast<UCHAR>(value >> 14);
-        return;
-    }
-    const USHORT word = value == static_cast<LONG>(0x80000000) ? 0x8000 : static_cast<USHORT>((value >> 8) & 0xFFFF);
-    bytes[0] = static_cast<UCHAR>(word);
-    bytes[1] = static_cast<UCHAR>(word >> 8);
-}
-
-ULONG JackColour(ULONG code)
-{
-    return kJackColours[code & 0xF];
-}
 
 ULONG ExchangeSurroundChannel(ULONG channel)
 {
@@ -138,86 +54,12 @@ ULONG ExchangeSurroundChannel(ULONG channel)
     }
 }
 
-namespace {
-
-const TerminalTypeRow* FindTerminalRow(const TerminalTypeRow* rows, size_t count, USHORT type)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (type >= rows[i].first && type <= rows[i].last)
-            return &rows[i];
-    return nullptr;
-}
-
-}  // namespace
-
 ULONG InputTerminalPinKind(USHORT type)
 {
     return FindTerminalRow(kInputPinKinds, kInputPinKindCount, type)->value;
 }
 
-ULONG InputTerminalEndpointType(USHORT type)
-{
-    return FindTerminalRow(kInputEndpointTypes, kInputEndpointTypeCount, type)->value;
-}
-
-ULONG OutputTypeOfTerminal(USHORT type, bool streamingRow)
-{
-    if (streamingRow)
-        return FindTerminalRow(kOutputTypes, kOutputTypeCount, type)->value;
-    return FindTerminalRow(kOutputTypes + 1, kOutputTypeCount - 1, type)->value;
-}
-
 // ---- CUac1Entity ----
-
-NTSTATUS CUac1Entity::Init(const UCHAR* descriptor, IAudioHal* device, IUacHost* host)
-{
-    PAGED_CODE();
-    if (!descriptor || !device || !host || descriptor[1] != 0x24 || descriptor[2] != m_subtype)
-        return STATUS_INVALID_PARAMETER;
-    NTSTATUS status = SetDescriptor(descriptor, device);
-    if (!NT_SUCCESS(status))
-        return status;
-    AfterDescriptor();
-    status = CreateControls(host);
-    if (NT_SUCCESS(status))
-        ChainControls();
-    return status;
-}
-
-NTSTATUS CUac1Entity::AdoptAttached(IUacHost* host, IAudioObject* control, NTSTATUS attached, PULONG nextId)
-{
-    PAGED_CODE();
-    CRef<IAudioObject> reference;  // the caller's; the host and the entity add their own
-    reference.Attach(control);
-    if (!NT_SUCCESS(attached))
-        return attached;
-    NTSTATUS status = host->RegisterControl(control);
-    if (NT_SUCCESS(status)) {
-        ++*nextId;
-        status = AddControl(control);
-    }
-    return status;
-}
-
-NTSTATUS CUac1Entity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer,
-                              ULONG length, PULONG received)
-{
-    PAGED_CODE();
-    if (received)
-        *received = 0;
-    URB urb;
-    RtlZeroMemory(&urb, sizeof(urb));
-    const USHORT index = static_cast<USHORT>(EntityId() << 8 | usb->GetControlInterfaceNumber());
-    UsbBuildVendorRequest(&urb, vendor ? URB_FUNCTION_VENDOR_INTERFACE : URB_FUNCTION_CLASS_INTERFACE,
-                          sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST), in ? USBD_TRANSFER_DIRECTION_IN : 0, 0,
-                          request, value, index, buffer, nullptr, length, nullptr);
-    const NTSTATUS status = usb->SubmitUrb(&urb);
-    if (NT_SUCCESS(status) && received) {
-        const ULONG got = urb.UrbControlVendorClassRequest.TransferBufferLength;
-        *received = got < length ? got : length;
-    }
-    return status;
-}
 
 NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, CPoolBuffer<JackRecord>& records)
 {
@@ -243,7 +85,7 @@ NTSTATUS CUac1Entity::ReadJacks(IUsbDevice* usb, PULONG count, CPoolBuffer<JackR
         if (complete > jacks)
             complete = jacks;
         for (ULONG j = 0; j < complete; ++j)
-            out[j] = MakeJack(reply.Get() + 1 + kDeviceJackSize * j);
+            out[j] = MakeDeviceJack(reply.Get() + 1 + kDeviceJackSize * j);
         *count = complete;
     }
     if (!NT_SUCCESS(status) || *count == 0) {
@@ -262,7 +104,7 @@ NTSTATUS CUac1Entity::ReportJacks(IUsbDevice* usb, JackRecord* stored, ULONG cou
     NTSTATUS status = Request(usb, true, true, kGetCur, kJackConnectionValue, reply, sizeof(reply), &received);
     ULONG mask = 0;
     if (NT_SUCCESS(status) && received >= 5)
-        mask = Dword(reply + 1);
+        mask = UacDword(reply + 1);
     else if (NT_SUCCESS(status))
         status = STATUS_UNSUCCESSFUL;
     const ULONGLONG bytes = static_cast<ULONGLONG>(count) * kJackRecordSize;
@@ -290,25 +132,6 @@ NTSTATUS CUac1Terminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
     if (IsEqualGUID(iid, IID_ITerminalInfo))
         return AnswerQuery(static_cast<ITerminalInfo*>(this), object);
     return CAudioObject::NonDelegatingQueryInterface(iid, object);
-}
-
-IAudioObject* CUac1Terminal::SaveControlsOfKind(ULONG kind, bool firstOnly)
-{
-    PAGED_CODE();
-    IAudioObject* first = nullptr;
-    ULONG count = 0;
-    GetControlCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        IAudioObject* control = nullptr;
-        if (NT_SUCCESS(GetControl(i, &control)) && control->GetKind() == kind) {
-            control->SaveState();
-            if (!first)
-                first = control;
-            if (firstOnly)
-                break;
-        }
-    }
-    return first;
 }
 
 // ---- CUac1InputTerminal ----
@@ -397,30 +220,6 @@ NTSTATUS CUac1InputTerminal::CreateControls(IUacHost* host)
 
 // ---- CUac1OutputTerminal ----
 
-CUac1OutputTerminal::~CUac1OutputTerminal()
-{
-    FreeTypes();
-}
-
-void CUac1OutputTerminal::FreeTypes()
-{
-    for (ULONG i = 0; i < m_typeCount; ++i)
-        if (m_types[i].Jacks)
-            ExFreePoolWithTag(m_types[i].Jacks, kUac1Tag);
-    m_types.Reset();
-    m_typeCount = 0;
-}
-
-NTSTATUS CUac1OutputTerminal::AllocateTypes(ULONG count)
-{
-    PAGED_CODE();
-    FreeTypes();
-    if (!m_types.AllocateZeroed(NonPagedPoolNx, count, kUac1Tag))
-        return STATUS_INSUFFICIENT_RESOURCES;
-    m_typeCount = count;
-    return STATUS_SUCCESS;
-}
-
 NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
 {
     PAGED_CODE();
@@ -430,17 +229,13 @@ NTSTATUS CUac1OutputTerminal::GetPinKind(PULONG kind)
 NTSTATUS CUac1OutputTerminal::GetPinKindCount(PULONG count)
 {
     PAGED_CODE();
-    return AnswerValue(count, m_typeCount);
+    return AnswerValue(count, m_types.Count());
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinKinds(PULONG kinds)
 {
     PAGED_CODE();
-    if (!kinds)
-        return STATUS_INVALID_PARAMETER;
-    for (ULONG i = 0; i < m_typeCount; ++i)
-        kinds[i] = m_types[i].PinKind;
-    return STATUS_SUCCESS;
+    return m_types.CopyKinds(kinds);
 }
 
 NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType)
@@ -453,7 +248,7 @@ NTSTATUS CUac1OutputTerminal::QueryCurrentType(IUsbDevice* usb, PUSHORT terminal
         return status;
     if (received < sizeof(reply))
         return STATUS_UNSUCCESSFUL;
-    *terminalType = Word(reply);
+    *terminalType = UacWord(reply);
     return STATUS_SUCCESS;
 }
 
@@ -485,7 +280,7 @@ NTSTATUS CUac1OutputTerminal::SetPinKind(ULONG kind)
     NTSTATUS status = QueryUsbDevice(usb.Out());
     if (!NT_SUCCESS(status))
         return status;
-    for (ULONG i = 0; i < m_typeCount; ++i) {
+    for (ULONG i = 0; i < m_types.Count(); ++i) {
         if (m_types[i].PinKind == kind) {
             SelectOnDevice(usb.Get(), m_types[i].TerminalType);
             m_pinKind = kind;
@@ -506,7 +301,7 @@ NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
         *count = 0;
         return STATUS_SUCCESS;
     }
-    if (typeIndex >= m_typeCount)
+    if (typeIndex >= m_types.Count())
         return STATUS_INVALID_PARAMETER;
     *count = m_types[typeIndex].JackCount;
     return STATUS_SUCCESS;
@@ -515,7 +310,7 @@ NTSTATUS CUac1OutputTerminal::GetJackCount(PULONG count, ULONG typeIndex)
 NTSTATUS CUac1OutputTerminal::GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex)
 {
     PAGED_CODE();
-    if (!records || size == 0 || typeIndex >= m_typeCount || TerminalType() == kUsbStreaming
+    if (!records || size == 0 || typeIndex >= m_types.Count() || TerminalType() == kUsbStreaming
         || !m_types[typeIndex].Jacks || m_types[typeIndex].JackCount == 0
         || size < static_cast<ULONGLONG>(m_types[typeIndex].JackCount) * kJackRecordSize)
         return STATUS_INVALID_PARAMETER;
@@ -544,8 +339,8 @@ NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
     ULONG count = 0;
     CPoolBuffer<UCHAR> list;
     NTSTATUS status = Request(usb, true, true, kGetTypeList, kOutputTypeValue, head, sizeof(head), &received);
-    if (NT_SUCCESS(status) && received == sizeof(head) && Word(head) >= 2) {
-        const ULONG listLength = Word(head) * 6u + 2;
+    if (NT_SUCCESS(status) && received == sizeof(head) && UacWord(head) >= 2) {
+        const ULONG listLength = UacWord(head) * 6u + 2;
         if (listLength <= 0xFFFF) {
             if (!list.AllocateZeroed(NonPagedPoolNx, listLength, kUac1Tag))
                 return STATUS_INSUFFICIENT_RESOURCES;
@@ -554,18 +349,18 @@ NTSTATUS CUac1OutputTerminal::ReadTypes(IUsbDevice* usb)
                 return status;
             // Only the records that arrived, no more than the count announced.
             count = received >= 2 ? (received - 2) / 6 : 0;
-            if (count > Word(head))
-                count = Word(head);
+            if (count > UacWord(head))
+                count = UacWord(head);
             if (count > kMaxOutputTypes)
                 count = kMaxOutputTypes;
         }
     }
     const ULONG types = count ? count : 1;
-    status = AllocateTypes(types);
+    status = m_types.Allocate(types);
     if (!NT_SUCCESS(status))
         return status;
     for (ULONG i = 0; i < types; ++i) {
-        const USHORT type = count ? Word(list.Get() + 2 + 6 * i) : TerminalType();
+        const USHORT type = count ? UacWord(list.Get() + 2 + 6 * i) : TerminalType();
         m_types[i].TerminalType = type;
         m_types[i].PinKind = OutputTypeOfTerminal(type);
         if (types > 1)
@@ -597,7 +392,7 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
 
     NTSTATUS status = STATUS_SUCCESS;
     if (TerminalType() == kUsbStreaming) {
-        status = AllocateTypes(1);
+        status = m_types.Allocate(1);
         if (!NT_SUCCESS(status))
             return status;
         m_types[0].PinKind = stored;
@@ -616,8 +411,8 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         status = ReadTypes(usb.Get());
         if (!NT_SUCCESS(status))
             return status;
-        if (m_typeCount > 1) {
-            for (ULONG i = 0; i < m_typeCount; ++i) {
+        if (m_types.Count() > 1) {
+            for (ULONG i = 0; i < m_types.Count(); ++i) {
                 if (m_types[i].PinKind == m_pinKind) {
                     SelectOnDevice(usb.Get(), m_types[i].TerminalType);
                     break;
@@ -626,29 +421,7 @@ NTSTATUS CUac1OutputTerminal::CreateControls(IUacHost* host)
         }
     }
 
-    ULONG id = hal->GetAudioObjectCount();
-    ULONG made = 0;
-    for (ULONG i = 0; i < m_typeCount; ++i) {
-        auto* control = NewControl<CUacOutputTerminalControl>(id, i);
-        if (!control)
-            break;
-        EndpointRecord record = {};
-        hal->GetDeviceInfo(0, m_types[i].PinKind, &record);
-        const NTSTATUS attached = control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), &record);
-        status = AdoptAttached(host, control, attached, &id);
-        if (!NT_SUCCESS(status))
-            return status;
-        ++made;
-    }
-    if (made == m_typeCount && m_typeCount >= 2) {
-        auto* control = NewControl<CUacTerminalTypeControl>(id);
-        if (control) {
-            const NTSTATUS attached =
-                control->AttachOutputTerminal(static_cast<ITerminalInfo*>(this), SettingsDevice(hal), hal);
-            status = AdoptAttached(host, control, attached, &id);
-        }
-    }
-    return status;
+    return CreateOutputTerminalControls(host, static_cast<ITerminalInfo*>(this), m_types, kUac1Tag);
 }
 
 NTSTATUS CUac1OutputTerminal::GetPinControlId(ULONG, ULONG, PULONG)
@@ -791,7 +564,7 @@ ULONG CUac1FeatureUnit::DescriptorEntry(ULONG index) const
 {
     const ULONG size = m_descriptor[5];
     const UCHAR* entry = m_descriptor.Get() + 6 + index * size;
-    return size == 1 ? entry[0] : Word(entry);
+    return size == 1 ? entry[0] : UacWord(entry);
 }
 
 bool CUac1FeatureUnit::MemoryUsable() const
@@ -803,7 +576,7 @@ ULONG CUac1FeatureUnit::MemoryEntryCount() const
 {
     if (!MemoryUsable())
         return 0;
-    ULONG length = Word(m_memory.Get() + 16);
+    ULONG length = UacWord(m_memory.Get() + 16);
     if (length > m_memoryLength)
         length = m_memoryLength;
     return length > 19 ? (length - 19) / 2 : 0;
@@ -811,7 +584,7 @@ ULONG CUac1FeatureUnit::MemoryEntryCount() const
 
 ULONG CUac1FeatureUnit::MemoryEntry(ULONG index) const
 {
-    return Word(m_memory.Get() + 19 + 2 * index);
+    return UacWord(m_memory.Get() + 19 + 2 * index);
 }
 
 bool CUac1FeatureUnit::EntryCarries(ULONG selector, ULONG index) const
@@ -1002,7 +775,7 @@ void CUac1FeatureUnit::AfterDescriptor()
     if (!NT_SUCCESS(Request(usb.Get(), false, true, kGetMem, 0x0010, head, sizeof(head), &received))
         || received < sizeof(head))
         return;
-    const ULONG length = Word(head);
+    const ULONG length = UacWord(head);
     if (length == 0)
         return;
     if (!m_memory.AllocateZeroed(NonPagedPoolNx, length, kUac1Tag))

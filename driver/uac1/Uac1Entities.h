@@ -2,8 +2,7 @@
 // requests, and the parser that builds them from the AudioControl descriptors and links them.
 #pragma once
 
-#include "driver/audioclass/UacControls.h"
-#include "driver/audioclass/UacEntity.h"
+#include "driver/audioclass/UacFamily.h"
 
 inline constexpr ULONG kUac1EntityTag = '1CAU';  // "UAC1"
 inline constexpr ULONG kUac1Tag = '01AU';        // "UA10"
@@ -17,39 +16,18 @@ NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length
 typedef NTSTATUS (*DspControlFactory)(IUnknown* unit, ULONG selector, ULONG id, IAudioHal* hal, IAudioObject** control);
 void SetDspControlFactory(DspControlFactory factory);
 
-// Wire conversions of feature-unit values (driver values in 1/65536 dB).
-bool IsToneSelector(ULONG selector);
-LONG FeatureWireToLevel(ULONG selector, const UCHAR* bytes);
-void FeatureLevelToWire(ULONG selector, LONG value, PUCHAR bytes);  // 1 byte for tone selectors, else 2
-ULONG FeatureWireLength(ULONG selector);
-// The 0x00RRGGBB colour of a jack colour code.
-ULONG JackColour(ULONG code);
 // Device channels 5 and 6 are wired as 7 and 8 and the other way round.
 ULONG ExchangeSurroundChannel(ULONG channel);
 // Pin kinds of terminal types.
 ULONG InputTerminalPinKind(USHORT terminalType);
-ULONG InputTerminalEndpointType(USHORT terminalType);
-ULONG OutputTypeOfTerminal(USHORT terminalType, bool streamingRow = true);
 
-// Common Init of the entities: checks, descriptor copy, control creation and chaining.
-class CUac1Entity : public CUacEntity
+// The Audio Class 1.0 entities: the common Init, and the jack reads of the terminals.
+class CUac1Entity : public CUacClassEntity
 {
 public:
-    CUac1Entity(PUNKNOWN outer, ULONG provisionalId, UCHAR subtype)
-        : CUacEntity(outer, provisionalId), m_subtype(subtype)
-    {}
-    NTSTATUS Init(const UCHAR* descriptor, IAudioHal* device, IUacHost* host);
+    CUac1Entity(PUNKNOWN outer, ULONG provisionalId, UCHAR subtype) : CUacClassEntity(outer, provisionalId, subtype) {}
 
 protected:
-    virtual void AfterDescriptor() {}
-    virtual NTSTATUS CreateControls(IUacHost* host) = 0;
-    // Takes over the one reference of a control (null allowed when attached failed) and gives it up on every
-    // path: once its attach succeeded, registers it and appends it; otherwise returns the attach status.
-    NTSTATUS AdoptAttached(IUacHost* host, IAudioObject* control, NTSTATUS attached, PULONG nextId);
-    // Sends one class or vendor request of this entity.
-    NTSTATUS Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer, ULONG length,
-                     PULONG received);
-    UCHAR EntityId() const { return m_descriptor ? m_descriptor[3] : 0; }
     bool DescriptorIs(UCHAR subtype) const
     {
         return m_descriptor && m_descriptorLength >= 3 && m_descriptor[1] == 0x24 && m_descriptor[2] == subtype;
@@ -58,8 +36,6 @@ protected:
     NTSTATUS ReadJacks(IUsbDevice* usb, PULONG count, CPoolBuffer<JackRecord>& records);
     // The jack records with the device's connection state.
     NTSTATUS ReportJacks(IUsbDevice* usb, JackRecord* stored, ULONG count, ULONG size, JackRecord* out);
-
-    UCHAR m_subtype;
 };
 
 // The terminal face of the input and output terminals; wTerminalType read from the descriptor.
@@ -73,8 +49,6 @@ public:
 
 protected:
     USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
-    // SaveState of the controls of the kind (of the first only, if so asked); the first of them (borrowed) or null.
-    IAudioObject* SaveControlsOfKind(ULONG kind, bool firstOnly);
 };
 
 class CUac1InputTerminal : public CUac1Terminal
@@ -101,7 +75,6 @@ class CUac1OutputTerminal : public CUac1Terminal
 {
 public:
     CUac1OutputTerminal(PUNKNOWN outer, ULONG id) : CUac1Terminal(outer, id, 3) {}
-    ~CUac1OutputTerminal() override;
 
     NTSTATUS GetPinKind(PULONG kind) override;
     NTSTATUS GetPinKindCount(PULONG count) override;
@@ -116,21 +89,10 @@ protected:
     NTSTATUS QueryCurrentType(IUsbDevice* usb, PUSHORT terminalType);
     void SelectOnDevice(IUsbDevice* usb, USHORT terminalType);
     NTSTATUS ReadTypes(IUsbDevice* usb);
-    NTSTATUS AllocateTypes(ULONG count);
-    void FreeTypes();
     void PersistCurrentKind();
 
     ULONG m_pinKind = 0;
-    // One output type the terminal can be switched to.
-    struct OutputType
-    {
-        ULONG PinKind;
-        USHORT TerminalType;
-        ULONG JackCount;
-        JackRecord* Jacks;  // JackCount records, non-paged, freed with the type
-    };
-    ULONG m_typeCount = 0;
-    CPoolBuffer<OutputType> m_types;
+    CUacOutputTypeList m_types{kUac1Tag};
 };
 
 class CUac1MixerUnit : public CUac1Entity

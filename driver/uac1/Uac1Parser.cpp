@@ -10,22 +10,7 @@ constexpr UCHAR kClassInterface = 0x24;
 // The least bLength of each class-specific AudioControl descriptor: what its entity reads.
 ULONG Uac1MinimumLength(const USB_COMMON_DESCRIPTOR* descriptor)
 {
-    if (descriptor->bDescriptorType != kClassInterface)
-        return 2;
-    if (descriptor->bLength < 3)
-        return 3;
-    const auto* bytes = reinterpret_cast<const UCHAR*>(descriptor);
-    for (size_t i = 0; i < kUac1LengthRuleCount; ++i) {
-        const DescriptorLengthRule& rule = kUac1LengthRules[i];
-        if (rule.subtype != bytes[2])
-            continue;
-        if (rule.countOffset == 0)
-            return rule.minimum;
-        if (descriptor->bLength <= rule.countOffset)
-            return rule.countOffset + 1u;
-        return rule.minimum + static_cast<ULONG>(bytes[rule.countOffset]);
-    }
-    return 3;  // other subtypes are refused by the parser itself
+    return MinimumLengthByRules(kUac1LengthRules, kUac1LengthRuleCount, descriptor);
 }
 
 void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descriptor)
@@ -45,18 +30,7 @@ void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descripto
 template <class Entity>
 NTSTATUS BuildEntity(IUacHost* host, const UCHAR* descriptor)
 {
-    PAGED_CODE();
-    auto* made = new (NonPagedPoolNx, kUac1EntityTag) Entity(nullptr, host->GetEntityCount());
-    if (!made)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    made->AddRef();
-    CRef<Entity> entity;  // the host keeps its own reference once it lists the entity
-    entity.Attach(made);
-    IAudioHal* hal = host->GetAudioHal();
-    NTSTATUS status = entity->Init(descriptor, hal, host);
-    if (NT_SUCCESS(status))
-        status = host->AddEntity(static_cast<IAudioObject*>(entity.Get()));
-    return status;
+    return BuildUacEntity<Entity>(host, descriptor, kUac1EntityTag, &Entity::Init);
 }
 
 }  // namespace
