@@ -220,7 +220,13 @@ TEST_F(LayoutTest, GeneratedArtMakesTheControlsInOrderAtTheirRectangles)
         EXPECT_FALSE(rect.IsRectEmpty());
         EXPECT_EQ(ChildRect(page->m_hWnd, children[index]), rect);
     }
-    // Only the preset name edit starts hidden; the start-up's audio view then hides the other views.
+    // The start-up's audio view shows the rows of the page and of the audio view, but the preset name edit.
+    for (int row = 0; row < LAYOUT_ROW_COUNT; ++row) {
+        SCOPED_TRACE(row);
+        const int view = kLayoutRows[row].view;
+        EXPECT_EQ(Shown(children[row]),
+                  (view == 0 || view == VIEW_AUDIO) && children[row] != page->m_presetNameEdit.m_hWnd);
+    }
     EXPECT_FALSE(Shown(page->m_presetNameEdit.m_hWnd));
     EXPECT_TRUE(Shown(page->m_sliders[0].m_hWnd));
     EXPECT_FALSE(Shown(page->m_markers[0].m_hWnd));
