@@ -884,7 +884,7 @@ CWnd* CDTCfgDlg::LayoutWindow(const LayoutRow& row)
     return nullptr;
 }
 
-void CDTCfgDlg::CreateLayoutControl(const LayoutRow& row, const LayoutSources& sources, const CString& value)
+void CDTCfgDlg::CreateLayoutControl(const LayoutRow& row, LayoutSources& sources, const CString& value)
 {
     _SkinItemInfo item = {};
     ParseSkinItem(value, item);
@@ -961,7 +961,7 @@ void CDTCfgDlg::CreateLayoutControl(const LayoutRow& row, const LayoutSources& s
     case LayoutRow::SLIDER: {
         CPngHSliderBar& slider = m_sliders[row.index];
         slider.Create(rect, this, row.id);
-        CBitmap& source = const_cast<CBitmap&>(sources.sliderSource);
+        CBitmap& source = sources.sliderSource;
         slider.SetBitmaps(source, source, rect.left, rect.top, rect.right, rect.bottom);
         const CString thumb = SkinPath(kSliderThumb);
         const CString over = SkinPath(kSliderThumbOver);

@@ -319,7 +319,7 @@ private:
     void LoadProfilePicture();
     void EndProfileButtonWait();
     Gdiplus::Bitmap* BackgroundOf(int view) const;
-    void CreateLayoutControl(const LayoutRow& row, const LayoutSources& sources, const CString& value);
+    void CreateLayoutControl(const LayoutRow& row, LayoutSources& sources, const CString& value);
     CWnd* LayoutWindow(const LayoutRow& row);
 
     CString m_previous;
