@@ -28,6 +28,7 @@ protected:
         options.root = m_folder + L"KALVOR QEV SYSTEM";
         options.build = HUBVANE_BUILD_DIR;
         options.art = m_folder + L"art";
+        options.deviceArt = HUBVANE_PAGE_ART;
         options.plugged = true;
         std::wstring log;
         ASSERT_TRUE(install::LayOut(options, &log)) << std::string(log.begin(), log.end());

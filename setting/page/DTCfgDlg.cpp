@@ -9,6 +9,7 @@
 #include "setting/page/AudioView.h"
 #include "setting/page/resource.h"
 #include "setting/store/ProfileStore.h"
+#include "setting/store/SkinItem.h"
 #include "setting/store/StoreFolders.h"
 
 #include <gdiplus.h>
@@ -420,6 +421,9 @@ void CDTCfgDlg::OnDestroy()
     for (Gdiplus::Bitmap*& picture : m_lightingPictures)
         DeletePicture(picture);
     m_lightingBackground = nullptr;
+    m_mask.DeleteObject();
+    m_markerRail.DeleteObject();
+    m_markerFill.DeleteObject();
     const LPCWSTR dialogs[] = {TITLE_LAUNCH_PROGRAM, TITLE_MACRO_EDITOR, TITLE_SINGLE_KEY, TITLE_MANAGE_PROFILE};
     for (LPCWSTR title : dialogs)
         PostToWindowTitled(title, WM_CLOSE);
@@ -784,7 +788,252 @@ LRESULT CDTCfgDlg::OnEqState(WPARAM band, LPARAM step)
 
 // Filled by the skin layout, the lighting view, profiles and presets, and the key-assignment worker.
 
-void CDTCfgDlg::CreateSkinControls() {}
+namespace {
+
+constexpr LPCWSTR kSkinFiles[] = {L"skin_main.ini", L"skin_steeings.ini", L"skin_color.ini"};
+constexpr WCHAR kSliderThumb[] = L"Adjusting rail_normal.png";
+constexpr WCHAR kSliderThumbOver[] = L"Adjusting rail_over.png";
+constexpr WCHAR kColourFieldMask[] = L"ColorBtn_Mask.bmp";
+constexpr COLORREF kPresetNameBack = 0x0B2E5B;
+
+// The skin folder's file, or empty when there is no name or the path does not fit in MAX_PATH (a path that
+// does not fit names a missing file).
+CString SkinPath(const CString& name)
+{
+    if (name.IsEmpty())
+        return CString();
+    CString path = CString(ModuleFolder()) + L"skins\\" + name;
+    return path.GetLength() < MAX_PATH ? path : CString();
+}
+
+Gdiplus::Bitmap* LoadSkinBitmap(const CString& name)
+{
+    const CString path = SkinPath(name);
+    if (path.IsEmpty())
+        return nullptr;
+    Gdiplus::Bitmap* picture = Gdiplus::Bitmap::FromFile(path);
+    if (picture && picture->GetLastStatus() != Gdiplus::Ok)
+        DeletePicture(picture);
+    return picture;
+}
+
+void LoadSkinPicture(const CString& name, CBitmap& bitmap)
+{
+    const CString path = SkinPath(name);
+    CSize size;
+    if (!path.IsEmpty())
+        LoadPictureFile(path, bitmap, size);
+}
+
+LPCWSTR OrNull(const CString& text)
+{
+    return text.IsEmpty() ? nullptr : static_cast<LPCWSTR>(text);
+}
+
+}  // namespace
+
+// One skin file's pictures while its controls are made.
+struct LayoutSources
+{
+    CString path;  // the INI file; empty when it does not fit (every value then reads as empty)
+    Gdiplus::Bitmap* main = nullptr;
+    Gdiplus::Bitmap* over = nullptr;
+    Gdiplus::Bitmap* down = nullptr;
+    Gdiplus::Bitmap* disabled = nullptr;
+    BOOL mainKept = FALSE;  // "Main" is a background the page keeps
+    CBitmap sliderSource;
+
+    CString Read(CIniFile& ini, LPCWSTR section, LPCWSTR key) const
+    {
+        return path.IsEmpty() ? CString() : ini.GetString(section, key, L"");
+    }
+    CString Read(CIniFile& ini, LPCWSTR section, int key) const
+    {
+        CString name;
+        name.Format(L"%d", key);
+        return Read(ini, section, name);
+    }
+    void Release()
+    {
+        if (!mainKept)
+            DeletePicture(main);
+        main = nullptr;
+        DeletePicture(over);
+        DeletePicture(down);
+        DeletePicture(disabled);
+        sliderSource.DeleteObject();
+    }
+};
+
+CWnd* CDTCfgDlg::LayoutWindow(const LayoutRow& row)
+{
+    switch (row.member) {
+    case LayoutRow::BUTTON:
+        return &m_buttons[row.index];
+    case LayoutRow::PRESET_EDIT:
+        return &m_presetNameEdit;
+    case LayoutRow::SLIDER:
+        return &m_sliders[row.index];
+    case LayoutRow::MARKER:
+        return &m_markers[row.index];
+    case LayoutRow::COLOUR_FIELD:
+        return &m_colourFields[row.index];
+    case LayoutRow::COLOUR_EDIT:
+        return &m_colourEdits[row.index];
+    }
+    return nullptr;
+}
+
+void CDTCfgDlg::CreateLayoutControl(const LayoutRow& row, LayoutSources& sources, const CString& value)
+{
+    _SkinItemInfo item = {};
+    ParseSkinItem(value, item);
+    const CRect rect(item.left, item.top, item.right, item.bottom);
+    switch (row.member) {
+    case LayoutRow::BUTTON:
+    case LayoutRow::COLOUR_FIELD: {
+        CBitmapBtnBase& button = row.member == LayoutRow::BUTTON ? static_cast<CBitmapBtnBase&>(m_buttons[row.index])
+                                                                 : m_colourFields[row.index];
+        button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rect, this, 0);
+        Gdiplus::Bitmap* normal = sources.main;
+        Gdiplus::Bitmap* over = sources.over;
+        if (row.pictures == LayoutRow::OVER_ONLY || row.pictures == LayoutRow::NORMAL_AND_OVER_FROM_OVER)
+            normal = sources.over;
+        else if (row.pictures == LayoutRow::NORMAL_FROM_DISABLED)
+            normal = sources.disabled;
+        Gdiplus::Bitmap* down = row.pictures == LayoutRow::OVER_ONLY ? sources.over : sources.down;
+        Gdiplus::Bitmap* disabled = row.pictures == LayoutRow::OVER_ONLY ? sources.over : sources.disabled;
+        button.SetBitmaps(normal, over, down, disabled, rect.left, rect.top, rect.Width(), rect.Height());
+        if (row.settings & LayoutRow::DROP_TARGET) {
+            button.RegisterDropTarget();
+            button.m_dropMode = 1;
+            button.m_noPressedOrHover = 1;
+            m_keySlotRects[KEY_SLOT_DROP] = rect;
+        }
+        if (row.value >= 0)
+            button.m_buttonIndex = row.value;
+        if ((row.settings & LayoutRow::FLAG) && button.m_on != item.flag) {
+            button.m_on = item.flag;
+            button.Invalidate(TRUE);
+        }
+        if (row.settings & LayoutRow::TOGGLE)
+            button.m_toggle = 1;
+        if (row.settings & LayoutRow::SHOW_TEXT)
+            button.m_showText = 1;
+        if (row.settings & LayoutRow::SKIN_TEXT) {
+            button.SetButtonText(item.text, 0, 1);
+            button.SetTooltipText(item.text);
+        }
+        if (row.settings & LayoutRow::WHITE_TEXT)
+            button.m_normalText = button.m_hoverText = button.m_pressedText = 0xFFFFFF;
+        if (row.settings & LayoutRow::KEEP_RECT) {
+            if (row.member == LayoutRow::BUTTON)
+                m_presetColourRects[row.index - BTN_PRESET_COLOUR_1] = rect;
+            else
+                m_colourFieldRects[row.index] = rect;
+        }
+        if (row.member == LayoutRow::COLOUR_FIELD) {
+            CBitmapBtn3& field = m_colourFields[row.index];
+            field.SetRegionFromFile(SkinPath(kColourFieldMask));
+            field.m_fill = 0xFF00FF;  // until the lighting view sets the profile's colours
+        }
+        break;
+    }
+    case LayoutRow::PRESET_EDIT:
+    case LayoutRow::COLOUR_EDIT: {
+        CClrEdit& edit = row.member == LayoutRow::PRESET_EDIT ? m_presetNameEdit : m_colourEdits[row.index];
+        const BOOL colour = row.member == LayoutRow::COLOUR_EDIT;
+        edit.Create(WS_CHILD | WS_VISIBLE | (colour ? ES_NUMBER : 0), rect, this, row.id);
+        edit.LimitText(row.value);
+        if (colour) {
+            edit.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), TRUE);
+            edit.SetWindowText(L"1");
+            edit.m_textColour = 0x000000;
+            edit.m_backColour = 0xFFFFFF;
+        } else {
+            edit.SetWindowText(L"");
+            edit.m_textColour = 0xFFFFFF;
+            edit.m_backColour = kPresetNameBack;
+            edit.ShowWindow(SW_HIDE);
+        }
+        break;
+    }
+    case LayoutRow::SLIDER: {
+        CPngHSliderBar& slider = m_sliders[row.index];
+        slider.Create(rect, this, row.id);
+        CBitmap& source = sources.sliderSource;
+        slider.SetBitmaps(source, source, rect.left, rect.top, rect.right, rect.bottom);
+        const CString thumb = SkinPath(kSliderThumb);
+        const CString over = SkinPath(kSliderThumbOver);
+        slider.SetPngImages(OrNull(thumb), OrNull(over), OrNull(over), 1);
+        slider.SetRangeMax(row.value);
+        break;
+    }
+    case LayoutRow::MARKER: {
+        CDMarker& marker = m_markers[row.index];
+        marker.Create(rect, this, row.id);
+        marker.SetBitmaps(rect.left, rect.top, rect.right, rect.bottom, m_markerRail, m_markerFill);
+        marker.SetThumb(row.halfWidth, TRUE);
+        marker.m_rangeMin = row.minimum;
+        marker.m_rangeMax = row.value;
+        break;
+    }
+    }
+}
+
+void CDTCfgDlg::CreateSkinControls()
+{
+    CIniFile ini;
+    LayoutSources sources;
+    int file = -1;
+    for (const LayoutRow& row : kLayoutRows) {
+        if (row.file != file) {
+            // The previous file's controls all exist: its cut sources go.
+            sources.Release();
+            file = row.file;
+            sources.path = SkinPath(kSkinFiles[file]);
+            ini.SetFileName(sources.path);
+            sources.main = LoadSkinBitmap(sources.Read(ini, L"Screen", L"Main"));
+            sources.over = LoadSkinBitmap(sources.Read(ini, L"Screen", L"Over"));
+            sources.down = LoadSkinBitmap(sources.Read(ini, L"Screen", L"Down"));
+            sources.disabled = LoadSkinBitmap(sources.Read(ini, L"Screen", L"Disabled"));
+            sources.mainKept = file != LayoutRow::LIGHTING_FILE;
+            if (file == LayoutRow::MAIN_FILE) {
+                LoadSkinPicture(sources.Read(ini, L"Screen", L"Mask"), m_mask);
+                m_backgroundMain = sources.main;
+                UINT width = 0, height = 0;
+                if (m_backgroundMain) {
+                    width = m_backgroundMain->GetWidth();
+                    height = m_backgroundMain->GetHeight();
+                }
+                MoveWindow(0, 0, static_cast<int>(width), static_cast<int>(height), TRUE);
+            } else if (file == LayoutRow::AUDIO_FILE) {
+                m_backgroundAudio = sources.main;
+                LoadSkinPicture(sources.Read(ini, L"Screen", L"Disabled"), sources.sliderSource);
+            } else {
+                LoadSkinPicture(sources.Read(ini, L"Screen", L"Main"), m_markerRail);
+                LoadSkinPicture(sources.Read(ini, L"Screen", L"Over"), m_markerFill);
+                const LPCWSTR lighting[] = {L"Main2", L"Main3", L"Main4"};
+                for (int picture = 0; picture < 3; ++picture)
+                    m_lightingPictures[picture] = LoadSkinBitmap(sources.Read(ini, L"Screen", lighting[picture]));
+                m_lightingBackground = m_lightingPictures[0];
+            }
+        }
+        CreateLayoutControl(row, sources, sources.Read(ini, row.section, row.key));
+        if (row.settings & LayoutRow::PROFILE_FRAME) {
+            m_profilePictureX = PROFILE_PICTURE_FRAME.left;
+            m_profilePictureY = PROFILE_PICTURE_FRAME.top;
+        }
+        if (row.settings & LayoutRow::FIRST_ON)
+            SetButtonOn(BTN_LIGHTING_MODE_1, 1);
+        if (row.settings & LayoutRow::PREVIEW_AFTER) {
+            _SkinItemInfo item = {};
+            ParseSkinItem(sources.Read(ini, L"BUTTONPOS", 16), item);
+            m_colourPreviewRect = CRect(item.left, item.top, item.right, item.bottom);
+        }
+    }
+    sources.Release();
+}
 void CDTCfgDlg::SelectLightingState(int) {}
 void CDTCfgDlg::ForgetLightingState() {}
 void CDTCfgDlg::UpdateLightingPreview() {}
@@ -836,6 +1085,32 @@ LRESULT CDTCfgDlg::OnBtnDragOver(WPARAM, LPARAM)
 {
     return 0;
 }
-void CDTCfgDlg::SetSliderPos(int, int) {}
-void CDTCfgDlg::ShowSliders(BOOL) {}
-void CDTCfgDlg::ShowMarkers(BOOL) {}
+void CDTCfgDlg::SetSliderPos(int controlId, int value)
+{
+    if (controlId >= SLIDER_EQ_FIRST && controlId < SLIDER_EQ_FIRST + AUDIO_SLIDER_COUNT) {
+        CPngHSliderBar& slider = m_sliders[controlId - SLIDER_EQ_FIRST];
+        if (slider.m_hWnd)
+            slider.SetPos(value);
+        return;
+    }
+    for (CDMarker& marker : m_markers) {
+        if (marker.m_hWnd && marker.GetDlgCtrlID() == controlId)
+            marker.SetPos(value);
+    }
+}
+
+void CDTCfgDlg::ShowSliders(BOOL show)
+{
+    for (CPngHSliderBar& slider : m_sliders) {
+        if (slider.m_hWnd)
+            slider.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
+}
+
+void CDTCfgDlg::ShowMarkers(BOOL show)
+{
+    for (CDMarker& marker : m_markers) {
+        if (marker.m_hWnd)
+            marker.ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
+}

@@ -4,6 +4,8 @@
 #include "classlib/Afx.h"
 #include "setting/controls/BitmapBtn.h"
 #include "setting/controls/ClrEdit.h"
+#include "setting/controls/DMarker.h"
+#include "setting/controls/PngHSliderBar.h"
 #include "setting/store/ProfileRecords.h"
 
 namespace Gdiplus {
@@ -75,6 +77,82 @@ enum PageButton
 };
 constexpr int COLOUR_FIELD_COUNT = 7;
 constexpr int COLOUR_EDIT_COUNT = 3;
+constexpr int PRESET_COLOUR_COUNT = 10;
+constexpr int AUDIO_SLIDER_COUNT = 12;  // ids 11001 to 11012: the ten bands, microphone, monitor
+constexpr int MARKER_COUNT = 4;
+constexpr int KEY_SLOT_COUNT = 11;
+constexpr int KEY_SLOT_DROP = 10;  // the key drop button's slot
+// Control ids of the layout's windows that are not picture buttons.
+constexpr UINT MARKER_RED = 10008;
+constexpr UINT MARKER_GREEN = 10009;
+constexpr UINT MARKER_BLUE = 10010;
+constexpr UINT MARKER_SPEED = 10041;
+constexpr UINT EDIT_PRESET_NAME = 20482;
+constexpr UINT EDIT_RED = 20481;
+constexpr UINT EDIT_GREEN = 20482;
+constexpr UINT EDIT_BLUE = 20483;
+// The profile picture's frame on the page.
+constexpr RECT PROFILE_PICTURE_FRAME = {5, 155, 5 + 197, 155 + 135};
+
+struct LayoutSources;
+
+// One control of the layout: where its skin item stands, which window it is, how it gets its pictures,
+// the view that shows it and what is set at creation. The layout makes the rows in table order.
+struct LayoutRow
+{
+    enum File
+    {
+        MAIN_FILE,      // skin_main.ini
+        AUDIO_FILE,     // skin_steeings.ini
+        LIGHTING_FILE,  // skin_color.ini
+    };
+    enum Member
+    {
+        BUTTON,        // m_buttons[index]
+        PRESET_EDIT,   // m_presetNameEdit
+        SLIDER,        // m_sliders[index]
+        MARKER,        // m_markers[index]
+        COLOUR_FIELD,  // m_colourFields[index]
+        COLOUR_EDIT,   // m_colourEdits[index]
+    };
+    enum Pictures
+    {
+        NO_PICTURES,
+        FILE_SET,                   // the file's four pictures
+        OVER_ONLY,                  // "Over" for all four states
+        NORMAL_FROM_DISABLED,       // normal from "Disabled", then "Over", "Down", "Disabled"
+        NORMAL_AND_OVER_FROM_OVER,  // "Over", "Over", "Down", "Disabled"
+        SLIDER_SOURCE,              // rail and fill from the slider background source, the thumb files
+        MARKER_RAIL,                // rail from the marker rail, fill from the marker fill, the thumb
+    };
+    enum Setting
+    {
+        FLAG = 1 << 0,           // on state from the item's flag
+        TOGGLE = 1 << 1,         // toggle style
+        SHOW_TEXT = 1 << 2,      // draws its text
+        SKIN_TEXT = 1 << 3,      // the skin text as text (x offset 0, centred) and as tooltip
+        WHITE_TEXT = 1 << 4,     // white normal, hover and pressed text
+        DROP_TARGET = 1 << 5,    // a drop target, drop mode 1, no pressed or hover picture, key slot 10
+        PROFILE_FRAME = 1 << 6,  // the profile picture frame is stored after it
+        KEEP_RECT = 1 << 7,      // the rectangle is stored (preset colours, colour fields)
+        FIRST_ON = 1 << 8,       // after it, lighting mode button 1 is on
+        PREVIEW_AFTER = 1 << 9,  // after it, the colour preview area is read
+    };
+    File file;
+    LPCWSTR section;
+    int key;
+    Member member;
+    int index;
+    Pictures pictures;
+    int view;  // 0: every view
+    int settings;
+    UINT id;        // the window's control id (0 for the picture buttons)
+    int value;      // button index (-1: none), or the range maximum
+    int minimum;    // a marker's range minimum
+    int halfWidth;  // a marker's thumb half width
+};
+constexpr int LAYOUT_ROW_COUNT = 91;
+extern const LayoutRow kLayoutRows[LAYOUT_ROW_COUNT];
 
 // Opens a file or address with the shell verb "open" and SW_SHOW; every program and page the page starts
 // goes through it. TRUE when the shell took it. Tests put their own in its place (null: the shell's).
@@ -132,6 +210,13 @@ public:
     CBitmapBtn3 m_colourFields[COLOUR_FIELD_COUNT];
     CClrEdit m_presetNameEdit;
     CClrEdit m_colourEdits[COLOUR_EDIT_COUNT];
+    CPngHSliderBar m_sliders[AUDIO_SLIDER_COUNT];
+    CDMarker m_markers[MARKER_COUNT];
+    // Rectangles the layout keeps for the lighting view and the key-assignment worker.
+    CRect m_presetColourRects[PRESET_COLOUR_COUNT];
+    CRect m_colourFieldRects[COLOUR_FIELD_COUNT];
+    CRect m_colourPreviewRect;
+    CRect m_keySlotRects[KEY_SLOT_COUNT];
 
     // One row of a button dispatch table: the sender, what it does, and the argument it gets.
     struct CommandRow
@@ -234,6 +319,8 @@ private:
     void LoadProfilePicture();
     void EndProfileButtonWait();
     Gdiplus::Bitmap* BackgroundOf(int view) const;
+    void CreateLayoutControl(const LayoutRow& row, LayoutSources& sources, const CString& value);
+    CWnd* LayoutWindow(const LayoutRow& row);
 
     CString m_previous;
     CString m_next;
@@ -242,7 +329,9 @@ private:
     HICON m_icon = nullptr;
     CFont m_font;
     CImageList m_imageList;
-    CBitmap m_mask;  // the page's shape: every non-white run
+    CBitmap m_mask;        // the page's shape: every non-white run
+    CBitmap m_markerRail;  // the markers' rail and fill source pictures, kept with the page
+    CBitmap m_markerFill;
     // Backgrounds (owned): key-assignment and other views, view 100002, audio, the three lighting pictures;
     // the lighting view shows the one m_lightingBackground refers to (borrowed).
     Gdiplus::Bitmap* m_backgroundMain = nullptr;

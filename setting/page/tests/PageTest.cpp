@@ -88,12 +88,6 @@ protected:
         InitialPageInfo(m_host);
         return CurrentPage();
     }
-    // The layout's buttons, as plain windows of the page: enough for the dispatch and the states.
-    void MakeButtons(CDTCfgDlg* page)
-    {
-        for (int button = 0; button < PAGE_BUTTON_COUNT; ++button)
-            page->Button(button).Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 4, 4), page, 0);
-    }
     void Click(CDTCfgDlg* page, int button)
     {
         page->SendMessage(WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(page->Button(button).m_hWnd));
@@ -197,7 +191,6 @@ TEST_F(PageTest, ButtonsPostToTheLauncherAndTheService)
     Service();
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
-    MakeButtons(page);
     Take(m_service);
     Take(m_host);
     struct Row
@@ -297,7 +290,6 @@ TEST_F(PageTest, EnterAndEscapeNeitherEndThePageNorPressAButton)
 {
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
-    MakeButtons(page);
     Take(m_host);
     for (int button : {BTN_OK, BTN_CLOSE}) {
         page->Button(button).ShowWindow(SW_SHOW);
@@ -327,7 +319,6 @@ TEST_F(PageTest, ProfileButtonComesBackWithoutAnAnswer)
             Service();
         CDTCfgDlg* page = Start();
         ASSERT_NE(page, nullptr);
-        MakeButtons(page);
         page->RefreshControls();
         HWND button = page->Button(BTN_PROFILE).m_hWnd;
         EXPECT_FALSE(IsWindowEnabled(button));
@@ -360,7 +351,6 @@ TEST_F(PageTest, SliderMovesAndBandReports)
     Service();
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
-    MakeButtons(page);
     page->RefreshControls();
     Take(m_service);
     // Band 3 moved from preset 5: manual mode, only band 3 posted.
@@ -488,7 +478,6 @@ TEST_F(PageTest, WebSiteOpensOnlyWebAddresses)
 {
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
-    MakeButtons(page);
     const std::wstring module = m_store.Folder() + L"module\\";
     CreateDirectoryW(module.c_str(), nullptr);
     CreateDirectoryW((module + L"skins").c_str(), nullptr);
@@ -523,7 +512,6 @@ TEST_F(PageTest, NeighbourButtonsFollowTheNamesAndDestructionClosesTheDialogs)
 {
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
-    MakeButtons(page);
     const LRESULT icon = page->SendMessage(WM_GETICON, ICON_BIG);
     EXPECT_NE(icon, 0);
     EXPECT_EQ(page->SendMessage(WM_GETICON, ICON_SMALL), icon);
