@@ -21,6 +21,26 @@ int KeyCodeToVirtualKey(int keyCode)
     return virtualKey;
 }
 
+int KeyCodeToUsage(int keyCode)
+{
+    int usage = 0;
+    for (size_t i = 0; i < g_DeviceUsageTableCount; ++i) {
+        if (g_DeviceUsageTable[i].keyCode == keyCode)
+            usage = g_DeviceUsageTable[i].usage;
+    }
+    return usage;
+}
+
+int UsageToKeyCode(int usage)
+{
+    int keyCode = 0;
+    for (size_t i = 0; i < g_DeviceUsageTableCount; ++i) {
+        if (g_DeviceUsageTable[i].usage == usage)
+            keyCode = g_DeviceUsageTable[i].keyCode;
+    }
+    return keyCode;
+}
+
 BOOL UsageFromVirtualKey(int virtualKey, int* usage)
 {
     BOOL found = FALSE;
