@@ -112,5 +112,14 @@ TEST_F(LandedHandlersTest, ConsoleDisconnectAndConnect)
     EXPECT_EQ(2u, Log("tramblex", "close").size());
 }
 
+TEST_F(LandedHandlersTest, TheVersionQueryReadsTheReplysTwoVersionBytes)
+{
+    Command("tramblex", "firmware 105\narrive FF01 4");
+    ASSERT_TRUE(wintest::WaitFor([&] { return m_dlg->FindCommandInterface() == 4; }));
+    int version = -1;
+    EXPECT_EQ(1, m_dlg->QueryFirmwareVersion(&version));
+    EXPECT_EQ(15, version);  // 1 x 10 + 5
+}
+
 }  // namespace
 }  // namespace window_test

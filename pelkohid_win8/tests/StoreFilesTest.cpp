@@ -341,4 +341,41 @@ TEST_F(StoreFilesTest, DpiAndFunctionKeyWritersTouchOnlyTheirValue)
     EXPECT_EQ(std::string("\xFF\xFE"), wintest::ReadFileBytes(keys).substr(0, 2));
 }
 
+TEST_F(StoreFilesTest, EqualiserListEntriesAndBandsRoundTrip)
+{
+    CreateDefaultFiles();
+    _EqListItem item = {};
+    wcscpy_s(item.EqualizerName, L"Bass");
+    item.EqualizerID = 7;
+    for (int b = 0; b < EQ_BAND_COUNT; ++b)
+        item.EqSlider[b] = b * 4;
+    SetEqListItem(1, item);
+    const std::wstring file = m_data + L"VELMARO PRO\\Equalizer\\Bass.ini";
+    EXPECT_EQ(CString(L"Bass"), CIniFile(file.c_str()).GetString(L"GROUP", L"CurrentEqualizerName", L""));
+    EXPECT_EQ(7, static_cast<int>(CIniFile(file.c_str()).GetInt(L"GROUP", L"EqualizerID", -99)));
+    EXPECT_EQ(1, ConfigInt(L"MyEQlistIconInfo1", L"EqualizerID"));
+
+    _EqListItem read;
+    GetEqListItem(1, read);
+    EXPECT_STREQ(L"Bass", read.EqualizerName);
+    EXPECT_EQ(1, read.EqualizerID);  // the entry's number, not the file's id
+    for (int b = 0; b < EQ_BAND_COUNT; ++b)
+        EXPECT_EQ(b * 4, read.EqSlider[b]);
+    // A missing entry: no name, bands -1.
+    GetEqListItem(2, read);
+    EXPECT_STREQ(L"", read.EqualizerName);
+    EXPECT_EQ(2, read.EqualizerID);
+    EXPECT_EQ(-1, read.EqSlider[0]);
+
+    // A profile's manual curve through its equaliser file.
+    auto profile = std::make_unique<_ProfileInfo>();
+    for (int b = 0; b < EQ_BAND_COUNT; ++b)
+        profile->EqSlider[b] = 40 - b;
+    WriteEqBands(*profile, file.c_str(), -1);
+    auto back = std::make_unique<_ProfileInfo>();
+    ReadEqBands(*back, file.c_str());
+    for (int b = 0; b < EQ_BAND_COUNT; ++b)
+        EXPECT_EQ(40 - b, back->EqSlider[b]);
+}
+
 }  // namespace
