@@ -1,5 +1,6 @@
 // Handlers and notices already built that no earlier test reached: the edit comparison, the
-// announcements broadcast to every top-level window, and the console connection changes.
+// announcements broadcast to every top-level window, the console connection changes, the version
+// query and timer 100's Tab key.
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
 #include "pelkohid_win8/tests/WindowFixture.h"
@@ -119,6 +120,34 @@ TEST_F(LandedHandlersTest, TheVersionQueryReadsTheReplysTwoVersionBytes)
     int version = -1;
     EXPECT_EQ(1, m_dlg->QueryFirmwareVersion(&version));
     EXPECT_EQ(15, version);  // 1 x 10 + 5
+}
+
+// The key events a low-level hook saw, taken so they reach no window.
+std::vector<KBDLLHOOKSTRUCT> g_keys;
+
+LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION) {
+        const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+        if (key->vkCode == VK_TAB) {
+            g_keys.push_back(*key);
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(LandedHandlersTest, TimerHundredPressesAndReleasesTab)
+{
+    g_keys.clear();
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, GetModuleHandleW(nullptr), 0);
+    ASSERT_NE(nullptr, hook);
+    ::SendMessageW(m_dlg->GetSafeHwnd(), WM_TIMER, 100, 0);
+    EXPECT_TRUE(wintest::WaitFor([] { return g_keys.size() >= 2; }));
+    UnhookWindowsHookEx(hook);
+    ASSERT_EQ(2u, g_keys.size());
+    EXPECT_EQ(static_cast<DWORD>(LLKHF_EXTENDED), g_keys[0].flags & (LLKHF_EXTENDED | LLKHF_UP));
+    EXPECT_EQ(static_cast<DWORD>(LLKHF_EXTENDED | LLKHF_UP), g_keys[1].flags & (LLKHF_EXTENDED | LLKHF_UP));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The notices no handler gives, on the window made in process: mode changes, the display program's
-// record, and the firmware and interface lookups over the HID library stand-in.
+// record (also to a display window that stopped answering, and with no display window at all), and the
+// firmware and interface lookups over the HID library stand-in.
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
@@ -133,6 +134,62 @@ TEST_F(ServiceNoticesTest, TextNoticeReachesTheDisplayWindowAsItsRecord)
     EXPECT_EQ(255u, DwordAt(g_capture.bytes, 524));
     EXPECT_EQ(60u, DwordAt(g_capture.bytes, 528));
     EXPECT_EQ(L"Tahoma", TextAt(g_capture.bytes, 532, 256));
+}
+
+// A display window whose thread stops taking messages until released.
+struct HungDisplay
+{
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG answered = 0;
+};
+
+LRESULT CALLBACK HungProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COPYDATA) {
+        auto* display = reinterpret_cast<HungDisplay*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        InterlockedExchange(&display->answered, 1);
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+DWORD WINAPI HungDisplayThread(LPVOID parameter)
+{
+    auto* display = static_cast<HungDisplay*>(parameter);
+    HWND window = CreateWindowExW(0, OSD_WINDOW_CLASS, OSD_WINDOW_TITLE, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(display));
+    SetEvent(display->ready);
+    WaitForSingleObject(display->release, 10000);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    DestroyWindow(window);
+    return 0;
+}
+
+TEST_F(ServiceNoticesTest, AHungDisplayWindowDoesNotHoldTheService)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = HungProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = OSD_WINDOW_CLASS;
+    RegisterClassW(&wc);
+    HungDisplay display;
+    HANDLE thread = CreateThread(nullptr, 0, HungDisplayThread, &display, 0, nullptr);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(display.ready, 5000));
+
+    EXPECT_EQ(1, m_dlg->ShowTextOSD(L"text"));
+    // The notice came back while the display window still took nothing.
+    EXPECT_EQ(0, InterlockedCompareExchange(&display.answered, 0, 0));
+
+    SetEvent(display.release);
+    WaitForSingleObject(thread, 15000);
+    CloseHandle(thread);
+    CloseHandle(display.ready);
+    CloseHandle(display.release);
+    UnregisterClassW(OSD_WINDOW_CLASS, wc.hInstance);
 }
 
 // The display programs running from path, opened to be ended.
