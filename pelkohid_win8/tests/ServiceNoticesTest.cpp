@@ -70,6 +70,29 @@ TEST_F(ServiceNoticesTest, ModeChangesByKind)
     EXPECT_EQ(0, GetCurrentProfileIndex());
 }
 
+// The display program's window class with a test's procedure, for the life of the object.
+class DisplayClass
+{
+public:
+    explicit DisplayClass(WNDPROC proc)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = OSD_WINDOW_CLASS;
+        RegisterClassW(&wc);
+    }
+    ~DisplayClass() { UnregisterClassW(OSD_WINDOW_CLASS, GetModuleHandleW(nullptr)); }
+    DisplayClass(const DisplayClass&) = delete;
+    DisplayClass& operator=(const DisplayClass&) = delete;
+};
+
+HWND CreateDisplayWindow()
+{
+    return CreateWindowExW(0, OSD_WINDOW_CLASS, OSD_WINDOW_TITLE, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 // A stand-in of the display program's window that keeps what it was sent.
 struct OsdCapture
 {
@@ -108,20 +131,14 @@ std::wstring TextAt(const std::vector<BYTE>& bytes, size_t offset, size_t chars)
 
 TEST_F(ServiceNoticesTest, TextNoticeReachesTheDisplayWindowAsItsRecord)
 {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = OsdProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = OSD_WINDOW_CLASS;
-    RegisterClassW(&wc);
-    HWND osd = CreateWindowExW(0, OSD_WINDOW_CLASS, OSD_WINDOW_TITLE, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+    DisplayClass displayClass(OsdProc);
+    HWND osd = CreateDisplayWindow();
     ASSERT_NE(nullptr, osd);
     g_capture = OsdCapture();
 
     const std::wstring longText(300, L't');
     EXPECT_EQ(1, m_dlg->ShowTextOSD(longText.c_str()));
     DestroyWindow(osd);
-    UnregisterClassW(OSD_WINDOW_CLASS, wc.hInstance);
 
     ASSERT_EQ(1044u, g_capture.bytes.size());
     EXPECT_EQ(0u, g_capture.dwData);
@@ -157,8 +174,7 @@ LRESULT CALLBACK HungProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 DWORD WINAPI HungDisplayThread(LPVOID parameter)
 {
     auto* display = static_cast<HungDisplay*>(parameter);
-    HWND window = CreateWindowExW(0, OSD_WINDOW_CLASS, OSD_WINDOW_TITLE, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateDisplayWindow();
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(display));
     SetEvent(display->ready);
     WaitForSingleObject(display->release, 10000);
@@ -171,11 +187,7 @@ DWORD WINAPI HungDisplayThread(LPVOID parameter)
 
 TEST_F(ServiceNoticesTest, AHungDisplayWindowDoesNotHoldTheService)
 {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = HungProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = OSD_WINDOW_CLASS;
-    RegisterClassW(&wc);
+    DisplayClass displayClass(HungProc);
     HungDisplay display;
     HANDLE thread = CreateThread(nullptr, 0, HungDisplayThread, &display, 0, nullptr);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(display.ready, 5000));
@@ -189,7 +201,6 @@ TEST_F(ServiceNoticesTest, AHungDisplayWindowDoesNotHoldTheService)
     CloseHandle(thread);
     CloseHandle(display.ready);
     CloseHandle(display.release);
-    UnregisterClassW(OSD_WINDOW_CLASS, wc.hInstance);
 }
 
 // The display programs running from path, opened to be ended.
