@@ -18,6 +18,7 @@ namespace {
 
 constexpr WORD kCommandPage = 0xFF01;
 constexpr WORD kLightingPage = 0xFF00;
+constexpr WORD kConsumerPage = 0x000C;
 
 // Read once per run, at the first arrival that gives a non-zero version.
 int g_nFirmwareVersion = 0;
@@ -133,7 +134,7 @@ void CPelkohidDlg::OnArrival(const _DEVICE_STATE& state)
         SetDevicePlug(1);
         StartTrayProgram();
         if (g_nFirmwareVersion == 0) {
-            g_nFirmwareVersion = FirmwareAsDecimal(TramblexGetFirmwareVersion(0));
+            g_nFirmwareVersion = FirmwareAsDecimal(ReadFirmwareVersion());
             SetFWVersionIni(g_nFirmwareVersion);
         }
         WCHAR text[16];
@@ -199,4 +200,19 @@ DWORD CPelkohidDlg::FindCommandInterface() const
 DWORD CPelkohidDlg::FindLightingInterface() const
 {
     return FindInterface(m_Devices, kLightingPage);
+}
+
+DWORD CPelkohidDlg::FindVendorInterface() const
+{
+    return FindInterface(m_Devices, kLightingPage);
+}
+
+DWORD CPelkohidDlg::FindConsumerInterface() const
+{
+    return FindInterface(m_Devices, kConsumerPage);
+}
+
+WORD CPelkohidDlg::ReadFirmwareVersion()
+{
+    return TramblexGetFirmwareVersion(0);
 }

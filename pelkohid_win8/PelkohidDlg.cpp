@@ -4,6 +4,7 @@
 #include "pelkohid_win8/LibraryExports.h"
 #include "pelkohid_win8/Pause.h"
 #include "pelkohid_win8/ProfileData.h"
+#include "pelkohid_win8/ProfileFiles.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
@@ -24,6 +25,14 @@ namespace {
 constexpr DWORD kMonitorSettleMs = 2000;  // after monitoring opened, the library announces the interfaces
 constexpr DWORD kShutdownMs = 1000;       // lets the settings windows and the tray close first
 constexpr DWORD kApplyPauseMs = 50;
+constexpr int kOsdStarts = 5;
+constexpr DWORD kOsdStartPauseMs = 500;
+constexpr UINT kOsdSendTimeoutMs = 1000;  // a hung display program must not hang the service
+constexpr DWORD kOsdDisplayMs = 1500;
+constexpr DWORD kOsdAlpha = 255;
+constexpr DWORD kOsdHeight = 60;
+constexpr WCHAR kOsdFont[] = L"Tahoma";
+constexpr int kDpiStep = 200;
 
 constexpr WCHAR kMouseKey[] = L"HKEY_CURRENT_USER\\Control Panel\\Mouse";
 constexpr WCHAR kUsbLibrary[] = L"Quessa.dll";
@@ -391,6 +400,79 @@ void CPelkohidDlg::SetCurrentProfile(int profile)
     m_Live.Profile = profile;
     SetCurrentProfileIndex(profile);
     PostToSettingsWindows(WM_KALVOR_RELOAD_PROFILE, 0, 0);
+}
+
+void CPelkohidDlg::NotifyModeChange(int value, int kind, int extra)
+{
+    switch (kind) {
+    case 0:
+        ApplyProgramProfile(value, extra);
+        break;
+    case 1:
+        // Profiles 0..5 as 1..6; anything else would make an invalid profile current.
+        if (value >= 1 && value <= SERVICE_PROFILE_MAX + 1 && value != m_Live.Profile + 1)
+            SetCurrentProfile(value - 1);
+        break;
+    case 2:
+    case 3: {
+        WCHAR text[32];
+        swprintf(text, 32, kind == 2 ? L"Y %d DPI" : L"X %d DPI", value * kDpiStep);
+        ShowOSD(text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPelkohidDlg::ApplyProgramProfile(int value, int /*extra*/)
+{
+    // Nothing sets a pending program profile, so the live profile's file is the one written.
+    CString path;
+    if (GetProfilePath(m_Live.profile.CurrentProfileName, path))
+        WriteDpi(value, path, -1);
+    PostToSettingsWindows(WM_KALVOR_PROGRAM_PROFILE, static_cast<WPARAM>(value), 0);
+}
+
+BOOL CPelkohidDlg::ShowOSD(LPCWSTR /*text*/)
+{
+    return FALSE;
+}
+
+int CPelkohidDlg::ShowTextOSD(LPCWSTR text)
+{
+    if (!m_hWnd)
+        return 0;
+    HWND osd = ::FindWindowW(nullptr, OSD_WINDOW_TITLE);
+    for (int i = 0; !osd && i < kOsdStarts; ++i) {
+        WCHAR program[MAX_PATH] = {};
+        if (swprintf(program, MAX_PATH, L"%ls%ls", g_szProgramFolder, OSD_PROGRAM) >= 0)
+            ShellExecuteW(nullptr, L"open", program, nullptr, nullptr, SW_SHOWNORMAL);
+        Pause(kOsdStartPauseMs);
+        osd = ::FindWindowW(OSD_WINDOW_CLASS, OSD_WINDOW_TITLE);
+    }
+    if (!osd)
+        return 1;
+    OsdTextRecord record = {};
+    if (text)
+        wcsncpy(record.text, text, OSD_TEXT_CHARS - 1);
+    record.displayMs = kOsdDisplayMs;
+    record.alpha = kOsdAlpha;
+    record.height = kOsdHeight;
+    wcsncpy(record.font, kOsdFont, OSD_TEXT_CHARS - 1);
+    COPYDATASTRUCT data = {};
+    data.dwData = 0;
+    data.cbData = sizeof(record);
+    data.lpData = &record;
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(osd, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(&data),
+                          SMTO_ABORTIFHUNG, kOsdSendTimeoutMs, &result);
+    return 1;
+}
+
+void CPelkohidDlg::PostReservedNotice()
+{
+    PostToSettingsWindows(WM_KALVOR_RESERVED_04DD, 0, 0);
 }
 
 void CPelkohidDlg::BroadcastDevSync(WPARAM code, LPARAM value)

@@ -64,6 +64,11 @@ public:
     BOOL IsAudioReady() const { return m_bAudioReady; }
     DWORD FindCommandInterface() const;
     DWORD FindLightingInterface() const;
+    // Lookups that nothing calls: the lighting page again, and the consumer-control page (0x000C).
+    DWORD FindVendorInterface() const;
+    DWORD FindConsumerInterface() const;
+    // The library's 16-bit firmware version.
+    WORD ReadFirmwareVersion();
     const std::list<_DEVICE_STATE>& Devices() const { return m_Devices; }
 
     // Notices.
@@ -78,6 +83,19 @@ public:
     void AnnounceMacroButton(BYTE button, BYTE enable);
     void AnnounceSelection(BYTE value, BYTE enable);
     void AnnounceValue(BYTE value, BYTE enable);
+    // Notices that no handler gives. Kind 0 writes value to the live profile (ApplyProgramProfile); kind 1
+    // makes profile value - 1 current (value 1..6, not the current one); kinds 2 and 3 show the Y or X
+    // resolution of value steps of 200.
+    void NotifyModeChange(int value, int kind, int extra);
+    // "DPI" = value in the live profile's file, then WM_KALVOR_PROGRAM_PROFILE (value) to the settings
+    // windows; a profile name that may not name a file writes nothing.
+    void ApplyProgramProfile(int value, int extra);
+    // Shows nothing: FALSE.
+    BOOL ShowOSD(LPCWSTR text);
+    // The text (cut at 255 characters) to the display program's window, started from the program folder
+    // up to five times while it is missing. 1, also when no window came; 0 without a window of our own.
+    int ShowTextOSD(LPCWSTR text);
+    void PostReservedNotice();
     // TRUE when the edited block agrees with the live one in what a commit copies.
     BOOL IsEditUnchanged() const;
 

@@ -10,16 +10,16 @@
 
 namespace {
 
-CString SectionOf(int group)
-{
-    return group == 0 ? CString(L"GROUP0") : CString(STORE_SECTION_GROUP);
-}
-
 CString Numbered(LPCWSTR format, int n)
 {
     CString text;
     text.Format(format, n);
     return text;
+}
+
+CString SectionOf(int group)
+{
+    return group == 0 ? Numbered(STORE_SECTION_GROUP_NUMBER, 0) : CString(STORE_SECTION_GROUP);
 }
 
 template <size_t N>
@@ -156,4 +156,16 @@ void ReadEqBands(_ProfileInfo& p, LPCWSTR path)
 {
     CStoreFile file = FileOf(path);
     ReadStoreKeys(file, STORE_SECTION_GROUP, kEqBandKeys, kProfileFields, p);
+}
+
+void WriteDpi(int value, LPCWSTR path, int group)
+{
+    CStoreFile(path).WriteInt(SectionOf(group), STORE_KEY_DPI, value);
+}
+
+void SetFunctionKey(int profile, int key, int value)
+{
+    CString path;
+    path.Format(L"%s%s", g_szDataFolder, static_cast<LPCWSTR>(Numbered(STORE_FUNCTION_KEY_FILE, profile)));
+    CStoreFile(path).WriteInt(STORE_SECTION_FUNCTION_KEYS, Numbered(STORE_KEY_FUNCTION_KEY, key), value);
 }

@@ -24,3 +24,8 @@ void SetEqListItem(int index, const _EqListItem& item);
 // The ten bands under [GROUP] (the group does not change the section); read default -1.
 void WriteEqBands(const _ProfileInfo& profile, LPCWSTR path, int group);
 void ReadEqBands(_ProfileInfo& profile, LPCWSTR path);
+
+// "DPI" alone, in the section of group (as WriteProfileFile picks it).
+void WriteDpi(int value, LPCWSTR path, int group);
+// Function key k of profile n: data folder + "Profile<n>.ini", [FunctionKeyA] "F<k>" = value.
+void SetFunctionKey(int profile, int key, int value);

@@ -1,6 +1,7 @@
 // The registry key wrapper.
 #include "pelkohid_win8/RegKeyPath.h"
 
+#include "pelkohid_win8/CommonRoutines.h"
 #include "pelkohid_win8/Pause.h"
 
 #include <cwchar>
@@ -132,21 +133,12 @@ BOOL CRegKeyPath::SetBinary(LPCWSTR name, const void* data, DWORD bytes)
 
 BOOL CRegKeyPath::GetString(LPCWSTR name, LPWSTR buffer, DWORD bufferBytes)
 {
-    const DWORD chars = bufferBytes / sizeof(WCHAR);
-    if (!buffer || chars == 0)
+    if (!buffer || bufferBytes < sizeof(WCHAR))
         return FALSE;
     buffer[0] = 0;
     if (!m_hKey)
         return FALSE;
-    DWORD size = chars * sizeof(WCHAR);
-    if (RegQueryValueExW(m_hKey, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) {
-        buffer[0] = 0;
-        return FALSE;
-    }
-    // A stored text need not end with its terminator; one filling the buffer loses its last character.
-    const DWORD read = size / sizeof(WCHAR);
-    buffer[read < chars ? read : chars - 1] = 0;
-    return TRUE;
+    return QueryTerminatedString(m_hKey, name, buffer, bufferBytes) == ERROR_SUCCESS;
 }
 
 BOOL CRegKeyPath::GetExpandString(LPCWSTR name, LPWSTR buffer, DWORD bufferBytes)

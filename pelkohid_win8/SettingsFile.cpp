@@ -90,6 +90,49 @@ void SetModeProfile(int mode, int entry)
     WriteConfigInt(STORE_SECTION_MODES, ModeKey(mode), entry);
 }
 
+int GetPollingRate()
+{
+    return ReadConfigInt(kSetting, STORE_KEY_POLLING_RATE, 1);
+}
+int SetPollingRate(int rate)
+{
+    WriteConfigInt(kSetting, STORE_KEY_POLLING_RATE, rate);
+    return 1;
+}
+int GetSettingType()
+{
+    return ReadConfigInt(kSetting, STORE_KEY_TYPE, 0);
+}
+void SetSettingType(int type)
+{
+    WriteConfigInt(kSetting, STORE_KEY_TYPE, type);
+}
+int GetSettingType1()
+{
+    return ReadConfigInt(kSetting, STORE_KEY_TYPE1, 0);
+}
+void SetSettingType1(int type)
+{
+    WriteConfigInt(kSetting, STORE_KEY_TYPE1, type);
+}
+int GetSettingDelay()
+{
+    return ReadConfigInt(kSetting, STORE_KEY_DELAY, 0);
+}
+void SetSettingDelay(int delay)
+{
+    WriteConfigInt(kSetting, STORE_KEY_DELAY, delay);
+}
+void GetMouseSpeed(int group, int* sensitivity, int* x, int* y)
+{
+    CString section;
+    section.Format(STORE_SECTION_GROUP_NUMBER, group);
+    CStoreFile config(GetConfigPath());
+    *sensitivity = config.Int(section, STORE_KEY_SENSITIVITY, -1);
+    *x = config.Int(section, STORE_KEY_SPEED_X, -1);
+    *y = config.Int(section, STORE_KEY_SPEED_Y, -1);
+}
+
 void ReadSettings(_SettingBlock& block)
 {
     CStoreFile config(GetConfigPath());

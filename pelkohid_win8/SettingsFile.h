@@ -19,6 +19,19 @@ void SetEqListCount(int count);
 int GetModeProfile(int mode);  // key "Mode_%d" with mode + 1; -1 when missing
 void SetModeProfile(int mode, int entry);
 
+// [Setting] values that nothing in the service reads or writes: PollingRate (1 when missing), Type,
+// Type1 and Delay (0 when missing).
+int GetPollingRate();
+int SetPollingRate(int rate);
+int GetSettingType();
+void SetSettingType(int type);
+int GetSettingType1();
+void SetSettingType1(int type);
+int GetSettingDelay();
+void SetSettingDelay(int delay);
+// [GROUP<group>] OFASensitivity, MouseSpeedX, MouseSpeedY of config.ini, in this order; -1 each when missing.
+void GetMouseSpeed(int group, int* sensitivity, int* x, int* y);
+
 // Fills the block from config.ini and the profile of mode 0; creates the first profile when the
 // store has none. No range check.
 void ReadSettings(_SettingBlock& block);

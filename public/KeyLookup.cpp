@@ -1,24 +1,44 @@
 // Lookups over the key tables of KeyTables.cpp.
 #include "public/KeyTables.h"
 
+namespace {
+
+// The value column of the last row whose key column holds wanted; 0 when none does.
+template <typename Row>
+int LastMatch(const Row* rows, size_t count, int Row::*key, int Row::*value, int wanted)
+{
+    int found = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (rows[i].*key == wanted)
+            found = rows[i].*value;
+    }
+    return found;
+}
+
+}  // namespace
+
 int KeyCodeFromVirtualKey(int virtualKey)
 {
-    int keyCode = 0;
-    for (size_t i = 0; i < g_DeviceKeyTableCount; ++i) {
-        if (g_DeviceKeyTable[i].virtualKey == virtualKey)
-            keyCode = g_DeviceKeyTable[i].keyCode;
-    }
-    return keyCode;
+    return LastMatch(g_DeviceKeyTable, g_DeviceKeyTableCount, &DeviceKeyRow::virtualKey, &DeviceKeyRow::keyCode,
+                     virtualKey);
 }
 
 int KeyCodeToVirtualKey(int keyCode)
 {
-    int virtualKey = 0;
-    for (size_t i = 0; i < g_DeviceKeyTableCount; ++i) {
-        if (g_DeviceKeyTable[i].keyCode == keyCode)
-            virtualKey = g_DeviceKeyTable[i].virtualKey;
-    }
-    return virtualKey;
+    return LastMatch(g_DeviceKeyTable, g_DeviceKeyTableCount, &DeviceKeyRow::keyCode, &DeviceKeyRow::virtualKey,
+                     keyCode);
+}
+
+int KeyCodeToUsage(int keyCode)
+{
+    return LastMatch(g_DeviceUsageTable, g_DeviceUsageTableCount, &DeviceUsageRow::keyCode, &DeviceUsageRow::usage,
+                     keyCode);
+}
+
+int UsageToKeyCode(int usage)
+{
+    return LastMatch(g_DeviceUsageTable, g_DeviceUsageTableCount, &DeviceUsageRow::usage, &DeviceUsageRow::keyCode,
+                     usage);
 }
 
 BOOL UsageFromVirtualKey(int virtualKey, int* usage)

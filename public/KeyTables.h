@@ -18,6 +18,12 @@ struct KeyUsageRow
     int usage;        // USB HID keyboard usage, page 0x07
 };
 
+struct DeviceUsageRow
+{
+    int keyCode;
+    int usage;  // USB HID keyboard usage, 0 when the key has none; some codes carry values above 255
+};
+
 struct KeyNameRow
 {
     int keyCode;
@@ -28,6 +34,8 @@ extern const DeviceKeyRow g_DeviceKeyTable[];
 extern const size_t g_DeviceKeyTableCount;
 extern const KeyUsageRow g_KeyUsageTable[];
 extern const size_t g_KeyUsageTableCount;
+extern const DeviceUsageRow g_DeviceUsageTable[];
+extern const size_t g_DeviceUsageTableCount;
 extern const KeyNameRow g_KeyNameTable[];
 extern const size_t g_KeyNameTableCount;
 
@@ -37,6 +45,10 @@ extern const size_t g_KeyNameTableCount;
 int KeyCodeFromVirtualKey(int virtualKey);
 // Virtual key of a device key code; 0 when no row holds it.
 int KeyCodeToVirtualKey(int keyCode);
+
+// Keyboard usage of a device key code, and the device key code of a usage; 0 when no row holds it.
+int KeyCodeToUsage(int keyCode);
+int UsageToKeyCode(int usage);
 
 // TRUE and *out set when a row matches; otherwise FALSE and *out untouched.
 BOOL UsageFromVirtualKey(int virtualKey, int* usage);

@@ -49,7 +49,20 @@ constexpr WCHAR STORE_KEY_FIRMWARE[] = L"FWVersion";
 constexpr WCHAR STORE_KEY_PROFILE[] = L"Profile";
 constexpr WCHAR STORE_SECTION_MODES[] = L"ProfileData";
 constexpr WCHAR STORE_KEY_MODE[] = L"Mode_%d";  // device mode 0 to 5 as 1 to 6
+constexpr WCHAR STORE_KEY_POLLING_RATE[] = L"PollingRate";
+constexpr WCHAR STORE_KEY_TYPE[] = L"Type";
+constexpr WCHAR STORE_KEY_TYPE1[] = L"Type1";
+constexpr WCHAR STORE_KEY_DELAY[] = L"Delay";
 constexpr WCHAR STORE_SECTION_GROUP[] = L"GROUP";
+constexpr WCHAR STORE_SECTION_GROUP_NUMBER[] = L"GROUP%d";  // a numbered group: config.ini's mouse speeds, group 0
+constexpr WCHAR STORE_KEY_SENSITIVITY[] = L"OFASensitivity";
+constexpr WCHAR STORE_KEY_SPEED_X[] = L"MouseSpeedX";
+constexpr WCHAR STORE_KEY_SPEED_Y[] = L"MouseSpeedY";
+constexpr WCHAR STORE_KEY_DPI[] = L"DPI";
+// The function keys of profile n: a file in the data folder itself, [FunctionKeyA] "F%d" with the key.
+constexpr WCHAR STORE_FUNCTION_KEY_FILE[] = L"Profile%d.ini";
+constexpr WCHAR STORE_SECTION_FUNCTION_KEYS[] = L"FunctionKeyA";
+constexpr WCHAR STORE_KEY_FUNCTION_KEY[] = L"F%d";
 constexpr WCHAR STORE_FIRST_PROFILE_NAME[] = L"Profile %d";  // with 1
 
 enum class StoreKind

@@ -26,9 +26,9 @@ inline constexpr StoreKey kProfileKeys[] = {
     {L"CurrentProfileName", StoreKind::Text, STORE_NAME_CHARS, 0, STORE_WRITTEN},  // read from the file's name
     {L"AccelerationEnabled", StoreKind::Int, 1, -1, STORE_READ},
     {L"XYSensitivityEnabled", StoreKind::Int, 1, -1, STORE_READ},
-    {L"OFASensitivity", StoreKind::Int, 1, -1, STORE_READ},
-    {L"MouseSpeedX", StoreKind::Int, 1, -1, STORE_READ},
-    {L"MouseSpeedY", StoreKind::Int, 1, -1, STORE_READ},
+    {STORE_KEY_SENSITIVITY, StoreKind::Int, 1, -1, STORE_READ},
+    {STORE_KEY_SPEED_X, StoreKind::Int, 1, -1, STORE_READ},
+    {STORE_KEY_SPEED_Y, StoreKind::Int, 1, -1, STORE_READ},
     {L"LedState2", StoreKind::Int, 1, -1, STORE_READ},
     {L"FlashState2", StoreKind::Int, 1, -1, STORE_READ},
     {L"LedColor2", StoreKind::Int, 1, 0, STORE_READ},
@@ -39,7 +39,7 @@ inline constexpr StoreKey kProfileKeys[] = {
     {L"SNIPERXDPI", StoreKind::Int, 1, -1, STORE_READ},
     {L"SNIPERYDPI", StoreKind::Int, 1, -1, STORE_READ},
     {L"LIFT", StoreKind::Int, 1, -1, STORE_READ},
-    {L"DPI", StoreKind::Int, 1, -1, STORE_READ},
+    {STORE_KEY_DPI, StoreKind::Int, 1, -1, STORE_READ},
     {L"DPIStageValue", StoreKind::Block, DPI_STAGE_BYTES, 0, STORE_READ},  // all zero when missing or damaged
 };
 inline constexpr StoreKeys kProfileFile = {kProfileKeys, sizeof(kProfileKeys) / sizeof(kProfileKeys[0])};
@@ -76,7 +76,7 @@ inline constexpr StoreKey kSettingKeys[] = {
     {STORE_KEY_PROFILE, StoreKind::Int, 1, 0, STORE_READ | STORE_WRITTEN},
     {L"TrayEnabled", StoreKind::Int, 1, -1, STORE_READ | STORE_WRITTEN},
     {L"MouseButtons", StoreKind::Int, 1, -1, STORE_READ | STORE_WRITTEN},
-    {L"PollingRate", StoreKind::Int, 1, -1, STORE_READ | STORE_WRITTEN},
+    {STORE_KEY_POLLING_RATE, StoreKind::Int, 1, -1, STORE_READ | STORE_WRITTEN},
 };
 inline constexpr StoreKeys kSettingFile = {kSettingKeys, sizeof(kSettingKeys) / sizeof(kSettingKeys[0])};
 
@@ -124,16 +124,16 @@ inline constexpr int kDefaultLedSpeed = 5;
 
 // The profile's repair rules, in the order they are applied.
 inline constexpr StoreRangeRule kProfileRangeRules[] = {
-    {L"OFASensitivity", 0, 10, 5},
-    {L"MouseSpeedX", 0, 10, 5},
-    {L"MouseSpeedY", 0, 10, 5},
+    {STORE_KEY_SENSITIVITY, 0, 10, 5},
+    {STORE_KEY_SPEED_X, 0, 10, 5},
+    {STORE_KEY_SPEED_Y, 0, 10, 5},
     {L"AccelerationEnabled", 0, 1, 0},
     {L"XYSensitivityEnabled", 0, 1, 0},
     {L"LedState1", 1, 8, 1},
     {L"FlashState1", 0, 4, 0},
     {L"LedState2", 1, 4, 1},
     {L"FlashState2", 0, 4, 0},
-    {L"DPI", 0, 5, 2},
+    {STORE_KEY_DPI, 0, 5, 2},
     {L"ANGLE", 0, 1, 0},
     {L"SNIPERENABLE", 0, 1, 0},
     {L"DPIENABLE", 0, 1, 0},
@@ -157,5 +157,5 @@ inline constexpr StoreRangeRule kSettingRangeRules[] = {
     {STORE_KEY_PROFILE, 0, 5, 0},
     {L"MouseButtons", 1, 8, 8},
     {L"TrayEnabled", 0, 1, 1},
-    {L"PollingRate", 0, 3, 2},
+    {STORE_KEY_POLLING_RATE, 0, 3, 2},
 };

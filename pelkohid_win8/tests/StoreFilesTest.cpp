@@ -6,6 +6,7 @@
 #include "pelkohid_win8/ServiceTables.h"
 #include "pelkohid_win8/SettingsFile.h"
 #include "public/IniFile.h"
+#include "public/StoreFile.h"
 #include "tools/wintest/WinTest.h"
 
 #include <shlobj.h>
@@ -271,6 +272,110 @@ TEST_F(StoreFilesTest, AnOlderAnsiStoreRefusesNamesItCannotHold)
     EXPECT_EQ(ansiConfig, wintest::ReadFileBytes(Config()));
     EXPECT_FALSE(Exists(ProfileFile(kWideName)));
     EXPECT_FALSE(Exists(m_data + L"VELMARO PRO\\Equalizer\\" + kWideName + L".ini"));
+}
+
+TEST_F(StoreFilesTest, SingleValueAccessorsUseTheirKeys)
+{
+    CreateDefaultFiles();
+    // Missing keys give each getter's own default.
+    EXPECT_EQ(1, GetPollingRate());
+    EXPECT_EQ(0, GetSettingType());
+    EXPECT_EQ(0, GetSettingType1());
+    EXPECT_EQ(0, GetSettingDelay());
+    EXPECT_EQ(0, GetCurrentProfileIndex());
+    EXPECT_EQ(0, GetPlugState());
+    EXPECT_EQ(0, GetFWVersionIni());
+    int sensitivity = 0, x = 0, y = 0;
+    GetMouseSpeed(2, &sensitivity, &x, &y);
+    EXPECT_EQ(-1, sensitivity);
+    EXPECT_EQ(-1, x);
+    EXPECT_EQ(-1, y);
+
+    EXPECT_EQ(1, SetPollingRate(3));
+    SetSettingType(4);
+    SetSettingType1(5);
+    SetSettingDelay(6);
+    EXPECT_EQ(1, SetCurrentProfileIndex(2));
+    SetDevicePlug(1);
+    EXPECT_EQ(1, SetFWVersionIni(105));
+    EXPECT_EQ(3, ConfigInt(L"Setting", L"PollingRate"));
+    EXPECT_EQ(4, ConfigInt(L"Setting", L"Type"));
+    EXPECT_EQ(5, ConfigInt(L"Setting", L"Type1"));
+    EXPECT_EQ(6, ConfigInt(L"Setting", L"Delay"));
+    EXPECT_EQ(3, GetPollingRate());
+    EXPECT_EQ(4, GetSettingType());
+    EXPECT_EQ(5, GetSettingType1());
+    EXPECT_EQ(6, GetSettingDelay());
+    EXPECT_EQ(2, GetCurrentProfileIndex());
+    EXPECT_EQ(1, GetPlugState());
+    EXPECT_EQ(105, GetFWVersionIni());
+
+    // The mouse speeds come from config.ini's numbered group, in their own keys.
+    CStoreFile config(Config().c_str());
+    config.WriteInt(L"GROUP2", L"OFASensitivity", 7);
+    config.WriteInt(L"GROUP2", L"MouseSpeedX", 8);
+    config.WriteInt(L"GROUP2", L"MouseSpeedY", 9);
+    config.WriteInt(L"GROUP", L"MouseSpeedX", 1);
+    GetMouseSpeed(2, &sensitivity, &x, &y);
+    EXPECT_EQ(7, sensitivity);
+    EXPECT_EQ(8, x);
+    EXPECT_EQ(9, y);
+}
+
+TEST_F(StoreFilesTest, DpiAndFunctionKeyWritersTouchOnlyTheirValue)
+{
+    CreateDefaultFiles();
+    const std::wstring profile = ProfileFile(L"Game");
+    WriteDpi(4, profile.c_str(), -1);
+    WriteDpi(3, profile.c_str(), 0);
+    CIniFile written(profile.c_str());
+    EXPECT_EQ(4, static_cast<int>(written.GetInt(L"GROUP", L"DPI", -99)));
+    EXPECT_EQ(3, static_cast<int>(written.GetInt(L"GROUP0", L"DPI", -99)));
+    EXPECT_EQ(-99, static_cast<int>(written.GetInt(L"GROUP", L"LedColor", -99)));
+
+    SetFunctionKey(2, 5, 77);
+    const std::wstring keys = m_data + L"Profile2.ini";
+    ASSERT_TRUE(Exists(keys));
+    EXPECT_EQ(77, static_cast<int>(CIniFile(keys.c_str()).GetInt(L"FunctionKeyA", L"F5", -99)));
+    // The file comes from the store's creating routine: UTF-16LE, mark first.
+    EXPECT_EQ(std::string("\xFF\xFE"), wintest::ReadFileBytes(keys).substr(0, 2));
+}
+
+TEST_F(StoreFilesTest, EqualiserListEntriesAndBandsRoundTrip)
+{
+    CreateDefaultFiles();
+    _EqListItem item = {};
+    wcscpy_s(item.EqualizerName, L"Bass");
+    item.EqualizerID = 7;
+    for (int b = 0; b < EQ_BAND_COUNT; ++b)
+        item.EqSlider[b] = b * 4;
+    SetEqListItem(1, item);
+    const std::wstring file = m_data + L"VELMARO PRO\\Equalizer\\Bass.ini";
+    EXPECT_EQ(CString(L"Bass"), CIniFile(file.c_str()).GetString(L"GROUP", L"CurrentEqualizerName", L""));
+    EXPECT_EQ(7, static_cast<int>(CIniFile(file.c_str()).GetInt(L"GROUP", L"EqualizerID", -99)));
+    EXPECT_EQ(1, ConfigInt(L"MyEQlistIconInfo1", L"EqualizerID"));
+
+    _EqListItem read;
+    GetEqListItem(1, read);
+    EXPECT_STREQ(L"Bass", read.EqualizerName);
+    EXPECT_EQ(1, read.EqualizerID);  // the entry's number, not the file's id
+    for (int b = 0; b < EQ_BAND_COUNT; ++b)
+        EXPECT_EQ(b * 4, read.EqSlider[b]);
+    // A missing entry: no name, bands -1.
+    GetEqListItem(2, read);
+    EXPECT_STREQ(L"", read.EqualizerName);
+    EXPECT_EQ(2, read.EqualizerID);
+    EXPECT_EQ(-1, read.EqSlider[0]);
+
+    // A profile's manual curve through its equaliser file.
+    auto profile = std::make_unique<_ProfileInfo>();
+    for (int b = 0; b < EQ_BAND_COUNT; ++b)
+        profile->EqSlider[b] = 40 - b;
+    WriteEqBands(*profile, file.c_str(), -1);
+    auto back = std::make_unique<_ProfileInfo>();
+    ReadEqBands(*back, file.c_str());
+    for (int b = 0; b < EQ_BAND_COUNT; ++b)
+        EXPECT_EQ(40 - b, back->EqSlider[b]);
 }
 
 }  // namespace

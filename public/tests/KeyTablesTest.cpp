@@ -49,6 +49,39 @@ TEST(KeyTablesTest, DeviceCodesAndVirtualKeys)
     EXPECT_EQ(KeyCodeToVirtualKey(200), 0);
 }
 
+TEST(KeyTablesTest, DeviceCodesAndUsages)
+{
+    struct Case
+    {
+        int code;
+        int usage;
+    };
+    // 156 through its later (right Win) row; 157 and 158 carry their own usages; 23 has no key.
+    const Case cases[] = {{16, 0x35}, {21, 0x29}, {156, 231}, {157, 557}, {158, 558}, {23, 0}, {15, 0}, {160, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(KeyCodeToUsage(c.code), c.usage);
+    }
+    EXPECT_EQ(UsageToKeyCode(0x35), 16);
+    EXPECT_EQ(UsageToKeyCode(557), 157);
+    EXPECT_EQ(UsageToKeyCode(0x1234), 0);
+
+    // Every other row is the code's virtual key through the usage table.
+    ASSERT_EQ(g_DeviceUsageTableCount, 144u);
+    for (size_t i = 0; i < g_DeviceUsageTableCount; ++i) {
+        const DeviceUsageRow& row = g_DeviceUsageTable[i];
+        SCOPED_TRACE(row.keyCode);
+        EXPECT_EQ(row.keyCode, static_cast<int>(16 + i));
+        if (row.keyCode == 157 || row.keyCode == 158)
+            continue;
+        int usage = 0;
+        const int virtualKey = KeyCodeToVirtualKey(row.keyCode);
+        if (virtualKey == 0 || !UsageFromVirtualKey(virtualKey, &usage))
+            usage = 0;
+        EXPECT_EQ(row.usage, usage);
+    }
+}
+
 TEST(KeyTablesTest, UsagesLeaveTheOutValueAloneWhenNotFound)
 {
     int usage = -7;

@@ -2,9 +2,9 @@
 #include "setting/dialogs/WarningDlg.h"
 
 #include "public/IniFile.h"
+#include "public/SkinItem.h"
 #include "setting/controls/PictureFunctions.h"
 #include "setting/page/resource.h"
-#include "setting/store/SkinItem.h"
 #include "setting/store/StoreFolders.h"
 
 #include <gdiplus.h>

@@ -3,13 +3,13 @@
 
 #include "public/IniFile.h"
 #include "public/ProgramMessages.h"
+#include "public/SkinItem.h"
 #include "setting/controls/MacroNameMenu.h"
 #include "setting/controls/PictureFunctions.h"
 #include "setting/dialogs/WarningDlg.h"
 #include "setting/page/AudioView.h"
 #include "setting/page/resource.h"
 #include "setting/store/ProfileStore.h"
-#include "setting/store/SkinItem.h"
 #include "setting/store/StoreFolders.h"
 
 #include <gdiplus.h>

@@ -3,9 +3,9 @@
 #include "setting/store/ProfileStore.h"
 
 #include "public/StoreFile.h"
+#include "public/StoreText.h"
 #include "setting/store/ProfileTables.h"
 #include "setting/store/StoreFolders.h"
-#include "setting/store/StoreText.h"
 
 #include <shlobj.h>
 

@@ -2,12 +2,12 @@
 // folder whose paths do not fit.
 #include "classlib/Image.h"
 #include "public/IniFile.h"
+#include "public/SkinItem.h"
 #include "setting/page/AudioView.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
 #include "setting/page/resource.h"
 #include "setting/page/tests/TestStore.h"
-#include "setting/store/SkinItem.h"
 #include "setting/store/StoreFolders.h"
 #include "tools/wintest/WinTest.h"
 

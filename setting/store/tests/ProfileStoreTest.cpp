@@ -1,9 +1,9 @@
 // The store files under a temporary data folder: the first run byte order of config.ini and the
 // first profile file, round trips, the mode keys, damaged structures and refused names.
 #include "public/IniFile.h"
+#include "public/StoreText.h"
 #include "setting/store/ProfileStore.h"
 #include "setting/store/StoreFolders.h"
-#include "setting/store/StoreText.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>

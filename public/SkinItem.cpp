@@ -1,7 +1,7 @@
-// ParseSkinItem: the one parser of the settings library's skin values.
-#include "setting/store/SkinItem.h"
+// ParseSkinItem: the one parser of skin values, for the settings library and the HID service.
+#include "public/SkinItem.h"
 
-#include "setting/store/StoreText.h"
+#include "public/StoreText.h"
 
 #include <climits>
 #include <cstring>

@@ -1,5 +1,5 @@
 // ParseSkinItem over the value forms the skin files use, and over values longer than the record.
-#include "setting/store/SkinItem.h"
+#include "public/SkinItem.h"
 
 #include <gtest/gtest.h>
 
