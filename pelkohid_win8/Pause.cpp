@@ -21,12 +21,21 @@ DWORD PauseScalePercent()
 
 namespace {
 
+PauseObserver volatile g_observer = nullptr;
+
 DWORD ScaledMs(DWORD ms)
 {
+    if (PauseObserver observer = g_observer)
+        observer(ms);
     return static_cast<DWORD>(static_cast<ULONGLONG>(ms) * PauseScalePercent() / 100);
 }
 
 }  // namespace
+
+void SetPauseObserver(PauseObserver observer)
+{
+    g_observer = observer;
+}
 
 void Pause(DWORD ms)
 {

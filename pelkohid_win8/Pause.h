@@ -14,3 +14,8 @@ void PauseAtLeastOneMs(DWORD ms);
 
 // The scale in percent, as read at the first call.
 DWORD PauseScalePercent();
+
+// Test seam: while set, every pause first hands the observer its requested length, before scaling.
+// Called on the pausing thread.
+using PauseObserver = void (*)(DWORD ms);
+void SetPauseObserver(PauseObserver observer);

@@ -27,6 +27,9 @@ constexpr int FEATURE_REPORT_BYTES = 8;
 // firmware query.
 void HandOverVersionReply(const BYTE* buffer, DWORD length);
 
+// The device block's report (the block from its second byte), kept for the program's run.
+BYTE* DeviceBlockReport();
+
 // The report threads, each given the service window; they return 0. The reader posts each input
 // report as WM_KALVOR_INPUT_REPORT and waits until the window has taken it; the poll thread reads the
 // feature report whenever the window's request flag is set and posts WM_KALVOR_EQ_CHANGED.
@@ -146,6 +149,8 @@ public:
     // Ends both threads within a bound: the stop flag, the hand-over event, the handle closed (so a
     // waiting read returns), an open feature failure box ended; nothing when they do not run.
     void StopReportThreads();
+    // The shell automation object into m_pShellDispatch (COM initialised once); no message asks for it.
+    BOOL CreateShellDispatch();
 
 private:
     // Start-up and shut-down.
@@ -153,7 +158,6 @@ private:
     void OnDestroy();
     void OnTimer(UINT_PTR id);
     void CheckForegroundProgram();
-    BOOL CreateShellDispatch();
     void BindUsbLibrary();
 
     // Device events.

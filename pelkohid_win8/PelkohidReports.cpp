@@ -23,12 +23,12 @@ constexpr DWORD kMacroPauseMs = 100;
 // The profile block as read, changed and written back; the report starts at its second byte.
 BYTE g_DeviceBlock[1024];
 
+}  // namespace
+
 BYTE* DeviceBlockReport()
 {
     return g_DeviceBlock + 1;
 }
-
-}  // namespace
 
 bool CPelkohidDlg::DeviceReady()
 {

@@ -1,6 +1,7 @@
 // Handlers and notices already built that no earlier test reached: the edit comparison, the
 // announcements broadcast to every top-level window, the console connection changes, the version
 // query and timer 100's Tab key.
+#include "pelkohid_win8/Pause.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "pelkohid_win8/SettingsFile.h"
 #include "pelkohid_win8/tests/WindowFixture.h"
@@ -8,7 +9,9 @@
 
 #include <wtsapi32.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -111,6 +114,84 @@ TEST_F(LandedHandlersTest, ConsoleDisconnectAndConnect)
     EXPECT_EQ(1, GetPlugState());
     EXPECT_EQ(2u, Log("tramblex", "open ").size());
     EXPECT_EQ(2u, Log("tramblex", "close").size());
+}
+
+// Pauses asked for on any thread while recording.
+std::mutex g_pauseLock;
+std::vector<DWORD> g_pauses;
+
+void RecordPause(DWORD ms)
+{
+    std::lock_guard<std::mutex> hold(g_pauseLock);
+    g_pauses.push_back(ms);
+}
+
+std::vector<DWORD> RecordedPauses()
+{
+    std::lock_guard<std::mutex> hold(g_pauseLock);
+    return g_pauses;
+}
+
+TEST_F(LandedHandlersTest, ConsoleConnectWaitsThenStartsTheTrayProgram)
+{
+    const HWND window = m_dlg->GetSafeHwnd();
+    // Start-up started the tray program once; the peers hold its mutex, so each start logs a second instance.
+    ASSERT_TRUE(wintest::WaitFor([&] { return Log("nimbrel", "second-instance").size() == 1; }));
+
+    g_pauses.clear();
+    SetPauseObserver(RecordPause);
+    EXPECT_EQ(0, ::SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT, 0));
+    const std::vector<DWORD> disconnectPauses = RecordedPauses();
+    EXPECT_EQ(0, ::SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT, 0));
+    SetPauseObserver(nullptr);
+
+    EXPECT_TRUE(disconnectPauses.empty());
+    const std::vector<DWORD> pauses = RecordedPauses();
+    EXPECT_NE(pauses.end(), std::find(pauses.begin(), pauses.end(), 2000u));
+    EXPECT_TRUE(wintest::WaitFor([&] { return Log("nimbrel", "second-instance").size() == 2; }));
+    EXPECT_EQ(1, GetPlugState());
+}
+
+TEST_F(LandedHandlersTest, LightingFlagFollowsOnlyLedStateThree)
+{
+    const struct
+    {
+        BYTE ledState;
+        BYTE flag;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 0}, {0xFF, 0}};
+    BYTE* const report = DeviceBlockReport();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ledState);
+        report[45] = report[46] = report[47] = report[48] = 0xAA;
+        m_dlg->m_Live.profile.LedState1 = c.ledState;
+        EXPECT_EQ(1, m_dlg->BuildLightingFlag());
+        EXPECT_EQ(0, report[46]);
+        EXPECT_EQ(c.flag, report[47]);
+        // Its neighbours keep what they held.
+        EXPECT_EQ(0xAA, report[45]);
+        EXPECT_EQ(0xAA, report[48]);
+    }
+}
+
+TEST_F(LandedHandlersTest, AudioNotificationRegistersTheWindowAgainOnEachCall)
+{
+    EXPECT_TRUE(m_dlg->RegisterAudioNotification());
+    EXPECT_NE(nullptr, m_dlg->m_hDevNotify);
+    EXPECT_TRUE(m_dlg->RegisterAudioNotification());
+    EXPECT_NE(nullptr, m_dlg->m_hDevNotify);
+    // The window's end unregisters the last one.
+}
+
+TEST_F(LandedHandlersTest, ShellDispatchIsCreated)
+{
+    ASSERT_EQ(nullptr, m_dlg->m_pShellDispatch);
+    EXPECT_TRUE(m_dlg->CreateShellDispatch());
+    ASSERT_NE(nullptr, m_dlg->m_pShellDispatch);
+    // An automation object answers for its dispatch interface.
+    IDispatch* dispatch = nullptr;
+    EXPECT_EQ(S_OK, m_dlg->m_pShellDispatch->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+    if (dispatch)
+        dispatch->Release();
 }
 
 TEST_F(LandedHandlersTest, TheVersionQueryReadsTheReplysTwoVersionBytes)

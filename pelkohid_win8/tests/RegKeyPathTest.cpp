@@ -1,10 +1,12 @@
 // The registry key wrapper: path splitting, open-else-create, values of each kind, and its reads'
 // answers when a value is missing or does not fit.
+#include "pelkohid_win8/Pause.h"
 #include "pelkohid_win8/RegKeyPath.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,33 @@ TEST_F(RegKeyPathTest, BinaryReadsThatFailAnswerZero)
     EXPECT_EQ(0u, m_key.GetBinary(L"Missing", small, sizeof(small)));
     BYTE whole[16] = {};
     EXPECT_EQ(16u, m_key.GetBinary(L"Bytes", whole, sizeof(whole)));
+}
+
+std::vector<DWORD> g_pauses;
+
+void RecordPause(DWORD ms)
+{
+    g_pauses.push_back(ms);
+}
+
+TEST_F(RegKeyPathTest, OnlyASuccessfulNumberReadAsksForItsPause)
+{
+    CRegKeyPath closed;
+    ASSERT_TRUE(m_key.Open(kScratchPath, KEY_ALL_ACCESS));
+    ASSERT_TRUE(m_key.SetDword(L"Number", 7));
+    ASSERT_TRUE(m_key.SetString(L"Text", L"abc"));
+    g_pauses.clear();
+    SetPauseObserver(RecordPause);
+    const DWORD read = m_key.GetDword(L"Number");
+    const std::vector<DWORD> afterRead = g_pauses;
+    g_pauses.clear();
+    m_key.GetDword(L"Missing");
+    closed.GetDword(L"Number");
+    SetPauseObserver(nullptr);
+
+    EXPECT_EQ(7u, read);
+    EXPECT_EQ(std::vector<DWORD>{40}, afterRead);
+    EXPECT_TRUE(g_pauses.empty());
 }
 
 }  // namespace
