@@ -71,7 +71,8 @@ mouse click "$audio_ini" BUTTONPOS 11         # EQ preset 5
 mouse hover "$main_ini" BUTTONPOS 32
 page_shot page-preset
 mouse click "$audio_ini" BUTTONPOS 19         # the manual EQ
-mouse drag "$audio_ini" SLIDERS 3 0 -60       # band 3 up by 60 pixels: more gain
+# Band 3's thumb of preset 5's curve sits 180 pixels down its slider; up by 120 pixels: more gain.
+mouse drag "$audio_ini" SLIDERS 3 12 180 0 -120
 mouse hover "$main_ini" BUTTONPOS 32
 page_shot page-manual
 mouse click "$audio_ini" BUTTONPOS 2          # surround off

@@ -9,7 +9,9 @@
 //   demotool click <skin file> <section> <key>            left press and release there
 //   demotool press <skin file> <section> <key>            left press there, held (ended by "release")
 //   demotool release                                      left release where the pointer is
-//   demotool drag <skin file> <section> <key> <dx> <dy>   press there, move by (dx, dy) pixels in steps, release
+//   demotool drag <skin file> <section> <key> <x> <y> <dx> <dy>
+//                                                         press at (x, y) from the rectangle's top left corner
+//                                                         (a slider's thumb), move by (dx, dy) in steps, release
 // Exit code 0 on success, 1 when the window, file or key could not be had, 2 on a bad command line.
 #include "tools/wintest/Screenshot.h"
 
@@ -30,12 +32,13 @@ int Usage()
     fwprintf(stderr,
              L"usage: demotool shot <file.png> | wait <title> [ms] | post <title> <msg> [w] [l]\n"
              L"       | hover|click|press <skin file> <section> <key> | release\n"
-             L"       | drag <skin file> <section> <key> <dx> <dy>\n");
+             L"       | drag <skin file> <section> <key> <x> <y> <dx> <dy>\n");
     return 2;
 }
 
 // The screen point at the centre of the skin item's rectangle; false when the key or the window is missing.
-bool SkinItemCentre(const wchar_t* file, const wchar_t* section, const wchar_t* key, POINT* centre)
+// With an offset, the point at that offset from the rectangle's top left corner.
+bool SkinItemPoint(const wchar_t* file, const wchar_t* section, const wchar_t* key, const POINT* offset, POINT* centre)
 {
     wchar_t value[256] = {};
     GetPrivateProfileStringW(section, key, L"", value, 256, file);
@@ -55,8 +58,8 @@ bool SkinItemCentre(const wchar_t* file, const wchar_t* section, const wchar_t* 
         return false;
     }
     SetForegroundWindow(launcher);
-    centre->x = fields[0] + fields[2] / 2;
-    centre->y = fields[1] + fields[3] / 2;
+    centre->x = fields[0] + (offset ? offset->x : fields[2] / 2);
+    centre->y = fields[1] + (offset ? offset->y : fields[3] / 2);
     return ClientToScreen(launcher, centre) != FALSE;
 }
 
@@ -85,10 +88,13 @@ void Button(DWORD flag)
 int MouseVerb(const wchar_t* verb, int argc, wchar_t** argv)
 {
     bool drag = wcscmp(verb, L"drag") == 0;
-    if (argc != (drag ? 7 : 5))
+    if (argc != (drag ? 9 : 5))
         return Usage();
+    POINT offset = {};
+    if (drag)
+        offset = {wcstol(argv[5], nullptr, 10), wcstol(argv[6], nullptr, 10)};
     POINT at;
-    if (!SkinItemCentre(argv[2], argv[3], argv[4], &at))
+    if (!SkinItemPoint(argv[2], argv[3], argv[4], drag ? &offset : nullptr, &at))
         return 1;
     MoveTo(at);
     if (wcscmp(verb, L"hover") == 0)
@@ -97,8 +103,8 @@ int MouseVerb(const wchar_t* verb, int argc, wchar_t** argv)
     if (wcscmp(verb, L"press") == 0)
         return 0;
     if (drag) {
-        const long dx = wcstol(argv[5], nullptr, 10);
-        const long dy = wcstol(argv[6], nullptr, 10);
+        const long dx = wcstol(argv[7], nullptr, 10);
+        const long dy = wcstol(argv[8], nullptr, 10);
         const int steps = 10;
         for (int step = 1; step <= steps; ++step)
             MoveTo({at.x + dx * step / steps, at.y + dy * step / steps});
