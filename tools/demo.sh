@@ -56,6 +56,36 @@ launcher=$!
 sleep 3
 shot launcher
 
+step "the settings page's audio view"
+# Mouse input at skin controls: demotool finds each rectangle in the installed skin files.
+skins="$device_dir/skins"
+main_ini=$(wine_path "$skins/skin_main.ini")
+audio_ini=$(wine_path "$skins/skin_steeings.ini")
+mouse() { "$WINELOADER" "$demotool" "$@" || fail "demotool $*"; }
+# Let the page repaint what the input changed before the picture is taken.
+page_shot() { sleep 1; shot "$1"; }
+mouse click "$main_ini" BUTTONPOS 11          # the audio tab
+mouse hover "$main_ini" BUTTONPOS 32          # the pointer off the audio controls
+page_shot page-audio
+mouse click "$audio_ini" BUTTONPOS 11         # EQ preset 5
+mouse hover "$main_ini" BUTTONPOS 32
+page_shot page-preset
+mouse click "$audio_ini" BUTTONPOS 19         # the manual EQ
+# Band 3's thumb of preset 5's curve sits 180 pixels down its slider; up by 120 pixels: more gain.
+mouse drag "$audio_ini" SLIDERS 3 12 180 0 -120
+mouse hover "$main_ini" BUTTONPOS 32
+page_shot page-manual
+mouse click "$audio_ini" BUTTONPOS 2          # surround off
+mouse click "$audio_ini" BUTTONPOS 3          # noise cancellation on
+mouse click "$audio_ini" BUTTONPOS 6          # monitor mute off: the monitor is heard
+mouse hover "$main_ini" BUTTONPOS 32
+page_shot page-switches
+mouse hover "$audio_ini" BUTTONPOS 14         # the pointer over EQ preset 8
+page_shot page-hover
+mouse press "$audio_ini" BUTTONPOS 9          # EQ preset 3 held down
+page_shot page-pressed
+mouse release
+
 step "OSD popups"
 (cd "$device_dir" && exec "$WINELOADER" OSD.exe </dev/null >/dev/null 2>&1) &
 if "$WINELOADER" "$demotool" wait "WOZ_BRENZAX_OSD" 20000; then

@@ -2,13 +2,25 @@
 //   demotool shot <file.png>                      saves the screen as a PNG file
 //   demotool wait <window title> [ms]             waits for a top-level window with that title (default 20000 ms)
 //   demotool post <window title> <msg> [w] [l]    posts a message (numbers in decimal or 0x hex) when the window exists
-// Exit code 0 on success, 1 when the window or file could not be had, 2 on a bad command line.
+// Mouse verbs at a skin control: the rectangle is the skin item "<type>,x,y,width,height,..." of <key> in
+// <section> of <skin file> (a full path), in the client area of the launcher window "KALVOR QEV SYSTEM";
+// the pointer goes to its centre.
+//   demotool hover <skin file> <section> <key>            moves the pointer there
+//   demotool click <skin file> <section> <key>            left press and release there
+//   demotool press <skin file> <section> <key>            left press there, held (ended by "release")
+//   demotool release                                      left release where the pointer is
+//   demotool drag <skin file> <section> <key> <x> <y> <dx> <dy>
+//                                                         press at (x, y) from the rectangle's top left corner
+//                                                         (a slider's thumb), move by (dx, dy) in steps, release
+// Exit code 0 on success, 1 when the window, file or key could not be had, 2 on a bad command line.
 #include "tools/wintest/Screenshot.h"
 
 #include <cstdio>
 #include <cwchar>
 
 namespace {
+
+const wchar_t kLauncherTitle[] = L"KALVOR QEV SYSTEM";
 
 unsigned long long Number(const wchar_t* text)
 {
@@ -17,17 +29,106 @@ unsigned long long Number(const wchar_t* text)
 
 int Usage()
 {
-    fwprintf(stderr, L"usage: demotool shot <file.png> | wait <title> [ms] | post <title> <msg> [w] [l]\n");
+    fwprintf(stderr,
+             L"usage: demotool shot <file.png> | wait <title> [ms] | post <title> <msg> [w] [l]\n"
+             L"       | hover|click|press <skin file> <section> <key> | release\n"
+             L"       | drag <skin file> <section> <key> <x> <y> <dx> <dy>\n");
     return 2;
+}
+
+// The screen point at the centre of the skin item's rectangle; false when the key or the window is missing.
+// With an offset, the point at that offset from the rectangle's top left corner.
+bool SkinItemPoint(const wchar_t* file, const wchar_t* section, const wchar_t* key, const POINT* offset, POINT* centre)
+{
+    wchar_t value[256] = {};
+    GetPrivateProfileStringW(section, key, L"", value, 256, file);
+    long fields[4] = {};
+    const wchar_t* cursor = wcschr(value, L',');  // after the item's type
+    for (long& field : fields) {
+        if (!cursor) {
+            fwprintf(stderr, L"demotool: no skin item [%ls] %ls in %ls\n", section, key, file);
+            return false;
+        }
+        field = wcstol(cursor + 1, nullptr, 10);
+        cursor = wcschr(cursor + 1, L',');
+    }
+    HWND launcher = FindWindowW(NULL, kLauncherTitle);
+    if (!launcher) {
+        fwprintf(stderr, L"demotool: no window \"%ls\"\n", kLauncherTitle);
+        return false;
+    }
+    SetForegroundWindow(launcher);
+    centre->x = fields[0] + (offset ? offset->x : fields[2] / 2);
+    centre->y = fields[1] + (offset ? offset->y : fields[3] / 2);
+    return ClientToScreen(launcher, centre) != FALSE;
+}
+
+// Moves the pointer as real input, so the windows under it get WM_MOUSEMOVE.
+void MoveTo(POINT point)
+{
+    SetCursorPos(point.x, point.y);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (point.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = (point.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof(input));
+    Sleep(30);
+}
+
+void Button(DWORD flag)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    SendInput(1, &input, sizeof(input));
+    Sleep(30);
+}
+
+int MouseVerb(const wchar_t* verb, int argc, wchar_t** argv)
+{
+    bool drag = wcscmp(verb, L"drag") == 0;
+    if (argc != (drag ? 9 : 5))
+        return Usage();
+    POINT offset = {};
+    if (drag)
+        offset = {wcstol(argv[5], nullptr, 10), wcstol(argv[6], nullptr, 10)};
+    POINT at;
+    if (!SkinItemPoint(argv[2], argv[3], argv[4], drag ? &offset : nullptr, &at))
+        return 1;
+    MoveTo(at);
+    if (wcscmp(verb, L"hover") == 0)
+        return 0;
+    Button(MOUSEEVENTF_LEFTDOWN);
+    if (wcscmp(verb, L"press") == 0)
+        return 0;
+    if (drag) {
+        const long dx = wcstol(argv[7], nullptr, 10);
+        const long dy = wcstol(argv[8], nullptr, 10);
+        const int steps = 10;
+        for (int step = 1; step <= steps; ++step)
+            MoveTo({at.x + dx * step / steps, at.y + dy * step / steps});
+    }
+    Button(MOUSEEVENTF_LEFTUP);
+    return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 3)
+    if (argc < 2)
         return Usage();
     const wchar_t* verb = argv[1];
+    if (wcscmp(verb, L"release") == 0 && argc == 2) {
+        Button(MOUSEEVENTF_LEFTUP);
+        return 0;
+    }
+    if (wcscmp(verb, L"hover") == 0 || wcscmp(verb, L"click") == 0 || wcscmp(verb, L"press") == 0
+        || wcscmp(verb, L"drag") == 0)
+        return MouseVerb(verb, argc, argv);
+    if (argc < 3)
+        return Usage();
     if (wcscmp(verb, L"shot") == 0 && argc == 3) {
         if (wintest::SaveScreenshot(argv[2]))
             return 0;
