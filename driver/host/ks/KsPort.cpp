@@ -1024,4 +1024,16 @@ void SetRenderTransferTiming(ULONG msPerTransfer, ULONG transfersQueued)
     g_transfersQueued = transfersQueued;
 }
 
+void GetRenderTransferTiming(ULONG* msPerTransfer, ULONG* transfersQueued)
+{
+    *msPerTransfer = g_msPerTransfer;
+    *transfersQueued = g_transfersQueued;
+}
+
+const PCFILTER_DESCRIPTOR* FilterDescription(PFILE_OBJECT file)
+{
+    CObject* object = ObjectOf(file);
+    return object ? host::PortFilterDescription(object->m_port) : nullptr;
+}
+
 }  // namespace host::ks
