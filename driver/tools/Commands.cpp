@@ -108,6 +108,42 @@ NTSTATUS PinList(host::CAudioEngineClient& client, PFILE_OBJECT filter, ULONG pi
     return client.GetVariable(filter, &property, sizeof(property), list);
 }
 
+// A name answer (KSPROPERTY_PIN_NAME, KSPROPERTY_TOPOLOGY_NAME) as text; "-" without one.
+std::string NameAnswer(host::CAudioEngineClient& client, PFILE_OBJECT filter, const void* request, ULONG size)
+{
+    std::vector<UCHAR> answer;
+    if (!NT_SUCCESS(client.GetVariable(filter, request, size, &answer)))
+        return "-";
+    std::u16string text;
+    for (size_t at = 0; at + 1 < answer.size(); at += 2) {
+        char16_t c = static_cast<char16_t>(answer[at] | answer[at + 1] << 8);
+        if (c == 0)
+            break;
+        text += c;
+    }
+    return "\"" + Narrow(text) + "\"";
+}
+
+std::string PinName(host::CAudioEngineClient& client, PFILE_OBJECT filter, ULONG pin)
+{
+    KSP_PIN request = {};
+    request.Property.Set = KSPROPSETID_Pin;
+    request.Property.Id = KSPROPERTY_PIN_NAME;
+    request.Property.Flags = KSPROPERTY_TYPE_GET;
+    request.PinId = pin;
+    return NameAnswer(client, filter, &request, sizeof(request));
+}
+
+std::string NodeName(host::CAudioEngineClient& client, PFILE_OBJECT filter, ULONG node)
+{
+    KSP_NODE request = {};
+    request.Property.Set = KSPROPSETID_Topology;
+    request.Property.Id = KSPROPERTY_TOPOLOGY_NAME;
+    request.Property.Flags = KSPROPERTY_TYPE_GET;
+    request.NodeId = node;
+    return NameAnswer(client, filter, &request, sizeof(request));
+}
+
 std::vector<GUID> Guids(host::CAudioEngineClient& client, PFILE_OBJECT filter, ULONG id)
 {
     std::vector<UCHAR> list;
@@ -313,8 +349,8 @@ void ListFilter(host::CAudioEngineClient& client, const std::u16string& name, st
         client.GetPin(filter, pin, KSPROPSETID_Pin, KSPROPERTY_PIN_CINSTANCES, &instances, sizeof(instances));
         *out += "  pin " + std::to_string(pin) + ": flow " + (flow < 3 ? kFlows[flow] : "?") + ", communication "
             + (communication < 5 ? kCommunications[communication] : "?") + ", category "
-            + (hasCategory ? NameOf(category) : "-") + ", instances " + std::to_string(instances.CurrentCount) + "/"
-            + std::to_string(instances.PossibleCount) + "\n";
+            + (hasCategory ? NameOf(category) : "-") + ", name " + PinName(client, filter, pin) + ", instances "
+            + std::to_string(instances.CurrentCount) + "/" + std::to_string(instances.PossibleCount) + "\n";
         std::vector<UCHAR> list;
         if (NT_SUCCESS(PinList(client, filter, pin, KSPROPERTY_PIN_DATARANGES, &list)))
             for (const std::vector<UCHAR>& item : Items(list, 0, true)) {
@@ -343,7 +379,8 @@ void ListFilter(host::CAudioEngineClient& client, const std::u16string& name, st
 
     std::vector<GUID> nodes = Guids(client, filter, KSPROPERTY_TOPOLOGY_NODES);
     for (ULONG node = 0; node < nodes.size(); ++node) {
-        *out += "  node " + std::to_string(node) + ": " + NameOf(nodes[node]) + "\n";
+        *out += "  node " + std::to_string(node) + ": " + NameOf(nodes[node]) + ", name "
+            + NodeName(client, filter, node) + "\n";
         if (description && node < description->NodeCount)
             ListAutomation(out, "    ", PcNodeDescriptor(description, node)->AutomationTable);
     }
