@@ -108,6 +108,35 @@ NTSTATUS PinList(host::CAudioEngineClient& client, PFILE_OBJECT filter, ULONG pi
     return client.GetVariable(filter, &property, sizeof(property), list);
 }
 
+// A name answer (KSPROPERTY_PIN_NAME, KSPROPERTY_TOPOLOGY_NAME) as text; "-" without one.
+std::string NameAnswer(host::CAudioEngineClient& client, PFILE_OBJECT filter, const void* request, ULONG size)
+{
+    std::vector<UCHAR> answer;
+    if (!NT_SUCCESS(client.GetVariable(filter, request, size, &answer)))
+        return "-";
+    std::u16string text;
+    for (size_t at = 0; at + 1 < answer.size(); at += 2) {
+        char16_t c = static_cast<char16_t>(answer[at] | answer[at + 1] << 8);
+        if (c == 0)
+            break;
+        text += c;
+    }
+    return "\"" + Narrow(text) + "\"";
+}
+
+// The name of a pin (KSPROPERTY_PIN_NAME, a KSP_PIN) or a node (KSPROPERTY_TOPOLOGY_NAME, a KSP_NODE): both
+// records are the property followed by the instance's number.
+std::string ItemName(host::CAudioEngineClient& client, PFILE_OBJECT filter, const GUID& set, ULONG id, ULONG instance)
+{
+    static_assert(sizeof(KSP_PIN) == sizeof(KSP_NODE), "pin and node records");
+    KSP_NODE request = {};
+    request.Property.Set = set;
+    request.Property.Id = id;
+    request.Property.Flags = KSPROPERTY_TYPE_GET;
+    request.NodeId = instance;
+    return NameAnswer(client, filter, &request, sizeof(request));
+}
+
 std::vector<GUID> Guids(host::CAudioEngineClient& client, PFILE_OBJECT filter, ULONG id)
 {
     std::vector<UCHAR> list;
@@ -215,17 +244,55 @@ std::vector<UCHAR> PinFormat(const WavFile& wav)
     return format;
 }
 
-// Closes a pin when it goes out of scope: the pin's close completes its stream requests, so this is declared
-// after them.
-struct CPinCloser
+// The stream requests an audio engine keeps on a pin: the buffer cut into requests of chunk bytes, at most
+// kRequestsInFlight pending, refilled as they end; a request that ends badly stops the feeding. Owns the pin:
+// its close completes what is still pending before the requests go.
+class CStreamWindow
 {
-    host::CAudioEngineClient& client;
-    PFILE_OBJECT pin = nullptr;
-    ~CPinCloser()
+public:
+    CStreamWindow(host::CAudioEngineClient& client, PFILE_OBJECT pin, bool write, uint8_t* data, size_t size,
+                  ULONG chunk)
+        : m_client(client), m_pin(pin), m_write(write), m_data(data), m_size(size), m_chunk(chunk)
+    {}
+    ~CStreamWindow() { m_client.Close(m_pin); }
+    CStreamWindow(const CStreamWindow&) = delete;
+    CStreamWindow& operator=(const CStreamWindow&) = delete;
+
+    void Feed()
     {
-        if (pin)
-            client.Close(pin);
+        while (!m_requests.empty() && m_requests.front()->Done()) {
+            if (!NT_SUCCESS(m_requests.front()->Status()))
+                m_failed = m_requests.front()->Status();
+            m_filled += m_requests.front()->DataUsed();
+            m_requests.pop_front();
+        }
+        while (m_requests.size() < kRequestsInFlight && m_queued < m_size && NT_SUCCESS(m_failed)) {
+            ULONG size = static_cast<ULONG>(m_size - m_queued < m_chunk ? m_size - m_queued : m_chunk);
+            m_requests.emplace_back(new CStreamRequest);
+            NTSTATUS status = m_write ? m_client.Write(m_pin, m_data + m_queued, size, m_requests.back().get())
+                                      : m_client.Read(m_pin, m_data + m_queued, size, m_requests.back().get());
+            if (status != STATUS_PENDING && !NT_SUCCESS(status))
+                m_failed = status;
+            m_queued += size;
+        }
     }
+    bool AllQueued() const { return m_queued == m_size; }
+    bool AllEnded() const { return AllQueued() && m_requests.empty(); }
+    NTSTATUS Failed() const { return m_failed; }
+    // Capture: the bytes the ended requests were filled with.
+    size_t Filled() const { return m_filled; }
+
+private:
+    host::CAudioEngineClient& m_client;
+    const PFILE_OBJECT m_pin;
+    const bool m_write;
+    uint8_t* const m_data;
+    const size_t m_size;
+    const ULONG m_chunk;
+    std::deque<std::unique_ptr<CStreamRequest>> m_requests;
+    size_t m_queued = 0;
+    size_t m_filled = 0;
+    NTSTATUS m_failed = STATUS_SUCCESS;
 };
 
 void AppendHex(std::string* out, const UCHAR* bytes, size_t count)
@@ -313,8 +380,9 @@ void ListFilter(host::CAudioEngineClient& client, const std::u16string& name, st
         client.GetPin(filter, pin, KSPROPSETID_Pin, KSPROPERTY_PIN_CINSTANCES, &instances, sizeof(instances));
         *out += "  pin " + std::to_string(pin) + ": flow " + (flow < 3 ? kFlows[flow] : "?") + ", communication "
             + (communication < 5 ? kCommunications[communication] : "?") + ", category "
-            + (hasCategory ? NameOf(category) : "-") + ", instances " + std::to_string(instances.CurrentCount) + "/"
-            + std::to_string(instances.PossibleCount) + "\n";
+            + (hasCategory ? NameOf(category) : "-") + ", name "
+            + ItemName(client, filter, KSPROPSETID_Pin, KSPROPERTY_PIN_NAME, pin) + ", instances "
+            + std::to_string(instances.CurrentCount) + "/" + std::to_string(instances.PossibleCount) + "\n";
         std::vector<UCHAR> list;
         if (NT_SUCCESS(PinList(client, filter, pin, KSPROPERTY_PIN_DATARANGES, &list)))
             for (const std::vector<UCHAR>& item : Items(list, 0, true)) {
@@ -343,7 +411,8 @@ void ListFilter(host::CAudioEngineClient& client, const std::u16string& name, st
 
     std::vector<GUID> nodes = Guids(client, filter, KSPROPERTY_TOPOLOGY_NODES);
     for (ULONG node = 0; node < nodes.size(); ++node) {
-        *out += "  node " + std::to_string(node) + ": " + NameOf(nodes[node]) + "\n";
+        *out += "  node " + std::to_string(node) + ": " + NameOf(nodes[node]) + ", name "
+            + ItemName(client, filter, KSPROPSETID_Topology, KSPROPERTY_TOPOLOGY_NAME, node) + "\n";
         if (description && node < description->NodeCount)
             ListAutomation(out, "    ", PcNodeDescriptor(description, node)->AutomationTable);
     }
@@ -408,35 +477,16 @@ int RunPlay(CToolSession& session, const ToolOptions& options)
     if (!fits)
         return Refuse(refusal);
     std::vector<UCHAR> format = PinFormat(wav);
-    std::deque<std::unique_ptr<CStreamRequest>> requests;
-    CPinCloser pin{client};
-    if (!NT_SUCCESS(client.OpenPin(filter, 0, reinterpret_cast<const KSDATAFORMAT*>(format.data()), &pin.pin)))
+    PFILE_OBJECT pin = nullptr;
+    if (!NT_SUCCESS(client.OpenPin(filter, 0, reinterpret_cast<const KSDATAFORMAT*>(format.data()), &pin)))
         return Refuse(refusal);
-
     const ULONG bytesPerMs = wav.SampleRate() / 1000 * wav.BlockAlign();
-    const ULONG chunk = bytesPerMs != 0 ? bytesPerMs * kRequestMs : wav.BlockAlign();
     const size_t total = wav.data.size();
-    size_t queued = 0;
-    NTSTATUS failed = STATUS_SUCCESS;
-    // Keeps the window of requests full; a request that ended badly ends the run.
-    auto feed = [&] {
-        while (!requests.empty() && requests.front()->Done()) {
-            if (!NT_SUCCESS(requests.front()->Status()))
-                failed = requests.front()->Status();
-            requests.pop_front();
-        }
-        while (requests.size() < kRequestsInFlight && queued < total && NT_SUCCESS(failed)) {
-            ULONG size = static_cast<ULONG>(total - queued < chunk ? total - queued : chunk);
-            requests.emplace_back(new CStreamRequest);
-            NTSTATUS status = client.Write(pin.pin, wav.data.data() + queued, size, requests.back().get());
-            if (status != STATUS_PENDING && !NT_SUCCESS(status))
-                failed = status;
-            queued += size;
-        }
-    };
-    feed();  // pre-rolled before RUN
+    CStreamWindow window(client, pin, true, wav.data.data(), total,
+                         bytesPerMs != 0 ? bytesPerMs * kRequestMs : wav.BlockAlign());
+    window.Feed();  // pre-rolled before RUN
     session.Device().ClearOutRecord(host::fixture::kRenderEndpoint);
-    NTSTATUS status = client.SetState(pin.pin, KSSTATE_RUN);
+    NTSTATUS status = client.SetState(pin, KSSTATE_RUN);
     if (!NT_SUCCESS(status))
         return Refuse("the render pin does not run: status " + StatusText(status));
 
@@ -447,20 +497,20 @@ int RunPlay(CToolSession& session, const ToolOptions& options)
     const uint64_t target = prefill + total;
     auto received = [&] {
         KSAUDIO_POSITION position = {};
-        if (!NT_SUCCESS(client.GetPosition(pin.pin, &position)) || position.PlayOffset < target)
+        if (!NT_SUCCESS(client.GetPosition(pin, &position)) || position.PlayOffset < target)
             return false;
         return session.Device().OutRecord(host::fixture::kRenderEndpoint).bytes.size() >= target;
     };
     const unsigned lengthMs = static_cast<unsigned>(target / (bytesPerMs ? bytesPerMs : 1));
     bool done = session.RunUntil(
         [&] {
-            feed();
-            return !NT_SUCCESS(failed) || (queued == total && received());
+            window.Feed();
+            return !NT_SUCCESS(window.Failed()) || (window.AllQueued() && received());
         },
         lengthMs + kStreamMarginMs);
-    status = client.SetState(pin.pin, KSSTATE_STOP);
-    if (!NT_SUCCESS(failed))
-        return Refuse("a write request failed: status " + StatusText(failed));
+    status = client.SetState(pin, KSSTATE_STOP);
+    if (!NT_SUCCESS(window.Failed()))
+        return Refuse("a write request failed: status " + StatusText(window.Failed()));
     if (!done)
         return Refuse("the device did not receive the whole file");
     if (!NT_SUCCESS(status))
@@ -496,45 +546,25 @@ int RunCapture(CToolSession& session, const ToolOptions& options)
                                     format.begin() + static_cast<ptrdiff_t>(sizeof(KSDATAFORMAT) + waveSize));
 
     std::vector<uint8_t> data(uint64_t{wave.nAvgBytesPerSec} * options.seconds);
-    std::deque<std::unique_ptr<CStreamRequest>> requests;
-    CPinCloser pin{client};
-    status = client.OpenPin(filter, 0, reinterpret_cast<const KSDATAFORMAT*>(format.data()), &pin.pin);
+    PFILE_OBJECT pin = nullptr;
+    status = client.OpenPin(filter, 0, reinterpret_cast<const KSDATAFORMAT*>(format.data()), &pin);
     if (!NT_SUCCESS(status))
         return Refuse("the capture pin does not open: status " + StatusText(status));
-    const ULONG chunk = wave.nAvgBytesPerSec / 1000 * kRequestMs;
-    size_t queued = 0;
-    size_t filled = 0;
-    NTSTATUS failed = STATUS_SUCCESS;
-    auto feed = [&] {
-        while (!requests.empty() && requests.front()->Done()) {
-            if (!NT_SUCCESS(requests.front()->Status()))
-                failed = requests.front()->Status();
-            filled += requests.front()->DataUsed();
-            requests.pop_front();
-        }
-        while (requests.size() < kRequestsInFlight && queued < data.size() && NT_SUCCESS(failed)) {
-            ULONG size = static_cast<ULONG>(data.size() - queued < chunk ? data.size() - queued : chunk);
-            requests.emplace_back(new CStreamRequest);
-            NTSTATUS sent = client.Read(pin.pin, data.data() + queued, size, requests.back().get());
-            if (sent != STATUS_PENDING && !NT_SUCCESS(sent))
-                failed = sent;
-            queued += size;
-        }
-    };
-    feed();
-    status = client.SetState(pin.pin, KSSTATE_RUN);
+    CStreamWindow window(client, pin, false, data.data(), data.size(), wave.nAvgBytesPerSec / 1000 * kRequestMs);
+    window.Feed();
+    status = client.SetState(pin, KSSTATE_RUN);
     if (!NT_SUCCESS(status))
         return Refuse("the capture pin does not run: status " + StatusText(status));
     bool done = session.RunUntil(
         [&] {
-            feed();
-            return !NT_SUCCESS(failed) || (queued == data.size() && requests.empty());
+            window.Feed();
+            return !NT_SUCCESS(window.Failed()) || window.AllEnded();
         },
         options.seconds * 1000 + kStreamMarginMs);
-    status = client.SetState(pin.pin, KSSTATE_STOP);
-    if (!NT_SUCCESS(failed))
-        return Refuse("a read request failed: status " + StatusText(failed));
-    if (!done || filled != data.size())
+    status = client.SetState(pin, KSSTATE_STOP);
+    if (!NT_SUCCESS(window.Failed()))
+        return Refuse("a read request failed: status " + StatusText(window.Failed()));
+    if (!done || window.Filled() != data.size())
         return Refuse("the device did not deliver " + std::to_string(options.seconds) + " s of audio");
     if (!NT_SUCCESS(status))
         return Refuse("the capture pin does not stop: status " + StatusText(status));

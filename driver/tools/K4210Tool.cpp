@@ -34,7 +34,7 @@ void PrintUsage(std::FILE* to)
         std::fprintf(to, "  %s %s\n", kToolCommands[i].name, kToolCommands[i].usage);
     std::fprintf(to, "options:\n");
     for (size_t i = 0; i < kToolOptionCount; ++i)
-        std::fprintf(to, "  %-14s %s%s\n", kToolOptions[i].name, kToolOptions[i].takesValue ? "VALUE  " : "",
+        std::fprintf(to, "  %-14s %s%s\n", kToolOptions[i].name, kToolOptions[i].flag ? "" : "VALUE  ",
                      kToolOptions[i].help);
     std::fprintf(to, "devices:\n");
     for (size_t i = 0; i < kToolDeviceCount; ++i)
@@ -50,19 +50,16 @@ int UsageError(const std::string& message)
 // Stores an option's value; false when the value is not one the option takes.
 bool TakeOption(const ToolOption& option, const char* value, ToolOptions* options)
 {
-    const std::string name = option.name;
-    if (name == "--device")
-        options->device = value;
-    else if (name == "--fast")
-        options->fast = true;
-    else if (name == "--device-out")
-        options->deviceOut = value;
-    else if (name == "--seconds") {
+    if (option.flag)
+        options->*option.flag = true;
+    if (option.text)
+        options->*option.text = value;
+    if (option.count) {
         char* end = nullptr;
-        unsigned long seconds = std::strtoul(value, &end, 10);
-        if (!*value || *end || seconds == 0 || seconds > 3600)
+        unsigned long count = std::strtoul(value, &end, 10);
+        if (!*value || *end || count == 0 || count > option.maximum)
             return false;
-        options->seconds = static_cast<unsigned>(seconds);
+        options->*option.count = static_cast<unsigned>(count);
     }
     return true;
 }
@@ -91,7 +88,7 @@ int Run(int argc, char** argv)
         if (!option)
             return UsageError(std::string("unknown option ") + argv[i]);
         const char* value = "";
-        if (option->takesValue) {
+        if (!option->flag) {
             if (i + 1 >= argc)
                 return UsageError(std::string(argv[i]) + " needs a value");
             value = argv[++i];

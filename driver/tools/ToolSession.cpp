@@ -6,6 +6,7 @@
 #include "driver/host/Pool.h"
 #include "driver/tools/ToolTables.h"
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -94,19 +95,19 @@ bool CToolSession::Start(std::string* error)
     m_started = true;
     m_stack->FollowClock(true);
     m_client = std::make_unique<host::CAudioEngineClient>(m_stack->PhysicalDeviceObject());
-    m_wallStart = std::chrono::steady_clock::now();
     return true;
 }
 
 bool CToolSession::RunUntil(const std::function<bool()>& done, unsigned limitMs)
 {
+    // Paced from this call on, so the set-up before it is not made up for by running fast.
+    const auto start = std::chrono::steady_clock::now();
     for (unsigned ms = 0; ms < limitMs; ++ms) {
         if (done())
             return true;
         host::AdvanceTimeMs(1);
-        ++m_simulatedMs;
         if (!m_fast)
-            std::this_thread::sleep_until(m_wallStart + std::chrono::milliseconds(m_simulatedMs));
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(ms + 1));
     }
     return done();
 }

@@ -7,7 +7,6 @@
 #include "driver/host/ks/PnpManager.h"
 #include "driver/host/usb/SimUsbStack.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,8 +58,6 @@ private:
     std::unique_ptr<host::CSimUsbStack> m_stack;
     std::unique_ptr<host::CPnpManager> m_pnp;
     std::unique_ptr<host::CAudioEngineClient> m_client;
-    std::chrono::steady_clock::time_point m_wallStart;
-    unsigned long long m_simulatedMs = 0;
     std::vector<std::pair<std::string, std::string>> m_staged;  // {temporary name, final name}
     bool m_started = false;
     bool m_finished = false;

@@ -23,10 +23,10 @@ const ToolCommand kToolCommands[] = {
 const size_t kToolCommandCount = std::size(kToolCommands);
 
 const ToolOption kToolOptions[] = {
-    {"--device",     true,  "the simulated device (default: the first listed)"},
-    {"--fast",       false, "run simulated time as fast as the host can (default: real time)"},
-    {"--device-out", true,  "play: write what the device's OUT endpoint received to this WAV file"},
-    {"--seconds",    true,  "capture: how many seconds to record"},
+    {"--device",     nullptr,            &ToolOptions::device,    nullptr,             0,    "the simulated device (default: the first listed)"},
+    {"--fast",       &ToolOptions::fast, nullptr,                 nullptr,             0,    "run simulated time as fast as the host can (default: real time)"},
+    {"--device-out", nullptr,            &ToolOptions::deviceOut, nullptr,             0,    "play: write what the device's OUT endpoint received to this WAV file"},
+    {"--seconds",    nullptr,            nullptr,                 &ToolOptions::seconds, 3600, "capture: how many seconds to record"},
 };
 const size_t kToolOptionCount = std::size(kToolOptions);
 

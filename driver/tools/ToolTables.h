@@ -42,11 +42,15 @@ struct ToolCommand
 extern const ToolCommand kToolCommands[];
 extern const size_t kToolCommandCount;
 
-// A command-line option; value options take the next argument.
+// A command-line option and the field of ToolOptions it sets: a flag, a text, or a count in [1, maximum];
+// text and count options take the next argument.
 struct ToolOption
 {
     const char* name;
-    bool takesValue;
+    bool ToolOptions::*flag;
+    std::string ToolOptions::*text;
+    unsigned ToolOptions::*count;
+    unsigned maximum;
     const char* help;
 };
 extern const ToolOption kToolOptions[];
