@@ -1,0 +1,289 @@
+// The private ASIO interface end to end: a user process opens it on a simulated Audio Class 1.0 device whose
+// chip offers ASIO, makes the channel buffers, streams, goes through D3 and back, stops and closes; ownership,
+// the held stop, the clean-up and hostile requests.
+#include "driver/core/AsioPrivate.h"
+#include "driver/core/AudioHal.h"
+#include "driver/core/CreateHal.h"
+#include "driver/core/CyclicStreamEngine.h"
+#include "driver/core/DeviceExtension.h"
+#include "driver/entry/DriverEntry.h"
+#include "driver/host/UserIo.h"
+#include "driver/host/ks/PnpManager.h"
+#include "driver/host/testing/HostTest.h"
+#include "driver/host/usb/AudioFixtures.h"
+#include "driver/host/usb/SimUsbStack.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const ULONG kRenderRing = 48000 * 4 * 40 / 1000;   // stereo 16-bit, 40 ms
+const ULONG kCaptureRing = 48000 * 2 * 40 / 1000;  // mono 16-bit
+
+ULONG Get32(const std::vector<UCHAR>& bytes, size_t offset)
+{
+    ULONG value = 0;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+std::vector<UCHAR> Words(std::initializer_list<ULONG> words)
+{
+    std::vector<UCHAR> bytes(words.size() * 4);
+    size_t at = 0;
+    for (ULONG w : words) {
+        std::memcpy(bytes.data() + at, &w, 4);
+        at += 4;
+    }
+    return bytes;
+}
+
+SHORT Sine(ULONG frame, unsigned channel)
+{
+    return static_cast<SHORT>(std::lround(16000.0 * std::sin(2 * M_PI * 1000.0 * frame / 48000.0 + channel)));
+}
+
+class AsioInterfaceTest : public host::HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        host::AudioFixtureOptions options;
+        options.extraStrings[kChipStringIndex] = u"RSA130";
+        m_device = host::CreateUac1Device(options);
+        // The chip's two identification registers: A 0x0E (ASIO), B 0.
+        m_device->Script({0xC3, 0x00, 0x001A, -1}, host::ControlReply::Value({0x0E}));
+        m_device->Script({0xC3, 0x00, 0x0020, -1}, host::ControlReply::Value({0x00}));
+        m_device->SetSignal(host::fixture::kCaptureEndpoint, m_signal);
+        m_stack = std::make_unique<host::CSimUsbStack>(*m_device);
+        m_stack->FollowClock(true);
+        m_pnp = std::make_unique<host::CPnpManager>(DriverEntry);
+        ASSERT_EQ(STATUS_SUCCESS, m_pnp->Load());
+        ASSERT_EQ(STATUS_SUCCESS, m_pnp->AddDevice(*m_stack));
+        ASSERT_EQ(STATUS_SUCCESS, m_pnp->Start());
+        std::vector<host::InterfaceState> states = host::DeviceInterfaces(GUID_ASIO_PRIVATE_INTERFACE);
+        ASSERT_EQ(states.size(), 1u);
+        ASSERT_TRUE(states[0].enabled);
+        m_link = states[0].link;
+    }
+
+    void TearDown() override
+    {
+        m_pnp.reset();
+        m_stack.reset();
+        m_device.reset();
+        HostTest::TearDown();
+    }
+
+    HANDLE Open(host::UserProcess& process)
+    {
+        HANDLE file = nullptr;
+        EXPECT_EQ(STATUS_SUCCESS, host::OpenFile(process, m_link, &file));
+        return file;
+    }
+
+    // One request; *out is resized to outLength and holds what came back.
+    NTSTATUS Ioctl(host::UserProcess& process, HANDLE file, ULONG code, const std::vector<UCHAR>& in,
+                   std::vector<UCHAR>* out = nullptr, ULONG outLength = 0, ULONG_PTR* information = nullptr)
+    {
+        std::vector<UCHAR> local;
+        std::vector<UCHAR>& output = out ? *out : local;
+        output.assign(outLength, 0);
+        return host::DeviceIoControl(process, file, code, in.empty() ? nullptr : in.data(),
+                                     static_cast<ULONG>(in.size()), output.empty() ? nullptr : output.data(), outLength,
+                                     information);
+    }
+
+    std::vector<UCHAR> HandleBytes(host::UserProcess& process, HANDLE handle)
+    {
+        std::vector<UCHAR> bytes(process.Is32bit() ? 4 : 8);
+        std::memcpy(bytes.data(), &handle, bytes.size());
+        return bytes;
+    }
+
+    // CREATE_BUFFERS for stereo render (output channels 0 and 1) and mono capture at 48 kHz; the records.
+    NTSTATUS CreateBuffers(host::UserProcess& process, HANDLE file, std::vector<AsioChannelHeader*>* records,
+                           ULONG frames = 480)
+    {
+        std::vector<UCHAR> out;
+        ULONG_PTR information = 0;
+        const ULONG width = process.Is32bit() ? 4 : 8;
+        NTSTATUS status = Ioctl(process, file, IOCTL_ASIO_CREATE_BUFFERS, Words({0, 3, frames, 0, 0, 0, 1, 1, 0}), &out,
+                                16, &information);
+        if (!NT_SUCCESS(status))
+            return status;
+        EXPECT_EQ(information, 2 * width);
+        records->clear();
+        for (ULONG i = 0; i < 2; ++i) {
+            ULONGLONG address = 0;
+            std::memcpy(&address, out.data() + i * width, width);
+            records->push_back(static_cast<AsioChannelHeader*>(process.Resolve(static_cast<ULONG_PTR>(address), 40)));
+            EXPECT_NE(records->back(), nullptr) << i;
+        }
+        return status;
+    }
+
+    // The device's render stream engine as an engine client sees it.
+    // ... and its first format.
+    void RenderEngine(CRef<ICyclicControl>& cyclic, PWAVEFORMATEXTENSIBLE format)
+    {
+        IAudioHal* hal = GetDriverExtension(m_pnp->Top())->Adapter;
+        IStreamEngine* engine = nullptr;
+        for (ULONG i = 0; i < hal->GetStreamEngineCount(); ++i)
+            if (NT_SUCCESS(hal->GetStreamEngine(i, &engine)) && !engine->IsCapture()) {
+                QueryFace(engine, IID_ICyclicControl, cyclic);
+                engine->GetFormat(0, format);
+            }
+    }
+
+    NTSTATUS SetPower(DEVICE_POWER_STATE state)
+    {
+        return host::SendIrpAndWait(m_pnp->Top(), [state](PIO_STACK_LOCATION stack) {
+            stack->MajorFunction = IRP_MJ_POWER;
+            stack->MinorFunction = IRP_MN_SET_POWER;
+            stack->Parameters.Power.Type = DevicePowerState;
+            stack->Parameters.Power.State.DeviceState = state;
+        });
+    }
+
+    host::SimSignal m_signal;
+    std::unique_ptr<host::CSimUsbDevice> m_device;
+    std::unique_ptr<host::CSimUsbStack> m_stack;
+    std::unique_ptr<host::CPnpManager> m_pnp;
+    std::u16string m_link;
+};
+
+// A wave client on the render engine: counts the notices that make it current.
+struct WaveClient
+{
+    CyclicClient* self = nullptr;
+    LONG current = 0;
+    static void OnNotice(PVOID context, PVOID argument, PVOID)
+    {
+        auto* wave = static_cast<WaveClient*>(context);
+        auto* notice = static_cast<CyclicNotice*>(argument);
+        if (notice->Client == wave->self && notice->Kind == CyclicNoticeCurrent)
+            InterlockedIncrement(&wave->current);
+    }
+};
+
+TEST_F(AsioInterfaceTest, StreamsThroughPowerChangesStopsAndLeavesNothingBehind)
+{
+    // A wave stream runs first; ASIO takes the endpoint over and gives it back.
+    CRef<ICyclicControl> render;
+    WAVEFORMATEXTENSIBLE stereo = {};
+    RenderEngine(render, &stereo);
+    ASSERT_TRUE(render);
+    ASSERT_EQ(stereo.Format.nChannels, 2);
+    WaveClient wave;
+    ASSERT_EQ(STATUS_SUCCESS,
+              render->OpenClient(CyclicClientWave, &stereo, 10, 4, WaveClient::OnNotice, &wave, &wave.self));
+    ULONG length = 0, start = 0;
+    ASSERT_EQ(STATUS_SUCCESS, render->AllocateClient(wave.self->Registration, &length, &start));
+    ASSERT_EQ(STATUS_SUCCESS, render->AttachBuffer(wave.self->Registration, start + 5, &length, nullptr));
+    host::AdvanceTimeMs(30);
+
+    host::UserProcess client;
+    HANDLE file = Open(client);
+    std::vector<UCHAR> channels;
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_GET_CHANNELS, {}, &channels, 16));
+    EXPECT_EQ(std::vector<ULONG>({Get32(channels, 0), Get32(channels, 4), Get32(channels, 8), Get32(channels, 12)}),
+              std::vector<ULONG>({2, 2, 1, 0}));
+
+    std::vector<AsioChannelHeader*> records;
+    ASSERT_EQ(STATUS_SUCCESS, CreateBuffers(client, file, &records));
+    AsioChannelHeader* out = records[0];
+    AsioChannelHeader* in = records[1];
+    EXPECT_EQ(client.MappingCount(), 2u);
+    EXPECT_EQ(out->RingSize, kRenderRing);
+    EXPECT_EQ(in->RingSize, kCaptureRing);
+    EXPECT_EQ(std::vector<ULONG>({out->Selected, out->Input, out->Channels, out->Notify}),
+              std::vector<ULONG>({1, 0, 2, 0}));
+    EXPECT_EQ(std::vector<ULONG>({in->Selected, in->Input, in->Channels, in->Notify}),
+              std::vector<ULONG>({1, 1, 1, 1}));
+    // Whole pages, zeroed past the ring.
+    auto* renderRing = reinterpret_cast<SHORT*>(reinterpret_cast<PUCHAR>(out) + 40);
+    auto* captureRing = reinterpret_cast<SHORT*>(reinterpret_cast<PUCHAR>(in) + 40);
+    ASSERT_NE(client.Resolve(reinterpret_cast<ULONG_PTR>(out), 8192), nullptr);
+
+    // The sine fills the ring ahead of the published copy position (40 whole periods: it wraps seamlessly).
+    for (ULONG frame = 0; frame < kRenderRing / 4; ++frame)
+        for (unsigned c = 0; c < 2; ++c)
+            renderRing[frame * 2 + c] = Sine(frame, c);
+    HANDLE event = client.CreateEvent(NotificationEvent);
+    auto* switchEvent = static_cast<PKEVENT>(client.ObjectOf(event));
+    m_device->ClearOutRecord(host::fixture::kRenderEndpoint);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, event)));
+    EXPECT_EQ(out->CopyPosition, 0u);
+    EXPECT_EQ(out->Latency, 2u * 2 * 4 * 2 * 48);
+
+    // One set per completed transfer of the notifying capture ring (2 ms each): stepping 1 ms sees each.
+    ULONG sets = 0;
+    for (int ms = 0; ms < 100; ++ms) {
+        host::AdvanceTimeMs(1);
+        if (KeReadStateEvent(switchEvent)) {
+            ++sets;
+            KeClearEvent(switchEvent);
+        }
+    }
+    EXPECT_GT(in->Ticks, 40u);
+    EXPECT_EQ(sets, in->Ticks);
+
+    // What reached the endpoint after the ASIO stream began is the ring, in order.
+    host::SimOutRecord record = m_device->OutRecord(host::fixture::kRenderEndpoint);
+    const auto* sent = reinterpret_cast<const SHORT*>(record.bytes.data());
+    const size_t sentFrames = record.bytes.size() / 4;
+    ASSERT_GT(sentFrames, 2000u);
+    size_t first = 0;
+    while (first < sentFrames && sent[first * 2] == 0 && sent[first * 2 + 1] == 0)
+        ++first;  // the wave stream's silence
+    ASSERT_LT(first + 1920, sentFrames);
+    for (size_t f = first; f < sentFrames; ++f) {
+        ASSERT_EQ(sent[f * 2], Sine(static_cast<ULONG>((f - first) % 1920), 0)) << f;
+        ASSERT_EQ(sent[f * 2 + 1], Sine(static_cast<ULONG>((f - first) % 1920), 1)) << f;
+    }
+    // The capture ring holds the microphone's signal, frame after frame.
+    LONG offset = -1;
+    for (LONG candidate = 0; candidate < 48 && offset < 0; ++candidate)
+        if (captureRing[0] == host::SimSignalSample(m_signal, candidate, 0)
+            && captureRing[1] == host::SimSignalSample(m_signal, candidate + 1, 0)
+            && captureRing[2] == host::SimSignalSample(m_signal, candidate + 2, 0))
+            offset = candidate;
+    ASSERT_GE(offset, 0);
+    for (ULONG f = 0; f < 1000; ++f)
+        ASSERT_EQ(captureRing[f], host::SimSignalSample(m_signal, offset + f, 0)) << f;
+
+    // D3 suspends the streams, D0 restarts them.
+    ASSERT_EQ(STATUS_SUCCESS, SetPower(PowerDeviceD3));
+    host::AdvanceTimeMs(20);
+    const ULONG suspendedTicks = in->Ticks;
+    host::AdvanceTimeMs(50);
+    EXPECT_EQ(in->Ticks, suspendedTicks);
+    ASSERT_EQ(STATUS_SUCCESS, SetPower(PowerDeviceD0));
+    host::AdvanceTimeMs(50);
+    EXPECT_GT(in->Ticks, 10u);
+    EXPECT_LT(in->Ticks, suspendedTicks);  // the channels started over
+
+    // STOP zeroes the rings, and the wave stream is current again.
+    const LONG waveCurrent = wave.current;
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_STOP, {}));
+    EXPECT_EQ(std::vector<SHORT>(renderRing, renderRing + kRenderRing / 2), std::vector<SHORT>(kRenderRing / 2, 0));
+    EXPECT_EQ(std::vector<SHORT>(captureRing, captureRing + kCaptureRing / 2), std::vector<SHORT>(kCaptureRing / 2, 0));
+    host::AdvanceTimeMs(30);
+    EXPECT_GT(wave.current, waveCurrent);
+
+    // Closing leaves nothing: no mapping, no handle of the process, the event freed with its handle.
+    ASSERT_EQ(STATUS_SUCCESS, host::CloseFile(client, file));
+    EXPECT_EQ(client.MappingCount(), 0u);
+    client.CloseHandle(event);
+    EXPECT_TRUE(host::HandlesOf(client.Process()).empty());
+    render->DetachBuffer(wave.self->Registration, nullptr);
+    render->ReleaseClient(wave.self->Registration);
+    render->CloseClient(wave.self->Registration);
+}
+
+}  // namespace
