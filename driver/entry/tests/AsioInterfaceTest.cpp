@@ -113,7 +113,7 @@ protected:
         ULONG_PTR information = 0;
         const ULONG width = process.Is32bit() ? 4 : 8;
         NTSTATUS status = Ioctl(process, file, IOCTL_ASIO_CREATE_BUFFERS, Words({0, 3, frames, 0, 0, 0, 1, 1, 0}), &out,
-                                16, &information);
+                                2 * width, &information);
         if (!NT_SUCCESS(status))
             return status;
         EXPECT_EQ(information, 2 * width);
@@ -284,6 +284,177 @@ TEST_F(AsioInterfaceTest, StreamsThroughPowerChangesStopsAndLeavesNothingBehind)
     render->DetachBuffer(wave.self->Registration, nullptr);
     render->ReleaseClient(wave.self->Registration);
     render->CloseClient(wave.self->Registration);
+}
+
+TEST_F(AsioInterfaceTest, OwnerOnlyBuffersAndAStopHeldAcrossD3)
+{
+    host::UserProcess first;
+    host::UserProcess second;
+    HANDLE owner = Open(first);
+    HANDLE other = Open(second);
+    std::vector<AsioChannelHeader*> records;
+    ASSERT_EQ(STATUS_SUCCESS, CreateBuffers(first, owner, &records));
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, CreateBuffers(second, other, &records));
+    HANDLE otherEvent = second.CreateEvent(NotificationEvent);
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(second, other, IOCTL_ASIO_START, HandleBytes(second, otherEvent)));
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(second, other, IOCTL_ASIO_STOP, {}));
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(second, other, IOCTL_ASIO_DISPOSE_BUFFERS, {}));
+    std::vector<UCHAR> value;
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(second, other, IOCTL_ASIO_GET_SAMPLE_RATE, {}, &value, 4));
+    EXPECT_EQ(Get32(value, 0), 48000u);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(second, other, IOCTL_ASIO_GET_OWNER, {}, &value, 4));
+    EXPECT_EQ(Get32(value, 0), 1u);
+    // The owner cannot make a second set.
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, CreateBuffers(first, owner, &records));
+
+    HANDLE event = first.CreateEvent(NotificationEvent);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(first, owner, IOCTL_ASIO_START, HandleBytes(first, event)));
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(first, owner, IOCTL_ASIO_START, HandleBytes(first, event)));
+    host::AdvanceTimeMs(20);
+    ASSERT_EQ(STATUS_SUCCESS, SetPower(PowerDeviceD3));
+    {
+        host::OverlappedIo held;
+        EXPECT_EQ(STATUS_PENDING,
+                  host::DeviceIoControlOverlapped(first, owner, IOCTL_ASIO_STOP, nullptr, 0, nullptr, 0, &held));
+        EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(first, owner, IOCTL_ASIO_STOP, {}));
+        EXPECT_FALSE(held.Wait(50));
+        ASSERT_EQ(STATUS_SUCCESS, SetPower(PowerDeviceD0));
+        ASSERT_TRUE(held.Wait(10));
+        EXPECT_EQ(held.Status(), STATUS_SUCCESS);
+    }
+    // A stop without a start has nothing to stop.
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(first, owner, IOCTL_ASIO_STOP, {}));
+
+    // Held again, then the owner's process ends: the stop is cancelled, the buffers go in the clean-up.
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(first, owner, IOCTL_ASIO_START, HandleBytes(first, event)));
+    ASSERT_EQ(STATUS_SUCCESS, SetPower(PowerDeviceD3));
+    host::OverlappedIo held;
+    EXPECT_EQ(STATUS_PENDING,
+              host::DeviceIoControlOverlapped(first, owner, IOCTL_ASIO_STOP, nullptr, 0, nullptr, 0, &held));
+    first.End();
+    ASSERT_TRUE(held.Done());
+    EXPECT_EQ(held.Status(), STATUS_CANCELLED);
+    ASSERT_EQ(STATUS_SUCCESS, SetPower(PowerDeviceD0));
+    // The other client may own buffers now.
+    ASSERT_EQ(STATUS_SUCCESS, CreateBuffers(second, other, &records));
+    EXPECT_EQ(STATUS_SUCCESS, host::CloseFile(second, other));
+}
+
+// The engines stop before the event leaves the client: ticks at DISPATCH_LEVEL never set a freed event,
+// although the client closed its handle while streaming. A 32-bit client gets 4-byte addresses below 4 GB.
+TEST_F(AsioInterfaceTest, StopWhileTicksRunAfterTheEventHandleWentAndThe32bitPaths)
+{
+    for (bool is32bit : {false, true}) {
+        SCOPED_TRACE(is32bit);
+        host::UserProcess client(is32bit);
+        HANDLE file = Open(client);
+        std::vector<AsioChannelHeader*> records;
+        ASSERT_EQ(STATUS_SUCCESS, CreateBuffers(client, file, &records));
+        HANDLE event = client.CreateEvent(NotificationEvent);
+        ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, event)));
+        host::AdvanceTimeMs(20);
+        client.CloseHandle(event);
+        host::AdvanceTimeMs(20);
+        EXPECT_GT(records[1]->Ticks, 10u);
+        ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_STOP, {}));
+        host::AdvanceTimeMs(20);
+        EXPECT_EQ(STATUS_SUCCESS, host::CloseFile(client, file));
+    }
+}
+
+// A start after the sample type changed refuses the buffers made for the old one; new buffers stream.
+TEST_F(AsioInterfaceTest, StartAfterTheSampleTypeChangedIsRefused)
+{
+    host::UserProcess client;
+    HANDLE file = Open(client);
+    std::vector<AsioChannelHeader*> records;
+    ASSERT_EQ(STATUS_SUCCESS, CreateBuffers(client, file, &records));
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_SET_BIT_DEPTH, Words({27})));
+    HANDLE event = client.CreateEvent(NotificationEvent);
+    EXPECT_EQ(STATUS_NO_MATCH, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, event)));
+    host::AdvanceTimeMs(20);
+    EXPECT_EQ(records[1]->Ticks, 0u);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_SET_BIT_DEPTH, Words({16})));
+    EXPECT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, event)));
+    host::AdvanceTimeMs(20);
+    EXPECT_GT(records[1]->Ticks, 0u);
+    EXPECT_EQ(STATUS_SUCCESS, host::CloseFile(client, file));
+}
+
+// Hostile requests: each fails with a clear status and changes nothing; header writes while streaming move no
+// byte outside a ring (ASan) and stop nothing.
+TEST_F(AsioInterfaceTest, HostileRequestsChangeNothing)
+{
+    host::UserProcess client;
+    host::UserProcess stranger;
+    HANDLE file = Open(client);
+    struct Create
+    {
+        std::vector<UCHAR> input;
+        ULONG outLength;
+        NTSTATUS status;
+    } creates[] = {
+        {std::vector<UCHAR>(1, 0), 16, STATUS_INVALID_PARAMETER},
+        {std::vector<UCHAR>(11, 0), 16, STATUS_INVALID_PARAMETER},
+        {Words({0, 0x20000000, 480}), 16, STATUS_INVALID_PARAMETER},
+        {Words({0, 0xFFFFFFFF, 480, 0, 0}), 16, STATUS_INVALID_PARAMETER},
+        {Words({0, 1, 480, 0, 0}), 8, STATUS_INVALID_PARAMETER},  // two ASIO endpoints want 16 bytes
+        {Words({0, 1, 480, 0, 0}), 24, STATUS_INVALID_PARAMETER},
+    };
+    for (const Create& c : creates) {
+        SCOPED_TRACE(testing::Message() << c.input.size() << " " << c.outLength);
+        std::vector<UCHAR> out;
+        EXPECT_EQ(c.status, Ioctl(client, file, IOCTL_ASIO_CREATE_BUFFERS, c.input, &out, c.outLength));
+        EXPECT_EQ(client.MappingCount(), 0u);
+        std::vector<UCHAR> owner;
+        ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_GET_OWNER, {}, &owner, 4));
+        EXPECT_EQ(Get32(owner, 0), 0u);
+    }
+    // Channels beyond the endpoints select nothing: there is nothing to start.
+    std::vector<UCHAR> out;
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_CREATE_BUFFERS, Words({0, 2, 480, 0, 7, 1, 9}), &out, 16));
+    HANDLE event = client.CreateEvent(NotificationEvent);
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, event)));
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_STOP, {}));  // the kept event
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_DISPOSE_BUFFERS, {}));
+    EXPECT_EQ(client.MappingCount(), 0u);
+
+    std::vector<AsioChannelHeader*> records;
+    ASSERT_EQ(STATUS_SUCCESS, CreateBuffers(client, file, &records));
+    HANDLE kernel = host::CreateEventHandle(NotificationEvent, FALSE);
+    struct Handle
+    {
+        HANDLE handle;
+        NTSTATUS status;
+    } handles[] = {
+        {nullptr, STATUS_INVALID_HANDLE},
+        {kernel, STATUS_INVALID_HANDLE},
+        {file, STATUS_OBJECT_TYPE_MISMATCH},
+        {stranger.CreateEvent(NotificationEvent), STATUS_INVALID_HANDLE},
+        {client.CreateEvent(NotificationEvent, SYNCHRONIZE), STATUS_ACCESS_DENIED},
+    };
+    for (const Handle& h : handles) {
+        EXPECT_EQ(h.status, Ioctl(client, file, IOCTL_ASIO_SET_NOTIFY_EVENT, HandleBytes(client, h.handle)));
+        EXPECT_EQ(h.status, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, h.handle)));
+    }
+    ZwClose(kernel);
+    host::AdvanceTimeMs(10);
+    EXPECT_EQ(records[1]->Ticks, 0u);
+
+    // The kernel keeps its own ring size and positions: what the client writes into the header is not read.
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, event)));
+    host::AdvanceTimeMs(10);
+    for (AsioChannelHeader* header : records) {
+        header->RingSize = 0x7FFFFFFF;
+        header->CopyPosition = 0x7FFFFF00;
+        header->Channels = 64;
+    }
+    host::AdvanceTimeMs(50);
+    EXPECT_LT(records[0]->CopyPosition, kRenderRing);
+    EXPECT_LT(records[1]->CopyPosition, kCaptureRing);
+    EXPECT_GT(records[1]->Ticks, 20u);
+    EXPECT_EQ(STATUS_SUCCESS, host::CloseFile(client, file));
+    EXPECT_EQ(client.MappingCount(), 0u);
 }
 
 }  // namespace
