@@ -784,8 +784,9 @@ void CUsbAudioDevice::ReadAsioSettings()
         m_asio.deviceSampleType = value;
         m_asio.clientSampleType = value;
     }
+    // An index the table does not have becomes the default one.
     if (NT_SUCCESS(AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLDataLatency")))
-        m_asio.latencyIndex = value;
+        m_asio.latencyIndex = value < ARRAYSIZE(kAsioLatencyTable) ? value : kAsioDefaultLatencyIndex;
     if (NT_SUCCESS(AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLSampleRate")))
         m_asio.sampleRate = value;
 

@@ -22,6 +22,8 @@ namespace {
 
 const ULONG kRenderRing = 48000 * 4 * 40 / 1000;   // stereo 16-bit, 40 ms
 const ULONG kCaptureRing = 48000 * 2 * 40 / 1000;  // mono 16-bit
+const std::u16string kSettingsKey = u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\"
+                                    u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0000\\Settings";
 
 ULONG Get32(const std::vector<UCHAR>& bytes, size_t offset)
 {
@@ -52,10 +54,20 @@ protected:
     void SetUp() override
     {
         HostTest::SetUp();
-        host::AudioFixtureOptions options;
+        Build(host::AudioFixtureOptions());
+    }
+
+    // Plugs and starts the device with the chip string "RSA130" (A 0x0E, B 0); settings are written first.
+    void Build(host::AudioFixtureOptions options, const std::vector<std::pair<std::u16string, ULONG>>& settings = {})
+    {
+        m_pnp.reset();
+        m_stack.reset();
+        m_device.reset();
+        host::ResetRegistry();
+        for (const auto& [name, value] : settings)
+            host::WriteRegistryValue(kSettingsKey, name, REG_BINARY, &value, sizeof(value));
         options.extraStrings[kChipStringIndex] = u"RSA130";
         m_device = host::CreateUac1Device(options);
-        // The chip's two identification registers: A 0x0E (ASIO), B 0.
         m_device->Script({0xC3, 0x00, 0x001A, -1}, host::ControlReply::Value({0x0E}));
         m_device->Script({0xC3, 0x00, 0x0020, -1}, host::ControlReply::Value({0x00}));
         m_device->SetSignal(host::fixture::kCaptureEndpoint, m_signal);
@@ -69,6 +81,14 @@ protected:
         ASSERT_EQ(states.size(), 1u);
         ASSERT_TRUE(states[0].enabled);
         m_link = states[0].link;
+    }
+
+    ULONG Setting(const std::u16string& name)
+    {
+        host::RegistryValue value;
+        if (!host::ReadRegistryValue(kSettingsKey, name, &value) || value.data.size() != 4)
+            return 0xFFFFFFFF;
+        return Get32(value.data, 0);
     }
 
     void TearDown() override
@@ -454,6 +474,114 @@ TEST_F(AsioInterfaceTest, HostileRequestsChangeNothing)
     EXPECT_LT(records[1]->CopyPosition, kCaptureRing);
     EXPECT_GT(records[1]->Ticks, 20u);
     EXPECT_EQ(STATUS_SUCCESS, host::CloseFile(client, file));
+    EXPECT_EQ(client.MappingCount(), 0u);
+}
+
+TEST_F(AsioInterfaceTest, NamesChannelsAndSettings)
+{
+    struct Name
+    {
+        std::u16string product;
+        ULONG length;
+        NTSTATUS status;
+        ULONG_PTR information;
+        std::string text;
+    } names[] = {
+        {u"Headset   ", 0, STATUS_BUFFER_OVERFLOW, 8, ""},  // a size query: the trailing blanks are cut
+        {u"Headset   ", 8, STATUS_SUCCESS, 8, "Headset"},
+        {u"Headset   ", 5, STATUS_BUFFER_TOO_SMALL, 0, ""},
+        {u"", 10, STATUS_SUCCESS, 1, ""},  // an empty product string is an empty name
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(testing::Message() << n.length);
+        host::AudioFixtureOptions options;
+        options.product = n.product;
+        Build(options, {{u"ASIOMLDataLatency", 9}});
+        host::UserProcess client;
+        HANDLE file = Open(client);
+        std::vector<UCHAR> out;
+        ULONG_PTR information = 99;
+        EXPECT_EQ(n.status, Ioctl(client, file, IOCTL_ASIO_GET_DEVICE_NAME, {}, &out, n.length, &information));
+        EXPECT_EQ(information, n.information);
+        if (!n.text.empty()) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data())), n.text);
+        }
+        // A stored index the table does not have is the default one.
+        ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_GET_LATENCY_TABLE, {}, &out, 40));
+        EXPECT_EQ(Get32(out, 0), 4u);
+        host::CloseFile(client, file);
+    }
+
+    host::UserProcess client;
+    HANDLE file = Open(client);
+    struct Info
+    {
+        ULONG channel, input;
+        NTSTATUS status;
+        std::string name;
+    } infos[] = {{1, 0, STATUS_SUCCESS, "HPOut00_01 ch"},
+                 {0, 1, STATUS_SUCCESS, "MicIn00_00 ch"},
+                 {1, 1, STATUS_INVALID_PARAMETER, ""},
+                 {2, 0, STATUS_INVALID_PARAMETER, ""}};
+    for (const Info& i : infos) {
+        SCOPED_TRACE(testing::Message() << i.channel << " " << i.input);
+        std::vector<UCHAR> record = Words({i.channel, i.input, 7, 7, 7});
+        record.resize(52, 0);
+        std::vector<UCHAR> out(52);
+        ULONG_PTR information = 0;
+        EXPECT_EQ(i.status,
+                  host::DeviceIoControl(client, file, IOCTL_ASIO_GET_CHANNEL_INFO, record.data(), 52, out.data(), 52,
+                                        &information));
+        if (NT_SUCCESS(i.status)) {
+            EXPECT_EQ(information, 52u);
+            EXPECT_EQ(Get32(out, 8), 0u);   // no owner
+            EXPECT_EQ(Get32(out, 12), 0u);  // group
+            EXPECT_EQ(Get32(out, 16), 16u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()) + 20), i.name);
+        }
+    }
+    // The sample types every endpoint carries, and the size query.
+    std::vector<UCHAR> out;
+    ULONG_PTR information = 0;
+    EXPECT_EQ(STATUS_BUFFER_OVERFLOW, Ioctl(client, file, IOCTL_ASIO_GET_SAMPLE_RATES, {}, &out, 0, &information));
+    EXPECT_EQ(information, 12u);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_GET_SAMPLE_RATES, {}, &out, 12, &information));
+    EXPECT_EQ(std::vector<ULONG>({Get32(out, 0), Get32(out, 4), Get32(out, 8)}), std::vector<ULONG>({16, 1, 16}));
+
+    // The three writes: latency, rate and, at the close, the sample type asked for last.
+    HANDLE notify = client.CreateEvent(NotificationEvent);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_SET_NOTIFY_EVENT, HandleBytes(client, notify)));
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(client, file, IOCTL_ASIO_SET_LATENCY, Words({8}), &out, 8));
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_SET_LATENCY, Words({2}), &out, 8, &information));
+    EXPECT_EQ(information, 8u);
+    EXPECT_EQ(std::vector<ULONG>({Get32(out, 0), Get32(out, 4)}), std::vector<ULONG>({48 * 8, 96 * 8}));
+    EXPECT_EQ(Setting(u"ASIOMLDataLatency"), 2u);
+    auto* notifyEvent = static_cast<PKEVENT>(client.ObjectOf(notify));
+    EXPECT_EQ(KeReadStateEvent(notifyEvent), 1);
+    EXPECT_EQ(STATUS_INVALID_PARAMETER, Ioctl(client, file, IOCTL_ASIO_SET_SAMPLE_RATE, Words({2822400})));
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, Ioctl(client, file, IOCTL_ASIO_SET_SAMPLE_RATE, Words({44100})));
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_SET_SAMPLE_RATE, Words({48000})));
+    EXPECT_EQ(Setting(u"ASIOMLSampleRate"), 48000u);
+    EXPECT_EQ(STATUS_UNSUCCESSFUL, Ioctl(client, file, IOCTL_ASIO_CAN_FORMAT_TYPE, Words({1})));
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_SET_BIT_DEPTH, Words({27})));
+    EXPECT_EQ(Setting(u"ASIOMLDataBitDepth"), 16u);  // the last close's
+    host::CloseFile(client, file);
+    EXPECT_EQ(Setting(u"ASIOMLDataBitDepth"), 27u);
+    client.CloseHandle(notify);
+}
+
+// A close that the system sends from another process still unmaps the views in the owner's.
+TEST_F(AsioInterfaceTest, CloseFromAnotherProcessUnmapsInTheOwners)
+{
+    host::UserProcess client;
+    HANDLE file = Open(client);
+    std::vector<AsioChannelHeader*> records;
+    ASSERT_EQ(STATUS_SUCCESS, CreateBuffers(client, file, &records));
+    HANDLE event = client.CreateEvent(NotificationEvent);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, event)));
+    host::AdvanceTimeMs(10);
+    host::UserProcess system;
+    EXPECT_EQ(STATUS_SUCCESS, host::CloseFile(client, file, system.Process()));
     EXPECT_EQ(client.MappingCount(), 0u);
 }
 
