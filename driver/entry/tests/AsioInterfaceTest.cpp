@@ -48,6 +48,20 @@ SHORT Sine(ULONG frame, unsigned channel)
     return static_cast<SHORT>(std::lround(16000.0 * std::sin(2 * M_PI * 1000.0 * frame / 48000.0 + channel)));
 }
 
+// A wave client on the render engine: counts the notices that make it current.
+struct WaveClient
+{
+    CyclicClient* self = nullptr;
+    LONG current = 0;
+    static void OnNotice(PVOID context, PVOID argument, PVOID)
+    {
+        auto* wave = static_cast<WaveClient*>(context);
+        auto* notice = static_cast<CyclicNotice*>(argument);
+        if (notice->Client == wave->self && notice->Kind == CyclicNoticeCurrent)
+            InterlockedIncrement(&wave->current);
+    }
+};
+
 class AsioInterfaceTest : public host::HostTest
 {
 protected:
@@ -93,6 +107,10 @@ protected:
 
     void TearDown() override
     {
+        // A wave client a test left open goes before its engine calls it again.
+        if (m_waveEngine && m_wave.self)
+            m_waveEngine->CloseClient(m_wave.self->Registration);
+        m_waveEngine.Reset();
         m_pnp.reset();
         m_stack.reset();
         m_device.reset();
@@ -171,35 +189,23 @@ protected:
     }
 
     host::SimSignal m_signal;
+    WaveClient m_wave;
+    CRef<ICyclicControl> m_waveEngine;
     std::unique_ptr<host::CSimUsbDevice> m_device;
     std::unique_ptr<host::CSimUsbStack> m_stack;
     std::unique_ptr<host::CPnpManager> m_pnp;
     std::u16string m_link;
 };
 
-// A wave client on the render engine: counts the notices that make it current.
-struct WaveClient
-{
-    CyclicClient* self = nullptr;
-    LONG current = 0;
-    static void OnNotice(PVOID context, PVOID argument, PVOID)
-    {
-        auto* wave = static_cast<WaveClient*>(context);
-        auto* notice = static_cast<CyclicNotice*>(argument);
-        if (notice->Client == wave->self && notice->Kind == CyclicNoticeCurrent)
-            InterlockedIncrement(&wave->current);
-    }
-};
-
 TEST_F(AsioInterfaceTest, StreamsThroughPowerChangesStopsAndLeavesNothingBehind)
 {
     // A wave stream runs first; ASIO takes the endpoint over and gives it back.
-    CRef<ICyclicControl> render;
+    CRef<ICyclicControl>& render = m_waveEngine;
     WAVEFORMATEXTENSIBLE stereo = {};
     RenderEngine(render, &stereo);
     ASSERT_TRUE(render);
     ASSERT_EQ(stereo.Format.nChannels, 2);
-    WaveClient wave;
+    WaveClient& wave = m_wave;
     ASSERT_EQ(STATUS_SUCCESS,
               render->OpenClient(CyclicClientWave, &stereo, 10, 4, WaveClient::OnNotice, &wave, &wave.self));
     ULONG length = 0, start = 0;
@@ -304,6 +310,7 @@ TEST_F(AsioInterfaceTest, StreamsThroughPowerChangesStopsAndLeavesNothingBehind)
     render->DetachBuffer(wave.self->Registration, nullptr);
     render->ReleaseClient(wave.self->Registration);
     render->CloseClient(wave.self->Registration);
+    wave.self = nullptr;
 }
 
 TEST_F(AsioInterfaceTest, OwnerOnlyBuffersAndAStopHeldAcrossD3)
