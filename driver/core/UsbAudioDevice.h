@@ -149,7 +149,6 @@ protected:
     // unknown GetOuterUnknown()), and passes out its non-delegating IUnknown with one reference.
     virtual NTSTATUS NewStreamingHal(const USB_INTERFACE_DESCRIPTOR* controlInterface, PUNKNOWN* hal);
 
-private:
     // One handle of the ASIO interface (non-paged, "USBd").
     struct AsioClient
     {
@@ -181,7 +180,11 @@ private:
         ULONG formatType;
         ULONG sampleRate;
     };
+    // The channel table, open to derived benchmark objects that stand in for the buffer requests.
+    CPoolBuffer<AsioChannelEntry> m_asioChannels;  // one per stream engine
+    ULONG m_channelCount = 0;                      // entries in use
 
+private:
     NTSTATUS ReadDescriptors();
     NTSTATUS ReadDescriptor(UCHAR type, UCHAR index, USHORT language, PVOID buffer, ULONG length, PULONG received);
     NTSTATUS SelectConfiguration();
@@ -269,13 +272,11 @@ private:
     LONG volatile m_streamCount = 0;
     LONG volatile m_cyclePortDone = 0;
     AsioSettings m_asio = {};
-    CPoolBuffer<AsioChannelEntry> m_asioChannels;  // one per stream engine
     bool m_timerResolutionHeld = false;
 
     // ASIO: the device mutex serialises the requests with PowerChangeState; the spin lock guards the channel
     // table while the engines call back.
     KSPIN_LOCK m_deviceLock = 0;
-    ULONG m_channelCount = 0;
     LIST_ENTRY m_clients;
     AsioClient* m_owner = nullptr;
     ULONG m_ownerFlag = 0;
