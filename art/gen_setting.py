@@ -6,6 +6,7 @@
 #   skins/Profie_Image/ - the four stock profile pictures "Link picture-1.jpg" to "-4.jpg"
 #             (baseline JPEG, the page's 197 x 135 profile frame), copied on first run;
 #   res/    - the library's bitmap resources of the drop-down list and the skinned scroll bar;
+#   res/loading.gif - the loading dialog's animation (resource "GIF2", type "GIF");
 #   pictures.txt - file, resource number, size and use of each resource bitmap.
 # Run it through art/generate.sh (or "python3 art/gen_setting.py" from the repository root);
 # it needs Python 3 with PIL (Debian package python3-pil) and the DejaVu fonts
@@ -434,6 +435,40 @@ def resources():
     ]
 
 
+# The loading animation: the dialog shows it in a window colour-keyed on the button face, so that colour is
+# the picture's background and vanishes on screen. Six opaque frames (no transparent index) of 20/100 s.
+LOADING_SIZE = (62, 71)
+LOADING_FRAMES = 6
+LOADING_DELAY_MS = 200
+BUTTON_FACE = (240, 240, 240)
+
+
+def loading_frame(step):
+    """One frame: six dots on a ring, the lit one moving round, over a small bar that fills."""
+    w, h = LOADING_SIZE
+    img = Image.new("RGB", (w, h), BUTTON_FACE)
+    d = ImageDraw.Draw(img)
+    cx, cy, ring = w // 2, 28, 19
+    d.ellipse((cx - 27, cy - 27, cx + 27, cy + 27), fill=(24, 26, 31), outline=A.EDGE)
+    for i in range(LOADING_FRAMES):
+        angle = 2 * math.pi * i / LOADING_FRAMES - math.pi / 2
+        x, y = cx + ring * math.cos(angle), cy + ring * math.sin(angle)
+        age = (step - i) % LOADING_FRAMES
+        colour = A.lerp(A.RED_HI, (60, 64, 74), min(1.0, age / 3.0))
+        r = 6 if age == 0 else 4
+        d.ellipse((x - r, y - r, x + r, y + r), fill=colour)
+    d.rectangle((6, 62, w - 7, 67), fill=(24, 26, 31), outline=A.EDGE)
+    d.rectangle((7, 63, 7 + (w - 15) * (step + 1) // LOADING_FRAMES, 66), fill=A.RED)
+    return img
+
+
+def save_loading_gif(path):
+    frames = [loading_frame(i).quantize(colors=64, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+              for i in range(LOADING_FRAMES)]
+    frames[0].save(path, "GIF", save_all=True, append_images=frames[1:], duration=LOADING_DELAY_MS, loop=0,
+                   disposal=1, optimize=False)
+
+
 def main():
     skins = os.path.join(OUT, "skins")
     res = os.path.join(OUT, "res")
@@ -454,6 +489,7 @@ def main():
                                             progressive=False, optimize=False)
     for name, (w, h) in MENU_PICTURES.items():
         menu_picture(w, h).save(os.path.join(skins, name), "JPEG", quality=95, subsampling=0)
+    save_loading_gif(os.path.join(res, "loading.gif"))
     rows = []
     for fname, num, build, use in resources():
         img = build()
