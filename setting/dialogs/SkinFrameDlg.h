@@ -62,6 +62,8 @@ protected:
     virtual void OnSkinButton(int) {}
     // Called on WM_DESTROY after the default handling and the release of the Main picture.
     virtual void OnSkinDestroy() {}
+    // Runs each file dialog the dialog opens (tests answer it in place of a person); IDOK with a file chosen.
+    virtual INT_PTR RunFileDialog(CFileDialog& dialog) { return dialog.DoModal(); }
 
     int OnCreate(LPCREATESTRUCT create);
     void OnPaint();
