@@ -551,7 +551,15 @@ def skin_dialog_set(kind, size, items, title, others):
             else:
                 grey_button(img, sh, x, y, bw, bh, {"main": "normal"}.get(state, state))
         rgb = img.convert("RGB").point(lambda v: min(v, 254))
-        out.append(Image.composite(rgb, Image.new("RGB", rgb.size, (255, 255, 255)), shape))
+        rgb = Image.composite(rgb, Image.new("RGB", rgb.size, (255, 255, 255)), shape)
+        if out:
+            # Only the buttons' rectangles are ever cut from the state pictures.
+            keep = out[0].copy()
+            for key, _, x, y, bw, bh, _ in items:
+                if key not in others:
+                    keep.paste(rgb.crop((x, y, x + bw, y + bh)), (x, y))
+            rgb = keep
+        out.append(rgb)
     mask = Image.composite(Image.new("RGB", size, (0, 0, 0)), Image.new("RGB", size, (255, 255, 255)), shape)
     return out, mask
 

@@ -1,5 +1,5 @@
 // The loading dialog and its animation: the built-in picture, the frame delays, and the dialog against a
-// fake service window that answers, is absent or stays silent.
+// fake service window that answers, is absent or stays silent; and the art's cursor file.
 #include "public/ProgramMessages.h"
 #include "setting/dialogs/DlgLoading.h"
 #include "setting/dialogs/ImageEx.h"
@@ -196,6 +196,28 @@ TEST_F(DlgLoadingTest, ASilentServiceLeavesItOpenAnimatedAndDeafToEnterAndEscape
     EXPECT_TRUE(seen.afterKeys);
     EXPECT_TRUE(seen.framesChange);
     ASSERT_EQ(s_requests.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The lighting view's cursor file loads as a cursor with its hotspot at the ring's centre.
+TEST(SettingArt, TheForbiddenCursorLoadsWithItsHotspot)
+{
+    const std::wstring path = std::wstring(SETTING_ART_FOLDER) + L"skins\\Forbidden.cur";
+    HCURSOR cursor = static_cast<HCURSOR>(LoadImageW(nullptr, path.c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+    ASSERT_TRUE(cursor);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 15u);
+    EXPECT_EQ(info.yHotspot, 15u);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    DestroyCursor(cursor);
 }
 
 }  // namespace
