@@ -94,11 +94,7 @@ void CGameProfileManage::OnSkinButton(int index)
 
 CString CGameProfileManage::GetStockPictureFolder()
 {
-    WCHAR drive[_MAX_DRIVE] = {}, directory[_MAX_DIR] = {};
-    _wsplitpath_s(ModuleFolder(), drive, _MAX_DRIVE, directory, _MAX_DIR, nullptr, 0, nullptr, 0);
-    CString folder;
-    folder.Format(L"%s%sskins\\Profie_Image\\", drive, directory);
-    return folder;
+    return SkinFolder() + L"Profie_Image\\";
 }
 
 // An empty name is refused like a taken one: it would name no profile file.

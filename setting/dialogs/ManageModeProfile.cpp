@@ -183,6 +183,13 @@ void CManageModeProfile::ReloadProfileList()
         GetProfileListItem(i, g_ProfileList[i]);
 }
 
+void CManageModeProfile::RefreshList()
+{
+    ReloadProfileList();
+    EnableSelectionButtons(m_hasSelection);
+    FillStrip();
+}
+
 void CManageModeProfile::FillStrip()
 {
     m_strip.DeleteAllRows();
@@ -349,9 +356,7 @@ void CManageModeProfile::EditProfile(BOOL edit)
         return;
     }
     RepairProfileFile(item.ProfileName);
-    ReloadProfileList();
-    EnableSelectionButtons(m_hasSelection);
-    FillStrip();
+    RefreshList();
     if (edit || m_strip.GetItemCount() == 0 || !m_strip.GetHeaderCtrl() || m_strip.GetHeaderCtrl()->GetItemCount() == 0)
         return;
     CRect first, second;
@@ -389,9 +394,7 @@ void CManageModeProfile::CopyProfile()
         return;
     CopyToField(item.ProfileName, copyName);
     AddProfileToList(item);
-    ReloadProfileList();
-    EnableSelectionButtons(m_hasSelection);
-    FillStrip();
+    RefreshList();
 }
 
 void CManageModeProfile::ResetProfile()
@@ -416,8 +419,7 @@ void CManageModeProfile::ResetProfile()
     SetProfileListItem(index, item);
     profile.ProfileIcon[0] = 0;
     ChangeBlocksHolding(item.ProfileName, [&profile](_ProfileInfo& held) { held = profile; });
-    ReloadProfileList();
-    FillStrip();
+    RefreshList();
 }
 
 void CManageModeProfile::ImportProfile()
@@ -456,9 +458,7 @@ void CManageModeProfile::ImportProfile()
     CopyColours(profile, item);
     CopyToField(item.ProfileIcon, profile.ProfileIcon);
     AddProfileToList(item);
-    ReloadProfileList();
-    EnableSelectionButtons(m_hasSelection);
-    FillStrip();
+    RefreshList();
 }
 
 void CManageModeProfile::ExportProfile()

@@ -48,6 +48,8 @@ protected:
 
 private:
     void FillStrip();
+    // The table reloaded, the selection's buttons set again, the strip refilled.
+    void RefreshList();
     void EditProfile(BOOL edit);
     void DeleteProfile();
     void CopyProfile();

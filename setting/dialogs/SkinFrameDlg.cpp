@@ -7,10 +7,16 @@
 
 #include <gdiplus.h>
 
-namespace {
+CString SkinFolder()
+{
+    WCHAR drive[_MAX_DRIVE] = {}, directory[_MAX_DIR] = {};
+    _wsplitpath_s(ModuleFolder(), drive, _MAX_DRIVE, directory, _MAX_DIR, nullptr, 0, nullptr, 0);
+    CString folder;
+    folder.Format(L"%s%sskins\\", drive, directory);
+    return folder;
+}
 
-// A GDI+ bitmap of the skin picture, or null for an empty name or a picture that does not load.
-Gdiplus::Bitmap* LoadFramePicture(const CString& folder, const CString& name)
+Gdiplus::Bitmap* LoadSkinPicture(const CString& folder, const CString& name)
 {
     if (name.IsEmpty())
         return nullptr;
@@ -22,7 +28,37 @@ Gdiplus::Bitmap* LoadFramePicture(const CString& folder, const CString& name)
     return picture;
 }
 
-}  // namespace
+void PaintSkinPicture(CWnd& window, Gdiplus::Bitmap* picture)
+{
+    CPaintDC dc(&window);
+    CRect client;
+    window.GetClientRect(&client);
+    if (client.IsRectEmpty())
+        return;
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    CBitmap canvas;
+    canvas.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+    CBitmap* old = memory.SelectObject(&canvas);
+    if (picture) {
+        Gdiplus::Graphics graphics(memory.m_hDC);
+        graphics.DrawImage(picture, Gdiplus::Rect(0, 0, client.Width(), client.Height()));
+    }
+    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+void SetWindowShape(CWnd& window, HBITMAP mask)
+{
+    HRGN region = BitmapToRegion(mask);
+    if (!region)
+        return;
+    RECT box;
+    if (::GetRgnBox(region, &box) != NULLREGION && window.SetWindowRgn(region, TRUE))
+        region = nullptr;  // the window owns it now
+    if (region)
+        ::DeleteObject(region);
+}
 
 BEGIN_MESSAGE_MAP(CSkinFrameDlg, CDialog)
 ON_WM_CREATE()
@@ -39,15 +75,6 @@ CSkinFrameDlg::CSkinFrameDlg(UINT templateId, CWnd* parent, const SkinFrameOptio
 CSkinFrameDlg::~CSkinFrameDlg()
 {
     delete m_main;
-}
-
-CString CSkinFrameDlg::SkinFolder()
-{
-    WCHAR drive[_MAX_DRIVE] = {}, directory[_MAX_DIR] = {};
-    _wsplitpath_s(ModuleFolder(), drive, _MAX_DRIVE, directory, _MAX_DIR, nullptr, 0, nullptr, 0);
-    CString folder;
-    folder.Format(L"%s%sskins\\", drive, directory);
-    return folder;
 }
 
 int CSkinFrameDlg::OnCreate(LPCREATESTRUCT)
@@ -67,10 +94,10 @@ int CSkinFrameDlg::OnCreate(LPCREATESTRUCT)
     if (!mask.IsEmpty())
         LoadPictureFile(skins + mask, m_mask, maskSize);
     delete m_main;
-    m_main = LoadFramePicture(skins, main);
-    Gdiplus::Bitmap* pressed = LoadFramePicture(skins, down);
-    Gdiplus::Bitmap* hovered = LoadFramePicture(skins, over);
-    Gdiplus::Bitmap* grey = LoadFramePicture(skins, disabled);
+    m_main = LoadSkinPicture(skins, main);
+    Gdiplus::Bitmap* pressed = LoadSkinPicture(skins, down);
+    Gdiplus::Bitmap* hovered = LoadSkinPicture(skins, over);
+    Gdiplus::Bitmap* grey = LoadSkinPicture(skins, disabled);
     MoveWindow(0, 0, m_main ? static_cast<int>(m_main->GetWidth()) : 0,
                m_main ? static_cast<int>(m_main->GetHeight()) : 0, TRUE);
 
@@ -105,35 +132,14 @@ int CSkinFrameDlg::OnCreate(LPCREATESTRUCT)
     delete hovered;
     delete grey;
 
-    if (HRGN region = BitmapToRegion(m_mask)) {
-        RECT box;
-        if (::GetRgnBox(region, &box) != NULLREGION && SetWindowRgn(region, TRUE))
-            region = nullptr;  // the window owns it now
-        if (region)
-            ::DeleteObject(region);
-    }
+    SetWindowShape(*this, m_mask);
     OnSkinCreated();
     return 0;
 }
 
 void CSkinFrameDlg::OnPaint()
 {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty())
-        return;
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap canvas;
-    canvas.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    CBitmap* old = memory.SelectObject(&canvas);
-    if (m_main) {
-        Gdiplus::Graphics graphics(memory.m_hDC);
-        graphics.DrawImage(m_main, Gdiplus::Rect(0, 0, client.Width(), client.Height()));
-    }
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
+    PaintSkinPicture(*this, m_main);
 }
 
 BOOL CSkinFrameDlg::OnEraseBkgnd(CDC*)

@@ -13,6 +13,16 @@ namespace Gdiplus {
 class Bitmap;
 }
 
+// The pieces every skinned dialog of the library shares.
+// The module folder's "skins\" folder.
+CString SkinFolder();
+// A GDI+ bitmap of the file folder + name, or null for an empty name or a picture that does not load.
+Gdiplus::Bitmap* LoadSkinPicture(const CString& folder, const CString& name);
+// The picture stretched over the window's client area, through a memory bitmap in one transfer.
+void PaintSkinPicture(CWnd& window, Gdiplus::Bitmap* picture);
+// The window's region from the mask's non-white pixels, when that region is not empty.
+void SetWindowShape(CWnd& window, HBITMAP mask);
+
 // How one dialog uses the frame.
 struct SkinFrameOptions
 {
@@ -47,9 +57,6 @@ public:
     // Called for WM_COMMAND: a button of the items is found by its window (the buttons have id 0) and
     // handed to OnSkinButton; then the default handling runs in every case.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-
-    // The module folder's "skins\" folder.
-    static CString SkinFolder();
 
 protected:
     // The dialog's items, in creation order; asked once on WM_CREATE.

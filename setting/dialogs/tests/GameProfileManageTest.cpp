@@ -22,10 +22,7 @@ protected:
     INT_PTR RunFileDialog(CFileDialog& dialog) override
     {
         m_fileDialogOwner = dialog.m_ofn.hwndOwner;
-        if (m_answer.empty())
-            return IDCANCEL;
-        lstrcpynW(dialog.m_ofn.lpstrFile, m_answer.c_str(), static_cast<int>(dialog.m_ofn.nMaxFile));
-        return IDOK;
+        return profiletest::AnswerFileDialog(dialog, m_answer);
     }
 };
 

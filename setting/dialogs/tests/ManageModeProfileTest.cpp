@@ -49,10 +49,7 @@ protected:
     {
         m_fileDialogOwner = dialog.m_ofn.hwndOwner;
         m_fileDialogFlags = dialog.m_ofn.Flags;
-        if (m_fileAnswer.empty())
-            return IDCANCEL;
-        lstrcpynW(dialog.m_ofn.lpstrFile, m_fileAnswer.c_str(), static_cast<int>(dialog.m_ofn.nMaxFile));
-        return IDOK;
+        return profiletest::AnswerFileDialog(dialog, m_fileAnswer);
     }
 };
 

@@ -23,6 +23,14 @@ ULONG_PTR g_gdiplus = 0;
 
 }  // namespace
 
+INT_PTR AnswerFileDialog(CFileDialog& dialog, const std::wstring& path)
+{
+    if (path.empty())
+        return IDCANCEL;
+    lstrcpynW(dialog.m_ofn.lpstrFile, path.c_str(), static_cast<int>(dialog.m_ofn.nMaxFile));
+    return IDOK;
+}
+
 void StoreFixture::SetUp()
 {
     if (!g_gdiplus) {

@@ -1,6 +1,7 @@
 // The profile dialogs' tests: a temporary data folder with a profile list, the art tree as module folder.
 #pragma once
 
+#include "classlib/Afx.h"
 #include "setting/store/ProfileRecords.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <vector>
 
 namespace profiletest {
+
+// Answers a file dialog in place of a person: path chosen (IDOK), or cancelled when path is empty.
+INT_PTR AnswerFileDialog(CFileDialog& dialog, const std::wstring& path);
 
 class StoreFixture : public ::testing::Test
 {
