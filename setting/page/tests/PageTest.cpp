@@ -513,13 +513,18 @@ TEST_F(PageTest, ShowsOneWarningAtATime)
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
     // The marker arrives inside the dialogs' loops: it counts them and ends them all.
+    // Owned by the page's top-level window, which it disables: the launcher is not clickable meanwhile.
     static size_t dialogs = 0;
+    static HWND owner = nullptr;
+    static BOOL ownerEnabled = TRUE;
     dialogs = 0;
     HWND marker = wintest::CreateMessageWindow(
         L"PageTestMarker", [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (message == WM_APP) {
                 const std::vector<HWND> open = wintest::TopLevelWindows(L"VELMARO PROWaning");
                 dialogs = open.size();
+                owner = open.empty() ? nullptr : GetWindow(open[0], GW_OWNER);
+                ownerEnabled = owner ? IsWindowEnabled(owner) : TRUE;
                 for (HWND dialog : open)
                     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
                 return 0;
@@ -532,6 +537,9 @@ TEST_F(PageTest, ShowsOneWarningAtATime)
     PostMessageW(marker, WM_APP, 0, 0);
     wintest::DrainMessages();
     EXPECT_EQ(dialogs, 1u);
+    EXPECT_EQ(owner, m_host);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(m_host));
     EXPECT_TRUE(wintest::TopLevelWindows(L"VELMARO PROWaning").empty());
 }
 
