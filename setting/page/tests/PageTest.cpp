@@ -302,6 +302,11 @@ TEST_F(PageTest, EnterAndEscapeNeitherEndThePageNorPressAButton)
             EXPECT_TRUE(Take(m_host).empty());
             EXPECT_TRUE(IsWindow(page->m_hWnd));
             EXPECT_TRUE(GetWindowLongW(page->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+            // Only key-ups (re)start the colour edits' timer.
+            EXPECT_FALSE(KillTimer(page->m_hWnd, TIMER_COLOUR_EDIT));
+            msg.message = WM_KEYUP;
+            DllPreTranslateMessage(&msg);
+            EXPECT_TRUE(KillTimer(page->m_hWnd, TIMER_COLOUR_EDIT));
         }
     }
 }
