@@ -13,13 +13,6 @@ ULONG RoundToPages(ULONGLONG bytes)
     return static_cast<ULONG>((bytes + PAGE_SIZE - 1) & ~static_cast<ULONGLONG>(PAGE_SIZE - 1));
 }
 
-ULONG Get32(PCVOID buffer, ULONG offset)
-{
-    ULONG value = 0;
-    RtlCopyMemory(&value, static_cast<const UCHAR*>(buffer) + offset, sizeof(value));
-    return value;
-}
-
 // Frames per millisecond of the engine format.
 ULONG UnitOf(ULONG formatType, ULONG rate)
 {
@@ -81,7 +74,7 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
     AsioClient* client = FindClient(file);
     // n only from a header that is there, then the entries it announces (64-bit: n is the caller's).
     if (!input || !output || !outputLength || inputLength < 12 || !client || client->buffers
-        || inputLength < 12 + 8ULL * Get32(input, 4)) {
+        || inputLength < 12 + 8ULL * AsioGet32(input, 4)) {
         m_deviceMutex.Unlock();
         return STATUS_INVALID_PARAMETER;
     }
@@ -153,11 +146,11 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
         ++asioEndpoints;
     }
     if (NT_SUCCESS(status)) {
-        m_bufferFrames = Get32(input, 8);
-        const ULONG n = Get32(input, 4);
+        m_bufferFrames = AsioGet32(input, 8);
+        const ULONG n = AsioGet32(input, 4);
         for (ULONG k = 0; k < n; ++k) {
-            const ULONG isInput = Get32(input, 12 + 8 * k) ? 1 : 0;
-            const ULONG number = Get32(input, 16 + 8 * k);
+            const ULONG isInput = AsioGet32(input, 12 + 8 * k) ? 1 : 0;
+            const ULONG number = AsioGet32(input, 16 + 8 * k);
             for (ULONG i = 0; i < m_channelCount; ++i) {
                 AsioChannelHeader& state = m_asioChannels[i].state;
                 if (m_asioChannels[i].record && state.Input == isInput && number >= state.FirstChannel

@@ -4,6 +4,7 @@
 #include "driver/core/UsbAudioDevice.h"
 #include "driver/core/UsbAudioDeviceTables.h"
 #include "driver/core/UsbDevice.h"
+#include "driver/core/tests/EngineFakes.h"
 #include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
@@ -773,21 +774,6 @@ TEST_F(SelectiveSuspendTest, TeardownWithTheIdleRequestOut)
 
 // ---- ASIO requests on endpoints the streaming interfaces of the device cannot show
 
-WAVEFORMATEXTENSIBLE EngineFormat(WORD channels, DWORD rate, WORD bits, WORD valid, bool dsd = false)
-{
-    WAVEFORMATEXTENSIBLE format = {};
-    format.Format.wFormatTag = 0xFFFE;
-    format.Format.nChannels = channels;
-    format.Format.nSamplesPerSec = rate;
-    format.Format.wBitsPerSample = bits;
-    format.Format.cbSize = 22;
-    format.Samples.wValidBitsPerSample = valid;
-    format.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
-    if (dsd)
-        format.SubFormat.Data1 = ChipVendorId;
-    return format;
-}
-
 class AsioEndpointTest : public UsbAudioDeviceTest
 {
 protected:
@@ -803,8 +789,9 @@ protected:
 TEST_F(AsioEndpointTest, SampleTypesInReportOrderAndDsdRings)
 {
     g_plan.endpointFlags = EndpointRecordFlagAsio;
-    g_plan.formats = {EngineFormat(2, 48000, 32, 32), EngineFormat(2, 48000, 16, 16), EngineFormat(2, 48000, 32, 24),
-                      EngineFormat(2, 48000, 24, 24), EngineFormat(2, 88200, 32, 32, true)};
+    g_plan.formats = {enginetest::AsioFormat(2, 48000, 32, 32), enginetest::AsioFormat(2, 48000, 16, 16),
+                      enginetest::AsioFormat(2, 48000, 32, 24), enginetest::AsioFormat(2, 48000, 24, 24),
+                      enginetest::AsioFormat(2, 88200, 32, 32, true)};
     ASSERT_EQ(Start(host::CreateVelmaroProHeadset()), STATUS_SUCCESS);
     FILE_OBJECT file = {};
     ASSERT_EQ(Face()->Open(&file), STATUS_SUCCESS);
@@ -846,7 +833,7 @@ TEST_F(AsioEndpointTest, SampleTypesInReportOrderAndDsdRings)
 TEST_F(AsioEndpointTest, EndpointWithoutChannelsOfTheFormatTypeRefusesBuffers)
 {
     g_plan.endpointFlags = EndpointRecordFlagAsio;
-    g_plan.formats = {EngineFormat(2, 88200, 32, 32, true)};
+    g_plan.formats = {enginetest::AsioFormat(2, 88200, 32, 32, true)};
     ASSERT_EQ(Start(host::CreateVelmaroProHeadset()), STATUS_SUCCESS);
     FILE_OBJECT file = {};
     ASSERT_EQ(Face()->Open(&file), STATUS_SUCCESS);
