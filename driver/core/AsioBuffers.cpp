@@ -96,29 +96,27 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
     m_channelCount = engines < m_asioChannels.Count() ? engines : static_cast<ULONG>(m_asioChannels.Count());
     ULONG firstChannel[2] = {0, 0};
     ULONG asioEndpoints = 0;
-    for (ULONG i = 0; i < m_channelCount && NT_SUCCESS(status); ++i) {
+    for (ULONG i = 0; i < m_channelCount; ++i)
+        m_asioChannels[i] = AsioChannelEntry{};
+    NTSTATUS failure = STATUS_SUCCESS;
+    status = ForEachAsioEngine([&](ULONG i, IStreamEngine* engine) {
+        if (i >= m_channelCount)
+            return false;
         AsioChannelEntry& entry = m_asioChannels[i];
-        entry = AsioChannelEntry{};
-        if (!IsAsioEndpoint(i))
-            continue;
-        IStreamEngine* engine = nullptr;
-        status = GetStreamEngine(i, &engine);
-        if (!NT_SUCCESS(status))
-            break;
         const ULONG c = EndpointChannels(engine, formatType);
         const ULONG frameBytes = formatType == kAsioFormatDsd ? 8 * c : c * bytesPerSample;
         const ULONG rateOfRing = formatType == kAsioFormatDsd ? rate / 64 : rate;
         const ULONGLONG ring = AsioRingBytes(rateOfRing, frameBytes);
         // No channel of the format type gives no frame to size a ring in.
         if (!frameBytes || !ring || ring > kAsioMaxRing) {
-            status = STATUS_INVALID_PARAMETER;
-            break;
+            failure = STATUS_INVALID_PARAMETER;
+            return false;
         }
         const ULONG recordBytes = RoundToPages(kHeaderBytes + ring);
         entry.record = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, recordBytes, kUsbDeviceBufferTag));
         if (!entry.record) {
-            status = STATUS_INSUFFICIENT_RESOURCES;
-            break;
+            failure = STATUS_INSUFFICIENT_RESOURCES;
+            return false;
         }
         entry.recordBytes = recordBytes;
         RtlZeroMemory(entry.record, recordBytes);
@@ -126,15 +124,15 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
             RtlFillMemory(entry.record + kHeaderBytes, static_cast<SIZE_T>(ring), kAsioDsdSilence);
         entry.mdl = IoAllocateMdl(entry.record, recordBytes, FALSE, TRUE, nullptr);
         if (!entry.mdl) {
-            status = STATUS_INSUFFICIENT_RESOURCES;
-            break;
+            failure = STATUS_INSUFFICIENT_RESOURCES;
+            return false;
         }
         MmBuildMdlForNonPagedPool(entry.mdl);
         entry.userAddress =
             MmMapLockedPagesSpecifyCache(entry.mdl, UserMode, MmCached, nullptr, FALSE, HighPagePriority);
         if (!entry.userAddress) {
-            status = STATUS_INSUFFICIENT_RESOURCES;
-            break;
+            failure = STATUS_INSUFFICIENT_RESOURCES;
+            return false;
         }
         const ULONG direction = engine->IsCapture() ? 1 : 0;
         entry.state.Input = direction;
@@ -144,7 +142,10 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
         firstChannel[direction] += c;
         PublishHeader(entry);
         ++asioEndpoints;
-    }
+        return true;
+    });
+    if (NT_SUCCESS(status))
+        status = failure;
     if (NT_SUCCESS(status)) {
         m_bufferFrames = AsioGet32(input, 8);
         const ULONG n = AsioGet32(input, 4);
