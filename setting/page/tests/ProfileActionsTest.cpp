@@ -530,9 +530,13 @@ TEST_F(ProfileActionsTest, ReloadRepairsTheModeAndTheManagerDropsAnUnlistedPick)
     WritePrivateProfileStringW(L"Setting", L"Profile", L"0", config);
     page->SendMessage(WM_KALVOR_RELOAD_PROFILE);
 
+    // The picked profile's file holds a state no check accepts: the load repairs it.
+    WritePrivateProfileStringW(L"GROUP", L"LedState1", L"99", ProfilePath(L"Second"));
     Click(BTN_PROFILE);
     page->SendMessage(WM_USER_MENU_SELECT, 1, 0);
     ASSERT_STREQ(g_SettingBlock.profile.CurrentProfileName, L"Second");
+    EXPECT_EQ(g_SettingBlock.profile.LedState1, 1);
+    EXPECT_EQ(g_SettingBlock.profile.MicInValue, 44);
     page->manager = [] { SetProfileListCount(1); };
     g_posts.clear();
     Click(BTN_PROFILE_MANAGER);
