@@ -18,24 +18,6 @@ const size_t kCallbackNameBytes = 49 * sizeof(WCHAR);
 const ULONG kScratchFloats = kEngineChunkFrames * kEngineMaxChannels;
 const ULONG kWavePin = 1;
 
-// Flush-to-zero on and rounding to nearest for the scope; the caller's control word comes back on every exit.
-class FloatModeScope
-{
-public:
-    FloatModeScope() : m_saved(_mm_getcsr())
-    {
-        const unsigned kRoundingMask = 0x6000;
-        const unsigned kFlushToZero = 0x8000;
-        _mm_setcsr((m_saved & ~kRoundingMask) | kFlushToZero);
-    }
-    ~FloatModeScope() { _mm_setcsr(m_saved); }
-    FloatModeScope(const FloatModeScope&) = delete;
-    FloatModeScope& operator=(const FloatModeScope&) = delete;
-
-private:
-    unsigned m_saved;
-};
-
 // Characters before the terminator, at most limit (the C library's wide routines assume 4-byte characters).
 size_t BoundedLength(PCWSTR text, size_t limit)
 {
