@@ -1,4 +1,6 @@
-// The Audio Class 1.0 AudioControl descriptor parser.
+// The Audio Class 1.0 AudioControl descriptor parser, one loop for every family of this class.
+#include "driver/uac1/Uac1Parser.h"
+
 #include "driver/host/usb/DescriptorWalker.h"
 #include "driver/uac1/Uac1Entities.h"
 #include "driver/uac1/Uac1Tables.h"
@@ -13,13 +15,18 @@ ULONG Uac1MinimumLength(const USB_COMMON_DESCRIPTOR* descriptor)
     return MinimumLengthByRules(kUac1LengthRules, kUac1LengthRuleCount, descriptor);
 }
 
-void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descriptor)
+bool Matches(USHORT wanted, USHORT actual)
+{
+    return wanted == 0 || wanted == actual;
+}
+
+void CorrectTerminalType(const Uac1Family& family, USHORT idVendor, USHORT idProduct, PUCHAR descriptor)
 {
     const USHORT type = static_cast<USHORT>(descriptor[4] | descriptor[5] << 8);
-    for (size_t i = 0; i < kTerminalTypeQuirkCount; ++i) {
-        const TerminalTypeQuirk& quirk = kTerminalTypeQuirks[i];
-        if (quirk.idVendor == idVendor && (quirk.idProduct == 0 || quirk.idProduct == idProduct)
-            && quirk.terminalId == descriptor[3] && quirk.reported == type) {
+    for (size_t i = 0; i < family.correctionCount; ++i) {
+        const TerminalTypeQuirk& quirk = family.corrections[i];
+        if (quirk.idVendor == idVendor && Matches(quirk.idProduct, idProduct) && quirk.terminalId == descriptor[3]
+            && quirk.reported == type) {
             descriptor[4] = static_cast<UCHAR>(quirk.actual);
             descriptor[5] = static_cast<UCHAR>(quirk.actual >> 8);
             return;
@@ -27,69 +34,26 @@ void ApplyTerminalTypeQuirks(USHORT idVendor, USHORT idProduct, PUCHAR descripto
     }
 }
 
-template <class Entity>
-NTSTATUS BuildEntity(IUacHost* host, const UCHAR* descriptor)
+const Uac1ClassChoice* ChooseClass(const Uac1Family& family, USHORT idVendor, USHORT idProduct, const UCHAR* descriptor)
 {
-    return BuildUacEntity<Entity>(host, descriptor, kUac1EntityTag, &Entity::Init);
+    for (size_t i = 0; i < family.choiceCount; ++i) {
+        const Uac1ClassChoice& row = family.choices[i];
+        if (row.subtype == descriptor[2] && (row.id == 0 || row.id == descriptor[3]) && Matches(row.idVendor, idVendor)
+            && Matches(row.idProduct, idProduct))
+            return &row;
+    }
+    return nullptr;
 }
 
-}  // namespace
-
-NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length)
+NTSTATUS CheckRequiredTerminals(const Uac1Family& family, IUacHost* host)
 {
-    PAGED_CODE();
-    if (!host || !buffer || length < 9)
-        return STATUS_INVALID_PARAMETER;
-    const auto* interfaceDescriptor = reinterpret_cast<const USB_INTERFACE_DESCRIPTOR*>(buffer);
-    if (interfaceDescriptor->bInterfaceClass != 1 || interfaceDescriptor->bInterfaceSubClass != 1
-        || interfaceDescriptor->bInterfaceProtocol != 0)
-        return STATUS_INVALID_PARAMETER;
-
-    CDescriptorWalker walker(buffer + 9, length - 9, Uac1MinimumLength);
-    NTSTATUS status = STATUS_SUCCESS;
-    while (const USB_COMMON_DESCRIPTOR* common = walker.Next()) {
-        if (common->bDescriptorType != kClassInterface)
-            break;
-        PUCHAR descriptor = buffer + 9 + walker.Offset();
-        switch (descriptor[2]) {
-        case 1:
-            continue;
-        case EntityKindInputTerminal:
-            status = BuildEntity<CUac1InputTerminal>(host, descriptor);
-            break;
-        case EntityKindOutputTerminal:
-            ApplyTerminalTypeQuirks(host->GetVendorId(), host->GetProductId(), descriptor);
-            status = BuildEntity<CUac1OutputTerminal>(host, descriptor);
-            break;
-        case EntityKindMixerUnit:
-            status = BuildEntity<CUac1MixerUnit>(host, descriptor);
-            break;
-        case EntityKindSelectorUnit:
-            status = BuildEntity<CUac1SelectorUnit>(host, descriptor);
-            break;
-        case EntityKindFeatureUnit:
-            status = BuildEntity<CUac1FeatureUnit>(host, descriptor);
-            break;
-        default:
-            return STATUS_UNSUCCESSFUL;
-        }
-        if (!NT_SUCCESS(status))
-            return status;
-    }
-    if (walker.IsMalformed())
-        return STATUS_UNSUCCESSFUL;
-
-    status = LinkEntities(host);
-    if (!NT_SUCCESS(status))
-        return status;
-
-    for (size_t i = 0; i < kRequiredTerminalsQuirkCount; ++i) {
-        const RequiredTerminalsQuirk& required = kRequiredTerminalsQuirks[i];
+    for (size_t i = 0; i < family.requiredCount; ++i) {
+        const RequiredTerminalsQuirk& required = family.required[i];
         if (required.idVendor != host->GetVendorId() || required.idProduct != host->GetProductId())
             continue;
         for (UCHAR id : required.terminals) {
             IAudioObject* entity = nullptr;
-            status = host->FindEntity(id, &entity);
+            const NTSTATUS status = host->FindEntity(id, &entity);
             if (!NT_SUCCESS(status))
                 return status;
             if (entity->GetKind() != EntityKindOutputTerminal)
@@ -97,4 +61,54 @@ NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length
         }
     }
     return STATUS_SUCCESS;
+}
+
+NTSTATUS Parse(const Uac1Family& family, IUacHost* host, PUCHAR buffer, ULONG length)
+{
+    if (!host || !buffer || length < 9)
+        return STATUS_INVALID_PARAMETER;
+    const auto* interfaceDescriptor = reinterpret_cast<const USB_INTERFACE_DESCRIPTOR*>(buffer);
+    if (interfaceDescriptor->bInterfaceClass != 1 || interfaceDescriptor->bInterfaceSubClass != 1
+        || interfaceDescriptor->bInterfaceProtocol != 0)
+        return STATUS_INVALID_PARAMETER;
+
+    const USHORT idVendor = host->GetVendorId();
+    const USHORT idProduct = host->GetProductId();
+    CDescriptorWalker walker(buffer + 9, length - 9, Uac1MinimumLength);
+    while (const USB_COMMON_DESCRIPTOR* common = walker.Next()) {
+        if (common->bDescriptorType != kClassInterface)
+            break;
+        PUCHAR descriptor = buffer + 9 + walker.Offset();
+        if (descriptor[2] == 1)
+            continue;
+        if (descriptor[2] == EntityKindOutputTerminal)
+            CorrectTerminalType(family, idVendor, idProduct, descriptor);
+        const Uac1ClassChoice* choice = ChooseClass(family, idVendor, idProduct, descriptor);
+        if (!choice)
+            return STATUS_UNSUCCESSFUL;
+        const NTSTATUS status = choice->build(host, descriptor, family.tag);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
+    if (walker.IsMalformed())
+        return STATUS_UNSUCCESSFUL;
+
+    const NTSTATUS status = LinkEntities(host);
+    if (!NT_SUCCESS(status))
+        return status;
+    return CheckRequiredTerminals(family, host);
+}
+
+}  // namespace
+
+NTSTATUS ParseUac1Family(const Uac1Family& family, IUacHost* host, PUCHAR buffer, ULONG length)
+{
+    PAGED_CODE();
+    return Parse(family, host, buffer, length);
+}
+
+NTSTATUS ParseUac1ControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length)
+{
+    PAGED_CODE();
+    return Parse(kUac1Family, host, buffer, length);
 }

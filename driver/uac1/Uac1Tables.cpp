@@ -22,13 +22,3 @@ const TerminalTypeRow kInputPinKinds[] = {
     {0x0000, 0xFFFF, 8},   // any other: auxiliary
 };
 const size_t kInputPinKindCount = sizeof(kInputPinKinds) / sizeof(kInputPinKinds[0]);
-
-const TerminalTypeQuirk kTerminalTypeQuirks[] = {
-    {0x1B1C, 0, 16, 0x0301, 0x0302},  // headphones reported as a speaker
-};
-const size_t kTerminalTypeQuirkCount = sizeof(kTerminalTypeQuirks) / sizeof(kTerminalTypeQuirks[0]);
-
-const RequiredTerminalsQuirk kRequiredTerminalsQuirks[] = {
-    {0x1B1C, 0x0A04, {16, 64}},  // two output terminals, both needed
-};
-const size_t kRequiredTerminalsQuirkCount = sizeof(kRequiredTerminalsQuirks) / sizeof(kRequiredTerminalsQuirks[0]);
