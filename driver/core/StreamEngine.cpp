@@ -221,8 +221,10 @@ CObjectList* CStreamEngine::OfferedFormats()
 {
     if (!m_capture) {
         ULONG type = GetEndpointType();
-        if (type == EndpointTypeHeadphones || type == EndpointTypeSpdif || type == EndpointTypeHeadset
-            || type == EndpointTypeFrontHeadphones)
+        // An endpoint without stereo formats (a stream the engine folds down) offers what it has.
+        if ((type == EndpointTypeHeadphones || type == EndpointTypeSpdif || type == EndpointTypeHeadset
+             || type == EndpointTypeFrontHeadphones)
+            && m_stereoFormats && !m_stereoFormats->IsEmpty())
             return m_stereoFormats;
     }
     return m_formats;

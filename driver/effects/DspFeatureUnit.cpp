@@ -3,6 +3,7 @@
 
 #include "driver/audioclass/UacFamily.h"
 #include "driver/effects/DspEffectControls.h"
+#include "driver/effects/Uac1DspHal.h"
 
 namespace {
 
@@ -47,4 +48,5 @@ NTSTATUS CDspFeatureUnit::CreateControls(IUacHost* host)
 void RegisterEffectsClasses()
 {
     SetDspControlFactory(CreatePlainDspControl);
+    SetHalFactory(HalClass::Uac1Dsp, CreateUac1DspHal);
 }

@@ -21,5 +21,6 @@ private:
     CDspControl* m_headphone = nullptr;
 };
 
-// What the effects folder enters in the lower folders' tables: the plain unit's control factory.
+// What the effects folder enters in the lower folders' tables: the plain unit's control factory and the effects
+// HAL's factory.
 void RegisterEffectsClasses();
