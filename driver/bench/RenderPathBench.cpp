@@ -3,6 +3,8 @@
 // (timed in alternating batches, the fastest batch of each kept, so a busy machine disturbs both alike).
 #include "driver/bench/BenchResults.h"
 #include "driver/dsp/DspLimiter.h"
+#include "driver/effects/DspEffectControls.h"
+#include "driver/effects/DspRenderEngine.h"
 #include "driver/effects/SurroundNetwork.h"
 #include "driver/effects/SurroundNetworkTables.h"
 #include "driver/kit/Kit.h"
@@ -186,6 +188,169 @@ void SurroundNetwork(benchmark::State& state)
         NetworkOps());
 }
 BENCHMARK(SurroundNetwork)->Iterations(2000);
+
+// ---- the stereo render engine's buffer path ----
+
+// The unit behind the effect controls: takes every value.
+class CBenchUnit : public IFeatureUnitBoolean
+{
+public:
+    NTSTATUS QueryInterface(REFIID, PVOID* object) override
+    {
+        *object = static_cast<IFeatureUnitBoolean*>(this);
+        return STATUS_SUCCESS;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    NTSTATUS GetValue(ULONG, ULONG, PUCHAR value) override
+    {
+        *value = 0;
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS SetValue(ULONG, ULONG, UCHAR) override { return STATUS_SUCCESS; }
+    NTSTATUS GetChannelCount(ULONG, PULONG count) override
+    {
+        *count = 1;
+        return STATUS_SUCCESS;
+    }
+};
+
+WAVEFORMATEXTENSIBLE Pcm16Format()
+{
+    WAVEFORMATEXTENSIBLE f = Format();
+    f.Format.wBitsPerSample = 16;
+    f.Format.nBlockAlign = 2 * kChannels;
+    f.Format.nAvgBytesPerSec = kRate * f.Format.nBlockAlign;
+    f.Samples.wValidBitsPerSample = 16;
+    return f;
+}
+
+// The engine with both effect controls as the effects HAL sets it up (surround, then headphone), fed 512-frame
+// 8-channel 16-bit transfers of the benchmark's noise; each run fills, processes, limits and cuts one transfer.
+struct CRenderPath
+{
+    enum Controls
+    {
+        None,
+        Off,
+        On
+    };
+    explicit CRenderPath(Controls controls)
+    {
+        engine = new (NonPagedPoolNx, 'hcnB') CDspRenderEngine(nullptr, 1, 1);
+        engine->AddRef();
+        engine->Init(0, nullptr);
+        format = Pcm16Format();
+        engine->SetCurrentFormat(format);
+        engine->AllocateScratch();
+        engine->Limiter()->SetFormat(&format);
+        CSignal signal;
+        for (int b = 0; b < CSignal::kBlocks; ++b) {
+            float* const* block = signal.Next();
+            std::vector<SHORT> pcm(kFrames * kChannels);
+            for (int i = 0; i < kFrames; ++i)
+                for (int c = 0; c < kChannels; ++c)
+                    pcm[i * kChannels + c] = static_cast<SHORT>(std::max(-1.0f, std::min(1.0f, block[c][i])) * 32767);
+            source.push_back(pcm);
+        }
+        transfer.resize(kFrames * kChannels);
+        if (controls == None)
+            return;
+        surround = new (NonPagedPoolNx, kDspControlTag) CDspSurroundControl(nullptr, 5);
+        headphone = new (NonPagedPoolNx, kDspControlTag) CDspHeadphoneControl(nullptr, 6);
+        for (CDspControl* control : {static_cast<CDspControl*>(surround), static_cast<CDspControl*>(headphone)}) {
+            control->AddRef();
+            control->Init(&unit, control == surround ? 0x8B : 0x8C, nullptr);
+            control->SetFormat(&format);
+            control->SetValue(controls == On ? 1 : 0);
+            engine->AddControl(control);
+        }
+        surround->SetNext(headphone);
+    }
+    ~CRenderPath()
+    {
+        engine->Release();
+        if (surround)
+            surround->Release();
+        if (headphone)
+            headphone->Release();
+    }
+    void Run()
+    {
+        const std::vector<SHORT>& pcm = source[m_next++ % source.size()];
+        std::copy(pcm.begin(), pcm.end(), transfer.begin());
+        auto* data = reinterpret_cast<PUCHAR>(transfer.data());
+        engine->ProcessBuffer(data, static_cast<ULONG>(transfer.size() * sizeof(SHORT)));
+        engine->LimitAndCut(data, kFrames);
+        benchmark::DoNotOptimize(data);
+    }
+
+    CBenchUnit unit;
+    CDspRenderEngine* engine = nullptr;
+    CDspSurroundControl* surround = nullptr;
+    CDspHeadphoneControl* headphone = nullptr;
+    WAVEFORMATEXTENSIBLE format = {};
+    std::vector<std::vector<SHORT>> source;
+    std::vector<SHORT> transfer;
+
+private:
+    size_t m_next = 0;
+};
+
+// Per frame, the engine's own work: two conversions (16-bit to float and the planar split, and back) and the
+// engine limiter over 8 channels, the cut (one move of a frame).
+const double kEngineOps = 2.0 * 2 * kChannels + 4.0 * kChannels + 1;
+// A control's block routine around its effect: the offset, two copies in, the fold (2 outputs of up to 5 terms),
+// the quiet surround channels of both tables, two limiters and the copy back.
+const double kControlOps = kChannels + 2.0 * kChannels + 10 + 2.0 * (kChannels - 2) + 2 * 4.0 * kChannels + kChannels;
+
+void RenderEngineAlone(benchmark::State& state)
+{
+    CRenderPath path(CRenderPath::None);
+    RunAgainstBound(
+        state, "RenderEngine", [&] { path.Run(); }, kEngineOps);
+}
+BENCHMARK(RenderEngineAlone)->Iterations(2000);
+
+void SurroundControlStage(benchmark::State& state)
+{
+    CRenderPath path(CRenderPath::On);
+    CSignal signal;
+    WAVEFORMATEXTENSIBLE format = Format();
+    RunAgainstBound(
+        state, "SurroundControl", [&] { path.surround->Process(&format, const_cast<float**>(signal.Next()), kFrames); },
+        kControlOps + NetworkOps());
+}
+BENCHMARK(SurroundControlStage)->Iterations(2000);
+
+// The headphone control's bound counts its block routine only: the virtualiser's convolution is measured against
+// FFTW in headphone_bench.
+void HeadphoneControlStage(benchmark::State& state)
+{
+    CRenderPath path(CRenderPath::On);
+    CSignal signal;
+    WAVEFORMATEXTENSIBLE format = Format();
+    RunAgainstBound(
+        state, "HeadphoneControl",
+        [&] { path.headphone->Process(&format, const_cast<float**>(signal.Next()), kFrames); }, kControlOps);
+}
+BENCHMARK(HeadphoneControlStage)->Iterations(1000);
+
+void RenderPathEffectsOn(benchmark::State& state)
+{
+    CRenderPath path(CRenderPath::On);
+    RunAgainstBound(
+        state, "RenderPathOn", [&] { path.Run(); }, kEngineOps + 2 * kControlOps + NetworkOps());
+}
+BENCHMARK(RenderPathEffectsOn)->Iterations(1000);
+
+void RenderPathEffectsOff(benchmark::State& state)
+{
+    CRenderPath path(CRenderPath::Off);
+    RunAgainstBound(
+        state, "RenderPathOff", [&] { path.Run(); }, kEngineOps + 2 * kControlOps + NetworkOps());
+}
+BENCHMARK(RenderPathEffectsOff)->Iterations(1000);
 
 }  // namespace
 

@@ -65,6 +65,13 @@ void CDspRenderEngine::LimitBuffer(PUCHAR data, ULONG frames)
     KeReleaseSpinLock(&m_processingLock, irql);
 }
 
+void CDspRenderEngine::LimitAndCut(PUCHAR data, ULONG frames)
+{
+    const WAVEFORMATEX& format = m_currentFormat.Format;
+    LimitBuffer(data, frames);
+    KeepFrontPair(data, frames, format.nChannels, format.wBitsPerSample, format.nBlockAlign);
+}
+
 void CDspRenderEngine::BuildTransfer(CyclicTransfer* transfer)
 {
     // Packets in the stream's block alignment, the client's fill and the processors.
@@ -72,9 +79,7 @@ void CDspRenderEngine::BuildTransfer(CyclicTransfer* transfer)
     struct _URB_ISOCH_TRANSFER& iso = transfer->Urb->UrbIsochronousTransfer;
     const WAVEFORMATEX& format = m_currentFormat.Format;
     const ULONG frames = iso.TransferBufferLength / format.nBlockAlign;
-    auto* data = static_cast<PUCHAR>(transfer->Data);
-    LimitBuffer(data, frames);
-    KeepFrontPair(data, frames, format.nChannels, format.wBitsPerSample, format.nBlockAlign);
+    LimitAndCut(static_cast<PUCHAR>(transfer->Data), frames);
     const ULONG pairs = ChannelPairs();
     iso.TransferBufferLength /= pairs;
     for (ULONG i = 0; i < iso.NumberOfPackets; ++i) {

@@ -15,6 +15,9 @@ public:
 
     // Streams of other than 2, 4, 6 or 8 channels are refused: their sizes do not divide into stereo packets.
     NTSTATUS AllocateTransfers(CyclicClient* client, PULONG startFrame) override;
+    // The part of a transfer's build after the processors: the engine limiter, then channels 0 and 1 of each of
+    // frames frames packed from the start of data. DISPATCH_LEVEL or below.
+    void LimitAndCut(PUCHAR data, ULONG frames);
 
 protected:
     void BuildTransfer(CyclicTransfer* transfer) override;
