@@ -3,10 +3,9 @@
 // (timed in alternating batches, the fastest batch of each kept, so a busy machine disturbs both alike).
 #include "driver/bench/BenchResults.h"
 #include "driver/dsp/DspLimiter.h"
-#include "driver/effects/DspEffectControls.h"
-#include "driver/effects/DspRenderEngine.h"
 #include "driver/effects/SurroundNetwork.h"
 #include "driver/effects/SurroundNetworkTables.h"
+#include "driver/effects/tests/StereoRenderPath.h"
 #include "driver/kit/Kit.h"
 #include "driver/kit/KitFloat4.h"
 
@@ -191,30 +190,6 @@ BENCHMARK(SurroundNetwork)->Iterations(2000);
 
 // ---- the stereo render engine's buffer path ----
 
-// The unit behind the effect controls: takes every value.
-class CBenchUnit : public IFeatureUnitBoolean
-{
-public:
-    NTSTATUS QueryInterface(REFIID, PVOID* object) override
-    {
-        *object = static_cast<IFeatureUnitBoolean*>(this);
-        return STATUS_SUCCESS;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    NTSTATUS GetValue(ULONG, ULONG, PUCHAR value) override
-    {
-        *value = 0;
-        return STATUS_SUCCESS;
-    }
-    NTSTATUS SetValue(ULONG, ULONG, UCHAR) override { return STATUS_SUCCESS; }
-    NTSTATUS GetChannelCount(ULONG, PULONG count) override
-    {
-        *count = 1;
-        return STATUS_SUCCESS;
-    }
-};
-
 WAVEFORMATEXTENSIBLE Pcm16Format()
 {
     WAVEFORMATEXTENSIBLE f = Format();
@@ -225,8 +200,8 @@ WAVEFORMATEXTENSIBLE Pcm16Format()
     return f;
 }
 
-// The engine with both effect controls as the effects HAL sets it up (surround, then headphone), fed 512-frame
-// 8-channel 16-bit transfers of the benchmark's noise; each run fills, processes, limits and cuts one transfer.
+// The render path fed 512-frame 8-channel 16-bit transfers of the benchmark's noise; each run fills,
+// processes, limits and cuts one transfer.
 struct CRenderPath
 {
     enum Controls
@@ -236,14 +211,8 @@ struct CRenderPath
         On
     };
     explicit CRenderPath(Controls controls)
+        : format(Pcm16Format()), path(format, controls != None, controls == On, controls == On)
     {
-        engine = new (NonPagedPoolNx, 'hcnB') CDspRenderEngine(nullptr, 1, 1);
-        engine->AddRef();
-        engine->Init(0, nullptr);
-        format = Pcm16Format();
-        engine->SetCurrentFormat(format);
-        engine->AllocateScratch();
-        engine->Limiter()->SetFormat(&format);
         CSignal signal;
         for (int b = 0; b < CSignal::kBlocks; ++b) {
             float* const* block = signal.Next();
@@ -254,42 +223,18 @@ struct CRenderPath
             source.push_back(pcm);
         }
         transfer.resize(kFrames * kChannels);
-        if (controls == None)
-            return;
-        surround = new (NonPagedPoolNx, kDspControlTag) CDspSurroundControl(nullptr, 5);
-        headphone = new (NonPagedPoolNx, kDspControlTag) CDspHeadphoneControl(nullptr, 6);
-        for (CDspControl* control : {static_cast<CDspControl*>(surround), static_cast<CDspControl*>(headphone)}) {
-            control->AddRef();
-            control->Init(&unit, control == surround ? 0x8B : 0x8C, nullptr);
-            control->SetFormat(&format);
-            control->SetValue(controls == On ? 1 : 0);
-            engine->AddControl(control);
-        }
-        surround->SetNext(headphone);
-    }
-    ~CRenderPath()
-    {
-        engine->Release();
-        if (surround)
-            surround->Release();
-        if (headphone)
-            headphone->Release();
     }
     void Run()
     {
         const std::vector<SHORT>& pcm = source[m_next++ % source.size()];
         std::copy(pcm.begin(), pcm.end(), transfer.begin());
         auto* data = reinterpret_cast<PUCHAR>(transfer.data());
-        engine->ProcessBuffer(data, static_cast<ULONG>(transfer.size() * sizeof(SHORT)));
-        engine->LimitAndCut(data, kFrames);
+        path.Run(data, kFrames);
         benchmark::DoNotOptimize(data);
     }
 
-    CBenchUnit unit;
-    CDspRenderEngine* engine = nullptr;
-    CDspSurroundControl* surround = nullptr;
-    CDspHeadphoneControl* headphone = nullptr;
-    WAVEFORMATEXTENSIBLE format = {};
+    WAVEFORMATEXTENSIBLE format;
+    dsppath::CStereoRenderPath path;
     std::vector<std::vector<SHORT>> source;
     std::vector<SHORT> transfer;
 
@@ -318,7 +263,8 @@ void SurroundControlStage(benchmark::State& state)
     CSignal signal;
     WAVEFORMATEXTENSIBLE format = Format();
     RunAgainstBound(
-        state, "SurroundControl", [&] { path.surround->Process(&format, const_cast<float**>(signal.Next()), kFrames); },
+        state, "SurroundControl",
+        [&] { path.path.surround->Process(&format, const_cast<float**>(signal.Next()), kFrames); },
         kControlOps + NetworkOps());
 }
 BENCHMARK(SurroundControlStage)->Iterations(2000);
@@ -332,7 +278,7 @@ void HeadphoneControlStage(benchmark::State& state)
     WAVEFORMATEXTENSIBLE format = Format();
     RunAgainstBound(
         state, "HeadphoneControl",
-        [&] { path.headphone->Process(&format, const_cast<float**>(signal.Next()), kFrames); }, kControlOps);
+        [&] { path.path.headphone->Process(&format, const_cast<float**>(signal.Next()), kFrames); }, kControlOps);
 }
 BENCHMARK(HeadphoneControlStage)->Iterations(1000);
 

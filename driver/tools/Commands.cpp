@@ -230,24 +230,6 @@ std::string Offered(const std::vector<KSDATARANGE_AUDIO>& ranges)
     return text;
 }
 
-// A plain PCM format record (18 bytes).
-std::vector<uint8_t> PcmFormat(uint16_t channels, uint32_t rate, uint16_t bits)
-{
-    std::vector<uint8_t> format(18, 0);
-    const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
-    auto put = [&](size_t at, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            format[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    put(0, kWaveFormatPcm, 2);
-    put(2, channels, 2);
-    put(4, rate, 4);
-    put(8, rate * block, 4);
-    put(12, block, 2);
-    put(14, bits, 2);
-    return format;
-}
-
 // The data format of a pin that streams the WAV's samples: KSDATAFORMAT and the WAV's format record.
 std::vector<UCHAR> PinFormat(const WavFile& wav)
 {
@@ -568,8 +550,8 @@ int RunPlay(CToolSession& session, const ToolOptions& options)
     host::SimOutRecord record = session.Device().OutRecord(host::fixture::kRenderEndpoint);
     std::vector<uint8_t> deviceFormat = wav.format;
     if (fold > 1)
-        deviceFormat = PcmFormat(static_cast<uint16_t>(endpointChannels), wav.SampleRate(),
-                                 static_cast<uint16_t>(wav.BlockAlign() / wav.Channels() * 8));
+        deviceFormat = PcmFormatRecord(static_cast<uint16_t>(endpointChannels), wav.SampleRate(),
+                                       static_cast<uint16_t>(wav.BlockAlign() / wav.Channels() * 8));
     if (!session.StageOutput(options.deviceOut, BuildWav(deviceFormat, record.bytes), &error))
         return Refuse(error);
     return 0;

@@ -1,9 +1,8 @@
 // The tool on the effects headset, run as a process: the nodes it lists, the settings it takes, and what the
 // device receives of an 8-channel stream against the same input run here through the driver's own render path
 // (the effect controls in the engine's order, the engine's conversions and limiter, the channel cut).
-#include "driver/effects/DspEffectControls.h"
-#include "driver/effects/DspRenderEngine.h"
 #include "driver/effects/UpDownMix.h"
+#include "driver/effects/tests/StereoRenderPath.h"
 #include "driver/host/testing/HostTest.h"
 #include "driver/tools/WavFile.h"
 
@@ -38,19 +37,7 @@ std::string Slurp(const std::string& path)
 
 std::vector<uint8_t> PcmFormat(uint16_t channels)
 {
-    std::vector<uint8_t> format(18, 0);
-    const uint16_t block = static_cast<uint16_t>(channels * 2);
-    auto put = [&](size_t at, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            format[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    put(0, 1, 2);
-    put(2, channels, 2);
-    put(4, kRate, 4);
-    put(8, kRate * block, 4);
-    put(12, block, 2);
-    put(14, 16, 2);
-    return format;
+    return k4210tool::PcmFormatRecord(channels, kRate, 16);
 }
 
 // 8-channel frames of a signal function (channel, frame) in full-scale units.
@@ -63,29 +50,6 @@ std::vector<SHORT> Signal(size_t frames, const std::function<double(int, size_t)
                 static_cast<SHORT>(std::lround(std::max(-1.0, std::min(32767.0 / 32768, signal(c, f))) * 32768));
     return samples;
 }
-
-class CAcceptingUnit : public IFeatureUnitBoolean
-{
-public:
-    NTSTATUS QueryInterface(REFIID, PVOID* object) override
-    {
-        *object = static_cast<IFeatureUnitBoolean*>(this);
-        return STATUS_SUCCESS;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    NTSTATUS GetValue(ULONG, ULONG, PUCHAR value) override
-    {
-        *value = 0;
-        return STATUS_SUCCESS;
-    }
-    NTSTATUS SetValue(ULONG, ULONG, UCHAR) override { return STATUS_SUCCESS; }
-    NTSTATUS GetChannelCount(ULONG, PULONG count) override
-    {
-        *count = 1;
-        return STATUS_SUCCESS;
-    }
-};
 
 class ToolEffectsTest : public host::HostTest
 {
@@ -148,35 +112,14 @@ protected:
         format.Format.wBitsPerSample = 16;
         format.Format.nBlockAlign = 2 * kChannels;
         format.Format.nAvgBytesPerSec = kRate * 2 * kChannels;
-        auto* engine = new (NonPagedPoolNx, 'tseT') CDspRenderEngine(nullptr, 1, 1);
-        engine->AddRef();
-        EXPECT_EQ(engine->Init(0, nullptr), STATUS_SUCCESS);
-        engine->SetCurrentFormat(format);
-        EXPECT_EQ(engine->AllocateScratch(), STATUS_SUCCESS);
-        engine->Limiter()->SetFormat(&format);
-        CAcceptingUnit unit;
-        auto* first = new (NonPagedPoolNx, kDspControlTag) CDspSurroundControl(nullptr, 5);
-        auto* second = new (NonPagedPoolNx, kDspControlTag) CDspHeadphoneControl(nullptr, 6);
-        for (CDspControl* control : {static_cast<CDspControl*>(first), static_cast<CDspControl*>(second)}) {
-            control->AddRef();
-            EXPECT_EQ(control->Init(&unit, control == first ? 0x8B : 0x8C, nullptr), STATUS_SUCCESS);
-            control->SetFormat(&format);
-            control->SetValue(control == first ? surround : headphone);
-            engine->AddControl(control);
-        }
-        first->SetNext(second);
+        dsppath::CStereoRenderPath path(format, true, surround, headphone);
         std::vector<SHORT> out;
         for (size_t at = 0; at < stream.size(); at += kTransferFrames * kChannels) {
             const size_t frames = std::min<size_t>(kTransferFrames, (stream.size() - at) / kChannels);
             std::vector<SHORT> transfer(stream.begin() + at, stream.begin() + at + frames * kChannels);
-            auto* data = reinterpret_cast<PUCHAR>(transfer.data());
-            engine->ProcessBuffer(data, static_cast<ULONG>(frames * 2 * kChannels));
-            engine->LimitAndCut(data, static_cast<ULONG>(frames));
+            path.Run(reinterpret_cast<PUCHAR>(transfer.data()), static_cast<ULONG>(frames));
             out.insert(out.end(), transfer.begin(), transfer.begin() + 2 * frames);
         }
-        first->Release();
-        second->Release();
-        engine->Release();
         return out;
     }
 
