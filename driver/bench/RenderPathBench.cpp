@@ -249,54 +249,33 @@ const double kEngineOps = 2.0 * 2 * kChannels + 4.0 * kChannels + 1;
 // the quiet surround channels of both tables, two limiters and the copy back.
 const double kControlOps = kChannels + 2.0 * kChannels + 10 + 2.0 * (kChannels - 2) + 2 * 4.0 * kChannels + kChannels;
 
-void RenderEngineAlone(benchmark::State& state)
+// The whole path (or, without controls, the engine's own work) one transfer a call.
+void RenderPathStage(benchmark::State& state, const char* name, CRenderPath::Controls controls, double ops)
 {
-    CRenderPath path(CRenderPath::None);
+    CRenderPath path(controls);
     RunAgainstBound(
-        state, "RenderEngine", [&] { path.Run(); }, kEngineOps);
+        state, name, [&] { path.Run(); }, ops);
 }
-BENCHMARK(RenderEngineAlone)->Iterations(2000);
+BENCHMARK_CAPTURE(RenderPathStage, engine, "RenderEngine", CRenderPath::None, kEngineOps)->Iterations(2000);
+BENCHMARK_CAPTURE(RenderPathStage, on, "RenderPathOn", CRenderPath::On, kEngineOps + 2 * kControlOps + NetworkOps())
+    ->Iterations(1000);
+BENCHMARK_CAPTURE(RenderPathStage, off, "RenderPathOff", CRenderPath::Off, kEngineOps + 2 * kControlOps + NetworkOps())
+    ->Iterations(1000);
 
-void SurroundControlStage(benchmark::State& state)
+// One effect control on the benchmark's float blocks. The headphone control's bound counts its block routine
+// only: the virtualiser's convolution is measured against FFTW in headphone_bench.
+void ControlStage(benchmark::State& state, const char* name, bool surround, double ops)
 {
     CRenderPath path(CRenderPath::On);
+    CDspEffectControl* control = surround ? static_cast<CDspEffectControl*>(path.path.surround)
+                                          : static_cast<CDspEffectControl*>(path.path.headphone);
     CSignal signal;
     WAVEFORMATEXTENSIBLE format = Format();
     RunAgainstBound(
-        state, "SurroundControl",
-        [&] { path.path.surround->Process(&format, const_cast<float**>(signal.Next()), kFrames); },
-        kControlOps + NetworkOps());
+        state, name, [&] { control->Process(&format, const_cast<float**>(signal.Next()), kFrames); }, ops);
 }
-BENCHMARK(SurroundControlStage)->Iterations(2000);
-
-// The headphone control's bound counts its block routine only: the virtualiser's convolution is measured against
-// FFTW in headphone_bench.
-void HeadphoneControlStage(benchmark::State& state)
-{
-    CRenderPath path(CRenderPath::On);
-    CSignal signal;
-    WAVEFORMATEXTENSIBLE format = Format();
-    RunAgainstBound(
-        state, "HeadphoneControl",
-        [&] { path.path.headphone->Process(&format, const_cast<float**>(signal.Next()), kFrames); }, kControlOps);
-}
-BENCHMARK(HeadphoneControlStage)->Iterations(1000);
-
-void RenderPathEffectsOn(benchmark::State& state)
-{
-    CRenderPath path(CRenderPath::On);
-    RunAgainstBound(
-        state, "RenderPathOn", [&] { path.Run(); }, kEngineOps + 2 * kControlOps + NetworkOps());
-}
-BENCHMARK(RenderPathEffectsOn)->Iterations(1000);
-
-void RenderPathEffectsOff(benchmark::State& state)
-{
-    CRenderPath path(CRenderPath::Off);
-    RunAgainstBound(
-        state, "RenderPathOff", [&] { path.Run(); }, kEngineOps + 2 * kControlOps + NetworkOps());
-}
-BENCHMARK(RenderPathEffectsOff)->Iterations(1000);
+BENCHMARK_CAPTURE(ControlStage, surround, "SurroundControl", true, kControlOps + NetworkOps())->Iterations(2000);
+BENCHMARK_CAPTURE(ControlStage, headphone, "HeadphoneControl", false, kControlOps)->Iterations(1000);
 
 }  // namespace
 
