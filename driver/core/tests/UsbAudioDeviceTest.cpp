@@ -3,6 +3,8 @@
 // component id and the timer-resolution request.
 #include "driver/core/UsbAudioDevice.h"
 #include "driver/core/UsbAudioDeviceTables.h"
+#include "driver/core/UsbDevice.h"
+#include "driver/core/tests/EngineFakes.h"
 #include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
@@ -28,6 +30,7 @@ struct HalPlan
     ULONG endpointFlags = 0;
     bool streamingFace = true;
     std::vector<DEVICE_POWER_STATE> powerChanges;  // what the HAL was told
+    std::vector<WAVEFORMATEXTENSIBLE> formats;     // every engine's
 };
 HalPlan g_plan;
 
@@ -38,6 +41,14 @@ public:
     DECLARE_STD_UNKNOWN()
     ULONG IsCapture() override { return 0; }
     ULONG GetEndpointType() override { return 2; }
+    ULONG GetFormatCount() override { return static_cast<ULONG>(g_plan.formats.size()); }
+    NTSTATUS GetFormat(ULONG index, PWAVEFORMATEXTENSIBLE format) override
+    {
+        if (index >= g_plan.formats.size())
+            return STATUS_INVALID_PARAMETER;
+        *format = g_plan.formats[index];
+        return STATUS_SUCCESS;
+    }
     ULONG GetTerminalCount() override { return 0; }
     NTSTATUS GetTerminal(ULONG, IAudioObject** terminal) override
     {
@@ -619,6 +630,225 @@ TEST(NextHardwareIdTest, WalksTheIdsOfTheMultiString)
             walked.emplace_back(reinterpret_cast<const char16_t*>(id));
         EXPECT_EQ(walked, c.expected);
     }
+}
+
+// ---- selective suspend, in virtual time
+
+std::vector<DEVICE_POWER_STATE> g_powerRequests;  // what reached the driver's device object
+
+NTSTATUS RecordPower(PDEVICE_OBJECT, PIRP irp)
+{
+    g_powerRequests.push_back(IoGetCurrentIrpStackLocation(irp)->Parameters.Power.State.DeviceState);
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
+    return STATUS_SUCCESS;
+}
+
+class SelectiveSuspendTest : public UsbAudioDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        UsbAudioDeviceTest::SetUp();
+        g_powerRequests.clear();
+        m_driver->MajorFunction[IRP_MJ_POWER] = RecordPower;
+    }
+
+    // Starts the headset with the setting (none for -1) under the device's "Device Parameters" key.
+    NTSTATUS StartWith(LONG setting, bool idleSupported = true)
+    {
+        Plug(host::CreateVelmaroProHeadset());
+        m_device->SetIdleSupported(idleSupported);
+        if (setting >= 0) {
+            const ULONG value = static_cast<ULONG>(setting);
+            host::WriteRegistryValue(kInstanceKey + u"\\Device Parameters", u"SelectiveSuspendEnabled", REG_DWORD,
+                                     &value, sizeof(value));
+        }
+        return Hal()->Init(nullptr, m_fdo, Pdo(), Pdo());
+    }
+    void SetPower(DEVICE_POWER_STATE state)
+    {
+        POWER_STATE power;
+        power.DeviceState = state;
+        static_cast<IAdapterPowerManagement*>(m_adapter)->PowerChangeState(power);
+    }
+};
+
+TEST_F(SelectiveSuspendTest, IdleDeviceAsksToSuspendOnlyWhenEnabled)
+{
+    struct Case
+    {
+        LONG setting;
+        bool asks;
+    } cases[] = {{-1, false}, {0, false}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ASSERT_EQ(StartWith(c.setting), STATUS_SUCCESS);
+        host::AdvanceTimeMs(4900);
+        EXPECT_FALSE(m_device->IdleRequestPending());
+        host::AdvanceTimeMs(200);
+        EXPECT_EQ(m_device->IdleRequestPending(), c.asks);
+        EXPECT_EQ(m_adapter->IdleRequestOut(), c.asks);
+        if (c.asks) {
+            // The bus wants to suspend: the callback asks for D3 and waits for it.
+            ASSERT_TRUE(m_device->InvokeIdleCallback());
+            EXPECT_EQ(g_powerRequests, std::vector<DEVICE_POWER_STATE>({PowerDeviceD3}));
+        }
+        // Without the setting WakeDevice has nothing to wait for.
+        const LONGLONG before = host::InterruptTime();
+        EXPECT_EQ(Hal()->WakeDevice(), STATUS_SUCCESS);
+        if (!c.asks) {
+            EXPECT_EQ(host::InterruptTime(), before);
+        }
+        EXPECT_FALSE(m_device->IdleRequestPending());
+        Stop();
+    }
+}
+
+// A request racing the idle request: cancel first or completion first, the IRP is freed once (the pool and the
+// I/O checks of the fixture) and the idle check starts again.
+TEST_F(SelectiveSuspendTest, WakeRacingTheIdleRequestEndsItOnce)
+{
+    for (bool completionFirst : {false, true}) {
+        SCOPED_TRACE(completionFirst);
+        ASSERT_EQ(StartWith(1), STATUS_SUCCESS);
+        host::AdvanceTimeMs(5100);
+        ASSERT_TRUE(m_device->IdleRequestPending());
+        if (completionFirst) {
+            ASSERT_TRUE(m_device->CompleteIdleRequest(STATUS_SUCCESS));
+        }
+        EXPECT_EQ(Hal()->WakeDevice(), STATUS_SUCCESS);
+        EXPECT_FALSE(m_device->IdleRequestPending());
+        EXPECT_FALSE(m_adapter->IdleRequestOut());
+        EXPECT_TRUE(g_powerRequests.empty()) << "the device was in D0";
+        host::AdvanceTimeMs(5100);
+        EXPECT_TRUE(m_device->IdleRequestPending()) << "the timer runs again";
+        Stop();
+    }
+}
+
+TEST_F(SelectiveSuspendTest, FailedIdleRequestAsksForD0UnlessNotSupported)
+{
+    struct Case
+    {
+        bool supported;
+        NTSTATUS failure;
+        bool inD3;
+        std::vector<DEVICE_POWER_STATE> requests;
+    } cases[] = {
+        {false, STATUS_NOT_SUPPORTED, false, {}},
+        {true, STATUS_DEVICE_NOT_CONNECTED, true, {PowerDeviceD0}},
+        {true, STATUS_DEVICE_NOT_CONNECTED, false, {}},  // already in D0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.supported << " " << std::hex << c.failure << " " << c.inD3);
+        ASSERT_EQ(StartWith(1, c.supported), STATUS_SUCCESS);
+        host::AdvanceTimeMs(5100);
+        if (c.supported) {
+            ASSERT_TRUE(m_device->IdleRequestPending());
+            if (c.inD3) {
+                SetPower(PowerDeviceD3);
+            }
+            ASSERT_TRUE(m_device->CompleteIdleRequest(c.failure));
+        }
+        host::WaitForIdle();
+        EXPECT_EQ(g_powerRequests, c.requests);
+        EXPECT_FALSE(m_adapter->IdleRequestOut());
+        Stop();
+        g_powerRequests.clear();
+    }
+}
+
+// The adapter going with an idle request out cancels it and waits; nothing re-arms the timer after.
+TEST_F(SelectiveSuspendTest, TeardownWithTheIdleRequestOut)
+{
+    ASSERT_EQ(StartWith(1), STATUS_SUCCESS);
+    host::AdvanceTimeMs(5100);
+    ASSERT_TRUE(m_device->IdleRequestPending());
+    EXPECT_EQ(Hal()->Stop(), STATUS_SUCCESS);
+    EXPECT_FALSE(m_device->IdleRequestPending());
+    host::AdvanceTimeMs(11000);
+    EXPECT_FALSE(m_device->IdleRequestPending());
+    Stop();
+}
+
+// ---- ASIO requests on endpoints the streaming interfaces of the device cannot show
+
+class AsioEndpointTest : public UsbAudioDeviceTest
+{
+protected:
+    IAsioPrivateRequest* Face() const { return static_cast<IAsioPrivateRequest*>(m_adapter); }
+    ULONG Value(const UCHAR* bytes, ULONG offset) const
+    {
+        ULONG value = 0;
+        std::memcpy(&value, bytes + offset, 4);
+        return value;
+    }
+};
+
+TEST_F(AsioEndpointTest, SampleTypesInReportOrderAndDsdRings)
+{
+    g_plan.endpointFlags = EndpointRecordFlagAsio;
+    g_plan.formats = {enginetest::AsioFormat(2, 48000, 32, 32), enginetest::AsioFormat(2, 48000, 16, 16),
+                      enginetest::AsioFormat(2, 48000, 32, 24), enginetest::AsioFormat(2, 48000, 24, 24),
+                      enginetest::AsioFormat(2, 88200, 32, 32, true)};
+    ASSERT_EQ(Start(host::CreateVelmaroProHeadset()), STATUS_SUCCESS);
+    FILE_OBJECT file = {};
+    ASSERT_EQ(Face()->Open(&file), STATUS_SUCCESS);
+    UCHAR out[32] = {};
+    ULONG length = 0;
+    EXPECT_EQ(Face()->GetSampleRates(&file, nullptr, &length), STATUS_BUFFER_OVERFLOW);
+    EXPECT_EQ(length, 24u);
+    length = sizeof(out);
+    ASSERT_EQ(Face()->GetSampleRates(&file, out, &length), STATUS_SUCCESS);
+    EXPECT_EQ(std::vector<ULONG>({Value(out, 4), Value(out, 8), Value(out, 12), Value(out, 16), Value(out, 20)}),
+              std::vector<ULONG>({4, 16, 17, 27, 18}));
+
+    // DSD at 2822400 Hz: 44100 frames of 16 bytes a second, 40 ms of them, silent.
+    ULONG type = kAsioFormatDsd;
+    ASSERT_EQ(Face()->SetFormatType(&file, &type), STATUS_SUCCESS);
+    ULONG rate = 2822400;
+    ASSERT_EQ(Face()->SetSampleRate(&file, &rate), STATUS_SUCCESS);
+    UCHAR info[52] = {};
+    ASSERT_EQ(Face()->GetChannelInfo(&file, info, sizeof(info)), STATUS_SUCCESS);
+    EXPECT_EQ(Value(info, 16), kAsioSampleDsd);
+    host::UserProcess client;
+    {
+        host::ProcessScope in(client);
+        const ULONG input[3] = {0, 0, 2048};
+        ULONGLONG address = 0;
+        ULONG outLength = sizeof(address);
+        ASSERT_EQ(Face()->CreateBuffers(&file, const_cast<ULONG*>(input), sizeof(input), &address, &outLength),
+                  STATUS_SUCCESS);
+        auto* record = static_cast<PUCHAR>(client.Resolve(static_cast<ULONG_PTR>(address), 40 + 28224));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(Value(record, 16), 28224u);
+        EXPECT_EQ(std::vector<UCHAR>(record + 40, record + 40 + 28224), std::vector<UCHAR>(28224, 0x69));
+        EXPECT_EQ(Face()->Close(&file), STATUS_SUCCESS);
+        EXPECT_EQ(client.MappingCount(), 0u);
+    }
+}
+
+// An ASIO endpoint without a format of the client's format type has no frame to size a ring in.
+TEST_F(AsioEndpointTest, EndpointWithoutChannelsOfTheFormatTypeRefusesBuffers)
+{
+    g_plan.endpointFlags = EndpointRecordFlagAsio;
+    g_plan.formats = {enginetest::AsioFormat(2, 88200, 32, 32, true)};
+    ASSERT_EQ(Start(host::CreateVelmaroProHeadset()), STATUS_SUCCESS);
+    FILE_OBJECT file = {};
+    ASSERT_EQ(Face()->Open(&file), STATUS_SUCCESS);
+    host::UserProcess client;
+    host::ProcessScope in(client);
+    const ULONG input[3] = {0, 0, 480};
+    ULONGLONG address = 0;
+    ULONG outLength = sizeof(address);
+    EXPECT_EQ(Face()->CreateBuffers(&file, const_cast<ULONG*>(input), sizeof(input), &address, &outLength),
+              STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(client.MappingCount(), 0u);
+    UCHAR owner[4] = {};
+    ASSERT_EQ(Face()->GetOwner(&file, owner), STATUS_SUCCESS);
+    EXPECT_EQ(Value(owner, 0), 0u);
+    EXPECT_EQ(Face()->Close(&file), STATUS_SUCCESS);
 }
 
 }  // namespace
