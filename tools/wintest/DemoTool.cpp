@@ -19,6 +19,7 @@
 //                                                         art picture's colours at every point; then closes
 //                                                         the launcher and waits for its end
 // Exit code 0 on success, 1 when the window, file or key could not be had, 2 on a bad command line.
+#include "tools/wintest/RealInput.h"
 #include "tools/wintest/Screenshot.h"
 
 #include <gdiplus.h>
@@ -74,25 +75,16 @@ bool SkinItemPoint(const wchar_t* file, const wchar_t* section, const wchar_t* k
     return ClientToScreen(launcher, centre) != FALSE;
 }
 
-// Moves the pointer as real input, so the windows under it get WM_MOUSEMOVE.
+// Moves the pointer as real input, so the windows under it get WM_MOUSEMOVE; a pause lets them take it.
 void MoveTo(POINT point)
 {
-    SetCursorPos(point.x, point.y);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = (point.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = (point.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof(input));
+    wintest::MoveMouseTo(point);
     Sleep(30);
 }
 
 void Button(DWORD flag)
 {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flag;
-    SendInput(1, &input, sizeof(input));
+    wintest::MouseButton(flag);
     Sleep(30);
 }
 

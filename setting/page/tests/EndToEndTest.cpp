@@ -6,6 +6,7 @@
 #include "public/SkinItem.h"
 #include "tools/install/Install.h"
 #include "tools/wintest/ChildProcess.h"
+#include "tools/wintest/RealInput.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -91,25 +92,13 @@ protected:
         auto move = [&](int y) {
             POINT point = {x, y};
             ClientToScreen(page, &point);
-            SetCursorPos(point.x, point.y);
-            INPUT input = {};
-            input.type = INPUT_MOUSE;
-            input.mi.dx = (point.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-            input.mi.dy = (point.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-            input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-            SendInput(1, &input, sizeof(input));
-        };
-        auto button = [](DWORD flag) {
-            INPUT input = {};
-            input.type = INPUT_MOUSE;
-            input.mi.dwFlags = flag;
-            SendInput(1, &input, sizeof(input));
+            wintest::MoveMouseTo(point);
         };
         move(from);
-        button(MOUSEEVENTF_LEFTDOWN);
+        wintest::MouseButton(MOUSEEVENTF_LEFTDOWN);
         for (int step = 1; step <= 5; ++step)
             move(from + (to - from) * step / 5);
-        button(MOUSEEVENTF_LEFTUP);
+        wintest::MouseButton(MOUSEEVENTF_LEFTUP);
     }
 
     // Waits for the drag's last band 3 set after the first skip sets: every one band 3's, the last step 40.
