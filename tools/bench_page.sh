@@ -28,13 +28,17 @@ trap stop_wine_env EXIT
 demotool="$root/build/win/tools/wintest/demotool.exe"
 wine_path() { echo "Z:$1" | sed 's|/|\\|g'; }
 
-echo "== install the system, headset plugged, and start the HID service"
-tools/install/install.sh --plugged >build/bench-page/install.log 2>&1 || { cat build/bench-page/install.log; fail "installing"; }
+echo "== install the system and start the HID service, which records the headset as plugged"
+tools/install/install.sh >build/bench-page/install.log 2>&1 || { cat build/bench-page/install.log; fail "installing"; }
 launcher_dir="$WINEPREFIX/drive_c/Program Files/KALVOR QEV SYSTEM"
 device_dir="$launcher_dir/VELMARO PRO"
 unset KALVOR_STANDIN_DIR
 (cd "$device_dir" && exec "$WINELOADER" "VELMARO RAVIVA.exe" </dev/null >/dev/null 2>&1) &
 "$WINELOADER" "$demotool" wait "KalvorVELMARO RAVIva" 30000 || fail "the HID service window did not appear"
+for i in $(seq 1 300); do
+  iconv -f UTF-16 -t UTF-8 "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"KALVOR QEV SYSTEM"/"VELMARO PRO"/config.ini 2>/dev/null | grep -q '^Plug=1' && break
+  sleep 0.1
+done
 
 art=$(wine_path "$root/art/setting/skins/audio_main.png")
 probes=(65,20 155,20 650,35 425,95 875,200 245,290 155,350 365,395)
