@@ -6,6 +6,7 @@
 #include "driver/filters/MiniportWaveCyclic.h"
 #include "driver/host/Object.h"
 #include "driver/uac1/Uac1Hal.h"
+#include "driver/uac2/Uac2Hal.h"
 
 UNICODE_STRING g_asioReference;
 UNICODE_STRING g_enumReference;
@@ -42,6 +43,7 @@ void RegisterInterface(PDEVICE_OBJECT physicalDeviceObject, const GUID& interfac
 void RegisterDriverClasses()
 {
     RegisterUac1Hal();
+    RegisterUac2Hal();
 }
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath)
