@@ -327,4 +327,90 @@ TEST_F(Uac2HalTest, TheHeadsetsMicrophoneIsAsioCapable)
     }
 }
 
+// A HAL that refuses to register controls of one kind.
+ULONG g_refusedKind = ~0u;
+
+class CRefusingHal : public CUac2Hal
+{
+public:
+    using CUac2Hal::CUac2Hal;
+    NTSTATUS RegisterControl(IAudioObject* control) override
+    {
+        return control->GetKind() == g_refusedKind ? STATUS_INSUFFICIENT_RESOURCES : CUac2Hal::RegisterControl(control);
+    }
+};
+
+NTSTATUS CreateRefusingHal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId)
+{
+    auto* object = new (NonPagedPoolNx, kUac2EntityTag) CRefusingHal(outer, vendorId, productId);
+    object->NonDelegatingAddRef();
+    *hal = object->NonDelegatingUnknown();
+    return STATUS_SUCCESS;
+}
+
+// The vendor switch (0x90) failing does not hold back the vendor volume (0x82); without a vendor volume its
+// failure is the unit's.
+TEST_F(Uac2HalTest, AFailedVendorSwitchFailsOnlyAUnitWithoutTheVendorVolume)
+{
+    const UCHAR unit = fx::kRenderFeatureUnit;
+    // The unit memory's master entry: both vendor controls, or only the switch.
+    auto memory = [](ULONG entry) {
+        UsbBytes block(30, 0);
+        block[16] = 30;
+        const UsbBytes bytes = host::Le32(entry);
+        std::copy(bytes.begin(), bytes.end(), block.begin() + 18);
+        return block;
+    };
+    struct Case
+    {
+        const char* name;
+        ULONG refusedKind;  // the kind whose registration fails
+        bool volumeRangeRefused;
+        ULONG entry;
+        bool starts;
+        std::vector<ULONG> kinds;  // from the unit's input to its exit
+    };
+    const ULONG both = 0xC000000C, switchOnly = 0xC0000000;
+    const Case cases[] = {
+        {"both",
+         ~0u,
+         false,
+         both,
+         true,
+         {ControlKindVolume, ControlKindVendorSwitch, ControlKindBass, ControlKindVolume, ControlKindMute}},
+        {"switch refused",
+         ControlKindVendorSwitch,
+         false,
+         both,
+         true,
+         {ControlKindVolume, ControlKindBass, ControlKindVolume, ControlKindMute}},
+        {"switch refused, no vendor volume", ControlKindVendorSwitch, false, switchOnly, false, {}},
+        {"vendor volume refused", ~0u, true, both, false, {}},
+    };
+    SetHalFactory(HalClass::Uac2, CreateRefusingHal);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_refusedKind = c.refusedKind;
+        host::AudioFixtureOptions options = Headset();
+        options.vendorControls = true;
+        options.bass = true;
+        auto device = host::CreateUac2Device(options);
+        device->Script({0xA1, USB_AUDIO2_MEM, 0x0000, unit << 8}, host::ControlReply::Value(memory(c.entry)));
+        if (c.volumeRangeRefused)
+            device->Script({0xA1, USB_AUDIO2_RANGE, 0x8200, unit << 8}, host::ControlReply::Stall());
+        const NTSTATUS status = Start(std::move(device));
+        EXPECT_EQ(c.starts, NT_SUCCESS(status)) << std::hex << status;
+        if (c.starts) {
+            std::vector<ULONG> kinds;
+            for (ULONG id : ControlsOf(Uac2(), unit)) {
+                IAudioObject* control = nullptr;
+                ASSERT_EQ(STATUS_SUCCESS, Uac2()->FindAudioObject(id, &control));
+                kinds.push_back(control->GetKind());
+            }
+            EXPECT_EQ(c.kinds, kinds);
+        }
+        Unplug();
+    }
+}
+
 }  // namespace
