@@ -26,6 +26,12 @@ namespace {
 using host::UsbBytes;
 namespace fx = host::fixture;
 
+// Waits for the condition at most 5 s of virtual time.
+bool Soon(const std::function<bool()>& condition)
+{
+    return host::WaitUntil(condition, host::InterruptTime() + 5000 * 10000LL);
+}
+
 std::vector<ULONG> g_changes;  // control ids of the control-change records, written under host::Notify
 
 void OnControlChange(PVOID, PVOID argument, PVOID)
@@ -231,7 +237,7 @@ TEST_F(Uac2HeadsetTest, DeviceChangesReachTheSystem)
     // A volume change: one record, the volume control's.
     const ULONG volume = ControlOfKind(fx::kRenderFeatureUnit, ControlKindVolume);
     m_device->PushInData(fx::kInterruptEndpoint, Message(2, 1, fx::kRenderFeatureUnit));
-    ASSERT_TRUE(host::WaitUntil([] { return !g_changes.empty(); }));
+    ASSERT_TRUE(Soon([] { return !g_changes.empty(); }));
     host::Notify([&] { EXPECT_EQ((std::vector<ULONG>{volume}), g_changes); });
 
     // Unplugged and plugged again: the connector message installs the endpoints, which follow their jacks.
@@ -244,7 +250,7 @@ TEST_F(Uac2HeadsetTest, DeviceChangesReachTheSystem)
         m_device->Script({0xA1, USB_AUDIO2_CUR, 0x0200, fx::kRenderOutputTerminal << 8},
                          host::ControlReply::Value(reply));
         m_device->PushInData(fx::kInterruptEndpoint, Message(2, 0, fx::kRenderOutputTerminal));
-        EXPECT_TRUE(host::WaitUntil([&] { return HasFilter(u"HPOut00Wave") == (mask != 0); }));
+        EXPECT_TRUE(Soon([&] { return HasFilter(u"HPOut00Wave") == (mask != 0); }));
     }
 
     // The other output type, after the "UpdateMiniportDelay" pause (at most 5 s): the device selects it, the

@@ -19,6 +19,12 @@ namespace {
 using host::UsbBytes;
 namespace fx = host::fixture;
 
+// Waits for the condition at most 5 s of virtual time.
+bool Soon(const std::function<bool()>& condition)
+{
+    return host::WaitUntil(condition, host::InterruptTime() + 5000 * 10000LL);
+}
+
 host::AudioFixtureOptions Headset(bool highSpeed = true)
 {
     host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
@@ -218,7 +224,7 @@ TEST_F(Uac2HalTest, InterruptMessagesOfTheControlInterfaceBecomeControlChanges)
         m_device->PushInData(fx::kInterruptEndpoint, message);
     m_device->PushInData(fx::kInterruptEndpoint, Message(0, 1, 2, 1, unit, 0));
     m_device->PushInData(fx::kInterruptEndpoint, Message(0, 1, 1, 0, unit, 0));
-    ASSERT_TRUE(host::WaitUntil([] { return g_changes.size() >= 2; }));
+    ASSERT_TRUE(Soon([] { return g_changes.size() >= 2; }));
     host::Notify([&] { EXPECT_EQ((std::vector<ULONG>{volume, mute}), g_changes); });
     EXPECT_EQ(STATUS_SUCCESS, Hal()->Stop());
     EXPECT_FALSE(Uac2()->HasStatusThread());
@@ -234,10 +240,10 @@ TEST_F(Uac2HalTest, TheStatusThreadStartsOnceDrainsTheBulkPipeAndStops)
     ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
     EXPECT_EQ(1u, ControlInterfaceSelections());
     // The interrupt and the bulk transfer; each bulk transfer that came back is sent again.
-    ASSERT_TRUE(host::WaitUntil([&] { return m_device->PendingRequests() == 2; }));
+    ASSERT_TRUE(Soon([&] { return m_device->PendingRequests() == 2; }));
     for (UCHAR i = 0; i < 3; ++i) {
         m_device->PushInData(fx::kBulkEndpoint, UsbBytes(100, i));
-        ASSERT_TRUE(host::WaitUntil([&] { return m_device->PendingRequests() == 2; })) << int(i);
+        ASSERT_TRUE(Soon([&] { return m_device->PendingRequests() == 2; })) << int(i);
     }
     EXPECT_EQ(STATUS_SUCCESS, Hal()->Stop());
     EXPECT_FALSE(Uac2()->HasStatusThread());
@@ -253,7 +259,7 @@ TEST_F(Uac2HalTest, StopAfterTheDeviceWentNotReadyEndsTheStatusThread)
     options.bulkEndpoint = true;
     ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateUac2Device(options)));
     ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
-    ASSERT_TRUE(host::WaitUntil([&] { return m_device->PendingRequests() == 2; }));
+    ASSERT_TRUE(Soon([&] { return m_device->PendingRequests() == 2; }));
     CRef<IUsbDevice> usb;
     ASSERT_EQ(STATUS_SUCCESS, Hal()->QueryInterface(IID_IUsbDevice, usb.OutVoid()));
     m_device->QueuePortStatus(STATUS_SUCCESS, 0);
