@@ -27,13 +27,7 @@ ULONG Le32(const UCHAR* bytes)
 
 NTSTATUS CreateUac2Hal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId)
 {
-    *hal = nullptr;
-    auto* object = new (NonPagedPoolNx, kUac2EntityTag) CUac2Hal(outer, vendorId, productId);
-    if (!object)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    object->NonDelegatingAddRef();
-    *hal = object->NonDelegatingUnknown();
-    return STATUS_SUCCESS;
+    return CreateUacHal<CUac2Hal>(hal, outer, vendorId, productId, kUac2EntityTag);
 }
 
 void RegisterUac2Hal()

@@ -13,6 +13,7 @@
 #include "driver/host/usb/SimUsbStack.h"
 #include "driver/host/usb/UsbAudio.h"
 #include "driver/uac1/tests/EngineTestHost.h"
+#include "driver/uac1/tests/HalDeviceTestHost.h"
 #include "driver/uac2/Uac2Engines.h"
 #include "driver/uac2/Uac2Entities.h"
 #include "driver/uac2/Uac2Hal.h"
@@ -32,14 +33,8 @@ bool Soon(const std::function<bool()>& condition)
     return host::WaitUntil(condition, host::InterruptTime() + 5000 * 10000LL);
 }
 
-std::vector<ULONG> g_changes;  // control ids of the control-change records, written under host::Notify
-
-void OnControlChange(PVOID, PVOID argument, PVOID)
-{
-    const auto* record = static_cast<const ControlChangeRecord*>(argument);
-    if (record->Type == 1 && record->SubType == 1 && record->Value == 0)
-        host::Notify([id = record->ControlId] { g_changes.push_back(id); });
-}
+using halhost::g_changes;
+using halhost::OnControlChange;
 
 host::AudioFixtureOptions Headset(bool highSpeed, ULONG rate)
 {
@@ -98,21 +93,14 @@ protected:
     }
 
     IAudioHal* Adapter() { return GetDriverExtension(m_pnp->Top())->Adapter; }
+    CCyclicStreamEngine* Engine(bool capture) { return halhost::EngineOf(Adapter(), capture); }
+    ULONG ControlOfKind(ULONG entityId, ULONG kind) { return halhost::ControlOfKind(Uac2(), entityId, kind); }
     CUac2Hal* Uac2()
     {
         CRef<IUsbStreamingHal> streaming;
         if (!NT_SUCCESS(QueryFace(Adapter(), IID_IUsbStreamingHal, streaming)))
             return nullptr;
         return static_cast<CUac2Hal*>(streaming.Get());
-    }
-    CCyclicStreamEngine* Engine(bool capture)
-    {
-        for (ULONG e = 0; e < Adapter()->GetStreamEngineCount(); ++e) {
-            IStreamEngine* engine = nullptr;
-            if (NT_SUCCESS(Adapter()->GetStreamEngine(e, &engine)) && (engine->IsCapture() != 0) == capture)
-                return static_cast<CCyclicStreamEngine*>(engine);
-        }
-        return nullptr;
     }
     std::vector<std::u16string> Filters() const
     {
@@ -122,21 +110,6 @@ protected:
     {
         const std::vector<std::u16string> filters = Filters();
         return std::find(filters.begin(), filters.end(), name) != filters.end();
-    }
-    ULONG ControlOfKind(ULONG entityId, ULONG kind)
-    {
-        IAudioObject* entity = nullptr;
-        EXPECT_EQ(STATUS_SUCCESS, Uac2()->FindEntity(entityId, &entity));
-        ULONG count = 0;
-        if (entity)
-            AsEntity(entity)->GetControlCount(&count);
-        for (ULONG i = 0; i < count; ++i) {
-            IAudioObject* control = nullptr;
-            if (NT_SUCCESS(AsEntity(entity)->GetControl(i, &control)) && control->GetKind() == kind)
-                return control->GetId();
-        }
-        ADD_FAILURE() << "no control of kind " << kind;
-        return 0;
     }
     enginetest::Client& Open(CCyclicStreamEngine* engine, WAVEFORMATEXTENSIBLE format)
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/audioclass/UacEntity.h"
+#include "driver/core/CyclicStreamEngine.h"
 #include "driver/core/UsbAudioDevice.h"
 #include "driver/host/Dispatcher.h"
 #include "driver/host/testing/HostTest.h"
@@ -33,6 +34,34 @@ inline void OnControlChange(PVOID, PVOID argument, PVOID)
     const auto* record = static_cast<const ControlChangeRecord*>(argument);
     if (record->Type == 1 && record->SubType == 1 && record->Value == 0)
         host::Notify([id = record->ControlId] { g_changes.push_back(id); });
+}
+
+// The first engine of the direction among the HAL's engines (the HALs' engines are cyclic engines), or null.
+inline CCyclicStreamEngine* EngineOf(IAudioHal* hal, bool capture)
+{
+    for (ULONG e = 0; e < hal->GetStreamEngineCount(); ++e) {
+        IStreamEngine* engine = nullptr;
+        if (NT_SUCCESS(hal->GetStreamEngine(e, &engine)) && (engine->IsCapture() != 0) == capture)
+            return static_cast<CCyclicStreamEngine*>(engine);
+    }
+    return nullptr;
+}
+
+// The id of the entity's control of that kind.
+inline ULONG ControlOfKind(IUacHost* hal, ULONG entityId, ULONG kind)
+{
+    IAudioObject* entity = nullptr;
+    EXPECT_EQ(STATUS_SUCCESS, hal->FindEntity(entityId, &entity));
+    ULONG count = 0;
+    if (entity)
+        AsEntity(entity)->GetControlCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        IAudioObject* control = nullptr;
+        if (NT_SUCCESS(AsEntity(entity)->GetControl(i, &control)) && control->GetKind() == kind)
+            return control->GetId();
+    }
+    ADD_FAILURE() << "no control of kind " << kind;
+    return 0;
 }
 
 class CHalDeviceTest : public host::HostTest

@@ -54,16 +54,8 @@ protected:
         SetHalFactory(HalClass::Uac2, nullptr);
     }
     CUac2Hal* Uac2() { return StreamingHal<CUac2Hal>(); }
-
-    CCyclicStreamEngine* Engine(bool capture)
-    {
-        for (ULONG e = 0; e < Hal()->GetStreamEngineCount(); ++e) {
-            IStreamEngine* engine = nullptr;
-            if (NT_SUCCESS(Hal()->GetStreamEngine(e, &engine)) && (engine->IsCapture() != 0) == capture)
-                return static_cast<CCyclicStreamEngine*>(engine);
-        }
-        return nullptr;
-    }
+    CCyclicStreamEngine* Engine(bool capture) { return halhost::EngineOf(Hal(), capture); }
+    ULONG ControlOfKind(ULONG entityId, ULONG kind) { return halhost::ControlOfKind(Uac2(), entityId, kind); }
 
     // (setting, rate, channels, bits, first field of the subformat) of every format of the engine.
     using FormatRow = std::tuple<int, ULONG, int, int, ULONG>;
@@ -82,22 +74,6 @@ protected:
     }
 
     ULONG ExitOf(ULONG entityId) { return ControlsOf(Uac2(), entityId).back(); }
-
-    // The control of the kind among the entity's controls.
-    ULONG ControlOfKind(ULONG entityId, ULONG kind)
-    {
-        IAudioObject* entity = nullptr;
-        EXPECT_EQ(STATUS_SUCCESS, Uac2()->FindEntity(entityId, &entity));
-        ULONG count = 0;
-        AsEntity(entity)->GetControlCount(&count);
-        for (ULONG i = 0; i < count; ++i) {
-            IAudioObject* control = nullptr;
-            if (NT_SUCCESS(AsEntity(entity)->GetControl(i, &control)) && control->GetKind() == kind)
-                return control->GetId();
-        }
-        ADD_FAILURE() << "no control of kind " << kind;
-        return 0;
-    }
 
     // SET_INTERFACE requests of the control interface.
     size_t ControlInterfaceSelections()
@@ -348,10 +324,7 @@ public:
 
 NTSTATUS CreateRefusingHal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId)
 {
-    auto* object = new (NonPagedPoolNx, kUac2EntityTag) CRefusingHal(outer, vendorId, productId);
-    object->NonDelegatingAddRef();
-    *hal = object->NonDelegatingUnknown();
-    return STATUS_SUCCESS;
+    return CreateUacHal<CRefusingHal>(hal, outer, vendorId, productId, kUac2EntityTag);
 }
 
 // The vendor switch (0x90) failing does not hold back the vendor volume (0x82); without a vendor volume its
