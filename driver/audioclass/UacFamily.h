@@ -43,6 +43,63 @@ bool IsToneSelector(ULONG selector);
 LONG FeatureWireToLevel(ULONG selector, const UCHAR* bytes);
 void FeatureLevelToWire(ULONG selector, LONG value, PUCHAR bytes);  // 1 byte for tone selectors, else 2
 ULONG FeatureWireLength(ULONG selector);
+
+// The CUR value requests of a feature unit, alike in every family. channelOf(write, &channel) gives the device
+// channel of the caller's channel index for a read or a write; cur(in, channel, bytes, length) is one CUR request
+// of the selector on that channel.
+template <class ChannelOf, class Cur>
+NTSTATUS ReadFeatureValue(ChannelOf channelOf, Cur cur, ULONG, PUCHAR value)
+{
+    ULONG channel = 0;
+    NTSTATUS status = channelOf(false, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (!value)
+        return STATUS_INVALID_PARAMETER;
+    UCHAR byte = 0;
+    status = cur(true, channel, &byte, 1);
+    if (NT_SUCCESS(status))
+        *value = byte;
+    return status;
+}
+
+template <class ChannelOf, class Cur>
+NTSTATUS ReadFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, PLONG value)
+{
+    ULONG channel = 0;
+    NTSTATUS status = channelOf(false, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (!value)
+        return STATUS_INVALID_PARAMETER;
+    UCHAR bytes[2] = {};
+    status = cur(true, channel, bytes, FeatureWireLength(selector));
+    if (NT_SUCCESS(status))
+        *value = FeatureWireToLevel(selector, bytes);
+    return status;
+}
+
+template <class ChannelOf, class Cur>
+NTSTATUS WriteFeatureValue(ChannelOf channelOf, Cur cur, ULONG, UCHAR value)
+{
+    ULONG channel = 0;
+    const NTSTATUS status = channelOf(true, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    return cur(false, channel, &value, 1);
+}
+
+template <class ChannelOf, class Cur>
+NTSTATUS WriteFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, LONG value)
+{
+    ULONG channel = 0;
+    const NTSTATUS status = channelOf(true, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    UCHAR bytes[2] = {};
+    FeatureLevelToWire(selector, value, bytes);
+    return cur(false, channel, bytes, FeatureWireLength(selector));
+}
 // The 0x00RRGGBB colour of a jack colour code.
 ULONG JackColour(ULONG code);
 // Kind of an input terminal's pin-information request, and the output type of a terminal type.

@@ -680,58 +680,41 @@ NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULON
     return status;
 }
 
+auto CUac1FeatureUnit::ChannelOf(ULONG selector, ULONG index)
+{
+    // Every channel that carries the selector can be read and written.
+    return [this, selector, index](bool, PULONG channel) { return DeviceChannel(selector, index, channel); };
+}
+
+auto CUac1FeatureUnit::CurOf(ULONG selector)
+{
+    return [this, selector](bool in, ULONG channel, PUCHAR bytes, ULONG length) {
+        return Transfer(in, in ? kGetCur : kSetCur, selector, channel, bytes, length);
+    };
+}
+
 NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PUCHAR value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    NTSTATUS status = DeviceChannel(selector, index, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (!value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR byte = 0;
-    status = Transfer(true, kGetCur, selector, channel, &byte, 1);
-    if (NT_SUCCESS(status))
-        *value = byte;
-    return status;
+    return ReadFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, UCHAR value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    const NTSTATUS status = DeviceChannel(selector, index, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    return Transfer(false, kSetCur, selector, channel, &value, 1);
+    return WriteFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PLONG value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    NTSTATUS status = DeviceChannel(selector, index, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (!value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR bytes[2] = {};
-    status = Transfer(true, kGetCur, selector, channel, bytes, FeatureWireLength(selector));
-    if (NT_SUCCESS(status))
-        *value = FeatureWireToLevel(selector, bytes);
-    return status;
+    return ReadFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, LONG value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    const NTSTATUS status = DeviceChannel(selector, index, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR bytes[2] = {};
-    FeatureLevelToWire(selector, value, bytes);
-    return Transfer(false, kSetCur, selector, channel, bytes, FeatureWireLength(selector));
+    return WriteFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac1FeatureUnit::GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution)

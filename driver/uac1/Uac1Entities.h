@@ -149,6 +149,9 @@ protected:
     ULONG EntryCount(ULONG selector) const;
     // Channel index to the device channel; STATUS_INVALID_PARAMETER when no entry carries the selector.
     NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
+    // The channel lookup and the CUR request of the value requests (ReadFeatureValue, WriteFeatureValue).
+    auto ChannelOf(ULONG selector, ULONG index);
+    auto CurOf(ULONG selector);
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
     CPoolBuffer<UCHAR> m_memory;  // non-paged pool, "UA10"

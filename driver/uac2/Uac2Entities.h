@@ -151,6 +151,9 @@ protected:
     bool EntryHas(ULONG selector, ULONG index, ULONG mask) const;
     // Channel index to the device channel for an access needing the bit (1 read, 2 write).
     NTSTATUS DeviceChannel(ULONG selector, ULONG index, ULONG bit, PULONG channel);
+    // The channel lookup and the CUR request of the value requests (ReadFeatureValue, WriteFeatureValue).
+    auto ChannelOf(ULONG selector, ULONG index);
+    auto CurOf(ULONG selector);
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
     CPoolBuffer<UCHAR> m_memory;  // non-paged pool, "UA20"; null when the read failed
