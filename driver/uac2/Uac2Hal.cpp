@@ -167,9 +167,6 @@ NTSTATUS CUac2Hal::AddFormats(CCyclicStreamEngine* engine, const UCHAR* descript
     if (type != 1 && type != 3)
         return STATUS_INVALID_PARAMETER;
     const UCHAR subslot = descriptor[4];
-    // Nothing to stream with no channels or empty samples.
-    if (general.Channels == 0 || subslot == 0)
-        return STATUS_SUCCESS;
     const bool capture = engine->IsCapture() != 0;
     // The HAL made its engines: the capture flag tells the class.
     const ULONG clockId = capture ? static_cast<CUac2CaptureEngine*>(engine)->ClockId()
@@ -194,6 +191,7 @@ NTSTATUS CUac2Hal::AddFormats(CCyclicStreamEngine* engine, const UCHAR* descript
     for (ULONG i = 0; i < count && NT_SUCCESS(status); ++i) {
         const ULONG rate = rates.Get()[i];
         WAVEFORMATEXTENSIBLE format;
+        // Nothing to stream with no channels or empty subslots.
         if (!uac1::MakeFormatRecord(general.Channels, subslot, descriptor[5], rate, capture, &format))
             continue;
         if (endpoint
