@@ -201,6 +201,9 @@ protected:
     // Sends one class or vendor request of this entity; received: the bytes the device sent (IN), at most length.
     NTSTATUS Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer, ULONG length,
                      PULONG received);
+    // A selector unit's CUR, the 1-based input, in one byte; the family's request and wValue.
+    NTSTATUS GetSelectorInput(UCHAR request, USHORT value, PULONG input);
+    NTSTATUS SetSelectorInput(UCHAR request, USHORT value, ULONG input);
     // One output terminal control per output type, then the output-type control when there are two or more.
     NTSTATUS CreateOutputTerminalControls(IUacHost* host, ITerminalInfo* terminal, CUacOutputTypeList& types,
                                           ULONG tag);

@@ -482,34 +482,12 @@ NTSTATUS CUac1SelectorUnit::NonDelegatingQueryInterface(REFIID iid, PVOID* objec
 
 NTSTATUS CUac1SelectorUnit::GetSelected(PULONG input)
 {
-    PAGED_CODE();
-    if (!input || !DescriptorIs(5))
-        return STATUS_INVALID_PARAMETER;
-    CRef<IUsbDevice> usb;
-    NTSTATUS status = QueryUsbDevice(usb.Out());
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR value = 0;
-    ULONG received = 0;
-    status = Request(usb.Get(), false, true, kGetCur, 0, &value, 1, &received);
-    if (NT_SUCCESS(status) && received < 1)
-        status = STATUS_UNSUCCESSFUL;
-    if (NT_SUCCESS(status))
-        *input = value;
-    return status;
+    return GetSelectorInput(kGetCur, 0, input);
 }
 
 NTSTATUS CUac1SelectorUnit::Select(ULONG input)
 {
-    PAGED_CODE();
-    if (!DescriptorIs(5) || input < 1 || input > m_descriptor[4])
-        return STATUS_INVALID_PARAMETER;
-    CRef<IUsbDevice> usb;
-    const NTSTATUS status = QueryUsbDevice(usb.Out());
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR value = static_cast<UCHAR>(input);
-    return Request(usb.Get(), false, false, kSetCur, 0, &value, 1, nullptr);
+    return SetSelectorInput(kSetCur, 0, input);
 }
 
 NTSTATUS CUac1SelectorUnit::GetInputCount(PULONG count)
