@@ -47,24 +47,9 @@ ULONG FeatureWireLength(ULONG selector);
 // The CUR value requests of a feature unit, alike in every family. channelOf(write, &channel) gives the device
 // channel of the caller's channel index for a read or a write; cur(in, channel, bytes, length) is one CUR request
 // of the selector on that channel.
-template <class ChannelOf, class Cur>
-NTSTATUS ReadFeatureValue(ChannelOf channelOf, Cur cur, ULONG, PUCHAR value)
-{
-    ULONG channel = 0;
-    NTSTATUS status = channelOf(false, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (!value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR byte = 0;
-    status = cur(true, channel, &byte, 1);
-    if (NT_SUCCESS(status))
-        *value = byte;
-    return status;
-}
-
-template <class ChannelOf, class Cur>
-NTSTATUS ReadFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, PLONG value)
+// Value: UCHAR for on/off selectors (one byte), LONG for levels (the selector's wire format).
+template <class ChannelOf, class Cur, class Value>
+NTSTATUS ReadFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, Value* value)
 {
     ULONG channel = 0;
     NTSTATUS status = channelOf(false, &channel);
@@ -73,31 +58,24 @@ NTSTATUS ReadFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, PLONG va
     if (!value)
         return STATUS_INVALID_PARAMETER;
     UCHAR bytes[2] = {};
-    status = cur(true, channel, bytes, FeatureWireLength(selector));
+    constexpr bool boolean = sizeof(Value) == 1;
+    status = cur(true, channel, bytes, boolean ? 1 : FeatureWireLength(selector));
     if (NT_SUCCESS(status))
-        *value = FeatureWireToLevel(selector, bytes);
+        *value = boolean ? static_cast<Value>(bytes[0]) : static_cast<Value>(FeatureWireToLevel(selector, bytes));
     return status;
 }
 
-template <class ChannelOf, class Cur>
-NTSTATUS WriteFeatureValue(ChannelOf channelOf, Cur cur, ULONG, UCHAR value)
+template <class ChannelOf, class Cur, class Value>
+NTSTATUS WriteFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, Value value)
 {
     ULONG channel = 0;
     const NTSTATUS status = channelOf(true, &channel);
     if (!NT_SUCCESS(status))
         return status;
-    return cur(false, channel, &value, 1);
-}
-
-template <class ChannelOf, class Cur>
-NTSTATUS WriteFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, LONG value)
-{
-    ULONG channel = 0;
-    const NTSTATUS status = channelOf(true, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR bytes[2] = {};
-    FeatureLevelToWire(selector, value, bytes);
+    UCHAR bytes[2] = {static_cast<UCHAR>(value)};
+    if (sizeof(Value) == 1)
+        return cur(false, channel, bytes, 1);
+    FeatureLevelToWire(selector, static_cast<LONG>(value), bytes);
     return cur(false, channel, bytes, FeatureWireLength(selector));
 }
 // The 0x00RRGGBB colour of a jack colour code.
