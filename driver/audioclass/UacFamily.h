@@ -2,6 +2,7 @@
 // mappings, jack records and wire conversions of feature-unit values, and the common Init of their entities.
 #pragma once
 
+#include "driver/audioclass/Answers.h"
 #include "driver/audioclass/UacControls.h"
 #include "driver/audioclass/UacEntity.h"
 #include "driver/host/usb/Usb.h"
@@ -194,4 +195,32 @@ protected:
     }
 
     UCHAR m_subtype;
+};
+
+// The pin kinds of an input terminal, alike in every family: the one kind of its terminal type (PinKindOfType).
+template <class Terminal>
+class CUacInputPinKinds : public Terminal
+{
+public:
+    using Terminal::Terminal;
+
+    NTSTATUS GetPinKind(PULONG kind) override
+    {
+        PAGED_CODE();
+        return AnswerValue(kind, PinKindOfType());
+    }
+    NTSTATUS GetPinKindCount(PULONG count) override
+    {
+        PAGED_CODE();
+        return AnswerValue(count, ULONG{1});
+    }
+    NTSTATUS GetPinKinds(PULONG kinds) override { return GetPinKind(kinds); }
+    NTSTATUS SetPinKind(ULONG kind) override
+    {
+        PAGED_CODE();
+        return kind == PinKindOfType() ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
+    }
+
+protected:
+    virtual ULONG PinKindOfType() = 0;
 };

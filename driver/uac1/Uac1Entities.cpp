@@ -136,30 +136,6 @@ NTSTATUS CUac1Terminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 // ---- CUac1InputTerminal ----
 
-NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)
-{
-    PAGED_CODE();
-    return AnswerValue(kind, InputTerminalPinKind(TerminalType()));
-}
-
-NTSTATUS CUac1InputTerminal::GetPinKindCount(PULONG count)
-{
-    PAGED_CODE();
-    return AnswerValue(count, ULONG{1});
-}
-
-NTSTATUS CUac1InputTerminal::GetPinKinds(PULONG kinds)
-{
-    PAGED_CODE();
-    return GetPinKind(kinds);
-}
-
-NTSTATUS CUac1InputTerminal::SetPinKind(ULONG kind)
-{
-    PAGED_CODE();
-    return kind == InputTerminalPinKind(TerminalType()) ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
-}
-
 NTSTATUS CUac1InputTerminal::GetJackCount(PULONG count, ULONG)
 {
     PAGED_CODE();

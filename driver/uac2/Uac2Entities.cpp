@@ -90,30 +90,6 @@ NTSTATUS CUac2Terminal::GetClockSourceId(PULONG id)
 
 // ---- CUac2InputTerminal ----
 
-NTSTATUS CUac2InputTerminal::GetPinKind(PULONG kind)
-{
-    PAGED_CODE();
-    return AnswerValue(kind, Uac2InputTerminalPinKind(TerminalType()));
-}
-
-NTSTATUS CUac2InputTerminal::GetPinKindCount(PULONG count)
-{
-    PAGED_CODE();
-    return AnswerValue(count, ULONG{1});
-}
-
-NTSTATUS CUac2InputTerminal::GetPinKinds(PULONG kinds)
-{
-    PAGED_CODE();
-    return GetPinKind(kinds);
-}
-
-NTSTATUS CUac2InputTerminal::SetPinKind(ULONG kind)
-{
-    PAGED_CODE();
-    return kind == Uac2InputTerminalPinKind(TerminalType()) ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
-}
-
 NTSTATUS CUac2InputTerminal::GetJackCount(PULONG count, ULONG)
 {
     PAGED_CODE();

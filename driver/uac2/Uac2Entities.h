@@ -54,20 +54,17 @@ protected:
     bool HasConnector() const;
 };
 
-class CUac2InputTerminal : public CUac2Terminal
+class CUac2InputTerminal : public CUacInputPinKinds<CUac2Terminal>
 {
 public:
-    CUac2InputTerminal(PUNKNOWN outer, ULONG id) : CUac2Terminal(outer, id, 2) {}
+    CUac2InputTerminal(PUNKNOWN outer, ULONG id) : CUacInputPinKinds<CUac2Terminal>(outer, id, 2) {}
 
-    NTSTATUS GetPinKind(PULONG kind) override;
-    NTSTATUS GetPinKindCount(PULONG count) override;
-    NTSTATUS GetPinKinds(PULONG kinds) override;
-    NTSTATUS SetPinKind(ULONG kind) override;
     NTSTATUS GetJackCount(PULONG count, ULONG typeIndex) override;
     NTSTATUS GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex) override;
     NTSTATUS GetPinControlId(ULONG selector, ULONG channel, PULONG controlId) override;
 
 protected:
+    ULONG PinKindOfType() override { return Uac2InputTerminalPinKind(TerminalType()); }
     NTSTATUS CreateControls(IUacHost* host) override;
 
     ULONG m_jackCount = 0;
