@@ -206,15 +206,36 @@ TEST_F(Uac2HalTest, InterruptMessagesOfTheControlInterfaceBecomeControlChanges)
     EXPECT_FALSE(Uac2()->HasStatusThread());
 }
 
+// A HAL that refuses to register controls of one kind, and tells its status thread's priority.
+ULONG g_refusedKind = ~0u;
+
+class CProbeHal : public CUac2Hal
+{
+public:
+    using CUac2Hal::CUac2Hal;
+    KPRIORITY StatusThreadPriority() { return m_statusThread ? KeQueryPriorityThread(m_statusThread) : -1; }
+    NTSTATUS RegisterControl(IAudioObject* control) override
+    {
+        return control->GetKind() == g_refusedKind ? STATUS_INSUFFICIENT_RESOURCES : CUac2Hal::RegisterControl(control);
+    }
+};
+
+NTSTATUS CreateProbeHal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId)
+{
+    return CreateUacHal<CProbeHal>(hal, outer, vendorId, productId, kUac2EntityTag);
+}
+
 TEST_F(Uac2HalTest, TheStatusThreadStartsOnceDrainsTheBulkPipeAndStops)
 {
     host::AudioFixtureOptions options = Headset();
     options.bulkEndpoint = true;
+    SetHalFactory(HalClass::Uac2, CreateProbeHal);
     ASSERT_EQ(STATUS_SUCCESS, Start(host::CreateUac2Device(options)));
     m_device->ClearControlLog();
     ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
     ASSERT_EQ(STATUS_SUCCESS, Hal()->Start());
     EXPECT_EQ(1u, ControlInterfaceSelections());
+    EXPECT_EQ(16, static_cast<CProbeHal*>(Uac2())->StatusThreadPriority());
     // The interrupt and the bulk transfer; each bulk transfer that came back is sent again.
     ASSERT_TRUE(Soon([&] { return m_device->PendingRequests() == 2; }));
     for (UCHAR i = 0; i < 3; ++i) {
@@ -309,24 +330,6 @@ TEST_F(Uac2HalTest, TheHeadsetsMicrophoneIsAsioCapable)
     }
 }
 
-// A HAL that refuses to register controls of one kind.
-ULONG g_refusedKind = ~0u;
-
-class CRefusingHal : public CUac2Hal
-{
-public:
-    using CUac2Hal::CUac2Hal;
-    NTSTATUS RegisterControl(IAudioObject* control) override
-    {
-        return control->GetKind() == g_refusedKind ? STATUS_INSUFFICIENT_RESOURCES : CUac2Hal::RegisterControl(control);
-    }
-};
-
-NTSTATUS CreateRefusingHal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId)
-{
-    return CreateUacHal<CRefusingHal>(hal, outer, vendorId, productId, kUac2EntityTag);
-}
-
 // The vendor switch (0x90) failing does not hold back the vendor volume (0x82); without a vendor volume its
 // failure is the unit's.
 TEST_F(Uac2HalTest, AFailedVendorSwitchFailsOnlyAUnitWithoutTheVendorVolume)
@@ -366,7 +369,7 @@ TEST_F(Uac2HalTest, AFailedVendorSwitchFailsOnlyAUnitWithoutTheVendorVolume)
         {"switch refused, no vendor volume", ControlKindVendorSwitch, false, switchOnly, false, {}},
         {"vendor volume refused", ~0u, true, both, false, {}},
     };
-    SetHalFactory(HalClass::Uac2, CreateRefusingHal);
+    SetHalFactory(HalClass::Uac2, CreateProbeHal);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_refusedKind = c.refusedKind;
