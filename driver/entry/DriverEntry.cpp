@@ -7,6 +7,7 @@
 #include "driver/filters/MiniportWaveCyclic.h"
 #include "driver/host/Object.h"
 #include "driver/uac1/Uac1Hal.h"
+#include "driver/uac2/Uac2Hal.h"
 
 UNICODE_STRING g_asioReference;
 UNICODE_STRING g_enumReference;
@@ -44,6 +45,7 @@ void RegisterDriverClasses()
 {
     RegisterUac1Hal();
     RegisterEffectsClasses();
+    RegisterUac2Hal();
 }
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath)
