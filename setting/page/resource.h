@@ -7,6 +7,11 @@
 #define IDD_MACRO_NAME_MENU  138  // the drop-down popup's constructor template
 #define IDD_MACRO_NAME_POPUP 141  // the drop-down popup's window: a popup frame without caption or border
 
+// The key-assignment dialogs' templates.
+#define IDD_SINGLE_KEY     134  // the single-key dialog
+#define IDD_LAUNCH_PROGRAM 151  // the launch-program dialog
+#define IDD_ONE_BUTTON     103  // the one-button message and number dialog
+
 // Icons.
 #define IDI_PAGE 128  // the page's big and small icon
 
