@@ -1072,19 +1072,6 @@ LRESULT CDTCfgDlg::OnApplyDone(WPARAM, LPARAM)
 {
     return 0;
 }
-void CDTCfgDlg::OnKeyTab(int) {}
-LRESULT CDTCfgDlg::OnBtnDropFunction(WPARAM, LPARAM)
-{
-    return 0;
-}
-LRESULT CDTCfgDlg::OnBtnDragStart(WPARAM, LPARAM)
-{
-    return 0;
-}
-LRESULT CDTCfgDlg::OnBtnDragOver(WPARAM, LPARAM)
-{
-    return 0;
-}
 void CDTCfgDlg::SetSliderPos(int controlId, int value)
 {
     if (controlId >= SLIDER_EQ_FIRST && controlId < SLIDER_EQ_FIRST + AUDIO_SLIDER_COUNT) {
