@@ -85,6 +85,15 @@ page_shot page-hover
 mouse press "$audio_ini" BUTTONPOS 9          # EQ preset 3 held down
 page_shot page-pressed
 mouse release
+# The single-key dialog: a function number dropped on key slot 0, left Ctrl and A pressed and released
+# as real input (the hook library's low-level hook sees them), then Escape.
+"$WINELOADER" "$demotool" postchild "KALVOR QEV SYSTEM" "KALVOR_VELMARO PRO_Configuare" 0x590 82 0 \
+  || fail "posting the key drop to the page"
+"$WINELOADER" "$demotool" wait "KALVOR_SingleKey_Dlg" 10000 || fail "the single-key dialog did not appear"
+sleep 1
+mouse keys 0xA2 0x41
+page_shot keyassign
+mouse keys 0x1B
 
 step "OSD popups"
 (cd "$device_dir" && exec "$WINELOADER" OSD.exe </dev/null >/dev/null 2>&1) &
