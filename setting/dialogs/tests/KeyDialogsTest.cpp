@@ -400,11 +400,17 @@ TEST_F(KeyDialogsTest, NumberModesCapTypedValuesAtTheirTimersAndAtConfirming)
     }
 }
 
-TEST_F(KeyDialogsTest, NumberFieldTakesDigitsOnly)
+TEST_F(KeyDialogsTest, NumberFieldTakesTheFocusAndDigitsOnly)
 {
     CDlgWithOneButton dialog(nullptr, L"", L"", 1);
     CString text;
     RunWith(dialog, L"", [&](HWND window) {
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        EXPECT_TRUE(wintest::WaitFor([&] {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof(info);
+            return GetGUIThreadInfo(thread, &info) && info.hwndFocus == dialog.m_number.m_hWnd;
+        }));
         SendMessageW(dialog.m_number.m_hWnd, WM_CHAR, L'4', 0);
         SendMessageW(dialog.m_number.m_hWnd, WM_CHAR, L'x', 0);
         SendMessageW(dialog.m_number.m_hWnd, WM_CHAR, L'2', 0);
