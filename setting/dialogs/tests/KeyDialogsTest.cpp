@@ -39,6 +39,8 @@ protected:
     static void TearDownTestSuite()
     {
         Gdiplus::GdiplusShutdown(s_token);
+        // The loaded hook library keeps its file; the rest of its folder goes.
+        wintest::RemoveTree(s_withHook);
         wintest::RemoveTree(s_withoutHook);
     }
     static std::wstring MakeModuleFolder()
