@@ -534,12 +534,57 @@ def check_icons():
     need(im.info.get("sizes") == {(n, n) for n in I.SIZES}, "icon sizes")
 
 
+def check_keyassign():
+    import configparser
+    import gen_keyassign as K
+    folder = os.path.join(ART, "setting", "skins")
+    layouts = {
+        "skin_singlekey.ini": {"BUTTONINFO": ["1", "2", "3"], "BUTTONPOS": ["1", "2", "3", "4", "5"],
+                               "BUTTONSTRING": ["1"]},
+        "skin_LuanchProgram.ini": {"BUTTONINFO": ["1", "2", "4", "5", "6", "7"]},
+    }
+    for name, sections in layouts.items():
+        raw = open(os.path.join(folder, name), "rb").read()
+        need(raw.isascii() and b"\r\n" in raw, name + " ASCII with CRLF")
+        ini = configparser.ConfigParser()
+        ini.optionxform = str
+        ini.read(os.path.join(folder, name))
+        screen = ini["Screen"]
+        mask_path = os.path.join(folder, screen["Mask"])
+        need(mask_path.endswith(".bmp") and bmp_24(mask_path), name + ": Mask is a 24-bit BMP")
+        mask = Image.open(mask_path).convert("RGB")
+        need({c for _, c in mask.getcolors(1 << 20)} == {(0, 0, 0), (255, 255, 255)}, name + ": mask black and white")
+        # Both disabled keys: the single-key dialog reads "Disabled", the number dialog "Disable".
+        for key in ("Main", "Down", "Over", "Disabled", "Disable"):
+            pic = Image.open(os.path.join(folder, screen[key]))
+            need(pic.size == mask.size, "%s: %s has the mask's size" % (name, key))
+        for section, keys in sections.items():
+            need(sorted(ini[section]) == keys, "%s [%s] keys" % (name, section))
+            if section == "BUTTONSTRING":
+                continue
+            for key in keys:
+                _, x, y, w, h = ini[section][key].split(",")[:5]
+                x, y, w, h = int(x), int(y), int(w), int(h)
+                need(x >= 0 and y >= 0 and x + w <= mask.size[0] and y + h <= mask.size[1],
+                     "%s [%s] %s inside the picture" % (name, section, key))
+                need((w, h) not in ((61, 61), (69, 69)), "%s [%s] %s is not 61 x 61 or 69 x 69" % (name, section, key))
+                need(mask.getpixel((x + w // 2, y + h // 2)) == (0, 0, 0), "%s [%s] %s inside the shape" % (name, section, key))
+                if name == "skin_LuanchProgram.ini":
+                    l, t, r, b = K.PICTURE_BOX
+                    need(x > r + 1 or x + w < l or y > b + 1 or y + h < t, "%s %s clear of the picture box" % (name, key))
+    # The picture box offers pictures the system's loader reads on Windows too.
+    region = os.path.join(folder, "res_region")
+    names = sorted(os.listdir(region))
+    need(names and all(n.lower().endswith((".bmp", ".jpg")) for n in names), "res_region holds BMP or JPEG pictures")
+
+
 def main():
     check_icons()
     check_hubvane()
     check_osd()
     check_setting()
     check_skinned_dialogs()
+    check_keyassign()
     check_page()
     check_service()
     if problems:

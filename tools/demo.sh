@@ -105,6 +105,15 @@ mouse click "$color_ini" COLORBUTTONPOS2 4    # colour field 3 selected
 mouse click "$color_ini" COLORBUTTONPOS 2     # preset colour 2 into it
 mouse hover "$main_ini" BUTTONPOS 32
 page_shot lighting
+# The single-key dialog: a function number dropped on key slot 0, left Ctrl and A pressed and released
+# as real input (the hook library's low-level hook sees them), then Escape.
+"$WINELOADER" "$demotool" postchild "KALVOR QEV SYSTEM" "KALVOR_VELMARO PRO_Configuare" 0x590 82 0 \
+  || fail "posting the key drop to the page"
+"$WINELOADER" "$demotool" wait "KALVOR_SingleKey_Dlg" 10000 || fail "the single-key dialog did not appear"
+sleep 1
+mouse keys 0xA2 0x41
+page_shot keyassign
+mouse keys 0x1B
 
 step "OSD popups"
 (cd "$device_dir" && exec "$WINELOADER" OSD.exe </dev/null >/dev/null 2>&1) &

@@ -3,10 +3,12 @@
 // shared ground stays global, the two programs' records and routines with the same names stay apart.
 #pragma once
 
+#include "classlib/Afx.h"
 #include "classlib/String.h"
 #include "classlib/StringArray.h"
 #include "public/FileName.h"
 #include "public/IniFile.h"
+#include "public/KeyTables.h"
 #include "public/StoreFile.h"
 #include "public/StoreSchema.h"
 #include "public/StoreSchemaTables.h"
@@ -16,6 +18,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>

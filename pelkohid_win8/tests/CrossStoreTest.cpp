@@ -3,6 +3,7 @@
 #include "pelkohid_win8/tests/CrossStorePrelude.h"
 
 namespace page {
+#include "setting/dialogs/KeyCapture.h"
 #include "setting/store/ProfileStore.h"
 #include "setting/store/ProfileTables.h"
 #include "setting/store/StoreFolders.h"
@@ -14,6 +15,7 @@ namespace service {
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceTables.h"
 #include "pelkohid_win8/SettingsFile.h"
+#include "pelkohid_win8/VendorReports.h"
 }  // namespace service
 
 #include "tools/wintest/WinTest.h"
@@ -212,6 +214,33 @@ TEST_F(CrossStoreTest, TheServicesFirstRunIsThePagesFirstRun)
     page::ReadSettings();
     EXPECT_EQ(wintest::ReadFileBytes(m_data + L"VELMARO PRO\\config.ini"), config);
     EXPECT_EQ(wintest::ReadFileBytes(ProfileFile(L"Profile 1")), profile);
+}
+
+// What the single-key dialog captures, held in a button record as the page's worker keeps it, is what the
+// service's button table builder reads from its own record: LCtrl + A on button 2.
+TEST(KeyAssignContractTest, ACapturedCombinationIsTheServicesKeyCombinationEntry)
+{
+    page::CKeyCapture keys;
+    keys.Start();
+    for (const auto& event : {std::make_pair(VK_LCONTROL, 0), std::make_pair(int('A'), 0),
+                              std::make_pair(int('A'), 0x80), std::make_pair(VK_LCONTROL, 0x80)})
+        keys.OnHookKey(event.first, event.second);
+    ASSERT_TRUE(keys.Confirm());
+
+    page::_KeyAssignInfo stored = {};
+    stored.type = 254;
+    stored.count = static_cast<BYTE>(keys.m_nKeyCount * 2);
+    static_assert(sizeof(stored.keyData) == sizeof(keys.m_KeyData), "the record holds the dialog's events");
+    memcpy(stored.keyData, keys.m_KeyData, sizeof(stored.keyData));
+
+    service::_KeyAssignInfo read = {};
+    read.type = stored.type;
+    read.count = stored.count;
+    static_assert(sizeof(read.events) == sizeof(stored.keyData), "both records hold the same events");
+    memcpy(read.events, stored.keyData, sizeof(read.events));
+    EXPECT_EQ(service::ButtonTableEntry(read, service::ButtonTablePosition(2)),
+              (service::TableEntry{0x03, 0x02, 0, 0}));
+    EXPECT_EQ(service::KeyCombinationEntry(read), (service::TableEntry{0xE0, 0x04, 0, 0}));
 }
 
 }  // namespace

@@ -122,8 +122,10 @@ int CSkinFrameDlg::OnCreate(LPCREATESTRUCT)
         if (spec.fontHeight > 0)
             button.m_fontHeight = spec.fontHeight;
         if (spec.showText) {
-            button.SetButtonText(item.text, 0, 1);
+            button.SetButtonText(spec.emptyText ? L"" : item.text, 0, 1);
             button.m_showText = 1;
+        } else if (spec.hiddenText) {
+            button.SetButtonText(item.text, 0, 1);
         }
         if (spec.tooltip)
             button.SetTooltipText(item.text);

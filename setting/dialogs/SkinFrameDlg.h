@@ -44,6 +44,11 @@ struct SkinFrameItem
     bool showText = true;  // the item's text is drawn on the button
     bool tooltip = true;   // the item's text is the button's tooltip
     int fontHeight = 0;    // 0: the button's default
+
+    // Without showText: the item's text is set all the same, show text stays off.
+    bool hiddenText = false;
+    // With showText: show text is set, the text left empty for the dialog to fill.
+    bool emptyText = false;
 };
 
 class CSkinFrameDlg : public CDialog

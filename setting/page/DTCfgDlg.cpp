@@ -1039,19 +1039,7 @@ void CDTCfgDlg::CreateSkinControls()
     }
     sources.Release();
 }
-void CDTCfgDlg::OnKeyTab(int) {}
-LRESULT CDTCfgDlg::OnBtnDropFunction(WPARAM, LPARAM)
-{
-    return 0;
-}
-LRESULT CDTCfgDlg::OnBtnDragStart(WPARAM, LPARAM)
-{
-    return 0;
-}
-LRESULT CDTCfgDlg::OnBtnDragOver(WPARAM, LPARAM)
-{
-    return 0;
-}
+
 void CDTCfgDlg::SetSliderPos(int controlId, int value)
 {
     if (controlId >= SLIDER_EQ_FIRST && controlId < SLIDER_EQ_FIRST + AUDIO_SLIDER_COUNT) {

@@ -193,6 +193,13 @@ public:
     LRESULT OnDevicePlug(WPARAM = 0, LPARAM = 0);
 
     CBitmapBtn& Button(int button) { return m_buttons[button]; }
+
+    // The key-assignment view: shows sub-view 100005 or 100006 (100002: neither tab, no slot selected).
+    void ShowKeySubView(int subView);
+    int KeySubView() const { return m_keySubView; }
+    // Gives slot 0 to 7 of the working profile a function code; some codes ask for details first. 1, or 0
+    // (nothing changed) for a slot outside 0 to 7.
+    BOOL AssignButtonFunction(int code, int slot, int extra);
     const CString& ProfilePicturePath() const { return m_profilePicturePath; }
 
     // Called once the frame and its controls exist: the start-up sequence.
@@ -397,6 +404,11 @@ private:
     CStringList m_presetNames;
     CString m_lastPresetName;
     int m_lastPresetBands[EQ_BAND_COUNT] = {};
+    // The key-assignment view's two slot selections; 100002 clears them, nothing reads them.
+    int m_selectedKeySlot = -1;
+    int m_selectedKeySlotAlternate = -1;
+    // Draws the 60-pixel frame at a key slot's top-left corner on the page (nothing for an empty slot).
+    void DrawKeySlotFrame(int slot, COLORREF colour);
 
     DECLARE_MESSAGE_MAP()
 };

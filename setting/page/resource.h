@@ -10,6 +10,11 @@
 #define IDD_MANAGE_PROFILE   150  // the profile manager: an empty popup frame sized from its skin
 #define IDD_LOADING          199  // the loading dialog: a popup frame sized from its animation
 
+// The key-assignment dialogs' templates.
+#define IDD_SINGLE_KEY     134  // the single-key dialog
+#define IDD_LAUNCH_PROGRAM 151  // the launch-program dialog
+#define IDD_ONE_BUTTON     103  // the one-button message and number dialog
+
 // Icons.
 #define IDI_PAGE 128  // the page's big and small icon
 

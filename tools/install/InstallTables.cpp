@@ -17,6 +17,7 @@ const FileRow kFiles[] = {
     {L"outside\\bin\\Nimbrel.exe", L"VELMARO PRO\\Nimbrel.exe", false},
     {L"outside\\bin\\Tramblex.dll", L"VELMARO PRO\\Tramblex.dll", false},
     {L"outside\\bin\\Quessa.dll", L"VELMARO PRO\\Quessa.dll", false},
+    {L"outside\\bin\\Vortig.dll", L"VELMARO PRO\\Vortig.dll", false},
     {L"outside\\bin\\Zembrol.dll", L"VELMARO PRO\\SDK\\x64\\vista\\Zembrol.dll", false},
 };
 const size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);

@@ -18,6 +18,11 @@
 //                                                         until the launcher window's client area shows the
 //                                                         art picture's colours at every point; then closes
 //                                                         the launcher and waits for its end
+// Key-assignment verbs:
+//   demotool postchild <parent title> <child title> <msg> [w] [l]
+//                                                         posts a message to a child window of a top-level one
+//   demotool keys <vk> [vk ...]                           presses the virtual keys in order through SendInput,
+//                                                         then releases them in reverse order
 // Exit code 0 on success, 1 when the window, file or key could not be had, 2 on a bad command line.
 #include "tools/wintest/RealInput.h"
 #include "tools/wintest/Screenshot.h"
@@ -44,7 +49,8 @@ int Usage()
              L"usage: demotool shot <file.png> | wait <title> [ms] | post <title> <msg> [w] [l]\n"
              L"       | hover|click|press <skin file> <section> <key> | release\n"
              L"       | drag <skin file> <section> <key> <x> <y> <dx> <dy>\n"
-             L"       | startup <program> <folder> <art picture> <timeout ms> <x,y>...\n");
+             L"       | startup <program> <folder> <art picture> <timeout ms> <x,y>...\n"
+             L"       | postchild <parent title> <child title> <msg> [w] [l] | keys <vk> [vk ...]\n");
     return 2;
 }
 
@@ -86,6 +92,45 @@ void Button(DWORD flag)
 {
     wintest::MouseButton(flag);
     Sleep(30);
+}
+
+// One key press or release as real input, so low-level keyboard hooks see it.
+void Key(WORD virtualKey, bool release)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof(input));
+    Sleep(30);
+}
+
+int KeysVerb(int argc, wchar_t** argv)
+{
+    if (argc < 3)
+        return Usage();
+    for (int i = 2; i < argc; ++i)
+        Key(static_cast<WORD>(Number(argv[i])), false);
+    for (int i = argc - 1; i >= 2; --i)
+        Key(static_cast<WORD>(Number(argv[i])), true);
+    return 0;
+}
+
+int PostChildVerb(int argc, wchar_t** argv)
+{
+    if (argc < 5 || argc > 7)
+        return Usage();
+    HWND parent = FindWindowW(NULL, argv[2]);
+    HWND child = parent ? FindWindowExW(parent, NULL, NULL, argv[3]) : NULL;
+    if (!child) {
+        fwprintf(stderr, L"demotool: no window \"%ls\" in \"%ls\"\n", argv[3], argv[2]);
+        return 1;
+    }
+    UINT message = static_cast<UINT>(Number(argv[4]));
+    WPARAM w = argc > 5 ? static_cast<WPARAM>(Number(argv[5])) : 0;
+    LPARAM l = argc > 6 ? static_cast<LPARAM>(Number(argv[6])) : 0;
+    return PostMessageW(child, message, w, l) ? 0 : 1;
 }
 
 int MouseVerb(const wchar_t* verb, int argc, wchar_t** argv)
@@ -231,6 +276,10 @@ int wmain(int argc, wchar_t** argv)
         return MouseVerb(verb, argc, argv);
     if (wcscmp(verb, L"startup") == 0)
         return Startup(argc, argv);
+    if (wcscmp(verb, L"keys") == 0)
+        return KeysVerb(argc, argv);
+    if (wcscmp(verb, L"postchild") == 0)
+        return PostChildVerb(argc, argv);
     if (argc < 3)
         return Usage();
     if (wcscmp(verb, L"shot") == 0 && argc == 3) {

@@ -5,6 +5,7 @@
 #include "hubvane/SettingHost.h"
 #include "hubvane/tests/SkinFixture.h"
 #include "hubvane/tests/TestRegistry.h"
+#include "outside/StandIn.h"
 #include "public/ProgramMessages.h"
 #include "tools/install/Install.h"
 #include "tools/wintest/ChildProcess.h"
@@ -12,6 +13,9 @@
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +145,69 @@ TEST_F(LauncherHostTest, DeviceSwitchesLeaveNoObjectsBehind)
     }
     DestroyWindow(launcher);
     UnregisterClassW(type.lpszClassName, type.hInstance);
+}
+
+constexpr UINT kDropFunction = 0x590;  // a picture button's drop of a function number to its parent
+
+LRESULT CALLBACK QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// In the installed layout a key function dropped on slot 0 opens the single-key dialog over the disabled
+// launcher; the hook stand-in's keys and OK close it, and the hook library saw its calls in order.
+TEST_F(LauncherHostTest, KeyDropOpensTheSingleKeyDialogThroughTheHookLibrary)
+{
+    const std::wstring channel = standin::UseFreshFolder();
+    // A service window of the test's own: the page starts no service (the stand-in headset is unplugged).
+    HWND service = wintest::CreateMessageWindow(L"LauncherHostTestService", QuietProcedure, TITLE_HID_SERVICE);
+    ASSERT_TRUE(Start());
+    HWND launcher = wintest::WaitForWindow(TITLE_LAUNCHER, 15000);
+    ASSERT_NE(launcher, nullptr);
+    HWND page = nullptr;
+    ASSERT_TRUE(wintest::WaitFor([&] { return (page = Page(launcher)) != nullptr && IsWindowVisible(page); }, 15000));
+
+    PostMessageW(page, kDropFunction, 82, 0);
+    HWND dialog = wintest::WaitForWindow(TITLE_SINGLE_KEY, 10000);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(launcher));
+    ASSERT_TRUE(standin::WriteCommand(channel, "vortig", "key A2 0\nkey 41 0\nkey 41 80\nkey A2 80"));
+    ASSERT_TRUE(wintest::WaitFor([&] { return standin::CommandsTaken(channel, "vortig"); }));
+    // OK is the skin's [BUTTONINFO] item 1 of skin_singlekey.ini.
+    WCHAR item[128] = {};
+    GetPrivateProfileStringW(L"BUTTONINFO", L"1", L"", item, 128,
+                             (m_root + L"VELMARO PRO\\skins\\skin_singlekey.ini").c_str());
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(swscanf(wcschr(item, L','), L",%d,%d,%d,%d", &x, &y, &width, &height), 4);
+    HWND ok = ChildWindowFromPoint(dialog, {x + width / 2, y + height / 2});
+    ASSERT_NE(ok, dialog);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(launcher) != FALSE; }));
+
+    std::vector<std::string> calls;
+    for (const std::string& line : standin::ReadLog(channel, "vortig")) {
+        if (line.compare(0, 8, "command ") != 0)
+            calls.push_back(line);
+    }
+    char install[40];
+    std::snprintf(install, sizeof(install), "install hwnd=%lX",
+                  static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(dialog)));
+    const std::vector<std::string> expected = {install,
+                                               "enable 1",
+                                               "key vk=A2 flags=0 posted=1",
+                                               "key vk=41 flags=0 posted=1",
+                                               "key vk=41 flags=80 posted=1",
+                                               "key vk=A2 flags=80 posted=1",
+                                               "enable 0",
+                                               "remove"};
+    EXPECT_EQ(calls, expected);
+
+    PostMessageW(launcher, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(m_process.WaitForExit(10000));
+    DestroyWindow(service);
+    SetEnvironmentVariableW(standin::kFolderVariable, nullptr);
+    wintest::RemoveTree(channel);
 }
 
 }  // namespace
