@@ -1,0 +1,131 @@
+// The variant chips' entities: feature units whose levels travel in the chip's own words (on/off selectors on
+// channel 0 only, no unit memory and no effect controls), and terminals without jacks or output-type requests.
+#pragma once
+
+#include "driver/uac1/Uac1Entities.h"
+#include "driver/uac1/Uac1Parser.h"
+#include "driver/variants/VariantLevelRules.h"
+
+inline constexpr ULONG kVariantATag = '1137';  // "7311"
+inline constexpr ULONG kVariantBTag = '6237';  // "7326"
+
+// The on/off face: one channel, every selector on channel 0.
+class CVariantBooleanFace : public IFeatureUnitBoolean
+{
+public:
+    NTSTATUS GetChannelCount(ULONG selector, PULONG count) override { return BooleanChannelCount(selector, count); }
+
+protected:
+    virtual NTSTATUS BooleanChannelCount(ULONG selector, PULONG count) = 0;
+};
+
+// The level face: the logical channels that carry the selector.
+class CVariantLevelFace : public IFeatureUnitLevel
+{
+public:
+    NTSTATUS GetChannelCount(ULONG selector, PULONG count) override { return LevelChannelCount(selector, count); }
+
+protected:
+    virtual NTSTATUS LevelChannelCount(ULONG selector, PULONG count) = 0;
+};
+
+class CUac1VariantFeatureUnit : public CUacClassEntity, public CVariantBooleanFace, public CVariantLevelFace
+{
+public:
+    CUac1VariantFeatureUnit(PUNKNOWN outer, ULONG provisionalId, bool variantB, ULONG tag)
+        : CUacClassEntity(outer, provisionalId, 6), m_variantB(variantB), m_tag(tag)
+    {}
+    DECLARE_STD_UNKNOWN()
+
+    NTSTATUS GetValue(ULONG selector, ULONG channel, PUCHAR value) override;
+    NTSTATUS SetValue(ULONG selector, ULONG channel, UCHAR value) override;
+    NTSTATUS GetValue(ULONG selector, ULONG index, PLONG value) override;
+    NTSTATUS SetValue(ULONG selector, ULONG index, LONG value) override;
+    NTSTATUS GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution) override;
+
+    // Entries (master first) step by bControlSize; only the first 16 bits of an entry carry selectors. The
+    // iFeature byte that ends the descriptor is never taken for a channel.
+    ULONG LogicalChannelCount() const;
+
+protected:
+    NTSTATUS BooleanChannelCount(ULONG selector, PULONG count) override;
+    NTSTATUS LevelChannelCount(ULONG selector, PULONG count) override;
+    NTSTATUS CreateControls(IUacHost* host) override;
+
+private:
+    bool EntryCarries(ULONG selector, ULONG index) const;
+    bool HasSelector(ULONG selector) const;
+    NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
+    NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
+    const VariantLevelRule* Rule() const { return FindVariantLevelRule(m_variantB, EntityId()); }
+
+    bool m_variantB;
+    ULONG m_tag;
+};
+
+class CUac1FeatureUnitVariantA : public CUac1VariantFeatureUnit
+{
+public:
+    CUac1FeatureUnitVariantA(PUNKNOWN outer, ULONG id) : CUac1VariantFeatureUnit(outer, id, false, kVariantATag) {}
+};
+
+class CUac1FeatureUnitVariantB : public CUac1VariantFeatureUnit
+{
+public:
+    CUac1FeatureUnitVariantB(PUNKNOWN outer, ULONG id) : CUac1VariantFeatureUnit(outer, id, true, kVariantBTag) {}
+};
+
+// Every input terminal of the variants: one terminal control, no jack records.
+class CUac1VariantInputTerminal : public CUac1InputTerminal
+{
+public:
+    CUac1VariantInputTerminal(PUNKNOWN outer, ULONG id, ULONG tag) : CUac1InputTerminal(outer, id), m_tag(tag) {}
+
+protected:
+    NTSTATUS CreateControls(IUacHost* host) override;
+
+private:
+    ULONG m_tag;
+};
+
+// Every output terminal of the variants: exactly one output type, from wTerminalType, and no device requests.
+class CUac1VariantOutputTerminal : public CUac1OutputTerminal
+{
+public:
+    CUac1VariantOutputTerminal(PUNKNOWN outer, ULONG id, ULONG tag) : CUac1OutputTerminal(outer, id), m_tag(tag) {}
+
+    NTSTATUS GetPinControlId(ULONG, ULONG, PULONG) override { return STATUS_SUCCESS; }
+
+protected:
+    NTSTATUS CreateControls(IUacHost* host) override;
+
+private:
+    ULONG m_tag;
+};
+
+class CUac1InputTerminalVariantA : public CUac1VariantInputTerminal
+{
+public:
+    CUac1InputTerminalVariantA(PUNKNOWN outer, ULONG id) : CUac1VariantInputTerminal(outer, id, kVariantATag) {}
+};
+class CUac1InputTerminalVariantB : public CUac1VariantInputTerminal
+{
+public:
+    CUac1InputTerminalVariantB(PUNKNOWN outer, ULONG id) : CUac1VariantInputTerminal(outer, id, kVariantBTag) {}
+};
+class CUac1OutputTerminalVariantA : public CUac1VariantOutputTerminal
+{
+public:
+    CUac1OutputTerminalVariantA(PUNKNOWN outer, ULONG id) : CUac1VariantOutputTerminal(outer, id, kVariantATag) {}
+};
+class CUac1OutputTerminalVariantB : public CUac1VariantOutputTerminal
+{
+public:
+    CUac1OutputTerminalVariantB(PUNKNOWN outer, ULONG id) : CUac1VariantOutputTerminal(outer, id, kVariantBTag) {}
+};
+
+// The class tables of the two variants, and their AudioControl parsers (the one 1.0 loop over each variant's class table).
+extern const Uac1Family kVariantAFamily;
+extern const Uac1Family kVariantBFamily;
+NTSTATUS ParseVariantAControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length);
+NTSTATUS ParseVariantBControlDescriptors(IUacHost* host, PUCHAR buffer, ULONG length);
