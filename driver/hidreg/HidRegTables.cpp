@@ -1,4 +1,5 @@
-// The HID-register devices' calibration table of unit 13 (1/256 dB).
+// The HID-register tables: the calibration of unit 13 (1/256 dB), the output kinds, the selector codes.
+#include "driver/hidreg/HidEntityTables.h"
 #include "driver/hidreg/HidLevelConversions.h"
 
 const CalibrationRow kUnit13Calibration[] = {
@@ -11,3 +12,19 @@ const CalibrationRow kUnit13Calibration[] = {
     {-8500, -9216}, {-8832, -9728}, {-32768, -9728},
 };
 const size_t kUnit13CalibrationCount = sizeof(kUnit13Calibration) / sizeof(kUnit13Calibration[0]);
+
+// Output kinds: register values and jacks {mapping, colour, connection type, geometric location}.
+const HidOutputKindRow kHidOutputKinds[] = {
+    {1, 0xE000, 0x0002, 0x0000, 3, {{0x03, 0x00FF00, 1, 1}, {0x0C, 0xFF8000, 1, 1}, {0x30, 0x000000, 1, 1}}},  // speakers
+    {2, 0xFFE0, 0x0002, 0x0000, 1, {{0x03, 0x00FF00, 1, 1}}},  // headphones
+    {3, 0xE7F8, 0x0000, 0x8000, 1, {{0x03, 0x000000, 5, 1}}},  // S/PDIF
+};
+const size_t kHidOutputKindCount = sizeof(kHidOutputKinds) / sizeof(kHidOutputKinds[0]);
+
+const HidSelectorCodeRow kHidSelectorCodes[] = {
+    {8, 1},   // microphone record unit
+    {15, 2},  // line-in record unit
+    {16, 3},  // S/PDIF record unit
+    {2, 4},   // stereo-mix record unit
+};
+const size_t kHidSelectorCodeCount = sizeof(kHidSelectorCodes) / sizeof(kHidSelectorCodes[0]);
