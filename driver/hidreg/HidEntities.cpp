@@ -52,25 +52,6 @@ struct DeviceRange
 
 }  // namespace
 
-// ---- CUac1HidInputTerminal ----
-
-NTSTATUS CUac1HidInputTerminal::CreateControls(IUacHost* host)
-{
-    PAGED_CODE();
-    m_kind = EntityKindInputTerminal;
-    m_id = m_descriptor[3];
-    SetSourceIds(0, nullptr);
-    IAudioHal* hal = host->GetAudioHal();
-    ULONG id = hal->GetAudioObjectCount();
-    auto* control = NewControl<CUacInputTerminalControl>(id);
-    if (!control)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    EndpointRecord record = {};
-    hal->GetDeviceInfo(1, InputTerminalEndpointType(TerminalType()), &record);
-    const NTSTATUS attached = control->AttachInputTerminal(static_cast<ITerminalInfo*>(this), &record);
-    return AdoptAttached(host, control, attached, &id);
-}
-
 // ---- CUac1HidOutputTerminal ----
 
 NTSTATUS CUac1HidOutputTerminal::Init(const UCHAR* descriptor, IAudioHal* device, IUacHost* host)

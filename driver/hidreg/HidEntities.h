@@ -3,16 +3,14 @@
 #pragma once
 
 #include "driver/hidreg/HidRegisterHal.h"
-#include "driver/uac1/Uac1Entities.h"
+#include "driver/hidreg/HidStage.h"
+#include "driver/uac1/Uac1JacklessInputTerminal.h"
 
 // Every input terminal: one terminal control, no jack records.
-class CUac1HidInputTerminal : public CUac1InputTerminal
+class CUac1HidInputTerminal : public CUac1JacklessInputTerminal
 {
 public:
-    CUac1HidInputTerminal(PUNKNOWN outer, ULONG id) : CUac1InputTerminal(outer, id) {}
-
-protected:
-    NTSTATUS CreateControls(IUacHost* host) override;
+    CUac1HidInputTerminal(PUNKNOWN outer, ULONG id) : CUac1JacklessInputTerminal(outer, id, kHidRegTag) {}
 };
 
 // Output terminal 3: speakers always, headphones and S/PDIF as the HAL supports them.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/uac1/Uac1Entities.h"
+#include "driver/uac1/Uac1JacklessInputTerminal.h"
 #include "driver/uac1/Uac1Parser.h"
 #include "driver/variants/VariantLevelRules.h"
 
@@ -75,19 +76,6 @@ public:
     CUac1FeatureUnitVariantB(PUNKNOWN outer, ULONG id) : CUac1VariantFeatureUnit(outer, id, true, kVariantBTag) {}
 };
 
-// Every input terminal of the variants: one terminal control, no jack records.
-class CUac1VariantInputTerminal : public CUac1InputTerminal
-{
-public:
-    CUac1VariantInputTerminal(PUNKNOWN outer, ULONG id, ULONG tag) : CUac1InputTerminal(outer, id), m_tag(tag) {}
-
-protected:
-    NTSTATUS CreateControls(IUacHost* host) override;
-
-private:
-    ULONG m_tag;
-};
-
 // Every output terminal of the variants: exactly one output type, from wTerminalType, and no device requests.
 class CUac1VariantOutputTerminal : public CUac1OutputTerminal
 {
@@ -103,15 +91,15 @@ private:
     ULONG m_tag;
 };
 
-class CUac1InputTerminalVariantA : public CUac1VariantInputTerminal
+class CUac1InputTerminalVariantA : public CUac1JacklessInputTerminal
 {
 public:
-    CUac1InputTerminalVariantA(PUNKNOWN outer, ULONG id) : CUac1VariantInputTerminal(outer, id, kVariantATag) {}
+    CUac1InputTerminalVariantA(PUNKNOWN outer, ULONG id) : CUac1JacklessInputTerminal(outer, id, kVariantATag) {}
 };
-class CUac1InputTerminalVariantB : public CUac1VariantInputTerminal
+class CUac1InputTerminalVariantB : public CUac1JacklessInputTerminal
 {
 public:
-    CUac1InputTerminalVariantB(PUNKNOWN outer, ULONG id) : CUac1VariantInputTerminal(outer, id, kVariantBTag) {}
+    CUac1InputTerminalVariantB(PUNKNOWN outer, ULONG id) : CUac1JacklessInputTerminal(outer, id, kVariantBTag) {}
 };
 class CUac1OutputTerminalVariantA : public CUac1VariantOutputTerminal
 {
