@@ -4,6 +4,7 @@
 #include "driver/audioclass/Answers.h"
 #include "driver/core/Settings.h"
 #include "driver/host/usb/UsbdLib.h"
+#include "driver/uac1/Uac1FeatureControls.h"
 #include "driver/uac1/Uac1Tables.h"
 
 namespace {
@@ -807,35 +808,13 @@ NTSTATUS CUac1FeatureUnit::CreateControls(IUacHost* host)
             continue;
         IAudioObject* made = nullptr;
         NTSTATUS status = STATUS_SUCCESS;
-        if (selector == 1 || selector == 7 || selector == 10) {
-            CUacBooleanControl* control = nullptr;
-            if (selector == 1)
-                control = NewControl<CUacMuteControl>(id);
-            else if (selector == 7)
-                control = NewControl<CUacAgcControl>(id);
-            else
-                control = NewControl<CUacLoudnessControl>(id);
-            if (!control) {
+        if (selector < 0x80) {
+            made = NewStandardFeatureControl(selector, kUac1Tag, id, unit, settings, &status);
+            if (!made) {
                 if (selector == 1)
                     return STATUS_INSUFFICIENT_RESOURCES;
                 continue;
             }
-            status = control->AttachFeatureUnit(unit, selector, settings);
-            made = control;
-        } else if (selector <= 5) {
-            CUacLevelControl* control = nullptr;
-            if (selector == 2)
-                control = NewControl<CUacVolumeControl>(id);
-            else if (selector == 3)
-                control = NewControl<CUacBassControl>(id);
-            else if (selector == 4)
-                control = NewControl<CUacMidControl>(id);
-            else
-                control = NewControl<CUacTrebleControl>(id);
-            if (!control)
-                continue;
-            status = control->AttachFeatureUnit(unit, selector, settings);
-            made = control;
         } else {
             if (!g_dspControlFactory)
                 continue;

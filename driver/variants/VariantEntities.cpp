@@ -2,6 +2,7 @@
 #include "driver/variants/VariantEntities.h"
 
 #include "driver/audioclass/Answers.h"
+#include "driver/uac1/Uac1FeatureControls.h"
 
 namespace {
 
@@ -229,41 +230,15 @@ NTSTATUS CUac1VariantFeatureUnit::CreateControls(IUacHost* host)
     PDEVICE_OBJECT settings = SettingsDevice(hal);
     IUnknown* unit = static_cast<IFeatureUnitBoolean*>(this);
     ULONG id = hal->GetAudioObjectCount();
-    static const ULONG kSelectors[] = {1, 2, 3, 4, 5, 7, 10};
-    for (ULONG selector : kSelectors) {
+    for (ULONG selector : kStandardFeatureSelectors) {
         if (!HasSelector(selector))
             continue;
-        IAudioObject* made = nullptr;
         NTSTATUS status = STATUS_SUCCESS;
-        if (selector == 1 || selector == 7 || selector == 10) {
-            CUacBooleanControl* control = nullptr;
+        IAudioObject* made = NewStandardFeatureControl(selector, m_tag, id, unit, settings, &status);
+        if (!made) {
             if (selector == 1)
-                control = NewUacControl<CUacMuteControl>(m_tag, id);
-            else if (selector == 7)
-                control = NewUacControl<CUacAgcControl>(m_tag, id);
-            else
-                control = NewUacControl<CUacLoudnessControl>(m_tag, id);
-            if (!control) {
-                if (selector == 1)
-                    return STATUS_INSUFFICIENT_RESOURCES;
-                continue;
-            }
-            status = control->AttachFeatureUnit(unit, selector, settings);
-            made = control;
-        } else {
-            CUacLevelControl* control = nullptr;
-            if (selector == 2)
-                control = NewUacControl<CUacVolumeControl>(m_tag, id);
-            else if (selector == 3)
-                control = NewUacControl<CUacBassControl>(m_tag, id);
-            else if (selector == 4)
-                control = NewUacControl<CUacMidControl>(m_tag, id);
-            else
-                control = NewUacControl<CUacTrebleControl>(m_tag, id);
-            if (!control)
-                continue;
-            status = control->AttachFeatureUnit(unit, selector, settings);
-            made = control;
+                return STATUS_INSUFFICIENT_RESOURCES;
+            continue;
         }
         status = AdoptAttached(host, made, status, &id);
         if (!NT_SUCCESS(status))
