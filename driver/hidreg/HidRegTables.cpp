@@ -1,5 +1,7 @@
 // The HID-register tables: the calibration of unit 13 (1/256 dB), the output kinds, the selector codes.
+#include "driver/core/UsbDevice.h"
 #include "driver/hidreg/HidEntityTables.h"
+#include "driver/hidreg/HidHalQuirks.h"
 #include "driver/hidreg/HidLevelConversions.h"
 
 const CalibrationRow kUnit13Calibration[] = {
@@ -28,3 +30,25 @@ const HidSelectorCodeRow kHidSelectorCodes[] = {
     {2, 4},   // stereo-mix record unit
 };
 const size_t kHidSelectorCodeCount = sizeof(kHidSelectorCodes) / sizeof(kHidSelectorCodes[0]);
+
+constexpr ULONG kBothOutputs = HidBit(SupportHPOut) | HidBit(SupportSpdifOut);
+
+// Device rows first; the last row is any device with the chip condition.
+const HidHalQuirk kHidHalQuirks[] = {
+    {0x1E7D, 0x3750, HidChipCondition::Required,
+     HidBit(DisableLineInRecUnit) | HidBit(DisableStereoMixRecUnit) | HidBit(DisableSpdifInTerminal)
+         | HidBit(Disable4ChOutSupported) | HidBit(Disable8ChOutSupported),
+     kBothOutputs, true, 0x3032, 0x3E0084},  // the polled headset
+    {0x5131, 0x001C, HidChipCondition::Required,
+     HidBit(DisableStereoMixRecUnit) | HidBit(DisableSpdifInTerminal) | HidBit(Disable2ChOutSupported)
+         | HidBit(Disable4ChOutSupported) | HidBit(Disable8ChOutSupported),
+     kBothOutputs, false, kHidKeepRegister1, 0},
+    {0x28DA, 0x268E, HidChipCondition::Any, HidBit(DisableLineInTerminal) | HidBit(DisableSpdifInTerminal),
+     kBothOutputs, false, kHidKeepRegister1, 0x3E09F},
+    {ChipVendorId, 0x0053, HidChipCondition::Required,
+     HidBit(Disable8ChOutSupported) | HidBit(DisableLineInTerminal) | HidBit(DisableSpdifInTerminal), kBothOutputs,
+     false, kHidKeepRegister1, kHidKeepFeatureMask},
+    {0, 0, HidChipCondition::Required, HidBit(Disable8ChOutSupported), 0, false, kHidKeepRegister1,
+     kHidKeepFeatureMask},
+};
+const size_t kHidHalQuirkCount = sizeof(kHidHalQuirks) / sizeof(kHidHalQuirks[0]);

@@ -1,4 +1,6 @@
 // The register cache's masked writes and restore, and the poll history's attenuation steps.
+#include "driver/core/UsbDevice.h"
+#include "driver/hidreg/HidHalQuirks.h"
 #include "driver/hidreg/HidPollHistory.h"
 #include "driver/hidreg/HidRegisterCache.h"
 #include "driver/host/testing/HostTest.h"
@@ -119,6 +121,36 @@ TEST(HidPollHistoryTest, StatusBitDrivesTheAttenuationState)
         }
         EXPECT_EQ(history.state, c.state);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HidHalQuirkTest, DeviceRowsFirstAndTheChipCondition)
+{
+    const struct
+    {
+        const char* name;
+        USHORT idVendor, idProduct;
+        UCHAR chipA, chipB;
+        int row;  // index in the table, -1 for none
+    } cases[] = {
+        {"polled headset with its chip", 0x1E7D, 0x3750, 0x9F, 0x03, 0},
+        {"polled headset, chip B's other bits ignored", 0x1E7D, 0x3750, 0x9F, 0x83, 0},
+        {"polled headset without its chip: nothing", 0x1E7D, 0x3750, 0x9F, 0x01, -1},
+        {"any chip bytes", 0x28DA, 0x268E, 0x00, 0x00, 2},
+        {"chip maker's product without the chip: nothing", ChipVendorId, 0x0053, 0x00, 0x00, -1},
+        {"other device with the chip", 0x7A7A, 0x0001, 0x9F, 0x03, 4},
+        {"other device without it", 0x7A7A, 0x0001, 0x9E, 0x03, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HidHalQuirk* quirk = FindHidHalQuirk(c.idVendor, c.idProduct, c.chipA, c.chipB);
+        EXPECT_EQ(quirk, c.row < 0 ? nullptr : &kHidHalQuirks[c.row]);
+    }
+    EXPECT_TRUE(kHidHalQuirks[0].poll);
+    EXPECT_EQ(kHidHalQuirks[0].register1, 0x3032);
 }
 
 }  // namespace
