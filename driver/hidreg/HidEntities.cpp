@@ -23,13 +23,10 @@ constexpr ULONG kMaxSelectorInputs = 8;
 constexpr ULONG kLedRegister = 1;
 constexpr ULONG kLedMask = 0x30;
 
-// The HAL's register face, borrowed: the HAL owns every entity it parses.
-IHidRegisterHal* BorrowRegisters(IAudioHal* hal)
+// The parser host's register face, borrowed: the HAL owns every entity it parses. Null for another host.
+IHidRegisterHal* BorrowRegisters(IUacHost* host)
 {
-    IHidRegisterHal* registers = nullptr;
-    if (hal && NT_SUCCESS(hal->QueryInterface(IID_IHidRegisterHal, reinterpret_cast<PVOID*>(&registers))))
-        registers->Release();
-    return registers;
+    return dynamic_cast<IHidRegisterHal*>(host);
 }
 
 template <class Control>
@@ -59,7 +56,7 @@ NTSTATUS CUac1HidOutputTerminal::Init(const UCHAR* descriptor, IAudioHal* device
     PAGED_CODE();
     if (!descriptor || !device || !host)
         return STATUS_INVALID_PARAMETER;
-    m_registers = BorrowRegisters(device);
+    m_registers = BorrowRegisters(host);
     m_kinds[m_kindCount++] = 1;
     if (m_registers && m_registers->GetHidSetting(SupportHPOut))
         m_kinds[m_kindCount++] = 2;
@@ -264,7 +261,7 @@ NTSTATUS CUac1HidFeatureUnit13::CreateControls(IUacHost* host)
     if (DescriptorEntryCount() > kMaxGains + 1)
         return STATUS_INVALID_PARAMETER;
     IAudioHal* hal = host->GetAudioHal();
-    m_registers = BorrowRegisters(hal);
+    m_registers = BorrowRegisters(host);
     ReadByteSetting(hal, L"NeedMuteLED", &m_muteLed);
     ReadByteSetting(hal, L"ReverseMuteLED", &m_reversedLed);
     return CreateMuteAndVolume<CHidMuteLedControl, CHidVolumeControl>(host, true);
@@ -485,7 +482,7 @@ NTSTATUS CUac1HidFeatureUnit2Dev2::CreateControls(IUacHost* host)
     if (!toggle)
         return status;
     const NTSTATUS attached =
-        toggle->AttachHal(static_cast<IFeatureUnitBoolean*>(this), SettingsDevice(hal), BorrowRegisters(hal));
+        toggle->AttachHal(static_cast<IFeatureUnitBoolean*>(this), SettingsDevice(hal), BorrowRegisters(host));
     const NTSTATUS added = AdoptAttached(host, toggle, attached, &id);
     return NT_SUCCESS(added) ? status : added;
 }

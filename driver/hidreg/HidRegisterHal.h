@@ -6,11 +6,8 @@
 #include "driver/hidreg/HidSettings.h"
 #include "driver/host/Unknown.h"
 
-// {6B1F0C3A-8E2D-4F57-9A41-3C5D2E7B8462}
-inline constexpr GUID IID_IHidRegisterHal = {
-    0x6B1F0C3A, 0x8E2D, 0x4F57, {0x9A, 0x41, 0x3C, 0x5D, 0x2E, 0x7B, 0x84, 0x62}};
-
-class IHidRegisterHal : public IUnknown, public IDeviceRegisterWriter
+// What a HID-register parser's host offers besides IUacHost (the entities ask their host for it).
+class IHidRegisterHal : public IDeviceRegisterWriter
 {
 public:
     // A Disable/Support flag after the device's quirks and the rewrite's implications.

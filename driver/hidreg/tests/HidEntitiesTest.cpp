@@ -14,20 +14,11 @@ namespace {
 using namespace uactest;
 using RegisterWrites = std::vector<std::array<ULONG, 3>>;
 
-// A test HAL with the register face: writes are recorded, settings come from the test.
+// A parser host with the register face: writes are recorded, settings come from the test.
 class CHidTestHal : public CTestHal, public IHidRegisterHal
 {
 public:
     explicit CHidTestHal(host::CSimUsbDevice* device) : CTestHal(device) {}
-    NTSTATUS NonDelegatingQueryInterface(REFIID iid, PVOID* object) override
-    {
-        if (object && IsEqualGUID(iid, IID_IHidRegisterHal))
-            return AnswerQuery(static_cast<IHidRegisterHal*>(this), object);
-        return CTestHal::NonDelegatingQueryInterface(iid, object);
-    }
-    NTSTATUS QueryInterface(REFIID iid, PVOID* object) override { return CTestHal::QueryInterface(iid, object); }
-    ULONG AddRef() override { return CTestHal::AddRef(); }
-    ULONG Release() override { return CTestHal::Release(); }
     NTSTATUS WriteDeviceRegister(ULONG index, ULONG value, ULONG mask) override
     {
         writes.push_back({index, value, mask});
@@ -178,6 +169,31 @@ TEST_F(HidEntitiesTest, LevelsOnTheWireAndTheMuteLed)
     ASSERT_EQ(mute->SetValue(1, 0, 0), STATUS_SUCCESS);
     const RegisterWrites led = {{1, 0x30, 0x30}, {1, 0x10, 0x30}};
     EXPECT_EQ(test->writes, led);
+}
+
+// The master volume acts as a gain only while S/PDIF is the output; channels the unit lacks keep gain 1.
+TEST_F(HidEntitiesTest, MasterVolumeIsAGainOnSpdifOnly)
+{
+    CHidTestHal* test = MakeHidHal();
+    ASSERT_EQ(ParseHeadset(test), STATUS_SUCCESS);
+    CHidVolumeControl* volume = nullptr;
+    for (ULONG i = 0; i < hal->GetAudioObjectCount() && !volume; ++i)
+        volume = dynamic_cast<CHidVolumeControl*>(hal->Control(i));
+    ASSERT_NE(volume, nullptr);
+    ASSERT_EQ(volume->Set(0, -6 * 65536), STATUS_SUCCESS);
+    WAVEFORMATEXTENSIBLE format = {};
+    format.Format.wFormatTag = WAVE_FORMAT_PCM;
+    format.Format.nChannels = 2;
+    for (ULONG outputType : {3u, 1u}) {
+        SCOPED_TRACE(outputType);
+        volume->SetOutputType(outputType, nullptr);
+        ASSERT_EQ(volume->Set(0, -6 * 65536), STATUS_SUCCESS);
+        float left[4] = {1, 1, 1, 1}, right[4] = {1, 1, 1, 1};
+        float* planes[2] = {left, right};
+        EXPECT_EQ(volume->Process(&format, planes, 4), STATUS_SUCCESS);
+        EXPECT_NEAR(left[2], outputType == 3 ? 0.501f : 1.0f, 0.001f);
+        EXPECT_NEAR(right[2], outputType == 3 ? volume->Gain(1) : 1.0f, 0.001f);
+    }
 }
 
 TEST_F(HidEntitiesTest, ForcedMuteOnlyOnThePolledDevicesUnit11)
