@@ -3,6 +3,7 @@
 #include "driver/hidreg/HidHalQuirks.h"
 #include "driver/hidreg/HidPollHistory.h"
 #include "driver/hidreg/HidRegisterCache.h"
+#include "driver/host/Dispatcher.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,49 @@ TEST_F(HidRegisterTest, RestorePulsesRegister5ThenRewritesMarkedRegisters)
     EXPECT_EQ(cache.Value(1), 0x3032);
     EXPECT_EQ(cache.Flags(1) & kRegisterPending, kRegisterPending);
     EXPECT_EQ(cache.Flags(0) & kRegisterPending, 0);
+}
+
+// A writer that waits inside the synchronous request must not let a second writer merge against the old value:
+// both writers' bits reach the register.
+TEST_F(HidRegisterTest, ConcurrentWritersKeepEachOthersBits)
+{
+    class CSlowSender : public IHidReportSender
+    {
+    public:
+        NTSTATUS SendRegisterReport(const UCHAR report[4]) override
+        {
+            bool first = false;
+            host::Notify([&] {
+                first = calls++ == 0;
+                if (!first)
+                    secondSent = true;
+            });
+            if (first) {
+                host::Notify([&] { firstInside = true; });
+                host::WaitUntil([&] { return secondSent; }, host::InterruptTime() + 100 * 10000LL);
+            }
+            host::Notify([&] { last = static_cast<USHORT>(report[1] | report[2] << 8); });
+            return STATUS_SUCCESS;
+        }
+        int calls = 0;
+        bool firstInside = false;
+        bool secondSent = false;
+        USHORT last = 0;
+    } sender;
+    CHidRegisterCache cache;
+    int done = 0;
+    host::StartHostThread([&] {
+        cache.Write(&sender, 1, 0x0010, 0x0010);
+        host::Notify([&] { ++done; });
+    });
+    ASSERT_TRUE(host::WaitUntil([&] { return sender.firstInside; }));
+    host::StartHostThread([&] {
+        cache.Write(&sender, 1, 0x0100, 0x0100);
+        host::Notify([&] { ++done; });
+    });
+    ASSERT_TRUE(host::WaitUntil([&] { return done == 2; }));
+    EXPECT_EQ(cache.Value(1), 0x3112);
+    EXPECT_EQ(sender.last, 0x3112);
 }
 
 // Polls as bit-4-set flags after the first report; each row gives the actions expected at its last poll.
