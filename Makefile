@@ -1,11 +1,14 @@
 # The project's commands; the scripts in tools/ do the work.
-.PHONY: test demo bench clean
+.PHONY: test demo demo-driver bench clean
 
 test:
 	@tools/test.sh
 
 demo:
 	@tools/demo.sh
+
+demo-driver:
+	@tools/demo-driver.sh
 
 bench:
 	@tools/bench.sh

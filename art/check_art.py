@@ -218,6 +218,62 @@ def check_setting():
         need(img.getpixel((0, 0)) == key, fname + " transparent colour at the corner")
 
 
+def check_skinned_dialogs():
+    import configparser
+    import gen_setting as S
+    folder = os.path.join(ART, "setting", "skins")
+    for ini_name, (kind, size, items, _, others) in S.SKIN_DIALOGS.items():
+        raw = open(os.path.join(folder, ini_name), "rb").read()
+        need(raw.isascii() and b"\r\n" in raw, ini_name + " ASCII with CRLF")
+        ini = configparser.ConfigParser()
+        ini.optionxform = str
+        ini.read(os.path.join(folder, ini_name))
+        screen = ini["Screen"]
+        need(bmp_24(os.path.join(folder, screen["Mask"])), ini_name + " Mask is a 24-bit BMP")
+        mask = Image.open(os.path.join(folder, screen["Mask"])).convert("RGB")
+        need({c for _, c in mask.getcolors(1 << 20)} == {(0, 0, 0), (255, 255, 255)}, ini_name + " mask black and white")
+        pics = []
+        for key in ("Main", "Down", "Over", "Disabled"):
+            img = Image.open(os.path.join(folder, screen[key]))
+            need(img.format == "PNG" and img.size == mask.size == size, "%s %s PNG of the mask's size" % (ini_name, key))
+            pics.append(img.convert("RGB"))
+        buttons = Image.new("L", size, 0)
+        for key, *_ in items:
+            spec = ini["BUTTONINFO"][key].split(",")
+            x, y, w, h = [int(v) for v in spec[1:5]]
+            need(len(spec) == 7 and x >= 0 and y >= 0 and x + w <= size[0] and y + h <= size[1],
+                 "%s item %s inside the dialog" % (ini_name, key))
+            need(all(mask.getpixel((px, py)) == (0, 0, 0) for px, py in ((x, y), (x + w - 1, y + h - 1))),
+                 "%s item %s inside the shape" % (ini_name, key))
+            if key not in others:
+                # Picture buttons of 61 x 61 or 69 x 69 draw nothing (and tell other programs to close).
+                need((w, h) not in ((61, 61), (69, 69)), "%s button %s is not 61 x 61 or 69 x 69" % (ini_name, key))
+                buttons.paste(255, (x, y, x + w, y + h))
+        for p in pics[1:]:
+            diff = ImageChops.difference(pics[0], p).convert("L").point(lambda v: 255 if v else 0)
+            need(diff.getbbox() is not None and ImageChops.subtract(diff, buttons).getbbox() is None,
+                 ini_name + " states differ at the buttons only")
+    # The strip: a 180-pixel row (plus the list's pixel), the skinned bar below it, the client edge.
+    strip = [int(v) for v in S.MANAGER_ITEMS[-1][3:5]]
+    need(S.MANAGER_ITEMS[-1][0] == "13" and strip[1] >= 181 + 16 + 4, "the strip holds a row and its bar")
+    for name in ("130.bmp", "130-1.bmp"):
+        p = os.path.join(folder, "res", name)
+        need(bmp_24(p), name + " 24-bit BMP")
+        w, h = Image.open(p).size
+        # Drawn at (10, 10) of the 200 x 180 cell, inside the card frame at (195, 178).
+        need(10 + w <= 195 and 10 + h <= 178, name + " fits the card frame")
+    gif = Image.open(os.path.join(ART, "setting", "res", "loading.gif"))
+    need(gif.format == "GIF" and gif.size == (62, 71) and getattr(gif, "n_frames", 1) == 6, "loading.gif 62 x 71, 6 frames")
+    need(gif.info.get("loop") == 0, "loading.gif loops")
+    for i in range(gif.n_frames):
+        gif.seek(i)
+        need(gif.info.get("duration") == 200 and "transparency" not in gif.info, "loading.gif frame %d opaque, 200 ms" % i)
+    cur = open(os.path.join(folder, "Forbidden.cur"), "rb").read()
+    need(cur[:6] == bytes((0, 0, 2, 0, 1, 0)), "Forbidden.cur one cursor image")
+    hx, hy = int.from_bytes(cur[10:12], "little"), int.from_bytes(cur[12:14], "little")
+    need(cur[6] == 32 and cur[7] == 32 and 0 < hx < 32 and 0 < hy < 32, "Forbidden.cur 32 x 32 with a hotspot inside")
+
+
 def check_page():
     """The settings page's three skin files and their pictures."""
     import configparser
@@ -483,6 +539,7 @@ def main():
     check_hubvane()
     check_osd()
     check_setting()
+    check_skinned_dialogs()
     check_page()
     check_service()
     if problems:

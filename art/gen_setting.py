@@ -6,6 +6,10 @@
 #   skins/Profie_Image/ - the four stock profile pictures "Link picture-1.jpg" to "-4.jpg"
 #             (baseline JPEG, the page's 197 x 135 profile frame), copied on first run;
 #   res/    - the library's bitmap resources of the drop-down list and the skinned scroll bar;
+#   skins/  - "skin_manageModeProfile.ini" and "skin_newgameprofilemanage.ini" (the profile manager and its
+#             picture dialog: PNG state pictures, BMP shape masks; the buttons draw their own captions),
+#             the cards "res/130.bmp" and "res/130-1.bmp" and the lighting view's cursor "Forbidden.cur";
+#   res/loading.gif - the loading dialog's animation (resource "GIF2", type "GIF");
 #   pictures.txt - file, resource number, size and use of each resource bitmap.
 # Run it through art/generate.sh (or "python3 art/gen_setting.py" from the repository root);
 # it needs Python 3 with PIL (Debian package python3-pil) and the DejaVu fonts
@@ -52,7 +56,8 @@ STYLES = {
     6: (("3",), "Mask", "Headset not connected",
         "Connect the headset to a USB port, then start KALVOR QEV SYSTEM again."),
     7: (("3",), "Mask", "Information", "The operation has finished."),
-    8: (("3",), "Mask", "Name already in use", "Another profile already has this name. Please choose a different name."),
+    8: (("3",), "Mask", "Name not accepted",
+        "The name is empty or another profile already has it. Please choose a different name."),
     9: (("1", "2"), "Mask", "Save changes", "This profile has changes that are not saved. Save them now?"),
 }
 CAPTIONS = {"1": "OK", "2": "Cancel", "3": "OK", "6": "OK", "7": "Cancel"}
@@ -434,6 +439,194 @@ def resources():
     ]
 
 
+# The loading animation: the dialog shows it in a window colour-keyed on the button face, so that colour is
+# the picture's background and vanishes on screen. Six opaque frames (no transparent index) of 20/100 s.
+LOADING_SIZE = (62, 71)
+LOADING_FRAMES = 6
+LOADING_DELAY_MS = 200
+BUTTON_FACE = (240, 240, 240)
+
+
+def loading_frame(step):
+    """One frame: six dots on a ring, the lit one moving round, over a small bar that fills."""
+    w, h = LOADING_SIZE
+    img = Image.new("RGB", (w, h), BUTTON_FACE)
+    d = ImageDraw.Draw(img)
+    cx, cy, ring = w // 2, 28, 19
+    d.ellipse((cx - 27, cy - 27, cx + 27, cy + 27), fill=(24, 26, 31), outline=A.EDGE)
+    for i in range(LOADING_FRAMES):
+        angle = 2 * math.pi * i / LOADING_FRAMES - math.pi / 2
+        x, y = cx + ring * math.cos(angle), cy + ring * math.sin(angle)
+        age = (step - i) % LOADING_FRAMES
+        colour = A.lerp(A.RED_HI, (60, 64, 74), min(1.0, age / 3.0))
+        r = 6 if age == 0 else 4
+        d.ellipse((x - r, y - r, x + r, y + r), fill=colour)
+    d.rectangle((6, 62, w - 7, 67), fill=(24, 26, 31), outline=A.EDGE)
+    d.rectangle((7, 63, 7 + (w - 15) * (step + 1) // LOADING_FRAMES, 66), fill=A.RED)
+    return img
+
+
+def save_loading_gif(path):
+    frames = [loading_frame(i).quantize(colors=64, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+              for i in range(LOADING_FRAMES)]
+    frames[0].save(path, "GIF", save_all=True, append_images=frames[1:], duration=LOADING_DELAY_MS, loop=0,
+                   disposal=1, optimize=False)
+
+
+# ---------------------------------------------------------------- profile manager and picture dialog
+
+# Skinned dialogs: [BUTTONINFO] items name, x, y, width, height, text; "13" and "3" are not buttons.
+MANAGER_SIZE = (1000, 330)
+MANAGER_ITEMS = [("1", "CLOSE", 950, 8, 36, 28, "X")] + [
+    (str(k), name, 44 + (k - 2) * 132, 276, 120, 36, text)
+    for k, (name, text) in zip(range(2, 9), [("NEW", "New"), ("EDIT", "Edit"), ("DELETE", "Delete"),
+                                              ("IMPORT", "Import"), ("EXPORT", "Export"), ("COPY", "Copy"),
+                                              ("RESET", "Reset")])] + [
+    ("13", "LIST", 20, 56, 960, 206, "")]
+PICTURE_DIALOG_SIZE = (460, 236)
+PICTURE_DIALOG_ITEMS = [
+    ("1", "OK", 110, 184, 110, 34, "OK"),
+    ("2", "CANCEL", 240, 184, 110, 34, "Cancel"),
+    ("3", "EDIT", 132, 66, 300, 26, ""),
+    ("4", "PICTURE", 132, 110, 168, 30, ""),
+    ("5", "BROWSE", 308, 110, 58, 30, "Browse"),
+    ("6", "CLEAR", 374, 110, 58, 30, "Clear"),
+]
+SKIN_DIALOGS = {
+    "skin_manageModeProfile.ini": ("manage", MANAGER_SIZE, MANAGER_ITEMS, "Profile Manager", ("13",)),
+    "skin_newgameprofilemanage.ini": ("gameprofile", PICTURE_DIALOG_SIZE, PICTURE_DIALOG_ITEMS, "Profile", ("3",)),
+}
+# The card pictures: drawn at (10, 10) of the list's 200 x 180 cell, up to the card frame at (195, 178).
+CARD_SIZE = (185, 168)
+CARD_WELL = (12, 28, 176, 139)   # where the profile's own picture is stretched (cell 22, 38, 164 x 111)
+CARD_STRIP = (109, 15, 167, 16)  # the profile colour's strip (cell 119, 25 to right - 23, bottom - 154)
+CURSOR_SIZE = 32
+CURSOR_HOTSPOT = (15, 15)
+
+
+def dialog_base(size, title):
+    w, h = size
+    sh = A.Shapes(w, h)
+    img = A.vgradient((w, h), (30, 32, 38), (13, 14, 17)).convert("RGBA")
+    A.paint(img, (255, 255, 255), H.carbon((w, h), 6, 6))
+    A.paint(img, A.RED_DEEP, A.blur(sh.ellipse((-80, 40, 260, h + 60)), 50), 0.45)
+    A.paint(img, A.vgradient((w, h), (44, 47, 55), (24, 26, 31), 0, HEADER_H),
+            sh.polygon([(0, 0), (w, 0), (w, HEADER_H), (0, HEADER_H)]))
+    hl = sh.polygon([(0, HEADER_H - 2), (w, HEADER_H - 2), (w, HEADER_H), (0, HEADER_H)])
+    A.paint(img, A.hgradient((w, h), A.RED_DARK, A.RED_HI, 0, w // 2), hl)
+    A.paint(img, A.hgradient((w, h), A.RED_HI, A.RED_DARK, w // 2, w),
+            sh.polygon([(w // 2, HEADER_H - 2), (w, HEADER_H - 2), (w, HEADER_H), (w // 2, HEADER_H)]))
+    H.emblem(img, sh, 14, 9, 26)
+    A.paint(img, A.TEXT, sh.text((50, HEADER_H / 2.0), title, "bold", 17, "lm"))
+    A.paint(img, (86, 92, 104), A.subtract(sh.rrect((0, 0, w, h), 12), sh.rrect((1, 1, w - 1, h - 1), 11)))
+    return img, sh
+
+
+def skin_dialog_set(kind, size, items, title, others):
+    """Main, Down, Over, Disabled: the states differ only at the buttons' rectangles."""
+    base, sh = dialog_base(size, title)
+    if kind == "manage":
+        _, _, x, y, bw, bh, _ = next(i for i in items if i[0] == "13")
+        A.paint(base, (0, 0, 0), sh.polygon([(x, y), (x + bw, y), (x + bw, y + bh), (x, y + bh)]))
+        A.paint(base, (70, 75, 86), A.subtract(sh.rrect((x - 2, y - 2, x + bw + 2, y + bh + 2), 3),
+                                               sh.rrect((x, y, x + bw, y + bh), 1)))
+    else:
+        for label, key in (("Name", "3"), ("Picture", "4")):
+            _, _, x, y, bw, bh, _ = next(i for i in items if i[0] == key)
+            A.paint(base, (200, 204, 212), sh.text((28, y + bh / 2.0), label, "sans", 14, "lm"))
+        _, _, x, y, bw, bh, _ = next(i for i in items if i[0] == "3")
+        A.paint(base, (120, 126, 138), sh.rrect((x - 4, y - 3, x + bw + 4, y + bh + 3), 4))
+        A.paint(base, (0x5E, 0x5E, 0x5E), sh.rrect((x - 3, y - 2, x + bw + 3, y + bh + 2), 3))
+    shape = rounded_shape(size[0], size[1], 12)
+    out = []
+    for state in ("main", "down", "over", "disabled"):
+        img = base.copy()
+        for key, _, x, y, bw, bh, _ in items:
+            if key in others:
+                continue
+            if state == "disabled":
+                disabled_button(img, sh, x, y, bw, bh)
+            elif kind == "gameprofile" and key == "1":
+                H.warn_button(img, sh, x, y, bw, bh, {"main": "normal"}.get(state, state))
+            else:
+                grey_button(img, sh, x, y, bw, bh, {"main": "normal"}.get(state, state))
+        rgb = img.convert("RGB").point(lambda v: min(v, 254))
+        rgb = Image.composite(rgb, Image.new("RGB", rgb.size, (255, 255, 255)), shape)
+        if out:
+            # Only the buttons' rectangles are ever cut from the state pictures.
+            keep = out[0].copy()
+            for key, _, x, y, bw, bh, _ in items:
+                if key not in others:
+                    keep.paste(rgb.crop((x, y, x + bw, y + bh)), (x, y))
+            rgb = keep
+        out.append(rgb)
+    mask = Image.composite(Image.new("RGB", size, (0, 0, 0)), Image.new("RGB", size, (255, 255, 255)), shape)
+    return out, mask
+
+
+def skin_dialog_ini(kind, items):
+    lines = ["[Screen]", "Mask=%s_mask.bmp" % kind]
+    for key in ("Main", "Down", "Over", "Disabled"):
+        lines.append("%s=%s_%s.png" % (key, kind, key.lower()))
+    lines += ["", "[BUTTONINFO]"]
+    for key, name, x, y, bw, bh, text in items:
+        lines.append("%s=%s,%d,%d,%d,%d,%s,FALSE" % (key, name, x, y, bw, bh, text))
+    return "\r\n".join(lines) + "\r\n"
+
+
+def card_picture(selected):
+    w, h = CARD_SIZE
+    sh = A.Shapes(w, h)
+    img = A.vgradient((w, h), (40, 43, 50), (16, 17, 21)).convert("RGBA")
+    A.paint(img, (255, 255, 255), H.carbon((w, h), 6, 6))
+    edge = A.RED_HI if selected else (78, 84, 96)
+    A.paint(img, edge, A.subtract(sh.rrect((0, 0, w, h), 6), sh.rrect((2, 2, w - 2, h - 2), 5)))
+    if selected:
+        A.paint(img, A.RED, A.blur(A.subtract(sh.rrect((0, 0, w, h), 6), sh.rrect((5, 5, w - 5, h - 5), 4)), 3), 0.6)
+    x0, y0, x1, y1 = CARD_WELL
+    A.paint(img, (8, 9, 11), sh.polygon([(x0, y0), (x1, y0), (x1, y1), (x0, y1)]))
+    A.paint(img, (60, 64, 74), A.subtract(sh.polygon([(x0 - 1, y0 - 1), (x1 + 1, y0 - 1), (x1 + 1, y1 + 1), (x0 - 1, y1 + 1)]),
+                                          sh.polygon([(x0, y0), (x1, y0), (x1, y1), (x0, y1)])))
+    sx0, sy0, sx1, _ = CARD_STRIP
+    A.paint(img, (60, 64, 74), sh.polygon([(sx0 - 1, sy0 - 2), (sx1 + 1, sy0 - 2), (sx1 + 1, sy0 + 3), (sx0 - 1, sy0 + 3)]))
+    band = (6, 143, w - 6, h - 5)
+    A.paint(img, A.RED_DARK if selected else (30, 32, 38), sh.rrect(band, 3))
+    return img.convert("RGB")
+
+
+def forbidden_cursor():
+    """A 32 x 32 CUR: a red ring with a bar, hotspot at its centre; transparent outside."""
+    n = CURSOR_SIZE
+    sh = A.Shapes(n, n)
+    img = Image.new("RGBA", (n, n), (0, 0, 0, 0))
+    cx, cy = CURSOR_HOTSPOT[0] + 0.5, CURSOR_HOTSPOT[1] + 0.5
+    ring = A.subtract(sh.circle(cx, cy, 13), sh.circle(cx, cy, 9))
+    bar = sh.line([(cx - 7, cy + 7), (cx + 7, cy - 7)], 4)
+    outline = A.subtract(A.blur(A.union(ring, bar), 1), A.union(ring, bar))
+    A.paint(img, (255, 255, 255), outline.point(lambda v: 255 if v > 40 else 0))
+    A.paint(img, A.RED, A.union(ring, bar))
+    alpha = img.split()[3].point(lambda v: 255 if v >= 128 else 0)
+    img.putalpha(alpha)
+    xor = bytearray()
+    for y in range(n - 1, -1, -1):
+        for x in range(n):
+            r, g, b, a = img.getpixel((x, y))
+            xor += bytes((b, g, r, a) if a else (0, 0, 0, 0))
+    andmask = bytearray()
+    for y in range(n - 1, -1, -1):
+        row = 0
+        for x in range(n):
+            row = (row << 1) | (0 if img.getpixel((x, y))[3] else 1)
+        andmask += row.to_bytes(4, "big")
+    header = (40).to_bytes(4, "little") + n.to_bytes(4, "little") + (2 * n).to_bytes(4, "little") + \
+        (1).to_bytes(2, "little") + (32).to_bytes(2, "little") + bytes(4) + \
+        (len(xor) + len(andmask)).to_bytes(4, "little") + bytes(16)
+    image = header + bytes(xor) + bytes(andmask)
+    entry = bytes((n, n, 0, 0)) + CURSOR_HOTSPOT[0].to_bytes(2, "little") + CURSOR_HOTSPOT[1].to_bytes(2, "little") + \
+        len(image).to_bytes(4, "little") + (22).to_bytes(4, "little")
+    return (0).to_bytes(2, "little") + (2).to_bytes(2, "little") + (1).to_bytes(2, "little") + entry + image
+
+
 def main():
     skins = os.path.join(OUT, "skins")
     res = os.path.join(OUT, "res")
@@ -454,6 +647,20 @@ def main():
                                             progressive=False, optimize=False)
     for name, (w, h) in MENU_PICTURES.items():
         menu_picture(w, h).save(os.path.join(skins, name), "JPEG", quality=95, subsampling=0)
+    save_loading_gif(os.path.join(res, "loading.gif"))
+    for ini_name, (kind, size, items, title, others) in SKIN_DIALOGS.items():
+        states, mask = skin_dialog_set(kind, size, items, title, others)
+        for pic, state in zip(states, ("main", "down", "over", "disabled")):
+            pic.save(os.path.join(skins, "%s_%s.png" % (kind, state)), "PNG", optimize=True)
+        A.save_bmp(mask, os.path.join(skins, "%s_mask.bmp" % kind))
+        with open(os.path.join(skins, ini_name), "w", encoding="ascii", newline="") as f:
+            f.write(skin_dialog_ini(kind, items))
+    cards = os.path.join(skins, "res")
+    os.makedirs(cards, exist_ok=True)
+    A.save_bmp(card_picture(False), os.path.join(cards, "130.bmp"))
+    A.save_bmp(card_picture(True), os.path.join(cards, "130-1.bmp"))
+    with open(os.path.join(skins, "Forbidden.cur"), "wb") as f:
+        f.write(forbidden_cursor())
     rows = []
     for fname, num, build, use in resources():
         img = build()

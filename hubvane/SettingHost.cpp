@@ -9,6 +9,10 @@
 
 namespace {
 
+// Wakes the host's own loop for a kept device switch when nothing else arrives, ms.
+constexpr UINT_PTR kSwitchTimer = 0x5400;
+constexpr UINT kSwitchTimerMs = 50;
+
 template <typename T>
 T Bind(HMODULE library, LPCSTR name)
 {
@@ -115,6 +119,13 @@ void CSettingHost::OnDeviceSwitch(LPARAM direction)
     SwitchToDevice(m_SwitchDevice.FindIndexByName(target));
 }
 
+void CSettingHost::AskSwitch(LPARAM direction)
+{
+    m_switchAsked = true;
+    m_switchDirection = direction;
+    SetTimer(m_hWnd, kSwitchTimer, kSwitchTimerMs, NULL);
+}
+
 void CSettingHost::OnDeviceChanged(WPARAM wParam)
 {
     m_SwitchDevice.Refresh();
@@ -129,7 +140,9 @@ void CSettingHost::OnDeviceChanged(WPARAM wParam)
 void CSettingHost::RouteDefault(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KALVOR_DEVICE_SWITCH)
-        OnDeviceSwitch(lParam);
+        AskSwitch(lParam);
+    else if (message == WM_TIMER && wParam == kSwitchTimer)
+        return;
     else if (message == WM_KALVOR_DEVICE_CHANGED)
         OnDeviceChanged(wParam);
     else if (message > WM_USER) {
@@ -143,6 +156,19 @@ void CSettingHost::RouteDefault(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CSettingHost::PreTranslate(MSG* message)
 {
+    const bool toHost = message->hwnd == m_hWnd && m_hWnd;
+    const bool switchMessage = toHost && message->message == WM_KALVOR_DEVICE_SWITCH;
+    if (switchMessage)
+        AskSwitch(message->lParam);
+    if (m_switchAsked && !m_switching) {
+        m_switchAsked = false;
+        KillTimer(m_hWnd, kSwitchTimer);
+        m_switching = true;
+        OnDeviceSwitch(m_switchDirection);
+        m_switching = false;
+    }
+    if (switchMessage || (toHost && message->message == WM_TIMER && message->wParam == kSwitchTimer))
+        return TRUE;
     if (m_pfnDllPreTranslateMessage && m_pfnDllPreTranslateMessage(message))
         return TRUE;
     // Esc and Enter never end or default the modal main window.

@@ -34,8 +34,12 @@ public:
     void UnInitPage();
 
     // The library's part of the main window's default processing; the caller runs its base afterwards.
+    // A device switch that reaches it came through another loop (a modal dialog of the library, whose page
+    // and code are still running): it is kept, the last one asked wins, until the host's own loop runs.
     void RouteDefault(UINT message, WPARAM wParam, LPARAM lParam);
-    // TRUE when the library or the Esc/Enter rule handled the message; else the caller's base decides.
+    // Called by the host's own message loop for each message: carries out a kept device switch, and a
+    // switch posted to the main window, before anything else. TRUE when the host, the library or the
+    // Esc/Enter rule handled the message; else the caller's base decides.
     BOOL PreTranslate(MSG* message);
 
     CSwitchDevice& Devices() { return m_SwitchDevice; }
@@ -44,6 +48,7 @@ public:
 
 private:
     void OnDeviceSwitch(LPARAM direction);
+    void AskSwitch(LPARAM direction);
     void OnDeviceChanged(WPARAM wParam);
 
     HWND m_hWnd;
@@ -57,6 +62,9 @@ private:
     PFN_DllPreTranslateMessage m_pfnDllPreTranslateMessage = NULL;
     FARPROC m_pfnExit = NULL;  // "ZT800EXIT": only its presence counts, the library then stays loaded
     CSwitchDevice m_SwitchDevice;
+    bool m_switchAsked = false;  // a device switch waits for the host's own loop
+    LPARAM m_switchDirection = 0;
+    bool m_switching = false;  // a switch runs (its no-device warning has a loop of its own)
     bool m_bDebug = false;
     CString m_strDebugName;
 };

@@ -119,6 +119,9 @@ for percent in 0 60 100; do
     && echo "demo: saved build/demo/update-progress-$percent.png" || fail "the update progress window at $percent %"
 done
 
+step "the driver on the simulated headset (k4210tool)"
+tools/demo-driver.sh || fail "the driver demo"
+
 if [ $headless -eq 1 ]; then
   step "summary"
   echo "make demo: screenshots in build/demo/:"

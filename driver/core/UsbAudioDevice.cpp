@@ -102,12 +102,30 @@ NTSTATUS CreateUsbAudioDevice(PUNKNOWN* adapter)
 
 CUsbAudioDevice::CUsbAudioDevice(PUNKNOWN outer) : CAudioHal(outer)
 {
+    m_clients.Flink = m_clients.Blink = &m_clients;
+    KeInitializeEvent(&m_idleDone, NotificationEvent, TRUE);
+    KeInitializeEvent(&m_powerUp, NotificationEvent, TRUE);
+    KeInitializeEvent(&m_workItemDone, NotificationEvent, TRUE);
+    KeInitializeTimerEx(&m_idleTimer, NotificationTimer);
+    KeInitializeDpc(&m_idleDpc, IdleTimerDpc, this);
     HoldTimerResolution(true);
 }
 
 // Stop, release, free: the HAL goes first, since it may still use the device data below.
 CUsbAudioDevice::~CUsbAudioDevice()
 {
+    if (PIRP held = TakePendingStop()) {
+        held->IoStatus.Status = STATUS_DEVICE_NOT_CONNECTED;
+        held->IoStatus.Information = 0;
+        IoCompleteRequest(held, IO_NO_INCREMENT);
+    }
+    StopIdle();
+    // What a client left: its buffers go in its process, then the blocks with the events they hold.
+    if (m_owner && m_owner->buffers)
+        DisposeOwnerBuffers();
+    else if (m_ownerProcess || m_channelCount)
+        ReleaseChannels();
+    FreeAsioClients();
     m_halAudio = nullptr;
     m_halPower = nullptr;
     m_halStreaming = nullptr;
@@ -126,6 +144,8 @@ NTSTATUS CUsbAudioDevice::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
         return STATUS_INVALID_PARAMETER;
     if (IsEqualGUID(iid, IID_IUsbDevice))
         return AnswerQuery(static_cast<IUsbDevice*>(this), object);
+    if (IsEqualGUID(iid, IID_IAsioPrivateRequest))
+        return AnswerQuery(static_cast<IAsioPrivateRequest*>(this), object);
     if (IsEqualGUID(iid, IID_IUsbStreamingHal)) {
         if (!m_halStreaming) {
             *object = nullptr;
@@ -330,11 +350,6 @@ NTSTATUS CUsbAudioDevice::Start()
     return m_halAudio ? m_halAudio->Start() : CAudioHal::Start();
 }
 
-NTSTATUS CUsbAudioDevice::Stop()
-{
-    return m_halAudio ? m_halAudio->Stop() : CAudioHal::Stop();
-}
-
 NTSTATUS CUsbAudioDevice::RegisterCallback(PCALLBACK_FUNCTION function, PVOID context, PVOID* registration)
 {
     return m_halAudio ? m_halAudio->RegisterCallback(function, context, registration)
@@ -368,27 +383,11 @@ NTSTATUS CUsbAudioDevice::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObj
     IniImport(deviceObject);
     NTSTATUS status = CAudioHal::Init(resources, deviceObject, lowerDeviceObject, physicalDeviceObject);
     m_busyCount = 1;
-    return status;
-}
-
-void CUsbAudioDevice::PowerChangeState(POWER_STATE newState)
-{
-    PAGED_CODE();
-    DEVICE_POWER_STATE state = newState.DeviceState;
-    if (state == m_powerState || state < PowerDeviceD0 || state > PowerDeviceD3)
-        return;
-    m_deviceMutex.Lock();
-    if (state == PowerDeviceD0) {
-        if (m_halPower)
-            m_halPower->PowerChangeState(newState);
-        HoldTimerResolution(true);
-    } else {
-        if (!ResetPort() && m_halPower)
-            m_halPower->PowerChangeState(newState);
-        HoldTimerResolution(false);
+    if (NT_SUCCESS(status)) {
+        ReadSelectiveSuspend();
+        ArmIdleTimer();
     }
-    m_powerState = state;
-    m_deviceMutex.Unlock();
+    return status;
 }
 
 // One set request at most is outstanding, so that every path (D3, D0, destruction) leaves the system's count
@@ -664,8 +663,39 @@ bool CUsbAudioDevice::ReadDeviceString(UCHAR index, ULONG bufferTag, PWCHAR text
         && DeviceStringText(buffer.Get(), received, text, capacity) >= 0;
 }
 
+namespace {
+
+struct StringValue
+{
+    UNICODE_STRING name;
+    PCWSTR text;
+    ULONG bytes;
+};
+
+NTSTATUS SetStringValue(HANDLE key, PVOID context)
+{
+    auto* value = static_cast<StringValue*>(context);
+    return ZwSetValueKey(key, &value->name, 0, REG_SZ, const_cast<PWSTR>(value->text), value->bytes);
+}
+
+}  // namespace
+
 // Sets the value on the device's hardware key under every hardware id; the status of the last attempt.
 NTSTATUS CUsbAudioDevice::WriteDeviceString(PCWSTR valueName, PCWSTR text)
+{
+    PAGED_CODE();
+    StringValue value;
+    RtlInitUnicodeString(&value.name, valueName);
+    value.text = text;
+    value.bytes = 0;
+    while (text[value.bytes / sizeof(WCHAR)])
+        value.bytes += sizeof(WCHAR);
+    value.bytes += sizeof(WCHAR);
+    return VisitDeviceKeys(nullptr, KEY_WRITE, SetStringValue, &value);
+}
+
+NTSTATUS CUsbAudioDevice::VisitDeviceKeys(PCWSTR subKey, ACCESS_MASK access,
+                                          NTSTATUS (*visit)(HANDLE key, PVOID context), PVOID context)
 {
     PAGED_CODE();
     ULONG idBytes = 0;
@@ -689,32 +719,31 @@ NTSTATUS CUsbAudioDevice::WriteDeviceString(PCWSTR valueName, PCWSTR text)
     if (!NT_SUCCESS(status))
         return status;
 
-    UNICODE_STRING name;
-    RtlInitUnicodeString(&name, valueName);
-    ULONG textBytes = 0;
-    while (text[textBytes / sizeof(WCHAR)])
-        textBytes += sizeof(WCHAR);
-    textBytes += sizeof(WCHAR);
     ULONG position = 0;
     while (PCWSTR id = NextHardwareId(ids.Get(), idChars, &position)) {
         HANDLE key = nullptr;
         status = STATUS_OBJECT_NAME_NOT_FOUND;
         PCWSTR formats[] = {L"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\%s\\%s",
                             L"\\Registry\\Machine\\Enum\\%s\\%s"};
-        for (PCWSTR format : formats) {
-            if (RtlStringCchPrintfW(path.Get(), kKeyPathChars, format, id, keyName.Get()) != STATUS_SUCCESS)
+        PCWSTR subFormats[] = {L"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\%s\\%s\\%s",
+                               L"\\Registry\\Machine\\Enum\\%s\\%s\\%s"};
+        for (int f = 0; f < 2; ++f) {
+            NTSTATUS printed = subKey
+                ? RtlStringCchPrintfW(path.Get(), kKeyPathChars, subFormats[f], id, keyName.Get(), subKey)
+                : RtlStringCchPrintfW(path.Get(), kKeyPathChars, formats[f], id, keyName.Get());
+            if (printed != STATUS_SUCCESS)
                 continue;
             UNICODE_STRING keyPath;
             RtlInitUnicodeString(&keyPath, path.Get());
             OBJECT_ATTRIBUTES attributes;
             InitializeObjectAttributes(&attributes, &keyPath, OBJ_CASE_INSENSITIVE | OBJ_KERNEL_HANDLE, nullptr,
                                        nullptr);
-            status = ZwOpenKey(&key, KEY_WRITE, &attributes);
+            status = ZwOpenKey(&key, access, &attributes);
             if (NT_SUCCESS(status))
                 break;
         }
         if (NT_SUCCESS(status)) {
-            status = ZwSetValueKey(key, &name, 0, REG_SZ, const_cast<PWSTR>(text), textBytes);
+            status = visit(key, context);
             ZwClose(key);
         }
     }
@@ -755,8 +784,9 @@ void CUsbAudioDevice::ReadAsioSettings()
         m_asio.deviceSampleType = value;
         m_asio.clientSampleType = value;
     }
+    // An index the table does not have becomes the default one.
     if (NT_SUCCESS(AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLDataLatency")))
-        m_asio.latencyIndex = value;
+        m_asio.latencyIndex = value < ARRAYSIZE(kAsioLatencyTable) ? value : kAsioDefaultLatencyIndex;
     if (NT_SUCCESS(AccessBinarySetting(m_deviceObject, SettingRead, &value, sizeof(value), L"ASIOMLSampleRate")))
         m_asio.sampleRate = value;
 

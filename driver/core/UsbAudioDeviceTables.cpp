@@ -14,7 +14,24 @@ const AsioSampleTypeQuirk kAsioSampleTypeQuirks[] = {
 // Products of ChipVendorId sold under the chip maker's own name.
 const USHORT kChipManufacturerStringProducts[] = {0x4210, 0x4220};
 
+// Devices told with a vendor request (bRequest 7) when ASIO streaming starts (1) and stops (0).
+const UsbDeviceId kAsioStreamingRequestDevices[] = {
+    {0x0B05, 0x17A8},
+    {0x0B05, 0x17CD},
+    {0x0B05, 0x17F3},
+    {0x1043, 0x8593},
+    {0x1043, 0x8592},
+};
+
 }  // namespace
+
+bool SendsAsioStreamingRequest(USHORT idVendor, USHORT idProduct)
+{
+    for (const UsbDeviceId& row : kAsioStreamingRequestDevices)
+        if (row.idVendor == idVendor && row.idProduct == idProduct)
+            return true;
+    return false;
+}
 
 bool FindAsioSampleTypeQuirk(USHORT idVendor, USHORT idProduct, ULONG* sampleType)
 {

@@ -16,6 +16,17 @@ struct AsioSampleTypeQuirk
     ULONG sampleType;
 };
 
+struct UsbDeviceId
+{
+    USHORT idVendor;
+    USHORT idProduct;
+};
+
+// Whether the device is told with a vendor request when ASIO streaming starts and stops.
+bool SendsAsioStreamingRequest(USHORT idVendor, USHORT idProduct);
+// The bRequest of that vendor request.
+inline constexpr UCHAR kAsioStreamingRequest = 7;
+
 // The sample type of the device's row; false (and sampleType untouched) for a device without one.
 bool FindAsioSampleTypeQuirk(USHORT idVendor, USHORT idProduct, ULONG* sampleType);
 

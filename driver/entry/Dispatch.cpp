@@ -1,5 +1,6 @@
 // The dispatch routines in front of port class: plug and play, and the opens, closes, clean-ups and device
 // controls of the private ASIO interface. Everything else is port class's.
+#include "driver/core/AsioPrivate.h"
 #include "driver/core/AudioHal.h"
 #include "driver/core/DeviceExtension.h"
 #include "driver/core/StreamEngine.h"
@@ -106,11 +107,16 @@ NTSTATUS Complete(PIRP irp, NTSTATUS status)
     return status;
 }
 
-// Opens and closes of the ASIO interface go to its request face, which the adapter does not offer yet: the
-// query fails.
-NTSTATUS OpenOrCloseAsio(PIRP irp)
+// Opens and closes of the ASIO interface go to the adapter's request face; a missing face or a failed call
+// completes with STATUS_UNSUCCESSFUL.
+NTSTATUS OpenOrCloseAsio(PDEVICE_OBJECT deviceObject, PIRP irp, bool open)
 {
-    return Complete(irp, STATUS_UNSUCCESSFUL);
+    CRef<IAsioPrivateRequest> face;
+    PFILE_OBJECT file = IoGetCurrentIrpStackLocation(irp)->FileObject;
+    NTSTATUS status = QueryFace(AdapterOf(deviceObject), IID_IAsioPrivateRequest, face);
+    if (NT_SUCCESS(status))
+        status = open ? face->Open(file) : face->Close(file);
+    return Complete(irp, NT_SUCCESS(status) ? status : STATUS_UNSUCCESSFUL);
 }
 
 }  // namespace
@@ -135,20 +141,28 @@ NTSTATUS DispatchPnp(PDEVICE_OBJECT deviceObject, PIRP irp)
 NTSTATUS DispatchCreate(PDEVICE_OBJECT deviceObject, PIRP irp)
 {
     PAGED_CODE();
-    return IsAsioRequest(deviceObject, irp) ? OpenOrCloseAsio(irp) : PcDispatchIrp(deviceObject, irp);
+    return IsAsioRequest(deviceObject, irp) ? OpenOrCloseAsio(deviceObject, irp, true)
+                                            : PcDispatchIrp(deviceObject, irp);
 }
 
 NTSTATUS DispatchClose(PDEVICE_OBJECT deviceObject, PIRP irp)
 {
     PAGED_CODE();
-    return IsAsioRequest(deviceObject, irp) ? OpenOrCloseAsio(irp) : PcDispatchIrp(deviceObject, irp);
+    return IsAsioRequest(deviceObject, irp) ? OpenOrCloseAsio(deviceObject, irp, false)
+                                            : PcDispatchIrp(deviceObject, irp);
 }
 
-// The ASIO interface's clean-up routine comes with its request face; until then nothing is open there.
+// The ASIO interface's clean-up: the owner's held stop and buffers go in the caller's process.
 NTSTATUS DispatchCleanup(PDEVICE_OBJECT deviceObject, PIRP irp)
 {
     PAGED_CODE();
-    return IsAsioRequest(deviceObject, irp) ? Complete(irp, STATUS_SUCCESS) : PcDispatchIrp(deviceObject, irp);
+    if (!IsAsioRequest(deviceObject, irp))
+        return PcDispatchIrp(deviceObject, irp);
+    CRef<IAsioPrivateRequest> face;
+    NTSTATUS status = QueryFace(AdapterOf(deviceObject), IID_IAsioPrivateRequest, face);
+    if (NT_SUCCESS(status))
+        face->Cleanup(IoGetCurrentIrpStackLocation(irp)->FileObject);
+    return Complete(irp, STATUS_SUCCESS);
 }
 
 NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT deviceObject, PIRP irp)
@@ -157,5 +171,8 @@ NTSTATUS DispatchDeviceControl(PDEVICE_OBJECT deviceObject, PIRP irp)
     if (!IsAsioRequest(deviceObject, irp))
         return PcDispatchIrp(deviceObject, irp);
     irp->IoStatus.Information = 0;
-    return Complete(irp, STATUS_INVALID_PARAMETER);  // no request face to dispatch the code to yet
+    CRef<IAsioPrivateRequest> face;
+    if (!NT_SUCCESS(QueryFace(AdapterOf(deviceObject), IID_IAsioPrivateRequest, face)))
+        return Complete(irp, STATUS_INVALID_PARAMETER);
+    return DispatchAsioRequest(face.Get(), irp);
 }

@@ -209,3 +209,4 @@ typedef CCHAR KPROCESSOR_MODE;
 #define STATUS_DEVICE_CONFIGURATION_ERROR ((NTSTATUS)0xC0000182L)
 
 #define NT_SUCCESS(status) (((NTSTATUS)(status)) >= 0)
+#define NT_ERROR(status)   ((((ULONG)(status)) >> 30) == 3)

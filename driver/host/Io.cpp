@@ -17,6 +17,8 @@ struct _KPROCESS
 {
     ULONG id;
     size_t mappings;
+    bool is32bit;
+    ULONG_PTR nextView;  // where a 32-bit process's next view goes
 };
 
 namespace {
@@ -78,8 +80,16 @@ struct IoState
     GUID failingInterfaceClass = {};
     NTSTATUS interfaceRegistrationFailure = STATUS_SUCCESS;
     ULONG nextProcessId = 1000;
-    std::map<PMDL, PEPROCESS> userMappings;
+    struct UserMapping
+    {
+        PEPROCESS process;
+        ULONG_PTR address;  // in the process
+    };
+    std::map<PMDL, UserMapping> userMappings;
 };
+
+// Views in a 32-bit process lie below 4 GB, from here on.
+const ULONG_PTR kFirst32bitView = 0x20000000;
 
 IoState& S()
 {
@@ -87,7 +97,7 @@ IoState& S()
     return *state;
 }
 
-_KPROCESS g_systemProcess{4, 0};
+_KPROCESS g_systemProcess{4, 0, false, 0};
 thread_local PEPROCESS t_process = &g_systemProcess;
 
 IrpHost* HostOf(PIRP irp)
@@ -855,13 +865,27 @@ PVOID MmMapLockedPagesSpecifyCache(PMDL mdl, KPROCESSOR_MODE mode, MEMORY_CACHIN
         host::ReportViolation("a user-mode mapping made outside any user process");
         return nullptr;
     }
+    // The process sees whole pages: a view of part of a page would show it the rest of that page.
+    PVOID start = nullptr;
+    SIZE_T blockBytes = 0;
+    const auto first = reinterpret_cast<ULONG_PTR>(MmGetMdlVirtualAddress(mdl));
+    if (mdl->ByteOffset || !mdl->ByteCount || mdl->ByteCount % PAGE_SIZE
+        || !host::PoolBlockAt(MmGetMdlVirtualAddress(mdl), &start, &blockBytes)
+        || first + mdl->ByteCount
+            > reinterpret_cast<ULONG_PTR>(start) + ((blockBytes + PAGE_SIZE - 1) & ~(PAGE_SIZE - 1)))
+        host::ReportViolation("a user-mode mapping that is not whole pages of one pool block");
     std::lock_guard<std::mutex> hold(S().lock);
-    if (!S().userMappings.emplace(mdl, process).second) {
+    ULONG_PTR address = first;
+    if (process->is32bit) {
+        address = process->nextView;
+        process->nextView += (mdl->ByteCount + PAGE_SIZE - 1) & ~static_cast<ULONG_PTR>(PAGE_SIZE - 1);
+    }
+    if (!S().userMappings.emplace(mdl, IoState::UserMapping{process, address}).second) {
         host::ReportViolation("a second user-mode mapping of one MDL");
         return nullptr;
     }
     ++process->mappings;
-    return MmGetMdlVirtualAddress(mdl);
+    return reinterpret_cast<PVOID>(address);
 }
 
 void MmUnmapLockedPages(PVOID address, PMDL mdl)
@@ -872,13 +896,13 @@ void MmUnmapLockedPages(PVOID address, PMDL mdl)
     }
     std::lock_guard<std::mutex> hold(S().lock);
     auto it = S().userMappings.find(mdl);
-    if (it == S().userMappings.end() || address != MmGetMdlVirtualAddress(mdl)) {
+    if (it == S().userMappings.end() || reinterpret_cast<ULONG_PTR>(address) != it->second.address) {
         host::ReportViolation("MmUnmapLockedPages of an address that is not mapped");
         return;
     }
-    if (it->second != t_process)
+    if (it->second.process != t_process)
         host::ReportViolation("MmUnmapLockedPages outside the process the pages are mapped into");
-    --it->second->mappings;
+    --it->second.process->mappings;
     S().userMappings.erase(it);
 }
 
@@ -1118,6 +1142,16 @@ NTSTATUS SendIrpAndWait(PDEVICE_OBJECT device, const std::function<void(PIO_STAC
     return status;
 }
 
+PDEVICE_OBJECT InterfaceDevice(const std::u16string& link, bool* enabled)
+{
+    std::lock_guard<std::mutex> hold(S().lock);
+    auto it = S().interfaces.find(Upcase(link));
+    if (it == S().interfaces.end())
+        return nullptr;
+    *enabled = it->second.state.enabled;
+    return it->second.device;
+}
+
 void FailDeviceInterfaceRegistration(const GUID& interfaceClass, NTSTATUS status)
 {
     std::lock_guard<std::mutex> hold(S().lock);
@@ -1143,23 +1177,90 @@ std::u16string GuidText(const GUID& g)
     return Text(text);
 }
 
-UserProcess::UserProcess() : m_process(new _KPROCESS{0, 0})
+UserProcess::UserProcess(bool is32bit) : m_process(new _KPROCESS{0, 0, is32bit, kFirst32bitView})
 {
-    std::lock_guard<std::mutex> hold(S().lock);
-    m_process->id = S().nextProcessId += 4;
+    {
+        std::lock_guard<std::mutex> hold(S().lock);
+        m_process->id = S().nextProcessId += 4;
+    }
+    // A driver may keep the process referenced past its end.
+    RegisterObject(m_process, *PsProcessType, [](PVOID object) { delete static_cast<PEPROCESS>(object); });
 }
 
 UserProcess::~UserProcess()
 {
-    if (m_process->mappings)
-        ReportViolation("a user process ended with " + std::to_string(m_process->mappings)
-                        + " driver mapping(s) left in it");
+    End();
+}
+
+void UserProcess::End()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    RunDownProcess(m_process);
+    size_t left = 0;
     {
         std::lock_guard<std::mutex> hold(S().lock);
+        left = m_process->mappings;
         for (auto it = S().userMappings.begin(); it != S().userMappings.end();)
-            it = it->second == m_process ? S().userMappings.erase(it) : std::next(it);
+            it = it->second.process == m_process ? S().userMappings.erase(it) : std::next(it);
+        m_process->mappings = 0;
     }
-    delete m_process;
+    if (left)
+        ReportViolation("a user process ended with " + std::to_string(left) + " driver mapping(s) left in it");
+    ObDereferenceObject(m_process);
+}
+
+bool UserProcess::Is32bit() const
+{
+    return m_process->is32bit;
+}
+
+PVOID UserProcess::Resolve(ULONG_PTR address, size_t bytes) const
+{
+    std::lock_guard<std::mutex> hold(S().lock);
+    for (const auto& entry : S().userMappings) {
+        if (entry.second.process != m_process)
+            continue;
+        const ULONG_PTR start = entry.second.address;
+        const ULONG_PTR length = entry.first->ByteCount;
+        if (address >= start && address - start <= length && bytes <= length - (address - start))
+            return static_cast<PUCHAR>(MmGetMdlVirtualAddress(entry.first)) + (address - start);
+    }
+    return nullptr;
+}
+
+HANDLE UserProcess::CreateEvent(EVENT_TYPE type, ACCESS_MASK granted)
+{
+    auto* event = static_cast<PKEVENT>(ExAllocatePoolWithTag(NonPagedPoolNx, sizeof(KEVENT), 'tnvE'));
+    if (!event)
+        return nullptr;
+    KeInitializeEvent(event, type, FALSE);
+    RegisterObject(event, *ExEventObjectType, [](PVOID object) { ExFreePoolWithTag(object, 'tnvE'); });
+    return CreateProcessHandle(m_process, event, granted);
+}
+
+PVOID UserProcess::ObjectOf(HANDLE handle) const
+{
+    KAPC_STATE state;
+    KeStackAttachProcess(m_process, &state);
+    PVOID object = ObjectFromHandle(handle, nullptr);
+    KeUnstackDetachProcess(&state);
+    return object;
+}
+
+NTSTATUS UserProcess::CloseHandle(HANDLE handle)
+{
+    KAPC_STATE state;
+    KeStackAttachProcess(m_process, &state);
+    NTSTATUS status = ZwClose(handle);
+    KeUnstackDetachProcess(&state);
+    return status;
+}
+
+PEPROCESS SystemProcess()
+{
+    return &g_systemProcess;
 }
 
 size_t UserProcess::MappingCount() const
@@ -1177,6 +1278,29 @@ ProcessScope::~ProcessScope()
 {
     t_process = m_previous;
 }
+
+}  // namespace host
+
+void KeStackAttachProcess(PEPROCESS process, PKAPC_STATE state)
+{
+    state->Process = t_process;
+    t_process = process;
+}
+
+void KeUnstackDetachProcess(PKAPC_STATE state)
+{
+    t_process = state->Process;
+}
+
+BOOLEAN IoIs32bitProcess(PIRP irp)
+{
+    PEPROCESS process = irp ? host::RequestorProcess(irp) : nullptr;
+    if (!process)
+        process = t_process;
+    return process->is32bit ? TRUE : FALSE;
+}
+
+namespace host {
 
 void SetSystemVersion(ULONG major, ULONG minor, bool ddiQueryAvailable)
 {

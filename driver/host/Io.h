@@ -575,6 +575,16 @@ inline ULONG MmGetMdlByteCount(PMDL mdl)
     return mdl->ByteCount;
 }
 PEPROCESS PsGetCurrentProcess();
+// Runs the calling thread in another process until the detach.
+typedef struct _KAPC_STATE
+{
+    PEPROCESS Process;  // the one to return to
+    PVOID Reserved[5];
+} KAPC_STATE, *PKAPC_STATE, *PRKAPC_STATE;
+void KeStackAttachProcess(PEPROCESS process, PKAPC_STATE state);
+void KeUnstackDetachProcess(PKAPC_STATE state);
+// Whether the IRP's requesting process (the current one for null) is a 32-bit process.
+BOOLEAN IoIs32bitProcess(PIRP irp);
 HANDLE PsGetCurrentProcessId();
 
 // System version and routine look-up.
@@ -635,25 +645,46 @@ struct InterfaceState
     int disables = 0;
 };
 std::vector<InterfaceState> DeviceInterfaces(const GUID& interfaceClass);
+// The device object an interface link was registered on, and whether the interface is enabled; null for none.
+PDEVICE_OBJECT InterfaceDevice(const std::u16string& link, bool* enabled);
 // Registrations of the class fail with status until this is called with STATUS_SUCCESS.
 void FailDeviceInterfaceRegistration(const GUID& interfaceClass, NTSTATUS status);
 std::u16string GuidText(const GUID& guid);  // "{xxxxxxxx-xxxx-...}", lower case
 
-// A simulated user process; a thread runs in it while a ProcessScope on it lives. Ending the process with
-// mappings of driver buffers left in it is a violation.
+// A simulated user process; a thread runs in it while a ProcessScope on it lives. It has its own handle table.
+// Its end runs it down: its IRPs are cancelled, its handles closed (a file's with CLEANUP and CLOSE), and then
+// mappings of driver buffers left in it are a violation.
 class UserProcess
 {
 public:
-    UserProcess();
+    explicit UserProcess(bool is32bit = false);
     ~UserProcess();
     UserProcess(const UserProcess&) = delete;
     UserProcess& operator=(const UserProcess&) = delete;
     PEPROCESS Process() const { return m_process; }
     size_t MappingCount() const;
+    bool Is32bit() const;
+    // Ends the process now (the destructor does it otherwise).
+    void End();
+    // The kernel memory behind bytes at an address of a view mapped into the process; null when the range is
+    // not inside one view. A 32-bit process's views lie below 4 GB.
+    PVOID Resolve(ULONG_PTR address, size_t bytes) const;
+    // An event object behind a new handle of this process with the given access.
+    HANDLE CreateEvent(EVENT_TYPE type, ACCESS_MASK granted = EVENT_ALL_ACCESS);
+    // The object behind one of its handles, without a reference (for tests); null for none.
+    PVOID ObjectOf(HANDLE handle) const;
+    // Closes a handle that is not a file's (files close through CloseFile of UserIo.h).
+    NTSTATUS CloseHandle(HANDLE handle);
 
 private:
     PEPROCESS m_process;
+    bool m_ended = false;
 };
+
+// The process whose thread issued a user IRP; null for a kernel IRP.
+PEPROCESS RequestorProcess(PIRP irp);
+// Cancels a process's outstanding IRPs and closes its handles (UserIo.cpp).
+void RunDownProcess(PEPROCESS process);
 
 class ProcessScope
 {

@@ -4,6 +4,9 @@
 #include "driver/host/HostTypes.h"
 
 #include <cstddef>
+#include <vector>
+
+typedef struct _KPROCESS KPROCESS, *PKPROCESS, EPROCESS, *PEPROCESS;
 
 typedef struct _OBJECT_ATTRIBUTES
 {
@@ -42,6 +45,8 @@ typedef const OBJECT_ATTRIBUTES* PCOBJECT_ATTRIBUTES;
 #define GENERIC_ALL         0x10000000L
 #define THREAD_ALL_ACCESS   0x001FFFFFL
 #define EVENT_ALL_ACCESS    0x001F0003L
+#define EVENT_QUERY_STATE   0x0001L
+#define EVENT_MODIFY_STATE  0x0002L
 
 typedef struct _OBJECT_TYPE* POBJECT_TYPE;
 
@@ -56,8 +61,10 @@ extern POBJECT_TYPE* ExEventObjectType;
 extern POBJECT_TYPE* IoFileObjectType;
 extern POBJECT_TYPE* ExCallbackObjectType;
 extern POBJECT_TYPE* CmKeyObjectType;
+extern POBJECT_TYPE* PsProcessType;
 
-// A null type accepts an object of any type.
+// A null type accepts an object of any type. Kernel mode sees kernel handles and the current process's;
+// user mode only the current process's, and only with the access the handle was granted.
 NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK access, POBJECT_TYPE type, KPROCESSOR_MODE mode,
                                    PVOID* object, POBJECT_HANDLE_INFORMATION info);
 void ObReferenceObject(PVOID object);
@@ -73,8 +80,15 @@ void RegisterObject(PVOID object, POBJECT_TYPE type, void (*destroy)(PVOID objec
 // Whether the object is registered and not yet destroyed.
 bool ObjectExists(PCVOID object);
 POBJECT_TYPE ObjectTypeOf(PCVOID object);
-// A handle that owns one reference on the object (the caller's, handed over); ZwClose drops it.
+// A handle of the current process (a kernel handle outside any user process) with all access that owns one
+// reference on the object (the caller's, handed over); ZwClose drops it.
 HANDLE CreateHandle(PVOID object);
+// The same in the given process's table, with the given access.
+HANDLE CreateProcessHandle(PEPROCESS process, PVOID object, ACCESS_MASK granted);
+// The handles in a process's table.
+std::vector<HANDLE> HandlesOf(PEPROCESS process);
+// The process of kernel handles and system threads.
+PEPROCESS SystemProcess();
 // The object behind a handle without a new reference, or null; for the host's own Zw routines.
 PVOID ObjectFromHandle(HANDLE handle, POBJECT_TYPE type);
 size_t OpenHandleCount();

@@ -21,7 +21,11 @@ struct alignas(16) BlockHeader
     ULONG tag;
     POOL_TYPE type;
     SIZE_T bytes;
+    void* allocation;  // what the heap gave
 };
+
+// Blocks of a page or more start on a page, as the kernel's pool gives them.
+const SIZE_T kPage = 0x1000;
 
 struct PoolState
 {
@@ -73,9 +77,20 @@ PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T bytes, ULONG tag)
         if (state.allowed != SIZE_MAX)
             --state.allowed;
     }
-    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + (bytes ? bytes : 1)));
+    void* allocation = nullptr;
+    BlockHeader* header = nullptr;
+    if (bytes >= kPage) {
+        const SIZE_T pages = (bytes + kPage - 1) / kPage;
+        allocation = std::aligned_alloc(kPage, (pages + 1) * kPage);
+        if (allocation)
+            header = reinterpret_cast<BlockHeader*>(static_cast<char*>(allocation) + kPage) - 1;
+    } else {
+        allocation = std::malloc(sizeof(BlockHeader) + (bytes ? bytes : 1));
+        header = static_cast<BlockHeader*>(allocation);
+    }
     if (!header)
         return nullptr;
+    header->allocation = allocation;
     header->magic = kHeaderMagic;
     header->tag = tag;
     header->type = type;
@@ -117,7 +132,7 @@ void ExFreePoolWithTag(PVOID block, ULONG tag)
         state.live.erase(reinterpret_cast<uintptr_t>(block));
     }
     header->magic = 0;
-    std::free(header);
+    std::free(header->allocation);
 }
 
 void ExFreePool(PVOID block)
@@ -175,6 +190,23 @@ PoolMemory PoolMemoryAt(PCVOID address)
     if (at - it->first >= size)
         return PoolMemory::NotPool;
     return header->type == PagedPool ? PoolMemory::Paged : PoolMemory::NonPaged;
+}
+
+bool PoolBlockAt(PCVOID address, PVOID* start, SIZE_T* bytes)
+{
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    PoolState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    auto it = state.live.upper_bound(at);
+    if (it == state.live.begin())
+        return false;
+    --it;
+    const uintptr_t size = it->second->bytes ? it->second->bytes : 1;
+    if (at - it->first >= size)
+        return false;
+    *start = reinterpret_cast<PVOID>(it->first);
+    *bytes = it->second->bytes;
+    return true;
 }
 
 void CheckNonPaged(const char* where, std::initializer_list<PCVOID> buffers)

@@ -49,6 +49,8 @@ enum class PoolMemory
 // The pool holding an address: any byte of a live block answers for the block (a 0-byte block by its start);
 // the stack, static data, foreign memory and freed blocks are not pool.
 PoolMemory PoolMemoryAt(PCVOID address);
+// The live block holding an address: its start and size.
+bool PoolBlockAt(PCVOID address, PVOID* start, SIZE_T* bytes);
 // A violation for each buffer that lies in paged pool; where names the data-path routine.
 void CheckNonPaged(const char* where, std::initializer_list<PCVOID> buffers);
 // The next n allocations succeed, then they fail until this is called with SIZE_MAX again (for failure paths).

@@ -30,26 +30,6 @@ ULONG Le24(const UCHAR* bytes)
     return bytes[0] | (bytes[1] << 8) | (static_cast<ULONG>(bytes[2]) << 16);
 }
 
-// Class descriptors carry at least their subtype; AS_GENERAL 7 bytes, FORMAT_TYPE 8 plus its rates.
-ULONG ClassMinimum(const USB_COMMON_DESCRIPTOR* descriptor)
-{
-    if (descriptor->bDescriptorType != kCsInterface)
-        return 2;
-    const auto* bytes = reinterpret_cast<const UCHAR*>(descriptor);
-    if (descriptor->bLength < 3)
-        return 3;
-    if (bytes[2] == kAsGeneral)
-        return 7;
-    if (bytes[2] == kFormatType) {
-        if (descriptor->bLength < 8)
-            return 8;
-        if (bytes[3] != 1 && bytes[3] != 3)
-            return 8;
-        return bytes[7] == 0 ? 14 : 8 + 3u * bytes[7];
-    }
-    return 3;
-}
-
 // Breadth-first collection of controls upstream of an id; each id is taken once, so a cycle ends.
 class CPathWalk
 {
@@ -217,50 +197,6 @@ const USB_ENDPOINT_DESCRIPTOR* FindDataEndpoint(CDescriptorWalker ahead, bool in
     return found;
 }
 
-// endpoint: the setting's data endpoint, or null (then no packet bound is known and every rate is kept).
-NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, USHORT formatTag, UCHAR setting,
-                    const USB_ENDPOINT_DESCRIPTOR* endpoint)
-{
-    const UCHAR type = descriptor[3];
-    ULONG rates[kMaxRates];
-    ULONG count = 0;
-    NTSTATUS status = uac1::ReadRates(descriptor, rates, kMaxRates, &count);
-    if (!NT_SUCCESS(status))
-        return status;
-    const bool capture = engine->IsCapture() != 0;
-    IUsbDevice* usb = engine->UsbDevice();
-    const ULONG packetsPerMs =
-        endpoint ? CCyclicStreamEngine::PacketsPerMillisecond(endpoint, usb && usb->IsHighSpeed()) : 1;
-    // Type I: bNrChannels, bSubframeSize, bBitResolution at 4-6. Type III has the same layout.
-    for (ULONG i = 0; i < count && NT_SUCCESS(status); ++i) {
-        WAVEFORMATEXTENSIBLE format;
-        if (!uac1::MakeFormatRecord(descriptor[4], descriptor[5], descriptor[6], rates[i], capture, &format))
-            continue;  // nothing to stream with no channels or empty samples, or sizes beyond their fields
-        if (endpoint
-            && !uac1::LargestPacketFits(descriptor[4], descriptor[5], rates[i], packetsPerMs, endpoint->wMaxPacketSize))
-            continue;
-        const GUID* subtypes[2] = {&kSubtypePcm, nullptr};
-        if (type == 3) {
-            if ((formatTag & 0x2001) == 0)
-                continue;
-            subtypes[0] = &kSubtypeDolbyDigital;
-            subtypes[1] = &kSubtypeWmaPro;
-        }
-        for (const GUID* subtype : subtypes) {
-            if (!subtype || !NT_SUCCESS(status))
-                continue;
-            format.SubFormat = *subtype;
-            status = engine->AddFormatWithAltSetting(&format, setting);
-            if (NT_SUCCESS(status) && capture && descriptor[4] < 4 && format.dwChannelMask != 0) {
-                WAVEFORMATEXTENSIBLE unmasked = format;
-                unmasked.dwChannelMask = 0;
-                status = engine->AddFormatWithAltSetting(&unmasked, setting);
-            }
-        }
-    }
-    return status;
-}
-
 }  // namespace
 
 namespace uac1 {
@@ -349,6 +285,79 @@ NTSTATUS ReadRates(const UCHAR* descriptor, ULONG* rates, ULONG capacity, ULONG*
     return STATUS_SUCCESS;
 }
 
+// Class descriptors carry at least their subtype; AS_GENERAL 7 bytes, FORMAT_TYPE 8 plus its rates.
+ULONG ClassMinimum(const USB_COMMON_DESCRIPTOR* descriptor)
+{
+    if (descriptor->bDescriptorType != kCsInterface)
+        return 2;
+    const auto* bytes = reinterpret_cast<const UCHAR*>(descriptor);
+    if (descriptor->bLength < 3)
+        return 3;
+    if (bytes[2] == kAsGeneral)
+        return 7;
+    if (bytes[2] == kFormatType) {
+        if (descriptor->bLength < 8)
+            return 8;
+        if (bytes[3] != 1 && bytes[3] != 3)
+            return 8;
+        return bytes[7] == 0 ? 14 : 8 + 3u * bytes[7];
+    }
+    return 3;
+}
+
+void ReadGeneral(const UCHAR* descriptor, UacStreamGeneral* general)
+{
+    general->TerminalLink = descriptor[3];
+    general->FormatTag = static_cast<USHORT>(descriptor[5] | (descriptor[6] << 8));
+}
+
+// endpoint: the setting's data endpoint, or null (then no packet bound is known and every rate is kept).
+NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, const UacStreamGeneral& general,
+                    UCHAR setting, const USB_ENDPOINT_DESCRIPTOR* endpoint)
+{
+    const UCHAR type = descriptor[3];
+    if (type != 1 && type != 3)
+        return STATUS_INVALID_PARAMETER;
+    const USHORT formatTag = general.FormatTag;
+    ULONG rates[kMaxRates];
+    ULONG count = 0;
+    NTSTATUS status = ReadRates(descriptor, rates, kMaxRates, &count);
+    if (!NT_SUCCESS(status))
+        return status;
+    const bool capture = engine->IsCapture() != 0;
+    IUsbDevice* usb = engine->UsbDevice();
+    const ULONG packetsPerMs =
+        endpoint ? CCyclicStreamEngine::PacketsPerMillisecond(endpoint, usb && usb->IsHighSpeed()) : 1;
+    // Type I: bNrChannels, bSubframeSize, bBitResolution at 4-6. Type III has the same layout.
+    for (ULONG i = 0; i < count && NT_SUCCESS(status); ++i) {
+        WAVEFORMATEXTENSIBLE format;
+        if (!MakeFormatRecord(descriptor[4], descriptor[5], descriptor[6], rates[i], capture, &format))
+            continue;  // nothing to stream with no channels or empty samples, or sizes beyond their fields
+        if (endpoint
+            && !LargestPacketFits(descriptor[4], descriptor[5], rates[i], packetsPerMs, endpoint->wMaxPacketSize))
+            continue;
+        const GUID* subtypes[2] = {&kSubtypePcm, nullptr};
+        if (type == 3) {
+            if ((formatTag & 0x2001) == 0)
+                continue;
+            subtypes[0] = &kSubtypeDolbyDigital;
+            subtypes[1] = &kSubtypeWmaPro;
+        }
+        for (const GUID* subtype : subtypes) {
+            if (!subtype || !NT_SUCCESS(status))
+                continue;
+            format.SubFormat = *subtype;
+            status = engine->AddFormatWithAltSetting(&format, setting);
+            if (NT_SUCCESS(status) && capture && descriptor[4] < 4 && format.dwChannelMask != 0) {
+                WAVEFORMATEXTENSIBLE unmasked = format;
+                unmasked.dwChannelMask = 0;
+                status = engine->AddFormatWithAltSetting(&unmasked, setting);
+            }
+        }
+    }
+    return status;
+}
+
 }  // namespace uac1
 
 NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
@@ -357,9 +366,9 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
 {
     if (!hal || !site || !configuration || !first || remaining <= 8 || first->bLength < 9
         || first->bInterfaceClass != kAudioClass || first->bInterfaceSubClass != kAudioStreamingSubclass
-        || first->bInterfaceProtocol != 0)
+        || first->bInterfaceProtocol != site->GetStreamingProtocol())
         return STATUS_INVALID_PARAMETER;
-    CDescriptorWalker walker(first, remaining, ClassMinimum);
+    CDescriptorWalker walker(first, remaining, site->GetClassMinimum());
     const USB_COMMON_DESCRIPTOR* descriptor = walker.Next();
     NTSTATUS status = STATUS_SUCCESS;
     while (descriptor && NT_SUCCESS(status)) {
@@ -367,7 +376,7 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
         const auto* interface = reinterpret_cast<const USB_INTERFACE_DESCRIPTOR*>(descriptor);
         const UCHAR number = interface->bInterfaceNumber;
         UCHAR setting = interface->bAlternateSetting;
-        USHORT formatTag = 0;
+        UacStreamGeneral general = {};
         CRef<CCyclicStreamEngine> engine;  // the HAL keeps its own reference once it lists the engine
         ULONG pathControls = 0;
         descriptor = nullptr;
@@ -397,12 +406,12 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
                 continue;
             const auto* bytes = reinterpret_cast<const UCHAR*>(next);
             if (bytes[2] == kAsGeneral) {
-                formatTag = static_cast<USHORT>(bytes[5] | (bytes[6] << 8));
+                site->ReadGeneral(bytes, &general);
                 if (engine)
                     continue;
                 ULONG kind = 0;
                 ULONG controlId = 0;
-                status = site->FindTerminal(bytes[3], &kind, &controlId);
+                status = site->FindTerminal(general.TerminalLink, &kind, &controlId);
                 if (!NT_SUCCESS(status))
                     break;
                 if (kind != Uac1EntityInputTerminal && kind != Uac1EntityOutputTerminal) {
@@ -425,12 +434,12 @@ NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
                 if (NT_SUCCESS(status))
                     status = CollectPath(hal, engine.Get(), controlId, &pathControls);
             } else if (bytes[2] == kFormatType) {
-                if (!engine || (bytes[3] != 1 && bytes[3] != 3)) {
+                if (!engine) {
                     status = STATUS_INVALID_PARAMETER;
                     break;
                 }
-                status = AddFormats(engine.Get(), bytes, formatTag, setting,
-                                    FindDataEndpoint(walker, engine->IsCapture() != 0));
+                status = site->AddFormats(engine.Get(), bytes, general, setting,
+                                          FindDataEndpoint(walker, engine->IsCapture() != 0));
             }
         }
         if (engine) {

@@ -2,6 +2,7 @@
 // records (one per rate and alternate setting) and the controls on its signal path.
 #pragma once
 
+#include "driver/audioclass/UacStreamingSite.h"
 #include "driver/core/AudioHal.h"
 #include "driver/core/CyclicStreamEngine.h"
 
@@ -10,25 +11,6 @@ inline constexpr ULONG Uac1EntityInputTerminal = 2;
 inline constexpr ULONG Uac1EntityOutputTerminal = 3;
 inline constexpr ULONG kUac1RateTableSize = 9;
 extern const ULONG kUac1ContinuousRates[kUac1RateTableSize];
-
-// What the parser needs of the HAL beyond its lists: the AudioControl entities, the engine classes and the
-// soft controls of the generic-control layer.
-class IUac1StreamingSite
-{
-public:
-    // The entity with that terminal id: its kind and the id of its output control.
-    virtual NTSTATUS FindTerminal(UCHAR terminalId, PULONG entityKind, PULONG controlId) = 0;
-    // A new engine (one reference) for the interface; render engines for input terminals.
-    virtual NTSTATUS CreateEngine(bool capture, UCHAR interfaceNumber, ULONG controlId,
-                                  CCyclicStreamEngine** engine) = 0;
-    // Soft mute and selector controls for a path without them, at the end of an interface.
-    virtual NTSTATUS AddSoftControls(CCyclicStreamEngine* engine, ULONG pathControls) = 0;
-    // After every interface: terminal type controls tell the channel controls upstream their output type.
-    virtual NTSTATUS LinkTerminalTypes() = 0;
-
-protected:
-    ~IUac1StreamingSite() = default;
-};
 
 namespace uac1 {
 
@@ -42,9 +24,17 @@ bool LargestPacketFits(UCHAR channels, UCHAR subframeSize, ULONG rate, ULONG pac
 // The rates of a FORMAT_TYPE descriptor (bLength bytes at descriptor), at most capacity of them.
 NTSTATUS ReadRates(const UCHAR* descriptor, ULONG* rates, ULONG capacity, ULONG* count);
 
+// The Audio Class 1.0 format reader of the streaming site: class descriptor minimum lengths (AS_GENERAL 7 bytes,
+// FORMAT_TYPE 8 plus its rates), the AS_GENERAL fields, and the records of a type I or III FORMAT_TYPE.
+ULONG ClassMinimum(const USB_COMMON_DESCRIPTOR* descriptor);
+void ReadGeneral(const UCHAR* descriptor, UacStreamGeneral* general);
+NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, const UacStreamGeneral& general,
+                    UCHAR setting, const USB_ENDPOINT_DESCRIPTOR* endpoint);
+
 }  // namespace uac1
 
-// Walks the AudioStreaming interfaces from first to the end of the configuration; the engines go to the HAL.
+// Walks the AudioStreaming interfaces from first to the end of the configuration; the engines go to the HAL. The
+// site's version reads the class descriptors.
 NTSTATUS ParseUac1StreamingInterfaces(CAudioHal* hal, IUac1StreamingSite* site,
                                       PUSB_CONFIGURATION_DESCRIPTOR configuration, PUSB_INTERFACE_DESCRIPTOR first,
                                       ULONG remaining);

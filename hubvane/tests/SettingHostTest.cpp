@@ -48,6 +48,13 @@ protected:
 
     std::wstring TakeLog() { return hvtest::TakeFile(m_log); }
 
+    // A device switch as the host's own loop meets it.
+    BOOL Switch(CSettingHost& host, LPARAM direction)
+    {
+        MSG msg = {m_window, kDeviceSwitch, 0, direction, 0, {0, 0}};
+        return host.PreTranslate(&msg);
+    }
+
     bool ClosePosted()
     {
         MSG msg;
@@ -113,11 +120,11 @@ TEST_F(SettingHostTest, PreviousAndNextSkipUnpluggedDevices)
     host.SwitchToDevice(0);
     EXPECT_EQ(TakeLog(), L"InitialPageInfo 1\nSetPreAndNextDev [] [C]\n");
 
-    host.RouteDefault(kDeviceSwitch, 0, 0);  // lParam 0 counts as next
+    EXPECT_TRUE(Switch(host, 0));  // lParam 0 counts as next
     EXPECT_EQ(host.Devices().GetCurrent(), 2);
     EXPECT_EQ(TakeLog(), L"UnIntialPageInfo\nInitialPageInfo 1\nSetPreAndNextDev [A] []\n");
 
-    host.RouteDefault(kDeviceSwitch, 0, -1);
+    EXPECT_TRUE(Switch(host, -1));
     EXPECT_EQ(host.Devices().GetCurrent(), 0);
     EXPECT_EQ(TakeLog(), L"UnIntialPageInfo\nInitialPageInfo 1\nSetPreAndNextDev [] [C]\n");
     EXPECT_FALSE(ClosePosted());
@@ -127,10 +134,56 @@ TEST_F(SettingHostTest, PreviousAndNextSkipUnpluggedDevices)
     CSettingHost warned(m_window, [&] { ++warnings; });
     warned.SwitchToDevice(0);
     TakeLog();
-    warned.RouteDefault(kDeviceSwitch, 0, -1);
+    Switch(warned, -1);
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(ClosePosted());
     EXPECT_EQ(TakeLog(), L"");  // the page stays until the window goes
+}
+
+CSettingHost* g_routed = nullptr;
+
+// The main window as the library sees it: its default processing goes to the host first.
+LRESULT CALLBACK RoutingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_routed)
+        g_routed->RouteDefault(message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A switch that a modal loop of the library dispatched (the page's warning runs inside InitialPageInfo)
+// used to unload the library under that loop: it waits for the host's own loop, and the last one wins.
+TEST_F(SettingHostTest, SwitchFromAnotherLoopWaitsForTheHostsOwnLoop)
+{
+    RegisterPattern("111");
+    HWND window = wintest::CreateMessageWindow(L"SettingHostRouting", RoutingProc, L"routed");
+    CSettingHost host(window, nullptr);
+    g_routed = &host;
+    host.SwitchToDevice(1);
+    TakeLog();
+    PostMessageW(window, kDeviceSwitch, 0, 1);
+    PostMessageW(window, kDeviceSwitch, 0, -1);
+    // The library's loop: dispatched without the host's pre-translation.
+    wintest::DrainMessages();
+    EXPECT_EQ(host.Devices().GetCurrent(), 1);
+    EXPECT_EQ(TakeLog(), L"");
+    // The host's own loop: the kept switch goes at its first message, a timer's when nothing else comes.
+    MSG msg = {};
+    const DWORD start = GetTickCount();
+    while (host.Devices().GetCurrent() == 1 && GetTickCount() - start < 5000) {
+        if (!PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+            MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+        else if (!host.PreTranslate(&msg))
+            DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(host.Devices().GetCurrent(), 0);
+    EXPECT_EQ(TakeLog(), L"UnIntialPageInfo\nInitialPageInfo 1\nSetPreAndNextDev [] [B]\n");
+    // Carried out once.
+    MSG idle = {window, WM_NULL, 0, 0, 0, {0, 0}};
+    host.PreTranslate(&idle);
+    EXPECT_EQ(TakeLog(), L"");
+    host.UnInitPage();
+    g_routed = nullptr;
+    DestroyWindow(window);
 }
 
 struct ChangeCase

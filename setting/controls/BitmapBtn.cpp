@@ -214,8 +214,13 @@ void CBitmapBtnBase::OnMouseMove(UINT flags, CPoint)
     }
 }
 
-void CBitmapBtnBase::OnCaptureChanged(CWnd*)
+void CBitmapBtnBase::OnCaptureChanged(CWnd* capture)
 {
+    // The button's own press takes the capture again while hover holds it: nothing has gone then.
+    if (capture && capture->m_hWnd == m_hWnd) {
+        Default();
+        return;
+    }
     // The capture has gone to another window: hover ends here, and that window keeps its capture.
     if (m_hover) {
         m_hover = 0;

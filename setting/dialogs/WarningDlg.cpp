@@ -4,27 +4,11 @@
 #include "public/IniFile.h"
 #include "public/SkinItem.h"
 #include "setting/controls/PictureFunctions.h"
+#include "setting/dialogs/SkinFrameDlg.h"
 #include "setting/page/resource.h"
 #include "setting/store/StoreFolders.h"
 
 #include <gdiplus.h>
-
-namespace {
-
-Gdiplus::Bitmap* LoadSkinPicture(const CString& folder, const CString& name)
-{
-    if (name.IsEmpty())
-        return nullptr;
-    CString path = folder + name;
-    Gdiplus::Bitmap* picture = Gdiplus::Bitmap::FromFile(path);
-    if (picture && picture->GetLastStatus() != Gdiplus::Ok) {
-        delete picture;
-        picture = nullptr;
-    }
-    return picture;
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CWarningDlg, CDialog)
 ON_WM_PAINT()
@@ -46,10 +30,7 @@ int CWarningDlg::OnCreate(LPCREATESTRUCT)
 {
     if (Default() == -1)
         return -1;
-    WCHAR drive[_MAX_DRIVE] = {}, directory[_MAX_DIR] = {};
-    _wsplitpath_s(ModuleFolder(), drive, _MAX_DRIVE, directory, _MAX_DIR, nullptr, 0, nullptr, 0);
-    CString skins;
-    skins.Format(L"%s%sskins\\", drive, directory);
+    const CString skins = SkinFolder();
     CString skinFile = skins + L"skin_warn.ini";
     CIniFile ini(skinFile);
 
@@ -92,13 +73,7 @@ int CWarningDlg::OnCreate(LPCREATESTRUCT)
     delete hovered;
     delete disabled;
 
-    if (HRGN region = BitmapToRegion(m_mask)) {
-        RECT box;
-        if (::GetRgnBox(region, &box) != NULLREGION && SetWindowRgn(region, TRUE))
-            region = nullptr;  // the window owns it now
-        if (region)
-            ::DeleteObject(region);
-    }
+    SetWindowShape(*this, m_mask);
     SetWindowText(L"VELMARO PROWaning");
     return 0;
 }
@@ -122,22 +97,7 @@ void CWarningDlg::CreateButton(CBitmapBtn& button, LPCWSTR key, const CString& s
 
 void CWarningDlg::OnPaint()
 {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty())
-        return;
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap canvas;
-    canvas.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    CBitmap* old = memory.SelectObject(&canvas);
-    if (m_background) {
-        Gdiplus::Graphics graphics(memory.m_hDC);
-        graphics.DrawImage(m_background, Gdiplus::Rect(0, 0, client.Width(), client.Height()));
-    }
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
+    PaintSkinPicture(*this, m_background);
 }
 
 void CWarningDlg::OnDestroy()

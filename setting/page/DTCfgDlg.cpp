@@ -739,10 +739,9 @@ LRESULT CDTCfgDlg::OnSliderMoved(WPARAM position, LPARAM controlId)
         g_eqEcho = true;
         if (change.toManual)
             SelectEqPreset(EQ_MODE_MANUAL);
-    } else {
-        // The level sliders never move themselves: the thumb follows the stored value.
-        SetSliderPos(static_cast<int>(controlId), static_cast<int>(change.post.lParam));
     }
+    // The level sliders never move themselves: the thumb follows the stored value.
+    SetSliderPos(static_cast<int>(controlId), static_cast<int>(change.post.lParam));
     PostToService(change.post.message, change.post.wParam, change.post.lParam);
     return 0;
 }

@@ -6,6 +6,9 @@
 #define IDD_WARNING          135  // the warning dialog: an empty popup frame sized from its picture
 #define IDD_MACRO_NAME_MENU  138  // the drop-down popup's constructor template
 #define IDD_MACRO_NAME_POPUP 141  // the drop-down popup's window: a popup frame without caption or border
+#define IDD_GAME_PROFILE     149  // the profile picture dialog: an empty popup frame sized from its skin
+#define IDD_MANAGE_PROFILE   150  // the profile manager: an empty popup frame sized from its skin
+#define IDD_LOADING          199  // the loading dialog: a popup frame sized from its animation
 
 // Icons.
 #define IDI_PAGE 128  // the page's big and small icon

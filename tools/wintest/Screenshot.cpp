@@ -8,8 +8,6 @@
 
 namespace wintest {
 
-namespace {
-
 bool FindPngEncoder(CLSID* clsid)
 {
     UINT count = 0, bytes = 0;
@@ -27,8 +25,6 @@ bool FindPngEncoder(CLSID* clsid)
     }
     return false;
 }
-
-}  // namespace
 
 bool SaveScreenshot(const std::wstring& path)
 {

@@ -8,5 +8,7 @@
 namespace wintest {
 
 bool SaveScreenshot(const std::wstring& path);
+// GDI+'s PNG encoder (GDI+ running); false when there is none.
+bool FindPngEncoder(CLSID* clsid);
 
 }  // namespace wintest

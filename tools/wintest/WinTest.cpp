@@ -59,10 +59,21 @@ void CleanSystemState()
         RemoveTree(appData + L"\\KALVOR QEV SYSTEM\\");
 }
 
+namespace {
+std::function<BOOL(MSG*)> g_messageFilter;
+}
+
+void SetMessageFilter(std::function<BOOL(MSG*)> filter)
+{
+    g_messageFilter = std::move(filter);
+}
+
 void DrainMessages()
 {
     MSG msg;
     while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+        if (g_messageFilter && g_messageFilter(&msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -31,6 +31,9 @@ HWND CreateMessageWindow(LPCWSTR className, WNDPROC procedure, LPCWSTR title = L
 
 // Pumps this thread's messages until none is left.
 void DrainMessages();
+// Gives each message that DrainMessages and WaitFor pump to the filter first, as a program's own loop
+// gives them to its pre-translation; TRUE from the filter: handled, not dispatched. Empty: none.
+void SetMessageFilter(std::function<BOOL(MSG*)> filter);
 
 // Ends a modal dialog from the test: a thread waits for a top-level window with the title and
 // posts WM_COMMAND with the command to it. Joined when the object goes.

@@ -621,4 +621,144 @@ TEST(NextHardwareIdTest, WalksTheIdsOfTheMultiString)
     }
 }
 
+// ---- selective suspend, in virtual time
+
+std::vector<DEVICE_POWER_STATE> g_powerRequests;  // what reached the driver's device object
+
+NTSTATUS RecordPower(PDEVICE_OBJECT, PIRP irp)
+{
+    g_powerRequests.push_back(IoGetCurrentIrpStackLocation(irp)->Parameters.Power.State.DeviceState);
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
+    return STATUS_SUCCESS;
+}
+
+class SelectiveSuspendTest : public UsbAudioDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        UsbAudioDeviceTest::SetUp();
+        g_powerRequests.clear();
+        m_driver->MajorFunction[IRP_MJ_POWER] = RecordPower;
+    }
+
+    // Starts the headset with the setting (none for -1) under the device's "Device Parameters" key.
+    NTSTATUS StartWith(LONG setting, bool idleSupported = true)
+    {
+        Plug(host::CreateVelmaroProHeadset());
+        m_device->SetIdleSupported(idleSupported);
+        if (setting >= 0) {
+            const ULONG value = static_cast<ULONG>(setting);
+            host::WriteRegistryValue(kInstanceKey + u"\\Device Parameters", u"SelectiveSuspendEnabled", REG_DWORD,
+                                     &value, sizeof(value));
+        }
+        return Hal()->Init(nullptr, m_fdo, Pdo(), Pdo());
+    }
+    void SetPower(DEVICE_POWER_STATE state)
+    {
+        POWER_STATE power;
+        power.DeviceState = state;
+        static_cast<IAdapterPowerManagement*>(m_adapter)->PowerChangeState(power);
+    }
+};
+
+TEST_F(SelectiveSuspendTest, IdleDeviceAsksToSuspendOnlyWhenEnabled)
+{
+    struct Case
+    {
+        LONG setting;
+        bool asks;
+    } cases[] = {{-1, false}, {0, false}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ASSERT_EQ(StartWith(c.setting), STATUS_SUCCESS);
+        host::AdvanceTimeMs(4900);
+        EXPECT_FALSE(m_device->IdleRequestPending());
+        host::AdvanceTimeMs(200);
+        EXPECT_EQ(m_device->IdleRequestPending(), c.asks);
+        EXPECT_EQ(m_adapter->IdleRequestOut(), c.asks);
+        if (c.asks) {
+            // The bus wants to suspend: the callback asks for D3 and waits for it.
+            ASSERT_TRUE(m_device->InvokeIdleCallback());
+            EXPECT_EQ(g_powerRequests, std::vector<DEVICE_POWER_STATE>({PowerDeviceD3}));
+        }
+        // Without the setting WakeDevice has nothing to wait for.
+        const LONGLONG before = host::InterruptTime();
+        EXPECT_EQ(Hal()->WakeDevice(), STATUS_SUCCESS);
+        if (!c.asks) {
+            EXPECT_EQ(host::InterruptTime(), before);
+        }
+        EXPECT_FALSE(m_device->IdleRequestPending());
+        Stop();
+    }
+}
+
+// A request racing the idle request: cancel first or completion first, the IRP is freed once (the pool and the
+// I/O checks of the fixture) and the idle check starts again.
+TEST_F(SelectiveSuspendTest, WakeRacingTheIdleRequestEndsItOnce)
+{
+    for (bool completionFirst : {false, true}) {
+        SCOPED_TRACE(completionFirst);
+        ASSERT_EQ(StartWith(1), STATUS_SUCCESS);
+        host::AdvanceTimeMs(5100);
+        ASSERT_TRUE(m_device->IdleRequestPending());
+        if (completionFirst) {
+            ASSERT_TRUE(m_device->CompleteIdleRequest(STATUS_SUCCESS));
+        }
+        EXPECT_EQ(Hal()->WakeDevice(), STATUS_SUCCESS);
+        EXPECT_FALSE(m_device->IdleRequestPending());
+        EXPECT_FALSE(m_adapter->IdleRequestOut());
+        EXPECT_TRUE(g_powerRequests.empty()) << "the device was in D0";
+        host::AdvanceTimeMs(5100);
+        EXPECT_TRUE(m_device->IdleRequestPending()) << "the timer runs again";
+        Stop();
+    }
+}
+
+TEST_F(SelectiveSuspendTest, FailedIdleRequestAsksForD0UnlessNotSupported)
+{
+    struct Case
+    {
+        bool supported;
+        NTSTATUS failure;
+        bool inD3;
+        std::vector<DEVICE_POWER_STATE> requests;
+    } cases[] = {
+        {false, STATUS_NOT_SUPPORTED, false, {}},
+        {true, STATUS_DEVICE_NOT_CONNECTED, true, {PowerDeviceD0}},
+        {true, STATUS_DEVICE_NOT_CONNECTED, false, {}},  // already in D0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.supported << " " << std::hex << c.failure << " " << c.inD3);
+        ASSERT_EQ(StartWith(1, c.supported), STATUS_SUCCESS);
+        host::AdvanceTimeMs(5100);
+        if (c.supported) {
+            ASSERT_TRUE(m_device->IdleRequestPending());
+            if (c.inD3) {
+                SetPower(PowerDeviceD3);
+            }
+            ASSERT_TRUE(m_device->CompleteIdleRequest(c.failure));
+        }
+        host::WaitForIdle();
+        EXPECT_EQ(g_powerRequests, c.requests);
+        EXPECT_FALSE(m_adapter->IdleRequestOut());
+        Stop();
+        g_powerRequests.clear();
+    }
+}
+
+// The adapter going with an idle request out cancels it and waits; nothing re-arms the timer after.
+TEST_F(SelectiveSuspendTest, TeardownWithTheIdleRequestOut)
+{
+    ASSERT_EQ(StartWith(1), STATUS_SUCCESS);
+    host::AdvanceTimeMs(5100);
+    ASSERT_TRUE(m_device->IdleRequestPending());
+    EXPECT_EQ(Hal()->Stop(), STATUS_SUCCESS);
+    EXPECT_FALSE(m_device->IdleRequestPending());
+    host::AdvanceTimeMs(11000);
+    EXPECT_FALSE(m_device->IdleRequestPending());
+    Stop();
+}
+
 }  // namespace

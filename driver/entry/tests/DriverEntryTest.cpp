@@ -217,7 +217,8 @@ TEST_F(DriverEntryTest, EnginesOfOneKindCountUpAndUnknownTypesCountAsStreams)
 }
 
 // Opens, closes, clean-ups and device controls of anything but the ASIO interface reach port class (which
-// knows no enumeration subdevice); the ASIO ones fail here while the adapter offers no request face.
+// knows no enumeration subdevice); the ASIO ones go to the adapter's request face: an open makes a client, a
+// close of a file that never opened has none, and an unknown code is not supported.
 TEST_F(DriverEntryTest, OnlyAsioRequestsStayOutOfPortClass)
 {
     LoadAndAdd();
@@ -233,10 +234,10 @@ TEST_F(DriverEntryTest, OnlyAsioRequestsStayOutOfPortClass)
         {IRP_MJ_DEVICE_CONTROL, L"\\RSEnumPrivateInterface", STATUS_INVALID_DEVICE_REQUEST},
         {IRP_MJ_DEVICE_CONTROL, nullptr, STATUS_INVALID_DEVICE_REQUEST},
         {IRP_MJ_CLOSE, nullptr, STATUS_SUCCESS},
-        {IRP_MJ_CREATE, L"\\RSASIOPrivateInterface", STATUS_UNSUCCESSFUL},
-        {IRP_MJ_CREATE, L"\\rsasioprivateinterface", STATUS_UNSUCCESSFUL},
+        {IRP_MJ_CREATE, L"\\RSASIOPrivateInterface", STATUS_SUCCESS},
+        {IRP_MJ_CREATE, L"\\rsasioprivateinterface", STATUS_SUCCESS},
         {IRP_MJ_CLOSE, L"\\RSASIOPrivateInterface", STATUS_UNSUCCESSFUL},
-        {IRP_MJ_DEVICE_CONTROL, L"\\RSASIOPrivateInterface", STATUS_INVALID_PARAMETER},
+        {IRP_MJ_DEVICE_CONTROL, L"\\RSASIOPrivateInterface", STATUS_NOT_SUPPORTED},
         {IRP_MJ_CLEANUP, L"\\RSASIOPrivateInterface", STATUS_SUCCESS},
     };
     for (const Case& c : cases) {

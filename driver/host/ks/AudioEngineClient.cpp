@@ -9,11 +9,13 @@
 namespace host {
 namespace {
 
-// Where an IRP's end is reported: the status goes to ioStatus and the event is set; the IRP is freed here.
+// Where an IRP's end is reported: the status goes to ioStatus and the event is set; the IRP is freed here
+// unless its sender keeps it (a stream request, which may still be cancelled while the sender holds it).
 struct Completion
 {
     PKEVENT event;
     PIO_STATUS_BLOCK ioStatus;
+    bool keep;
 };
 
 NTSTATUS CompleteClientIrp(PDEVICE_OBJECT, PIRP irp, PVOID context)
@@ -21,15 +23,18 @@ NTSTATUS CompleteClientIrp(PDEVICE_OBJECT, PIRP irp, PVOID context)
     auto* completion = static_cast<Completion*>(context);
     *completion->ioStatus = irp->IoStatus;
     PKEVENT event = completion->event;
+    if (!completion->keep)
+        IoFreeIrp(irp);
     delete completion;
-    IoFreeIrp(irp);
     KeSetEvent(event, IO_NO_INCREMENT, FALSE);
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
 
-// Sends the IRP the fill describes to the stack's top; the end is reported to event and ioStatus.
+// Sends the IRP the fill describes to the stack's top; the end is reported to event and ioStatus. With kept,
+// the IRP is the caller's to free after its end.
 NTSTATUS SendIrp(PDEVICE_OBJECT device, PFILE_OBJECT file, PVOID userBuffer,
-                 const std::function<void(PIO_STACK_LOCATION)>& fill, PKEVENT event, PIO_STATUS_BLOCK ioStatus)
+                 const std::function<void(PIO_STACK_LOCATION)>& fill, PKEVENT event, PIO_STATUS_BLOCK ioStatus,
+                 PIRP* kept = nullptr)
 {
     PDEVICE_OBJECT top = IoGetAttachedDeviceReference(device);
     PIRP irp = IoAllocateIrp(static_cast<CCHAR>(top->StackSize + 1), FALSE);
@@ -42,7 +47,9 @@ NTSTATUS SendIrp(PDEVICE_OBJECT device, PFILE_OBJECT file, PVOID userBuffer,
     irp->RequestorMode = UserMode;
     irp->Tail.Overlay.OriginalFileObject = file;
     IoSetNextIrpStackLocation(irp);
-    IoSetCompletionRoutine(irp, CompleteClientIrp, new Completion{event, ioStatus}, TRUE, TRUE, TRUE);
+    if (kept)
+        *kept = irp;
+    IoSetCompletionRoutine(irp, CompleteClientIrp, new Completion{event, ioStatus, kept != nullptr}, TRUE, TRUE, TRUE);
     PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
     next->FileObject = file;
     fill(next);
@@ -292,6 +299,20 @@ CAudioEngineClient::CStreamRequest::~CStreamRequest()
     // The pin completes every request by its close at the latest; a request must not outlive its IRP.
     if (m_sent)
         KeWaitForSingleObject(&m_done, Executive, KernelMode, FALSE, nullptr);
+    FreeIrp();
+}
+
+void CAudioEngineClient::CStreamRequest::FreeIrp()
+{
+    if (m_irp)
+        IoFreeIrp(m_irp);
+    m_irp = nullptr;
+}
+
+bool CAudioEngineClient::CStreamRequest::Cancel()
+{
+    // The IRP stays allocated until the request is reused or destroyed, so a late cancel only marks it.
+    return m_irp && !Done() && IoCancelIrp(m_irp);
 }
 
 bool CAudioEngineClient::CStreamRequest::Done() const
@@ -315,6 +336,7 @@ NTSTATUS CAudioEngineClient::Stream(PFILE_OBJECT pin, ULONG code, void* data, UL
 {
     if (request->m_sent && !request->Done())
         return STATUS_DEVICE_BUSY;
+    request->FreeIrp();
     request->m_header = {};
     request->m_header.Size = sizeof(KSSTREAM_HEADER);
     request->m_header.FrameExtent = size;
@@ -330,7 +352,7 @@ NTSTATUS CAudioEngineClient::Stream(PFILE_OBJECT pin, ULONG code, void* data, UL
             stack->Parameters.DeviceIoControl.IoControlCode = code;
             stack->Parameters.DeviceIoControl.OutputBufferLength = sizeof(KSSTREAM_HEADER);
         },
-        &request->m_done, &request->m_status);
+        &request->m_done, &request->m_status, &request->m_irp);
     if (status == STATUS_INSUFFICIENT_RESOURCES && !KeReadStateEvent(&request->m_done))
         request->m_sent = false;
     return status;

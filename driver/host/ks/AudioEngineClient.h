@@ -64,10 +64,14 @@ public:
         NTSTATUS Status() const { return m_status.Status; }
         // Capture: the bytes the device filled in.
         ULONG DataUsed() const { return m_header.DataUsed; }
+        // IoCancelIrp on the request still pending; whether a cancel routine took it.
+        bool Cancel();
 
     private:
         friend class CAudioEngineClient;
+        void FreeIrp();
         KSSTREAM_HEADER m_header = {};
+        PIRP m_irp = nullptr;  // kept after completion, freed on reuse or destruction
         KEVENT m_done;
         IO_STATUS_BLOCK m_status = {};
         bool m_sent = false;

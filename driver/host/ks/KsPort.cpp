@@ -4,7 +4,9 @@
 #include "driver/host/ks/KsPort.h"
 
 #include "driver/host/Irql.h"
+#include "driver/host/Registry.h"
 #include "driver/host/Rtl.h"
+#include "driver/host/ks/KsTables.h"
 
 #include <atomic>
 #include <cstring>
@@ -83,6 +85,111 @@ NTSTATUS AnswerList(const void* items, ULONG count, ULONG itemSize, ULONG stride
 ULONG AlignUp8(ULONG size)
 {
     return (size + 7) & ~7u;
+}
+
+// A basic-support request on a set the port answers itself: the access flags alone (a ULONG buffer) or the
+// description with the value's type; an empty buffer asks for the description's size.
+NTSTATUS AnswerBasicSupport(const KsPortItem* items, size_t count, ULONG id, const Request& request,
+                            ULONG_PTR* information)
+{
+    const KsPortItem* item = nullptr;
+    for (size_t i = 0; i < count && !item; ++i)
+        if (items[i].id == id)
+            item = &items[i];
+    if (!item)
+        return STATUS_NOT_FOUND;
+    KSPROPERTY_DESCRIPTION description = {};
+    description.AccessFlags = KSPROPERTY_TYPE_GET | KSPROPERTY_TYPE_BASICSUPPORT;
+    if (request.outputSize == sizeof(ULONG) && request.output) {
+        std::memcpy(request.output, &description.AccessFlags, sizeof(ULONG));
+        *information = sizeof(ULONG);
+        return STATUS_SUCCESS;
+    }
+    description.DescriptionSize = sizeof(description);
+    description.PropTypeSet.Set = KSPROPTYPESETID_General;
+    description.PropTypeSet.Id = item->valueType;
+    return AnswerValue(description, request, information);
+}
+
+// The text of a name GUID: the system's media category entry for it (MediaCategories\{GUID}, value "Name",
+// where a device's own names are installed), else the name every system carries for it.
+bool NameText(const GUID& guid, std::u16string* text)
+{
+    host::RegistryValue value;
+    const std::u16string key = u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\MediaCategories\\"
+        + host::Upcase(host::GuidText(guid));
+    if (host::ReadRegistryValue(key, u"Name", &value) && value.type == REG_SZ) {
+        text->clear();
+        for (size_t at = 0; at + 1 < value.data.size(); at += 2) {
+            char16_t c = static_cast<char16_t>(value.data[at] | value.data[at + 1] << 8);
+            if (c == 0)
+                break;
+            *text += c;
+        }
+        return true;
+    }
+    for (size_t i = 0; i < kSystemNameCount; ++i)
+        if (IsEqualGUID(kSystemNames[i].guid, guid)) {
+            *text = kSystemNames[i].name;
+            return true;
+        }
+    return false;
+}
+
+NTSTATUS AnswerName(const GUID* guid, const Request& request, ULONG_PTR* information)
+{
+    std::u16string text;
+    if (!guid || !NameText(*guid, &text))
+        return STATUS_NOT_FOUND;
+    return Answer(text.c_str(), static_cast<ULONG>((text.size() + 1) * sizeof(char16_t)), request, information);
+}
+
+// The port's own intersection when the miniport declines (STATUS_NOT_IMPLEMENTED): the pin's range and the
+// client's meet when major format, sub-format and specifier agree (a wildcard agrees with anything); a wave
+// format range gives the largest format both hold as a KSDATAFORMAT with a WAVEFORMATEX, any other range its
+// KSDATAFORMAT.
+NTSTATUS DefaultIntersection(const KSDATARANGE* client, const KSDATARANGE* own, const Request& request,
+                             ULONG_PTR* information)
+{
+    auto agree = [](const GUID& a, const GUID& b) {
+        return IsEqualGUID(a, b) || IsEqualGUID(a, GUID{}) || IsEqualGUID(b, GUID{});
+    };
+    if (!agree(client->MajorFormat, own->MajorFormat) || !agree(client->SubFormat, own->SubFormat)
+        || !agree(client->Specifier, own->Specifier))
+        return STATUS_NO_MATCH;
+    KSDATAFORMAT header = *own;
+    if (IsEqualGUID(header.SubFormat, GUID{}))
+        header.SubFormat = client->SubFormat;
+    if (IsEqualGUID(header.Specifier, GUID{}))
+        header.Specifier = client->Specifier;
+    header.FormatSize = sizeof(KSDATAFORMAT);
+    header.Flags = 0;
+    if (!IsEqualGUID(header.Specifier, KSDATAFORMAT_SPECIFIER_WAVEFORMATEX))
+        return AnswerValue(header, request, information);
+    if (client->FormatSize < sizeof(KSDATARANGE_AUDIO) || own->FormatSize < sizeof(KSDATARANGE_AUDIO))
+        return STATUS_NO_MATCH;
+    const auto* a = reinterpret_cast<const KSDATARANGE_AUDIO*>(client);
+    const auto* b = reinterpret_cast<const KSDATARANGE_AUDIO*>(own);
+    if (a->MinimumSampleFrequency > b->MaximumSampleFrequency || a->MaximumSampleFrequency < b->MinimumSampleFrequency
+        || a->MinimumBitsPerSample > b->MaximumBitsPerSample || a->MaximumBitsPerSample < b->MinimumBitsPerSample
+        || a->MaximumChannels == 0 || b->MaximumChannels == 0)
+        return STATUS_NO_MATCH;
+    WAVEFORMATEX wave = {};
+    wave.wFormatTag = static_cast<WORD>(header.SubFormat.Data1);
+    wave.nChannels =
+        static_cast<WORD>(a->MaximumChannels < b->MaximumChannels ? a->MaximumChannels : b->MaximumChannels);
+    wave.nSamplesPerSec =
+        a->MaximumSampleFrequency < b->MaximumSampleFrequency ? a->MaximumSampleFrequency : b->MaximumSampleFrequency;
+    wave.wBitsPerSample = static_cast<WORD>(
+        a->MaximumBitsPerSample < b->MaximumBitsPerSample ? a->MaximumBitsPerSample : b->MaximumBitsPerSample);
+    wave.nBlockAlign = static_cast<WORD>(wave.nChannels * ((wave.wBitsPerSample + 7) / 8));
+    wave.nAvgBytesPerSec = wave.nBlockAlign * wave.nSamplesPerSec;
+    header.FormatSize = sizeof(KSDATAFORMAT) + sizeof(WAVEFORMATEX);
+    header.SampleSize = wave.nBlockAlign;
+    UCHAR format[sizeof(KSDATAFORMAT) + sizeof(WAVEFORMATEX)];
+    std::memcpy(format, &header, sizeof(header));
+    std::memcpy(format + sizeof(header), &wave, sizeof(wave));
+    return Answer(format, sizeof(format), request, information);
 }
 
 class CObject
@@ -325,10 +432,14 @@ NTSTATUS CFilter::PinProperty(PIRP irp, const Request& request)
 {
     auto* property = static_cast<PKSPROPERTY>(request.input);
     const PCFILTER_DESCRIPTOR* description = Description();
-    if (!(property->Flags & KSPROPERTY_TYPE_GET))
-        return Complete(irp, STATUS_NOT_FOUND, 0);
     ULONG_PTR information = 0;
     NTSTATUS status;
+    if (property->Flags & KSPROPERTY_TYPE_BASICSUPPORT) {
+        status = AnswerBasicSupport(kPinSetItems, kPinSetItemCount, property->Id, request, &information);
+        return Complete(irp, status, information);
+    }
+    if (!(property->Flags & KSPROPERTY_TYPE_GET))
+        return Complete(irp, STATUS_NOT_FOUND, 0);
     if (property->Id == KSPROPERTY_PIN_CTYPES)
         return Complete(irp, AnswerValue(description->PinCount, request, &information), information);
     if (request.inputSize < sizeof(KSP_PIN))
@@ -387,6 +498,10 @@ NTSTATUS CFilter::PinProperty(PIRP irp, const Request& request)
     }
     case KSPROPERTY_PIN_DATAINTERSECTION:
         return Intersect(irp, request, pinId);
+    case KSPROPERTY_PIN_NAME:
+        // The pin's name GUID, else its category's.
+        status = AnswerName(ks.Name ? ks.Name : ks.Category, request, &information);
+        break;
     case KSPROPERTY_PIN_PHYSICALCONNECTION: {
         // KSPIN_PHYSICALCONNECTION: size, the other end's pin, the other subdevice's name (terminated).
         std::u16string name;
@@ -439,8 +554,11 @@ NTSTATUS CFilter::Intersect(PIRP irp, const Request& request, ULONG pinId)
             ULONG resultSize = 0;
             NTSTATUS status =
                 miniport->DataRangeIntersection(pinId, client, own, request.outputSize, request.output, &resultSize);
+            ULONG_PTR information = resultSize;
+            if (status == STATUS_NOT_IMPLEMENTED)
+                status = DefaultIntersection(client, own, request, &information);
             if (status == STATUS_SUCCESS || status == STATUS_BUFFER_OVERFLOW || status == STATUS_BUFFER_TOO_SMALL)
-                return Complete(irp, status, resultSize);
+                return Complete(irp, status, information);
         }
         offset += AlignUp8(client->FormatSize);
         if (offset > header.Size)
@@ -453,11 +571,26 @@ NTSTATUS CFilter::TopologyProperty(PIRP irp, const Request& request)
 {
     auto* property = static_cast<PKSPROPERTY>(request.input);
     const PCFILTER_DESCRIPTOR* description = Description();
-    if (!(property->Flags & KSPROPERTY_TYPE_GET))
-        return Complete(irp, STATUS_NOT_FOUND, 0);
     ULONG_PTR information = 0;
     NTSTATUS status;
+    if (property->Flags & KSPROPERTY_TYPE_BASICSUPPORT) {
+        status = AnswerBasicSupport(kTopologySetItems, kTopologySetItemCount, property->Id, request, &information);
+        return Complete(irp, status, information);
+    }
+    if (!(property->Flags & KSPROPERTY_TYPE_GET))
+        return Complete(irp, STATUS_NOT_FOUND, 0);
     switch (property->Id) {
+    case KSPROPERTY_TOPOLOGY_NAME: {
+        // The node's name GUID, else its type's.
+        if (request.inputSize < sizeof(KSP_NODE))
+            return Complete(irp, STATUS_INVALID_PARAMETER, 0);
+        ULONG node = static_cast<PKSP_NODE>(request.input)->NodeId;
+        if (node >= description->NodeCount)
+            return Complete(irp, STATUS_INVALID_PARAMETER, 0);
+        const PCNODE_DESCRIPTOR* descriptor = PcNodeDescriptor(description, node);
+        status = AnswerName(descriptor->Name ? descriptor->Name : descriptor->Type, request, &information);
+        break;
+    }
     case KSPROPERTY_TOPOLOGY_CATEGORIES:
         status = AnswerList(description->Categories, description->CategoryCount, sizeof(GUID), sizeof(GUID), request,
                             &information);
@@ -508,12 +641,18 @@ PIRP QueueFront(LIST_ENTRY* head)
 {
     return CONTAINING_RECORD(head->Flink, IRP, Tail.Overlay.ListEntry);
 }
+// Takes the IRP off whatever queue holds it; its entry then points at itself, so a second removal does nothing.
+void QueueRemove(PIRP irp)
+{
+    LIST_ENTRY* entry = &irp->Tail.Overlay.ListEntry;
+    entry->Blink->Flink = entry->Flink;
+    entry->Flink->Blink = entry->Blink;
+    entry->Flink = entry->Blink = entry;
+}
 PIRP QueuePop(LIST_ENTRY* head)
 {
     PIRP irp = QueueFront(head);
-    LIST_ENTRY* entry = head->Flink;
-    head->Flink = entry->Flink;
-    entry->Flink->Blink = head;
+    QueueRemove(irp);
     return irp;
 }
 
@@ -576,6 +715,10 @@ private:
     // bytes moved and queues the request on done when its buffers are used up.
     ULONG MoveFront(ULONG offset, ULONG count, std::vector<PIRP>* done);
     void CancelQueued();
+    // Completes the requests taken off the queue whose cancel routine had not yet taken them; each queued
+    // request holds a reference on the pin.
+    void CompleteTaken(const std::vector<PIRP>& taken, NTSTATUS status);
+    static VOID CancelStreamRequest(PDEVICE_OBJECT device, PIRP irp);
 
     CFilter* m_filter;
     ULONG m_pinId;
@@ -772,13 +915,42 @@ NTSTATUS CWaveCyclicPin::StreamRequest(PIRP irp, bool write)
     }
     irp->Tail.Overlay.DriverContext[0] = request.output;
     irp->Tail.Overlay.DriverContext[1] = nullptr;
+    irp->Tail.Overlay.DriverContext[2] = this;
     IoMarkIrpPending(irp);
+    Reference();
     KIRQL irql;
     KeAcquireSpinLock(&m_lock, &irql);
+    IoSetCancelRoutine(irp, CancelStreamRequest);
+    if (irp->Cancel && IoSetCancelRoutine(irp, nullptr)) {
+        // Cancelled before it was queued, and no cancel routine will run for it.
+        KeReleaseSpinLock(&m_lock, irql);
+        CompleteTaken({irp}, STATUS_CANCELLED);
+        return STATUS_PENDING;
+    }
     QueuePush(&m_queue, irp);
     KeReleaseSpinLock(&m_lock, irql);
     Service();
     return STATUS_PENDING;
+}
+
+void CWaveCyclicPin::CompleteTaken(const std::vector<PIRP>& taken, NTSTATUS status)
+{
+    for (PIRP irp : taken) {
+        Complete(irp, status, status == STATUS_SUCCESS ? irp->IoStatus.Information : 0);
+        Dereference();
+    }
+}
+
+// Runs with the cancel spin lock held; the pin's lock decides between it and the pin taking the request.
+VOID CWaveCyclicPin::CancelStreamRequest(PDEVICE_OBJECT, PIRP irp)
+{
+    IoReleaseCancelSpinLock(irp->CancelIrql);
+    auto* pin = static_cast<CWaveCyclicPin*>(irp->Tail.Overlay.DriverContext[2]);
+    KIRQL irql;
+    KeAcquireSpinLock(&pin->m_lock, &irql);
+    QueueRemove(irp);
+    KeReleaseSpinLock(&pin->m_lock, irql);
+    pin->CompleteTaken({irp}, STATUS_CANCELLED);
 }
 
 void CWaveCyclicPin::CancelQueued()
@@ -786,11 +958,13 @@ void CWaveCyclicPin::CancelQueued()
     std::vector<PIRP> cancelled;
     KIRQL irql;
     KeAcquireSpinLock(&m_lock, &irql);
-    while (!QueueEmpty(&m_queue))
-        cancelled.push_back(QueuePop(&m_queue));
+    while (!QueueEmpty(&m_queue)) {
+        PIRP irp = QueuePop(&m_queue);
+        if (IoSetCancelRoutine(irp, nullptr))  // else its cancel routine completes it
+            cancelled.push_back(irp);
+    }
     KeReleaseSpinLock(&m_lock, irql);
-    for (PIRP irp : cancelled)
-        Complete(irp, STATUS_CANCELLED, 0);
+    CompleteTaken(cancelled, STATUS_CANCELLED);
 }
 
 void CWaveCyclicPin::UpdatePosition()
@@ -850,7 +1024,8 @@ ULONG CWaveCyclicPin::MoveFront(ULONG offset, ULONG count, std::vector<PIRP>* do
         if (reinterpret_cast<PUCHAR>(next) >= static_cast<PUCHAR>(request.output) + request.outputSize) {
             QueuePop(&m_queue);
             irp->IoStatus.Information = request.outputSize;
-            done->push_back(irp);
+            if (IoSetCancelRoutine(irp, nullptr))  // else its cancel routine completes it
+                done->push_back(irp);
             return moved;
         }
         irp->Tail.Overlay.DriverContext[0] = next;
@@ -913,8 +1088,7 @@ void CWaveCyclicPin::Service()
             Render(&done);
     }
     KeReleaseSpinLock(&m_lock, irql);
-    for (PIRP irp : done)
-        Complete(irp, STATUS_SUCCESS, irp->IoStatus.Information);
+    CompleteTaken(done, STATUS_SUCCESS);
 }
 
 CObject* ObjectOf(PFILE_OBJECT file)
@@ -1022,6 +1196,18 @@ void SetRenderTransferTiming(ULONG msPerTransfer, ULONG transfersQueued)
 {
     g_msPerTransfer = msPerTransfer;
     g_transfersQueued = transfersQueued;
+}
+
+void GetRenderTransferTiming(ULONG* msPerTransfer, ULONG* transfersQueued)
+{
+    *msPerTransfer = g_msPerTransfer;
+    *transfersQueued = g_transfersQueued;
+}
+
+const PCFILTER_DESCRIPTOR* FilterDescription(PFILE_OBJECT file)
+{
+    CObject* object = ObjectOf(file);
+    return object ? host::PortFilterDescription(object->m_port) : nullptr;
 }
 
 }  // namespace host::ks

@@ -24,5 +24,10 @@ void Close(PFILE_OBJECT file);
 // min(20 ms, buffer - prefill - one transfer) past the position, prefill = msPerTransfer x transfersQueued.
 // The driver's defaults (5 ms, 3 transfers) unless set.
 void SetRenderTransferTiming(ULONG msPerTransfer, ULONG transfersQueued);
+void GetRenderTransferTiming(ULONG* msPerTransfer, ULONG* transfersQueued);
+
+// The miniport's description behind a filter's or pin's file object, for a host program that lists the
+// automation tables (borrowed; null for any other file object or before the miniport gave one).
+const PCFILTER_DESCRIPTOR* FilterDescription(PFILE_OBJECT file);
 
 }  // namespace host::ks

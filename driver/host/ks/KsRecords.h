@@ -73,6 +73,31 @@ typedef enum
     KSPROPERTY_AUDIO_POSITION
 } KSPROPERTY_AUDIO;
 
+// A node's property in the Topology set (KSPROPERTY_TOPOLOGY_NAME).
+typedef struct
+{
+    KSPROPERTY Property;
+    ULONG NodeId;
+    ULONG Reserved;
+} KSP_NODE, *PKSP_NODE;
+
+// What a basic-support request answers: the verbs and the value's type (a member of the general type set).
+inline constexpr GUID KSPROPTYPESETID_General = {
+    0x97E99BA0, 0xBDEA, 0x11CF, {0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00}};
+#define VT_UI4     19
+#define VT_LPWSTR  31
+#define VT_CLSID   72
+#define VT_ILLEGAL 0xFFFF
+typedef struct
+{
+    ULONG AccessFlags;  // KSPROPERTY_TYPE_GET, _SET, _BASICSUPPORT
+    ULONG DescriptionSize;
+    KSIDENTIFIER PropTypeSet;
+    ULONG MembersListCount;
+    ULONG Reserved;
+} KSPROPERTY_DESCRIPTION, *PKSPROPERTY_DESCRIPTION;
+static_assert(sizeof(KSPROPERTY_DESCRIPTION) == 40, "KSPROPERTY_DESCRIPTION layout");
+
 // A list answer: Size counts this header and the items after it.
 typedef struct
 {

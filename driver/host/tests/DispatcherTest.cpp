@@ -1,6 +1,7 @@
 // Waits, timers, DPCs, threads and the execution-context checks, on the virtual clock.
 #include "driver/host/Dispatcher.h"
 #include "driver/host/Interlocked.h"
+#include "driver/host/Io.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <gtest/gtest-spi.h>
@@ -134,6 +135,8 @@ TEST_F(DispatcherTest, PeriodicTimerRunsItsDpcAtDispatchLevel)
 
 TEST_F(DispatcherTest, EventHandleGivesItsEventToTheRightTypeOnly)
 {
+    host::UserProcess client;  // a user-mode reference sees only a user process's handles
+    host::ProcessScope in(client);
     HANDLE handle = host::CreateEventHandle(NotificationEvent, FALSE);
     PVOID object = nullptr;
     EXPECT_EQ(ObReferenceObjectByHandle(handle, SYNCHRONIZE, *PsThreadType, UserMode, &object, nullptr),

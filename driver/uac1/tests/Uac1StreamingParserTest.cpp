@@ -72,6 +72,17 @@ public:
         ++links;
         return STATUS_SUCCESS;
     }
+    UCHAR GetStreamingProtocol() override { return 0; }
+    CDescriptorWalker::MinimumLengthFunction GetClassMinimum() override { return uac1::ClassMinimum; }
+    void ReadGeneral(const UCHAR* descriptor, UacStreamGeneral* general) override
+    {
+        uac1::ReadGeneral(descriptor, general);
+    }
+    NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, const UacStreamGeneral& general,
+                        UCHAR setting, const USB_ENDPOINT_DESCRIPTOR* endpoint) override
+    {
+        return uac1::AddFormats(engine, descriptor, general, setting, endpoint);
+    }
 
     // Terminal ids of the AudioControl interface and their entity kinds (2 input, 3 output, 7 feature unit).
     std::map<UCHAR, ULONG> entities = {{1, 2}, {2, 7}, {3, 3}, {4, 2}, {5, 7}, {6, 3}};

@@ -131,6 +131,22 @@ TEST_F(PictureButtonTest, LosingTheCaptureEndsHoverAndLeavesTheNewHolder)
     ReleaseCapture();
 }
 
+// The press of a hovered button takes the capture it already holds: it stays pressed and in hover.
+TEST_F(PictureButtonTest, PressInHoverKeepsTheCaptureAndThePressedState)
+{
+    CBitmapBtn button;
+    Make(button);
+    button.SetCapture();
+    button.m_hover = 1;
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(GetCapture(), button.m_hWnd);
+    EXPECT_EQ(button.m_hover, 1);
+    EXPECT_TRUE(button.SendMessage(BM_GETSTATE) & BST_PUSHED);
+    button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(m_parent.TakeOf(WM_COMMAND).size(), 1u);
+    ReleaseCapture();
+}
+
 TEST_F(PictureButtonTest, TooltipHasOneToolWhoseTextFollowsTheLastCall)
 {
     CBitmapBtn button;

@@ -117,6 +117,12 @@ TEST_F(LauncherHostTest, DeviceSwitchesLeaveNoObjectsBehind)
     {
         CSettingHost host(launcher, [] { ADD_FAILURE() << "no device to show"; });
         g_host = &host;
+        // The test's pumping is the launcher's own loop, until the host goes.
+        wintest::SetMessageFilter([&host](MSG* msg) { return host.PreTranslate(msg); });
+        struct FilterEnd
+        {
+            ~FilterEnd() { wintest::SetMessageFilter(nullptr); }
+        } filterEnd;
         host.SwitchToDevice(host.Devices().FindIndexByName(L"VELMARO PRO"));
         HWND page = Page(launcher);
         ASSERT_NE(page, nullptr);

@@ -11,6 +11,8 @@
 #include "setting/store/StoreFolders.h"
 #include "tools/wintest/WinTest.h"
 
+#include <gdiplus.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -271,6 +273,61 @@ TEST_F(LayoutTest, OnlySkinMainStillMakesEveryWindowTheOthersWithoutArea)
     EXPECT_EQ(LayoutSize(), CSize(1000, 650));
     EXPECT_NE(page.m_buttons[BTN_OK].m_normal, nullptr);
     EXPECT_EQ(page.m_buttons[BTN_SURROUND_ON].m_normal, nullptr);
+    DestroyPage(page);
+}
+
+// The background fills the client rectangle whatever resolution its file gives: drawn at a point, GDI+
+// would scale a 48 dpi picture to twice its size.
+TEST_F(LayoutTest, BackgroundIsDrawnIntoTheClientRectangle)
+{
+    const std::wstring module = m_store.Folder() + L"module\\";
+    const std::wstring skins = module + L"skins\\";
+    CreateDirectoryW(module.c_str(), nullptr);
+    CreateDirectoryW(skins.c_str(), nullptr);
+    for (LPCWSTR file : {L"skin_main.ini", L"page_mask.bmp", L"page_main.png", L"page_down.png", L"page_over.png",
+                         L"page_disabled.png", L"ColorBtn_Mask.bmp"})
+        ASSERT_TRUE(CopyFileW((ArtSkins() + file).c_str(), (skins + file).c_str(), FALSE));
+    // The audio view's background, the view the page starts on.
+    ASSERT_TRUE(
+        WritePrivateProfileStringW(L"Screen", L"Main", L"audio_test.png", (skins + L"skin_steeings.ini").c_str()));
+    const Gdiplus::Color left(255, 200, 30, 30), right(255, 30, 30, 200);
+    AfxGdiplusStartup();
+    {
+        Gdiplus::Bitmap picture(1000, 650, PixelFormat24bppRGB);
+        Gdiplus::Graphics graphics(&picture);
+        Gdiplus::SolidBrush leftBrush(left), rightBrush(right);
+        graphics.FillRectangle(&leftBrush, 0, 0, 500, 650);
+        graphics.FillRectangle(&rightBrush, 500, 0, 500, 650);
+        picture.SetResolution(48, 48);
+        CLSID png;
+        ASSERT_TRUE(wintest::FindPngEncoder(&png));
+        ASSERT_EQ(picture.Save((skins + L"audio_test.png").c_str(), &png, nullptr), Gdiplus::Ok);
+    }
+    SetWindowPos(m_host, HWND_TOPMOST, 0, 0, 1000, 650, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    CDTCfgDlg page;
+    CreatePage(page, module);
+    ASSERT_NE(page.m_hWnd, nullptr);
+    page.ShowWindow(SW_SHOW);
+    page.UpdateWindow();
+    // Points of the page itself (no control there), one in each half.
+    HDC dc = GetDC(page.m_hWnd);
+    int checked[2] = {};
+    for (int y = 330; y < 640; y += 10) {
+        for (int x = 20; x < 980; x += 20) {
+            const POINT point = {x, y};
+            POINT onScreen = point;
+            ClientToScreen(page.m_hWnd, &onScreen);
+            if (WindowFromPoint(onScreen) != page.m_hWnd || (x > 480 && x < 520))
+                continue;
+            const Gdiplus::Color& expected = x < 500 ? left : right;
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            EXPECT_EQ(GetPixel(dc, x, y), RGB(expected.GetR(), expected.GetG(), expected.GetB()));
+            ++checked[x < 500 ? 0 : 1];
+        }
+    }
+    ReleaseDC(page.m_hWnd, dc);
+    EXPECT_GT(checked[0], 0);
+    EXPECT_GT(checked[1], 0);
     DestroyPage(page);
 }
 

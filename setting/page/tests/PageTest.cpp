@@ -1,6 +1,7 @@
 // The settings page under a test host window, a stand-in service window and the shell seam: start-up with
 // and without the headset, the start-up posts, the buttons, the pre-translation, the audio view, teardown.
 #include "public/ProgramMessages.h"
+#include "setting/page/AudioView.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
 #include "setting/page/tests/TestStore.h"
@@ -301,6 +302,11 @@ TEST_F(PageTest, EnterAndEscapeNeitherEndThePageNorPressAButton)
             EXPECT_TRUE(Take(m_host).empty());
             EXPECT_TRUE(IsWindow(page->m_hWnd));
             EXPECT_TRUE(GetWindowLongW(page->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+            // Only key-ups (re)start the colour edits' timer.
+            EXPECT_FALSE(KillTimer(page->m_hWnd, TIMER_COLOUR_EDIT));
+            msg.message = WM_KEYUP;
+            DllPreTranslateMessage(&msg);
+            EXPECT_TRUE(KillTimer(page->m_hWnd, TIMER_COLOUR_EDIT));
         }
     }
 }
@@ -360,6 +366,11 @@ TEST_F(PageTest, SliderMovesAndBandReports)
     EXPECT_EQ(posts[0].message, WM_KALVOR_SET_EQ_BAND);
     EXPECT_EQ(posts[0].wParam, 3u);
     EXPECT_EQ(posts[0].lParam, 7);
+    // The sliders never move themselves: the page puts each thumb at the value it stored.
+    EXPECT_EQ(page->m_sliders[2].GetPos(), 7);
+    page->SendMessage(WM_USER_SLIDER_MOVED, 400, SLIDER_MIC);
+    EXPECT_EQ(page->m_sliders[SLIDER_MIC - SLIDER_EQ_FIRST].GetPos(), 100);
+    Take(m_service);
     EXPECT_EQ(g_SettingBlock.profile.EqMode, EQ_MODE_MANUAL);
     EXPECT_EQ(page->Button(BTN_EQ_MANUAL).m_on, 1);
     EXPECT_EQ(page->Button(BTN_EQ_PRESET_1 + 4).m_on, 0);
@@ -389,6 +400,61 @@ TEST_F(PageTest, SliderMovesAndBandReports)
     EXPECT_EQ(g_SettingBlock.profile.MonitorSW, 1);
     EXPECT_EQ(page->Button(BTN_MONITOR_MUTE).m_on, 0);
     EXPECT_TRUE(Take(m_service).empty());
+}
+
+// Real mouse input on an empty part of the page: band reports wait while the button is held, and come
+// through again once it is up even though the launcher's move loop took the release from the page.
+TEST_F(PageTest, BandReportsWaitOnlyWhileTheButtonIsHeld)
+{
+    SetWindowPos(m_host, HWND_TOPMOST, 0, 0, 1000, 650, SWP_SHOWWINDOW);
+    SetForegroundWindow(m_host);
+    CDTCfgDlg* page = Start();
+    ASSERT_NE(page, nullptr);
+    page->RefreshControls();
+    // The echo of the refresh, if any, goes first.
+    page->SendMessage(WM_KALVOR_EQ_STATE, 3, 15);
+    page->SendMessage(WM_KALVOR_EQ_STATE, 3, 15);
+    ASSERT_EQ(g_SettingBlock.profile.EqSlider[2], 15);
+    POINT empty = {};
+    bool found = false;
+    for (empty.y = 600; empty.y > 300 && !found; empty.y -= 10) {
+        for (empty.x = 10; empty.x < 990 && !found; empty.x += 10) {
+            POINT screen = empty;
+            ClientToScreen(page->m_hWnd, &screen);
+            found = WindowFromPoint(screen) == page->m_hWnd;
+        }
+    }
+    ASSERT_TRUE(found);
+    ClientToScreen(page->m_hWnd, &empty);
+    SetCursorPos(empty.x, empty.y);
+    Take(m_host);
+
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+    ASSERT_TRUE(wintest::WaitFor([&] {
+        for (const Logged& entry : g_log) {
+            if (entry.window == m_host && entry.message == WM_NCLBUTTONDOWN)
+                return true;
+        }
+        return false;
+    }));
+    page->SendMessage(WM_KALVOR_EQ_STATE, 3, 12);
+    EXPECT_EQ(g_SettingBlock.profile.EqSlider[2], 15);
+
+    // The move loop takes the release: the page never sees it.
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+    MSG release = {};
+    const DWORD start = GetTickCount();
+    while (!PeekMessageW(&release, page->m_hWnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+        ASSERT_LT(GetTickCount() - start, 5000u) << "no release";
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_INPUT);
+    }
+    page->SendMessage(WM_KALVOR_EQ_STATE, 3, 12);
+    EXPECT_EQ(g_SettingBlock.profile.EqSlider[2], 12);
+    EXPECT_EQ(page->m_sliders[2].GetPos(), 12);
 }
 
 TEST_F(PageTest, ManualCurveNameIsLookedUpInTheStoresList)
@@ -452,13 +518,18 @@ TEST_F(PageTest, ShowsOneWarningAtATime)
     CDTCfgDlg* page = Start();
     ASSERT_NE(page, nullptr);
     // The marker arrives inside the dialogs' loops: it counts them and ends them all.
+    // Owned by the page's top-level window, which it disables: the launcher is not clickable meanwhile.
     static size_t dialogs = 0;
+    static HWND owner = nullptr;
+    static BOOL ownerEnabled = TRUE;
     dialogs = 0;
     HWND marker = wintest::CreateMessageWindow(
         L"PageTestMarker", [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (message == WM_APP) {
                 const std::vector<HWND> open = wintest::TopLevelWindows(L"VELMARO PROWaning");
                 dialogs = open.size();
+                owner = open.empty() ? nullptr : GetWindow(open[0], GW_OWNER);
+                ownerEnabled = owner ? IsWindowEnabled(owner) : TRUE;
                 for (HWND dialog : open)
                     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
                 return 0;
@@ -471,6 +542,9 @@ TEST_F(PageTest, ShowsOneWarningAtATime)
     PostMessageW(marker, WM_APP, 0, 0);
     wintest::DrainMessages();
     EXPECT_EQ(dialogs, 1u);
+    EXPECT_EQ(owner, m_host);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(m_host));
     EXPECT_TRUE(wintest::TopLevelWindows(L"VELMARO PROWaning").empty());
 }
 

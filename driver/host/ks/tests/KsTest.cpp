@@ -1,5 +1,7 @@
 // Kernel streaming through port class: a small driver of the tests' own (a topology and a wave-cyclic
 // miniport) loaded and started by the PnP manager, its filters and pins driven by the audio-engine client.
+#include "driver/host/Registry.h"
+#include "driver/host/Rtl.h"
 #include "driver/host/ks/AudioEngineClient.h"
 #include "driver/host/ks/KsPort.h"
 #include "driver/host/ks/PnpManager.h"
@@ -18,6 +20,7 @@ const GUID kNodeType = {0x5A5A0003, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
 const GUID kCategory = {0x5A5A0004, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
 
 ULONG g_dispatched[IRP_MJ_MAXIMUM_FUNCTION + 1];
+bool g_declineIntersection;
 ULONG g_nodeLevel;
 PUNKNOWN g_lastMinorTarget;
 
@@ -61,15 +64,19 @@ const PCNODE_DESCRIPTOR kTopologyNodes[] = {{0, &kNodeTable, &kNodeType, nullptr
 const PCCONNECTION_DESCRIPTOR kTopologyConnections[] = {{PCFILTER_NODE, 0, 0, 1}, {0, 0, PCFILTER_NODE, 1}};
 const GUID kTopologyCategories[] = {kCategory, kNodeType};
 
-PCPIN_DESCRIPTOR BridgePin(KSPIN_DATAFLOW flow)
+// A name GUID the system knows a name for (the headphones' node type).
+const GUID kHeadphones = {0xDFF21CE2, 0xF70F, 0x11D0, {0xB9, 0x17, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+
+PCPIN_DESCRIPTOR BridgePin(KSPIN_DATAFLOW flow, const GUID* name = nullptr)
 {
     PCPIN_DESCRIPTOR pin = {};
     pin.KsPinDescriptor.DataFlow = flow;
     pin.KsPinDescriptor.Communication = KSPIN_COMMUNICATION_NONE;
     pin.KsPinDescriptor.Category = &kCategory;
+    pin.KsPinDescriptor.Name = name;
     return pin;
 }
-const PCPIN_DESCRIPTOR kTopologyPins[] = {BridgePin(KSPIN_DATAFLOW_IN), BridgePin(KSPIN_DATAFLOW_OUT)};
+const PCPIN_DESCRIPTOR kTopologyPins[] = {BridgePin(KSPIN_DATAFLOW_IN), BridgePin(KSPIN_DATAFLOW_OUT, &kHeadphones)};
 const PCFILTER_DESCRIPTOR kTopologyFilter = {0,
                                              nullptr,
                                              sizeof(PCPIN_DESCRIPTOR),
@@ -313,10 +320,12 @@ public:
         *description = const_cast<PPCFILTER_DESCRIPTOR>(&kWaveFilter);
         return STATUS_SUCCESS;
     }
-    // Only the range's own format: 48 kHz, 16 bits, the client's channels up to 2.
+    // Only the range's own format: 48 kHz, 16 bits, the client's channels up to 2; or, declining, none.
     NTSTATUS DataRangeIntersection(ULONG, PKSDATARANGE dataRange, PKSDATARANGE, ULONG outputBufferLength,
                                    PVOID resultantFormat, PULONG resultantFormatLength) override
     {
+        if (g_declineIntersection)
+            return STATUS_NOT_IMPLEMENTED;
         if (dataRange->FormatSize < sizeof(KSDATARANGE_AUDIO))
             return STATUS_NO_MATCH;
         auto* client = reinterpret_cast<PKSDATARANGE_AUDIO>(dataRange);
@@ -427,6 +436,7 @@ protected:
         HostTest::SetUp();
         std::memset(g_dispatched, 0, sizeof(g_dispatched));
         g_nodeLevel = 0;
+        g_declineIntersection = false;
         m_pdo = host::CreatePhysicalDevice(host::PhysicalDeviceInfo());
         m_pnp.reset(new host::CPnpManager(DriverEntry));
         ASSERT_EQ(m_pnp->Load(), STATUS_SUCCESS);
@@ -557,7 +567,7 @@ TEST_F(KsTest, FiltersAnswerTheTopologyAndPinSetsAndTheMiniportsItems)
     EXPECT_EQ(m_client->GetNode(topo, 1, kNodeSet, 1, &level, sizeof(level)), STATUS_INVALID_PARAMETER);
     EXPECT_EQ(m_client->Get(topo, kNodeSet, 1, &level, sizeof(level)), STATUS_NOT_FOUND);
     EXPECT_EQ(m_client->Get(topo, KSPROPSETID_Topology, KSPROPERTY_TOPOLOGY_NAME, &level, sizeof(level)),
-              STATUS_NOT_FOUND);
+              STATUS_INVALID_PARAMETER);  // no node named
 
     // Every request went through the driver's own dispatch routines.
     EXPECT_EQ(g_dispatched[IRP_MJ_CREATE], 3u);
@@ -650,6 +660,186 @@ TEST_F(KsTest, IntersectionGoesThroughTheMiniportForEachRange)
     PcmFormat expected = MakeFormat();
     ASSERT_EQ(result.size(), sizeof(expected));
     EXPECT_EQ(std::memcmp(result.data(), &expected, sizeof(expected)), 0);
+}
+
+// A miniport that declines leaves the intersection to the port: the largest wave format both ranges hold.
+TEST_F(KsTest, ThePortIntersectsItselfWhenTheMiniportDeclines)
+{
+    g_declineIntersection = true;
+    PFILE_OBJECT wave = Open(u"Wave");
+    auto range = [](GUID subFormat, GUID specifier, ULONG channels, ULONG minBits, ULONG maxBits, ULONG minRate,
+                    ULONG maxRate) {
+        KSDATARANGE_AUDIO r = PcmRange();
+        r.DataRange.SubFormat = subFormat;
+        r.DataRange.Specifier = specifier;
+        r.MaximumChannels = channels;
+        r.MinimumBitsPerSample = minBits;
+        r.MaximumBitsPerSample = maxBits;
+        r.MinimumSampleFrequency = minRate;
+        r.MaximumSampleFrequency = maxRate;
+        return r;
+    };
+    const GUID pcm = KSDATAFORMAT_SUBTYPE_PCM, wfx = KSDATAFORMAT_SPECIFIER_WAVEFORMATEX, any = {};
+    struct Case
+    {
+        const char* name;
+        KSDATARANGE_AUDIO client;
+        NTSTATUS status;
+    } cases[] = {
+        {"wider client", range(pcm, wfx, 8, 8, 32, 8000, 192000), STATUS_SUCCESS},
+        {"wildcards", range(any, any, 2, 16, 16, 48000, 48000), STATUS_SUCCESS},
+        {"rates below", range(pcm, wfx, 2, 16, 16, 8000, 44100), STATUS_NO_MATCH},
+        {"bits above", range(pcm, wfx, 2, 24, 32, 48000, 48000), STATUS_NO_MATCH},
+        {"other sub-format", range(KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, wfx, 2, 16, 32, 48000, 48000), STATUS_NO_MATCH},
+        {"other specifier", range(pcm, KSDATAFORMAT_SPECIFIER_DSOUND, 2, 16, 16, 48000, 48000), STATUS_NO_MATCH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<UCHAR> result;
+        ASSERT_EQ(m_client->Intersect(wave, 0, {&c.client.DataRange}, &result), c.status);
+        if (c.status != STATUS_SUCCESS)
+            continue;
+        ASSERT_EQ(result.size(), sizeof(KSDATAFORMAT) + sizeof(WAVEFORMATEX));
+        KSDATAFORMAT header;
+        WAVEFORMATEX wave = {};
+        std::memcpy(&header, result.data(), sizeof(header));
+        std::memcpy(&wave, result.data() + sizeof(header), sizeof(wave));
+        EXPECT_EQ(header.FormatSize, result.size());
+        EXPECT_EQ(header.SampleSize, 4u);
+        EXPECT_TRUE(IsEqualGUID(header.SubFormat, pcm));
+        EXPECT_TRUE(IsEqualGUID(header.Specifier, wfx));
+        const WAVEFORMATEX expected = {WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+        EXPECT_EQ(std::memcmp(&wave, &expected, sizeof(wave)), 0);
+    }
+}
+
+// Names by GUID: the system's media category entry first, then the names every system knows; a pin without
+// a name is named by its category, a node by its type.
+TEST_F(KsTest, PinAndNodeNamesComeFromTheirNameGuids)
+{
+    PFILE_OBJECT topo = Open(u"Topo");
+    const std::u16string categories = u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\MediaCategories\\";
+    auto name = [&](ULONG pin, ULONG node, std::u16string* text) {
+        std::vector<UCHAR> answer;
+        NTSTATUS status;
+        if (pin != ULONG(-1)) {
+            KSP_PIN request = {};
+            request.Property = {{KSPROPSETID_Pin, KSPROPERTY_PIN_NAME, KSPROPERTY_TYPE_GET}};
+            request.PinId = pin;
+            status = m_client->GetVariable(topo, &request, sizeof(request), &answer);
+        } else {
+            KSP_NODE request = {};
+            request.Property = {{KSPROPSETID_Topology, KSPROPERTY_TOPOLOGY_NAME, KSPROPERTY_TYPE_GET}};
+            request.NodeId = node;
+            status = m_client->GetVariable(topo, &request, sizeof(request), &answer);
+        }
+        text->assign(answer.size() / 2, u'\0');
+        if (!answer.empty())
+            std::memcpy(&(*text)[0], answer.data(), answer.size());
+        return status;
+    };
+    std::u16string text;
+    EXPECT_EQ(name(0, 0, &text), STATUS_NOT_FOUND) << "a category without a name";
+    EXPECT_EQ(name(ULONG(-1), 0, &text), STATUS_NOT_FOUND) << "a node type without a name";
+    EXPECT_EQ(name(ULONG(-1), 1, &text), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(name(2, 0, &text), STATUS_INVALID_PARAMETER);
+    ASSERT_EQ(name(1, 0, &text), STATUS_SUCCESS);
+    EXPECT_EQ(text, std::u16string(u"Headphones\0", 11));
+
+    host::WriteRegistryString(categories + host::Upcase(host::GuidText(kCategory)), u"Name", u"Test Jack");
+    host::WriteRegistryString(categories + host::Upcase(host::GuidText(kNodeType)), u"Name", u"Level");
+    host::WriteRegistryString(categories + host::Upcase(host::GuidText(kHeadphones)), u"Name", u"Headset Out");
+    EXPECT_EQ(name(0, 0, &text), STATUS_SUCCESS);
+    EXPECT_EQ(text, std::u16string(u"Test Jack\0", 10));
+    EXPECT_EQ(name(ULONG(-1), 0, &text), STATUS_SUCCESS);
+    EXPECT_EQ(text, std::u16string(u"Level\0", 6));
+    EXPECT_EQ(name(1, 0, &text), STATUS_SUCCESS);
+    EXPECT_EQ(text, std::u16string(u"Headset Out\0", 12)) << "the registry's entry before the system's name";
+    for (const GUID& guid : {kCategory, kNodeType, kHeadphones}) {
+        HANDLE key = nullptr;
+        ASSERT_EQ(host::CreateRegistryPath(categories + host::Upcase(host::GuidText(guid)), &key), STATUS_SUCCESS);
+        ZwDeleteKey(key);
+        ZwClose(key);
+    }
+}
+
+// Basic support on the sets the port serves itself: the access flags alone, or the description with the
+// value's type; an empty buffer asks for the description's size.
+TEST_F(KsTest, BasicSupportDescribesThePortsOwnPinAndTopologyItems)
+{
+    PFILE_OBJECT wave = Open(u"Wave");
+    struct Case
+    {
+        const char* name;
+        GUID set;
+        ULONG id;
+        ULONG bufferSize;
+        NTSTATUS status;
+        ULONG returned;
+        ULONG valueType;  // of a description
+    } cases[] = {
+        {"access flags", KSPROPSETID_Pin, KSPROPERTY_PIN_CTYPES, sizeof(ULONG), STATUS_SUCCESS, sizeof(ULONG), 0},
+        {"pin name", KSPROPSETID_Pin, KSPROPERTY_PIN_NAME, sizeof(KSPROPERTY_DESCRIPTION), STATUS_SUCCESS,
+         sizeof(KSPROPERTY_DESCRIPTION), VT_LPWSTR},
+        {"connections", KSPROPSETID_Topology, KSPROPERTY_TOPOLOGY_CONNECTIONS, sizeof(KSPROPERTY_DESCRIPTION),
+         STATUS_SUCCESS, sizeof(KSPROPERTY_DESCRIPTION), VT_ILLEGAL},
+        {"size query", KSPROPSETID_Topology, KSPROPERTY_TOPOLOGY_NAME, 0, STATUS_BUFFER_OVERFLOW,
+         sizeof(KSPROPERTY_DESCRIPTION), 0},
+        {"short buffer", KSPROPSETID_Pin, KSPROPERTY_PIN_DATAFLOW, 8, STATUS_BUFFER_TOO_SMALL,
+         sizeof(KSPROPERTY_DESCRIPTION), 0},
+        {"no such item", KSPROPSETID_Pin, 99, sizeof(KSPROPERTY_DESCRIPTION), STATUS_NOT_FOUND, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KSP_PIN request = {};
+        request.Property = {{c.set, c.id, KSPROPERTY_TYPE_BASICSUPPORT}};
+        KSPROPERTY_DESCRIPTION description = {};
+        ULONG returned = 0;
+        EXPECT_EQ(m_client->Property(wave, &request, sizeof(request), c.bufferSize ? &description : nullptr,
+                                     c.bufferSize, &returned),
+                  c.status);
+        EXPECT_EQ(returned, c.returned);
+        if (c.status != STATUS_SUCCESS)
+            continue;
+        EXPECT_EQ(description.AccessFlags, ULONG(KSPROPERTY_TYPE_GET | KSPROPERTY_TYPE_BASICSUPPORT));
+        if (c.valueType) {
+            EXPECT_EQ(description.DescriptionSize, sizeof(description));
+            EXPECT_TRUE(IsEqualGUID(description.PropTypeSet.Set, KSPROPTYPESETID_General));
+            EXPECT_EQ(description.PropTypeSet.Id, c.valueType);
+        }
+    }
+}
+
+// A cancelled stream request leaves the pin's queue at once; the ones behind it take its place in the stream,
+// and a request already done is not touched.
+TEST_F(KsTest, CancelledStreamRequestsLeaveTheQueue)
+{
+    PFILE_OBJECT wave = Open(u"Wave");
+    PcmFormat format = MakeFormat();
+    PFILE_OBJECT pin = nullptr;
+    ASSERT_EQ(m_client->OpenPin(wave, 1, &format.header, &pin), STATUS_SUCCESS);
+    CTestStream* stream = g_stream;
+    const ULONG chunk = 2000;
+    std::vector<UCHAR> data(4 * chunk);
+    host::CAudioEngineClient::CStreamRequest reads[4];
+    for (ULONG i = 0; i < 4; ++i)
+        ASSERT_EQ(m_client->Read(pin, data.data() + i * chunk, chunk, &reads[i]), STATUS_PENDING);
+    EXPECT_TRUE(reads[1].Cancel());
+    EXPECT_TRUE(reads[1].Done());
+    EXPECT_EQ(reads[1].Status(), STATUS_CANCELLED);
+    EXPECT_FALSE(reads[2].Done());
+    ASSERT_EQ(m_client->SetState(pin, KSSTATE_RUN), STATUS_SUCCESS);
+    while (!reads[2].Done())
+        stream->Transfer(960);
+    EXPECT_EQ(reads[0].Status(), STATUS_SUCCESS);
+    EXPECT_EQ(reads[2].Status(), STATUS_SUCCESS);
+    EXPECT_FALSE(reads[0].Cancel());
+    EXPECT_EQ(reads[0].Status(), STATUS_SUCCESS);
+    for (ULONG i = 0; i < 2 * chunk; ++i)
+        ASSERT_EQ(data[i < chunk ? i : i + chunk], static_cast<UCHAR>(i)) << "at byte " << i;
+    EXPECT_TRUE(reads[3].Cancel());
+    EXPECT_EQ(reads[3].Status(), STATUS_CANCELLED);
+    EXPECT_EQ(m_client->Close(pin), STATUS_SUCCESS);
 }
 
 // Render through the port: the data the client writes before RUN is pre-rolled, the device hears prefill
