@@ -809,7 +809,7 @@ NTSTATUS CUac1FeatureUnit::CreateControls(IUacHost* host)
         IAudioObject* made = nullptr;
         NTSTATUS status = STATUS_SUCCESS;
         if (selector < 0x80) {
-            made = NewStandardFeatureControl(selector, kUac1Tag, id, unit, settings, &status);
+            made = NewStandardFeatureControl(selector, m_controlTag, id, unit, settings, &status);
             if (!made) {
                 if (selector == 1)
                     return STATUS_INSUFFICIENT_RESOURCES;

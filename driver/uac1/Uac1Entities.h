@@ -151,6 +151,7 @@ protected:
     NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
-    CPoolBuffer<UCHAR> m_memory;  // non-paged pool, "UA10"
-    ULONG m_memoryLength = 0;     // bytes the device delivered
+    CPoolBuffer<UCHAR> m_memory;    // non-paged pool, "UA10"
+    ULONG m_memoryLength = 0;       // bytes the device delivered
+    ULONG m_controlTag = kUac1Tag;  // the pool tag of the unit's standard controls (the family's)
 };

@@ -10,58 +10,35 @@
 inline constexpr ULONG kVariantATag = '1137';  // "7311"
 inline constexpr ULONG kVariantBTag = '6237';  // "7326"
 
-// The on/off face: one channel, every selector on channel 0.
-class CVariantBooleanFace : public IFeatureUnitBoolean
-{
-public:
-    NTSTATUS GetChannelCount(ULONG selector, PULONG count) override { return BooleanChannelCount(selector, count); }
-
-protected:
-    virtual NTSTATUS BooleanChannelCount(ULONG selector, PULONG count) = 0;
-};
-
-// The level face: the logical channels that carry the selector.
-class CVariantLevelFace : public IFeatureUnitLevel
-{
-public:
-    NTSTATUS GetChannelCount(ULONG selector, PULONG count) override { return LevelChannelCount(selector, count); }
-
-protected:
-    virtual NTSTATUS LevelChannelCount(ULONG selector, PULONG count) = 0;
-};
-
-class CUac1VariantFeatureUnit : public CUacClassEntity, public CVariantBooleanFace, public CVariantLevelFace
+// A variant feature unit: the 1.0 unit without unit memory (so without effect controls), on/off selectors with one
+// channel on channel 0 only, and levels without the channel exchange or the channel-1 retry, in the chip's words
+// and with its fixed ranges.
+class CUac1VariantFeatureUnit : public CUac1FeatureUnit
 {
 public:
     CUac1VariantFeatureUnit(PUNKNOWN outer, ULONG provisionalId, bool variantB, ULONG tag)
-        : CUacClassEntity(outer, provisionalId, 6), m_variantB(variantB), m_tag(tag)
-    {}
-    DECLARE_STD_UNKNOWN()
+        : CUac1FeatureUnit(outer, provisionalId), m_variantB(variantB)
+    {
+        m_controlTag = tag;
+    }
 
     NTSTATUS GetValue(ULONG selector, ULONG channel, PUCHAR value) override;
     NTSTATUS SetValue(ULONG selector, ULONG channel, UCHAR value) override;
     NTSTATUS GetValue(ULONG selector, ULONG index, PLONG value) override;
     NTSTATUS SetValue(ULONG selector, ULONG index, LONG value) override;
     NTSTATUS GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution) override;
-
-    // Entries (master first) step by bControlSize; only the first 16 bits of an entry carry selectors. The
-    // iFeature byte that ends the descriptor is never taken for a channel.
-    ULONG LogicalChannelCount() const;
+    // 1 for the on/off selectors (mute, AGC, loudness); the logical channels carrying a level selector, which step
+    // by bControlSize (the iFeature byte is never a channel).
+    NTSTATUS GetChannelCount(ULONG selector, PULONG count) override;
 
 protected:
-    NTSTATUS BooleanChannelCount(ULONG selector, PULONG count) override;
-    NTSTATUS LevelChannelCount(ULONG selector, PULONG count) override;
-    NTSTATUS CreateControls(IUacHost* host) override;
+    void AfterDescriptor() override {}
 
 private:
-    bool EntryCarries(ULONG selector, ULONG index) const;
-    bool HasSelector(ULONG selector) const;
-    NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
-    NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
+    NTSTATUS LevelChannel(ULONG selector, ULONG index, PULONG channel);
     const VariantLevelRule* Rule() const { return FindVariantLevelRule(m_variantB, EntityId()); }
 
     bool m_variantB;
-    ULONG m_tag;
 };
 
 class CUac1FeatureUnitVariantA : public CUac1VariantFeatureUnit
