@@ -278,35 +278,19 @@ NTSTATUS CUac1HidFeatureUnit13::SetValue(ULONG selector, ULONG channel, UCHAR va
     return status;
 }
 
-NTSTATUS CUac1HidFeatureUnit13::LevelChannel(ULONG selector, ULONG index, PULONG channel)
-{
-    PAGED_CODE();
-    ULONG count = 0;
-    const NTSTATUS status = GetChannelCount(selector, &count);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (index >= count)
-        return STATUS_INVALID_PARAMETER;
-    const ULONG device = count > 1 ? index + 1 : index;
-    if (!EntryCarries(selector, device))
-        return STATUS_INVALID_PARAMETER;
-    *channel = ExchangeSurroundChannel(device);
-    return STATUS_SUCCESS;
-}
-
 NTSTATUS CUac1HidFeatureUnit13::GetValue(ULONG selector, ULONG index, PLONG value)
 {
     PAGED_CODE();
     if (IsToneSelector(selector))
         return CUac1FeatureUnit::GetValue(selector, index, value);
     ULONG channel = 0;
-    NTSTATUS status = LevelChannel(selector, index, &channel);
+    NTSTATUS status = ListedChannel(selector, index, &channel);
     if (!NT_SUCCESS(status))
         return status;
     if (!value)
         return STATUS_INVALID_PARAMETER;
     UCHAR bytes[2] = {};
-    status = Transfer(true, kGetCur, selector, channel, bytes, 2);
+    status = Transfer(true, kGetCur, selector, ExchangeSurroundChannel(channel), bytes, 2);
     if (NT_SUCCESS(status))
         *value = Unit13ToLevel(static_cast<SHORT>(UacWord(bytes)));
     return status;
@@ -318,12 +302,12 @@ NTSTATUS CUac1HidFeatureUnit13::SetValue(ULONG selector, ULONG index, LONG value
     if (IsToneSelector(selector))
         return CUac1FeatureUnit::SetValue(selector, index, value);
     ULONG channel = 0;
-    const NTSTATUS status = LevelChannel(selector, index, &channel);
+    const NTSTATUS status = ListedChannel(selector, index, &channel);
     if (!NT_SUCCESS(status))
         return status;
     const USHORT word = static_cast<USHORT>(Unit13ToWord(value));
     UCHAR bytes[2] = {static_cast<UCHAR>(word), static_cast<UCHAR>(word >> 8)};
-    return Transfer(false, kSetCur, selector, channel, bytes, 2);
+    return Transfer(false, kSetCur, selector, ExchangeSurroundChannel(channel), bytes, 2);
 }
 
 NTSTATUS CUac1HidFeatureUnit13::GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution)

@@ -86,8 +86,6 @@ protected:
     NTSTATUS CreateControls(IUacHost* host) override;
 
 private:
-    NTSTATUS LevelChannel(ULONG selector, ULONG index, PULONG channel);
-
     UCHAR m_muteLed = 0;
     UCHAR m_reversedLed = 0;
     IHidRegisterHal* m_registers = nullptr;  // borrowed

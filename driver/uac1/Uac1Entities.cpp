@@ -666,6 +666,22 @@ NTSTATUS CUac1FeatureUnit::DeviceChannel(ULONG selector, ULONG index, PULONG cha
     return STATUS_SUCCESS;
 }
 
+NTSTATUS CUac1FeatureUnit::ListedChannel(ULONG selector, ULONG index, PULONG channel)
+{
+    PAGED_CODE();
+    ULONG count = 0;
+    const NTSTATUS status = GetChannelCount(selector, &count);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (index >= count)
+        return STATUS_INVALID_PARAMETER;
+    const ULONG device = count > 1 ? index + 1 : index;
+    if (!EntryCarries(selector, device))
+        return STATUS_INVALID_PARAMETER;
+    *channel = device;
+    return STATUS_SUCCESS;
+}
+
 NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length)
 {
     PAGED_CODE();

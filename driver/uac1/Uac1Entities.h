@@ -149,6 +149,8 @@ protected:
     ULONG EntryCount(ULONG selector) const;
     // Channel index to the device channel; STATUS_INVALID_PARAMETER when no entry carries the selector.
     NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
+    // The logical channel of the index as the descriptor lists it: no channel-1 retry, no exchange.
+    NTSTATUS ListedChannel(ULONG selector, ULONG index, PULONG channel);
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
     CPoolBuffer<UCHAR> m_memory;    // non-paged pool, "UA10"

@@ -26,22 +26,6 @@ NTSTATUS CUac1VariantFeatureUnit::GetChannelCount(ULONG selector, PULONG count)
     return CUac1FeatureUnit::GetChannelCount(selector, count);
 }
 
-NTSTATUS CUac1VariantFeatureUnit::LevelChannel(ULONG selector, ULONG index, PULONG channel)
-{
-    PAGED_CODE();
-    ULONG count = 0;
-    const NTSTATUS status = GetChannelCount(selector, &count);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (index >= count)
-        return STATUS_INVALID_PARAMETER;
-    const ULONG device = count > 1 ? index + 1 : index;
-    if (!EntryCarries(selector, device))
-        return STATUS_INVALID_PARAMETER;
-    *channel = device;
-    return STATUS_SUCCESS;
-}
-
 NTSTATUS CUac1VariantFeatureUnit::GetValue(ULONG selector, ULONG channel, PUCHAR value)
 {
     PAGED_CODE();
@@ -66,7 +50,7 @@ NTSTATUS CUac1VariantFeatureUnit::GetValue(ULONG selector, ULONG index, PLONG va
 {
     PAGED_CODE();
     ULONG channel = 0;
-    NTSTATUS status = LevelChannel(selector, index, &channel);
+    NTSTATUS status = ListedChannel(selector, index, &channel);
     if (!NT_SUCCESS(status))
         return status;
     if (!value)
@@ -87,7 +71,7 @@ NTSTATUS CUac1VariantFeatureUnit::SetValue(ULONG selector, ULONG index, LONG val
 {
     PAGED_CODE();
     ULONG channel = 0;
-    const NTSTATUS status = LevelChannel(selector, index, &channel);
+    const NTSTATUS status = ListedChannel(selector, index, &channel);
     if (!NT_SUCCESS(status))
         return status;
     UCHAR bytes[2] = {};

@@ -35,7 +35,6 @@ protected:
     void AfterDescriptor() override {}
 
 private:
-    NTSTATUS LevelChannel(ULONG selector, ULONG index, PULONG channel);
     const VariantLevelRule* Rule() const { return FindVariantLevelRule(m_variantB, EntityId()); }
 
     bool m_variantB;
