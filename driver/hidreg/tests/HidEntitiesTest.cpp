@@ -2,6 +2,7 @@
 // output kinds and their register writes, jacks, selector codes, level conversions on the wire, the mute LED,
 // the forced mute, and hostile descriptor sets.
 #include "driver/audioclass/tests/UacTestHost.h"
+#include "driver/core/UsbDevice.h"
 #include "driver/hidreg/HidControls.h"
 #include "driver/hidreg/HidDescriptorRewrite.h"
 #include "driver/hidreg/HidEntities.h"
@@ -212,6 +213,43 @@ TEST_F(HidEntitiesTest, ForcedMuteOnlyOnThePolledDevicesUnit11)
     EXPECT_EQ(Sets(11, 0x0100).back(), host::UsbBytes{1});
     ASSERT_EQ(forced->SetForcedMute(0), STATUS_SUCCESS);
     EXPECT_EQ(Sets(11, 0x0100).back(), host::UsbBytes{0});
+}
+
+// Device rows of the class table come before the rows for any device.
+TEST_F(HidEntitiesTest, RecordUnitClassesByDevice)
+{
+    const struct
+    {
+        const char* name;
+        USHORT idVendor, idProduct;
+        bool dev1, dev2;
+    } cases[] = {
+        {"the chip maker's product", ChipVendorId, 0x0053, true, false},
+        {"the toggle headset", 0x28DA, 0x268E, false, true},
+        {"any other", 0x7A7A, 0x0001, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHidTestHal* test = MakeHidHal();
+        test->idVendor = c.idVendor;
+        test->idProduct = c.idProduct;
+        ASSERT_EQ(ParseHeadset(test), STATUS_SUCCESS);
+        CUacEntity* unit = hal->Entity(8);
+        EXPECT_NE(dynamic_cast<CUac1HidFeatureUnit2*>(unit), nullptr);
+        EXPECT_EQ(dynamic_cast<CUac1HidFeatureUnit2Dev1*>(unit) != nullptr, c.dev1);
+        EXPECT_EQ(dynamic_cast<CUac1HidFeatureUnit2Dev2*>(unit) != nullptr, c.dev2);
+        CHidVendorToggleControl* toggle = nullptr;
+        for (ULONG i = 0; i < hal->GetAudioObjectCount() && !toggle; ++i)
+            toggle = dynamic_cast<CHidVendorToggleControl*>(hal->Control(i));
+        EXPECT_EQ(toggle != nullptr, c.dev2);
+        if (toggle) {
+            test->writes.clear();
+            ASSERT_EQ(toggle->Set(0, 1), STATUS_SUCCESS);
+            EXPECT_EQ(test->writes, (RegisterWrites{{1, 0x10, 0x30}}));
+        }
+        hal->Release();
+        hal = nullptr;
+    }
 }
 
 TEST_F(HidEntitiesTest, HostileDescriptorSets)
