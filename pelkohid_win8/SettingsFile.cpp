@@ -179,7 +179,7 @@ void WriteSettings(const _SettingBlock& block)
     CString path;
     if (GetProfilePath(item.ProfileName, path))
         WriteProfileFile(block.profile, path, -1);
-    if (block.profile.EqManualname[0]) {
+    if (StoreWritesManualCurve(block.profile.EqMode, block.profile.EqManualname)) {
         CString eqPath;
         if (GetEqualizerPath(block.profile.EqManualname, eqPath))
             WriteEqBands(block.profile, eqPath, -1);

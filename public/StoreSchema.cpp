@@ -75,6 +75,12 @@ void WriteStoreKey(CStoreFile& file, LPCWSTR section, const StoreKey& row, const
     }
 }
 
+bool StoreWritesManualCurve(int eqMode, const WCHAR* manualName)
+{
+    const bool preset = eqMode >= 1 && eqMode <= EQ_PRESET_COUNT;
+    return !preset && manualName && manualName[0];
+}
+
 int StoreProfileIndexEntry(int index)
 {
     return index >= 0 && index < PROFILE_INDEX_COUNT ? index : 0;

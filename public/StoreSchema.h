@@ -202,6 +202,11 @@ void WriteStoreKeys(CStoreFile& file, LPCWSTR section, StoreKeys keys, const Sto
     }
 }
 
+// Whether a writer of the settings stores the profile's bands as the preset file EqManualname: only for
+// a named curve while the profile is in the manual mode (a mode that is no preset is stored as manual).
+// In a preset mode the bands hold that preset's fixed curve, which must not overwrite the user's preset.
+bool StoreWritesManualCurve(int eqMode, const WCHAR* manualName);
+
 // Profile index to the entry of a byProfileIndex fallback list.
 int StoreProfileIndexEntry(int index);
 // Whether value lies within lowest..highest, compared without sign.

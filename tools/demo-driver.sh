@@ -1,7 +1,7 @@
 #!/bin/bash
 # make demo-driver: builds the native tree and runs the driver on the simulated headset with k4210tool: the
-# list of its filters, a tone played to it (what its OUT endpoint received) and its microphone captured, all
-# in build/demo/. make demo runs this too.
+# list of its filters, a tone played to it (what its OUT endpoint received), an 8-channel tone rendered with
+# surround on the effects headset, and its microphone captured, all in build/demo/. make demo runs this too.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -33,6 +33,18 @@ with wave.open(sys.argv[1], "wb") as out:
                                          int(12000 * math.sin(2 * math.pi * 660 * i / 48000))) for i in range(96000)))
 PY
 "$tool" play build/demo/driver-tone.wav --device-out build/demo/driver-played.wav || fail "k4210tool play"
+
+step "a 2 s 8-channel tone rendered with surround on the effects headset (build/demo/driver-surround.wav)"
+# A tone of its own on each of the eight channels; the driver folds the stream to the headset's stereo.
+python3 - build/demo/driver-tone8.wav <<'PY' || fail "writing the 8-channel tone"
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(8); out.setsampwidth(2); out.setframerate(48000)
+    out.writeframes(b"".join(struct.pack("<8h", *[int(4000 * math.sin(2 * math.pi * (220 + 110 * c) * i / 48000))
+                                                  for c in range(8)]) for i in range(96000)))
+PY
+"$tool" play build/demo/driver-tone8.wav --device velmaro-fx --switch surround:on@0 \
+  --device-out build/demo/driver-surround.wav || fail "k4210tool play with surround"
 
 step "the microphone captured for 2 s (build/demo/driver-captured.wav)"
 "$tool" capture build/demo/driver-captured.wav --seconds 2 || fail "k4210tool capture"

@@ -85,6 +85,14 @@ page_shot page-hover
 mouse press "$audio_ini" BUTTONPOS 9          # EQ preset 3 held down
 page_shot page-pressed
 mouse release
+mouse click "$main_ini" BUTTONPOS 12          # the lighting tab
+color_ini=$(wine_path "$skins/skin_color.ini")
+mouse click "$color_ini" BUTTONPOS 5          # lighting state 5: five fields, 40 pixels to the right
+# The skin rectangle of field 4 is where field 3 sits once shifted.
+mouse click "$color_ini" COLORBUTTONPOS2 4    # colour field 3 selected
+mouse click "$color_ini" COLORBUTTONPOS 2     # preset colour 2 into it
+mouse hover "$main_ini" BUTTONPOS 32
+page_shot lighting
 
 step "OSD popups"
 (cd "$device_dir" && exec "$WINELOADER" OSD.exe </dev/null >/dev/null 2>&1) &

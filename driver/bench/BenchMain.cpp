@@ -60,12 +60,13 @@ int main(int argc, char** argv)
         const CKept k = Keep(entry.second);
         const bench::StageResult& r = k.best;
         if (r.ops > 0) {
-            printf("%-16s %7.2f ns/frame (%.3f%% of a core at 48 kHz); %3.0f ops/frame at %.1f multiply-adds/ns: "
+            printf("%-16s %7.2f ns/frame (%.3f%% of a core at 48 kHz, %.0fx real time); %3.0f ops/frame at %.1f "
+                   "multiply-adds/ns: "
                    "bound %5.2f ns/frame, ratio %5.2fx [%.2f-%.2f, %d runs] (target 2x); at the kit's streaming "
                    "%.1f/ns: %4.2fx [%.2f-%.2f]\n",
-                   entry.first.c_str(), r.ns, r.ns * bench::kRate / 1e7, r.ops, r.maddPerNs, r.bound, r.ratio,
-                   k.ratio.least, k.ratio.most, k.ratio.runs, r.kitMaddPerNs, r.ratioKit, k.ratioKit.least,
-                   k.ratioKit.most);
+                   entry.first.c_str(), r.ns, r.ns * bench::kRate / 1e7, 1e9 / (r.ns * bench::kRate), r.ops,
+                   r.maddPerNs, r.bound, r.ratio, k.ratio.least, k.ratio.most, k.ratio.runs, r.kitMaddPerNs, r.ratioKit,
+                   k.ratioKit.least, k.ratioKit.most);
         } else {
             printf("%-16s kit %7.1f ns, FFTW %7.1f ns: ratio %5.3fx [%.3f-%.3f, %d runs] (target 1.1x)\n",
                    entry.first.c_str(), r.ns, r.bound, r.ratio, k.ratio.least, k.ratio.most, k.ratio.runs);

@@ -5,6 +5,7 @@
 #include "driver/dsp/DspLimiter.h"
 #include "driver/effects/SurroundNetwork.h"
 #include "driver/effects/SurroundNetworkTables.h"
+#include "driver/effects/tests/StereoRenderPath.h"
 #include "driver/kit/Kit.h"
 #include "driver/kit/KitFloat4.h"
 
@@ -186,6 +187,95 @@ void SurroundNetwork(benchmark::State& state)
         NetworkOps());
 }
 BENCHMARK(SurroundNetwork)->Iterations(2000);
+
+// ---- the stereo render engine's buffer path ----
+
+WAVEFORMATEXTENSIBLE Pcm16Format()
+{
+    WAVEFORMATEXTENSIBLE f = Format();
+    f.Format.wBitsPerSample = 16;
+    f.Format.nBlockAlign = 2 * kChannels;
+    f.Format.nAvgBytesPerSec = kRate * f.Format.nBlockAlign;
+    f.Samples.wValidBitsPerSample = 16;
+    return f;
+}
+
+// The render path fed 512-frame 8-channel 16-bit transfers of the benchmark's noise; each run fills,
+// processes, limits and cuts one transfer.
+struct CRenderPath
+{
+    enum Controls
+    {
+        None,
+        Off,
+        On
+    };
+    explicit CRenderPath(Controls controls)
+        : format(Pcm16Format()), path(format, controls != None, controls == On, controls == On)
+    {
+        CSignal signal;
+        for (int b = 0; b < CSignal::kBlocks; ++b) {
+            float* const* block = signal.Next();
+            std::vector<SHORT> pcm(kFrames * kChannels);
+            for (int i = 0; i < kFrames; ++i)
+                for (int c = 0; c < kChannels; ++c)
+                    pcm[i * kChannels + c] = static_cast<SHORT>(std::max(-1.0f, std::min(1.0f, block[c][i])) * 32767);
+            source.push_back(pcm);
+        }
+        transfer.resize(kFrames * kChannels);
+    }
+    void Run()
+    {
+        const std::vector<SHORT>& pcm = source[m_next++ % source.size()];
+        std::copy(pcm.begin(), pcm.end(), transfer.begin());
+        auto* data = reinterpret_cast<PUCHAR>(transfer.data());
+        path.Run(data, kFrames);
+        benchmark::DoNotOptimize(data);
+    }
+
+    WAVEFORMATEXTENSIBLE format;
+    dsppath::CStereoRenderPath path;
+    std::vector<std::vector<SHORT>> source;
+    std::vector<SHORT> transfer;
+
+private:
+    size_t m_next = 0;
+};
+
+// Per frame, the engine's own work: two conversions (16-bit to float and the planar split, and back) and the
+// engine limiter over 8 channels, the cut (one move of a frame).
+const double kEngineOps = 2.0 * 2 * kChannels + 4.0 * kChannels + 1;
+// A control's block routine around its effect: the offset, two copies in, the fold (2 outputs of up to 5 terms),
+// the quiet surround channels of both tables, two limiters and the copy back.
+const double kControlOps = kChannels + 2.0 * kChannels + 10 + 2.0 * (kChannels - 2) + 2 * 4.0 * kChannels + kChannels;
+
+// The whole path (or, without controls, the engine's own work) one transfer a call.
+void RenderPathStage(benchmark::State& state, const char* name, CRenderPath::Controls controls, double ops)
+{
+    CRenderPath path(controls);
+    RunAgainstBound(
+        state, name, [&] { path.Run(); }, ops);
+}
+BENCHMARK_CAPTURE(RenderPathStage, engine, "RenderEngine", CRenderPath::None, kEngineOps)->Iterations(2000);
+BENCHMARK_CAPTURE(RenderPathStage, on, "RenderPathOn", CRenderPath::On, kEngineOps + 2 * kControlOps + NetworkOps())
+    ->Iterations(1000);
+BENCHMARK_CAPTURE(RenderPathStage, off, "RenderPathOff", CRenderPath::Off, kEngineOps + 2 * kControlOps + NetworkOps())
+    ->Iterations(1000);
+
+// One effect control on the benchmark's float blocks. The headphone control's bound counts its block routine
+// only: the virtualiser's convolution is measured against FFTW in headphone_bench.
+void ControlStage(benchmark::State& state, const char* name, bool surround, double ops)
+{
+    CRenderPath path(CRenderPath::On);
+    CDspEffectControl* control = surround ? static_cast<CDspEffectControl*>(path.path.surround)
+                                          : static_cast<CDspEffectControl*>(path.path.headphone);
+    CSignal signal;
+    WAVEFORMATEXTENSIBLE format = Format();
+    RunAgainstBound(
+        state, name, [&] { control->Process(&format, const_cast<float**>(signal.Next()), kFrames); }, ops);
+}
+BENCHMARK_CAPTURE(ControlStage, surround, "SurroundControl", true, kControlOps + NetworkOps())->Iterations(2000);
+BENCHMARK_CAPTURE(ControlStage, headphone, "HeadphoneControl", false, kControlOps)->Iterations(1000);
 
 }  // namespace
 

@@ -13,13 +13,6 @@ ULONG RoundToPages(ULONGLONG bytes)
     return static_cast<ULONG>((bytes + PAGE_SIZE - 1) & ~static_cast<ULONGLONG>(PAGE_SIZE - 1));
 }
 
-ULONG Get32(PCVOID buffer, ULONG offset)
-{
-    ULONG value = 0;
-    RtlCopyMemory(&value, static_cast<const UCHAR*>(buffer) + offset, sizeof(value));
-    return value;
-}
-
 // Frames per millisecond of the engine format.
 ULONG UnitOf(ULONG formatType, ULONG rate)
 {
@@ -81,7 +74,7 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
     AsioClient* client = FindClient(file);
     // n only from a header that is there, then the entries it announces (64-bit: n is the caller's).
     if (!input || !output || !outputLength || inputLength < 12 || !client || client->buffers
-        || inputLength < 12 + 8ULL * Get32(input, 4)) {
+        || inputLength < 12 + 8ULL * AsioGet32(input, 4)) {
         m_deviceMutex.Unlock();
         return STATUS_INVALID_PARAMETER;
     }
@@ -103,29 +96,27 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
     m_channelCount = engines < m_asioChannels.Count() ? engines : static_cast<ULONG>(m_asioChannels.Count());
     ULONG firstChannel[2] = {0, 0};
     ULONG asioEndpoints = 0;
-    for (ULONG i = 0; i < m_channelCount && NT_SUCCESS(status); ++i) {
+    for (ULONG i = 0; i < m_channelCount; ++i)
+        m_asioChannels[i] = AsioChannelEntry{};
+    NTSTATUS failure = STATUS_SUCCESS;
+    status = ForEachAsioEngine([&](ULONG i, IStreamEngine* engine) {
+        if (i >= m_channelCount)
+            return false;
         AsioChannelEntry& entry = m_asioChannels[i];
-        entry = AsioChannelEntry{};
-        if (!IsAsioEndpoint(i))
-            continue;
-        IStreamEngine* engine = nullptr;
-        status = GetStreamEngine(i, &engine);
-        if (!NT_SUCCESS(status))
-            break;
         const ULONG c = EndpointChannels(engine, formatType);
         const ULONG frameBytes = formatType == kAsioFormatDsd ? 8 * c : c * bytesPerSample;
         const ULONG rateOfRing = formatType == kAsioFormatDsd ? rate / 64 : rate;
         const ULONGLONG ring = AsioRingBytes(rateOfRing, frameBytes);
         // No channel of the format type gives no frame to size a ring in.
         if (!frameBytes || !ring || ring > kAsioMaxRing) {
-            status = STATUS_INVALID_PARAMETER;
-            break;
+            failure = STATUS_INVALID_PARAMETER;
+            return false;
         }
         const ULONG recordBytes = RoundToPages(kHeaderBytes + ring);
         entry.record = static_cast<PUCHAR>(ExAllocatePoolWithTag(NonPagedPoolNx, recordBytes, kUsbDeviceBufferTag));
         if (!entry.record) {
-            status = STATUS_INSUFFICIENT_RESOURCES;
-            break;
+            failure = STATUS_INSUFFICIENT_RESOURCES;
+            return false;
         }
         entry.recordBytes = recordBytes;
         RtlZeroMemory(entry.record, recordBytes);
@@ -133,15 +124,15 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
             RtlFillMemory(entry.record + kHeaderBytes, static_cast<SIZE_T>(ring), kAsioDsdSilence);
         entry.mdl = IoAllocateMdl(entry.record, recordBytes, FALSE, TRUE, nullptr);
         if (!entry.mdl) {
-            status = STATUS_INSUFFICIENT_RESOURCES;
-            break;
+            failure = STATUS_INSUFFICIENT_RESOURCES;
+            return false;
         }
         MmBuildMdlForNonPagedPool(entry.mdl);
         entry.userAddress =
             MmMapLockedPagesSpecifyCache(entry.mdl, UserMode, MmCached, nullptr, FALSE, HighPagePriority);
         if (!entry.userAddress) {
-            status = STATUS_INSUFFICIENT_RESOURCES;
-            break;
+            failure = STATUS_INSUFFICIENT_RESOURCES;
+            return false;
         }
         const ULONG direction = engine->IsCapture() ? 1 : 0;
         entry.state.Input = direction;
@@ -151,13 +142,16 @@ NTSTATUS CUsbAudioDevice::CreateBuffers(PFILE_OBJECT file, PVOID input, ULONG in
         firstChannel[direction] += c;
         PublishHeader(entry);
         ++asioEndpoints;
-    }
+        return true;
+    });
+    if (NT_SUCCESS(status))
+        status = failure;
     if (NT_SUCCESS(status)) {
-        m_bufferFrames = Get32(input, 8);
-        const ULONG n = Get32(input, 4);
+        m_bufferFrames = AsioGet32(input, 8);
+        const ULONG n = AsioGet32(input, 4);
         for (ULONG k = 0; k < n; ++k) {
-            const ULONG isInput = Get32(input, 12 + 8 * k) ? 1 : 0;
-            const ULONG number = Get32(input, 16 + 8 * k);
+            const ULONG isInput = AsioGet32(input, 12 + 8 * k) ? 1 : 0;
+            const ULONG number = AsioGet32(input, 16 + 8 * k);
             for (ULONG i = 0; i < m_channelCount; ++i) {
                 AsioChannelHeader& state = m_asioChannels[i].state;
                 if (m_asioChannels[i].record && state.Input == isInput && number >= state.FirstChannel

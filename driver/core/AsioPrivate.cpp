@@ -41,18 +41,6 @@ void Unlink(PLIST_ENTRY entry)
     next->Blink = previous;
 }
 
-void Put32(PVOID buffer, ULONG offset, ULONG value)
-{
-    RtlCopyMemory(static_cast<PUCHAR>(buffer) + offset, &value, sizeof(value));
-}
-
-ULONG Get32(PCVOID buffer, ULONG offset)
-{
-    ULONG value = 0;
-    RtlCopyMemory(&value, static_cast<const UCHAR*>(buffer) + offset, sizeof(value));
-    return value;
-}
-
 bool HasRate(IStreamEngine* engine, ULONG rate, ULONG formatType)
 {
     const ULONG count = engine->GetFormatCount();
@@ -192,33 +180,29 @@ NTSTATUS CUsbAudioDevice::Cleanup(PFILE_OBJECT file)
 NTSTATUS CUsbAudioDevice::SetNotifyEvent(PFILE_OBJECT file, PHANDLE handle)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && !client->notifyEvent && handle) {
+    return WithClient(file, [&](AsioClient* client) {
+        if (client->notifyEvent || !handle)
+            return STATUS_INVALID_PARAMETER;
         PVOID event = nullptr;
-        status = ObReferenceObjectByHandle(*handle, EVENT_MODIFY_STATE, *ExEventObjectType, UserMode, &event, nullptr);
+        NTSTATUS status =
+            ObReferenceObjectByHandle(*handle, EVENT_MODIFY_STATE, *ExEventObjectType, UserMode, &event, nullptr);
         if (NT_SUCCESS(status))
             client->notifyEvent = static_cast<PKEVENT>(event);
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        return status;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::ClearNotifyEvent(PFILE_OBJECT file)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && client->notifyEvent) {
+    return WithClient(file, [&](AsioClient* client) {
         PKEVENT event = client->notifyEvent;
+        if (!event)
+            return STATUS_INVALID_PARAMETER;
         client->notifyEvent = nullptr;
         ObDereferenceObject(event);
-        status = STATUS_SUCCESS;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        return STATUS_SUCCESS;
+    });
 }
 
 void CUsbAudioDevice::NotifyAllClients()
@@ -238,14 +222,12 @@ void CUsbAudioDevice::WriteAsioSetting(PCWSTR name, ULONG value)
 NTSTATUS CUsbAudioDevice::GetOwner(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (FindClient(file) && buffer) {
-        Put32(buffer, 0, m_ownerFlag);
-        status = STATUS_SUCCESS;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+    return WithClient(file, [&](AsioClient*) {
+        if (!buffer)
+            return STATUS_INVALID_PARAMETER;
+        AsioPut32(buffer, 0, m_ownerFlag);
+        return STATUS_SUCCESS;
+    });
 }
 
 // The destructor's part: what clients are left go, with the events they still hold.
@@ -292,20 +274,15 @@ ULONG CUsbAudioDevice::EndpointChannels(IStreamEngine* engine, ULONG formatType)
 
 NTSTATUS CUsbAudioDevice::TestEveryEndpoint(bool (*test)(IStreamEngine* engine, ULONG a, ULONG b), ULONG a, ULONG b)
 {
-    const ULONG engines = GetStreamEngineCount();
-    bool any = false;
-    for (ULONG i = 0; i < engines; ++i) {
-        if (!IsAsioEndpoint(i))
-            continue;
-        IStreamEngine* engine = nullptr;
-        NTSTATUS status = GetStreamEngine(i, &engine);
-        if (!NT_SUCCESS(status))
-            return status;
-        any = true;
-        if (!test(engine, a, b))
-            return STATUS_UNSUCCESSFUL;
-    }
-    return any ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
+    bool passed = true;
+    ULONG visited = 0;
+    NTSTATUS status =
+        ForEachAsioEngine([&](ULONG, IStreamEngine* engine) { return passed = test(engine, a, b); }, &visited);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (!passed)
+        return STATUS_UNSUCCESSFUL;
+    return visited ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
 }
 
 // ---- settings requests
@@ -313,335 +290,275 @@ NTSTATUS CUsbAudioDevice::TestEveryEndpoint(bool (*test)(IStreamEngine* engine, 
 NTSTATUS CUsbAudioDevice::GetDeviceName(PFILE_OBJECT file, PVOID buffer, PULONG length)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (!FindClient(file) || !length) {
-        m_deviceMutex.Unlock();
-        return status;
-    }
-    if (!m_productIndex) {
-        const ULONG needed = sizeof(kBuiltInName);
-        if (*length == 0) {
-            *length = needed;
-            status = STATUS_BUFFER_OVERFLOW;
-        } else if (buffer) {
-            const ULONG chars = *length - 1 < needed - 1 ? *length - 1 : needed - 1;
+    return WithClient(file, [&](AsioClient*) {
+        if (!length)
+            return STATUS_INVALID_PARAMETER;
+        if (!m_productIndex) {
+            // The built-in name, cut to what the buffer holds.
+            if (*length == 0) {
+                *length = sizeof(kBuiltInName);
+                return STATUS_BUFFER_OVERFLOW;
+            }
+            if (!buffer)
+                return STATUS_INVALID_PARAMETER;
+            const ULONG chars = *length - 1 < sizeof(kBuiltInName) - 1 ? *length - 1 : sizeof(kBuiltInName) - 1;
             RtlCopyMemory(buffer, kBuiltInName, chars);
             static_cast<PCHAR>(buffer)[chars] = 0;
             *length = chars + 1;
-            status = STATUS_SUCCESS;
+            return STATUS_SUCCESS;
         }
-        m_deviceMutex.Unlock();
-        return status;
-    }
-    CPoolBuffer<UCHAR> descriptor;
-    if (!descriptor.AllocateZeroed(NonPagedPoolNx, kStringBufferBytes, kUsbDeviceBufferTag)) {
-        m_deviceMutex.Unlock();
-        return STATUS_INVALID_PARAMETER;
-    }
-    ULONG received = 0;
-    status = ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, m_productIndex, kEnglishUs, descriptor.Get(),
-                            kStringRequestBytes, &received);
-    WCHAR text[kStringRequestBytes / 2];
-    if (NT_SUCCESS(status) && DeviceStringText(descriptor.Get(), received, text, ARRAYSIZE(text)) < 0)
-        status = STATUS_UNSUCCESSFUL;
-    if (NT_SUCCESS(status)) {
+        CPoolBuffer<UCHAR> descriptor;
+        if (!descriptor.AllocateZeroed(NonPagedPoolNx, kStringBufferBytes, kUsbDeviceBufferTag))
+            return STATUS_INVALID_PARAMETER;
+        ULONG received = 0;
+        NTSTATUS status = ReadDescriptor(USB_STRING_DESCRIPTOR_TYPE, m_productIndex, kEnglishUs, descriptor.Get(),
+                                         kStringRequestBytes, &received);
+        WCHAR text[kStringRequestBytes / 2];
+        if (NT_SUCCESS(status) && DeviceStringText(descriptor.Get(), received, text, ARRAYSIZE(text)) < 0)
+            status = STATUS_UNSUCCESSFUL;
+        if (!NT_SUCCESS(status))
+            return status;
         UNICODE_STRING unicode;
         RtlInitUnicodeString(&unicode, text);
         ANSI_STRING ansi = {};
         status = RtlUnicodeStringToAnsiString(&ansi, &unicode, TRUE);
-        if (NT_SUCCESS(status)) {
-            const ULONG needed = ansi.Length + 1u;
-            if (*length == 0) {
-                status = STATUS_BUFFER_OVERFLOW;
-            } else if (*length < needed || !buffer) {
-                status = STATUS_BUFFER_TOO_SMALL;
-            } else {
-                RtlCopyMemory(buffer, ansi.Buffer, ansi.Length);
-                static_cast<PCHAR>(buffer)[ansi.Length] = 0;
-            }
-            *length = needed;
-            RtlFreeAnsiString(&ansi);
+        if (!NT_SUCCESS(status))
+            return status;
+        const ULONG needed = ansi.Length + 1u;
+        if (*length == 0) {
+            status = STATUS_BUFFER_OVERFLOW;
+        } else if (*length < needed || !buffer) {
+            status = STATUS_BUFFER_TOO_SMALL;
+        } else {
+            RtlCopyMemory(buffer, ansi.Buffer, ansi.Length);
+            static_cast<PCHAR>(buffer)[ansi.Length] = 0;
         }
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        *length = needed;
+        RtlFreeAnsiString(&ansi);
+        return status;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::GetChannels(PFILE_OBJECT file, PVOID buffer, ULONG outputLength)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (FindClient(file) && buffer && outputLength == 16) {
+    return WithClient(file, [&](AsioClient*) {
+        if (!buffer || outputLength != 16)
+            return STATUS_INVALID_PARAMETER;
         RtlZeroMemory(buffer, 16);
         ULONG endpoints = 0, outputs = 0, inputs = 0;
-        status = STATUS_SUCCESS;
-        const ULONG engines = GetStreamEngineCount();
-        for (ULONG i = 0; i < engines && NT_SUCCESS(status); ++i) {
-            if (!IsAsioEndpoint(i))
-                continue;
-            IStreamEngine* engine = nullptr;
-            status = GetStreamEngine(i, &engine);
-            if (!NT_SUCCESS(status))
-                break;
-            const ULONG c = EndpointChannels(engine, kAsioFormatPcm);
-            (engine->IsCapture() ? inputs : outputs) += c;
-            ++endpoints;
-        }
+        NTSTATUS status = ForEachAsioEngine(
+            [&](ULONG, IStreamEngine* engine) {
+                // The channel counts are PCM ones in either format type.
+                (engine->IsCapture() ? inputs : outputs) += EndpointChannels(engine, kAsioFormatPcm);
+                return true;
+            },
+            &endpoints);
         if (NT_SUCCESS(status) && !endpoints)
             status = STATUS_INVALID_PARAMETER;
         if (NT_SUCCESS(status)) {
-            Put32(buffer, 0, endpoints);
-            Put32(buffer, 4, outputs);
-            Put32(buffer, 8, inputs);
+            AsioPut32(buffer, 0, endpoints);
+            AsioPut32(buffer, 4, outputs);
+            AsioPut32(buffer, 8, inputs);
         }
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        return status;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::GetChannelInfo(PFILE_OBJECT file, PVOID buffer, ULONG outputLength)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    CPoolBuffer<WCHAR> name;
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (!client || !buffer) {
-        m_deviceMutex.Unlock();
+    return WithClient(file, [&](AsioClient* client) {
+        if (!buffer)
+            return STATUS_INVALID_PARAMETER;
+        CPoolBuffer<WCHAR> name;
+        if (!name.AllocateZeroed(PagedPool, kNameBufferBytes / sizeof(WCHAR), kUsbDeviceBufferTag))
+            return STATUS_INSUFFICIENT_RESOURCES;
+        if (outputLength != kChannelInfoBytes)
+            return STATUS_INVALID_PARAMETER;
+        AsioPut32(buffer, 12, 0);
+        const ULONG channel = AsioGet32(buffer, 0);
+        const ULONG input = AsioGet32(buffer, 4) ? 1 : 0;
+        ULONG first = 0, visited = 0;
+        bool found = false;
+        NTSTATUS status = ForEachAsioEngine(
+            [&](ULONG, IStreamEngine* engine) {
+                if ((engine->IsCapture() ? 1u : 0u) != input)
+                    return true;
+                const ULONG c = EndpointChannels(engine, client->formatType);
+                if (channel >= first && channel - first < c) {
+                    found = true;
+                    engine->GetName(name.Get());
+                    name[kNameBufferBytes / sizeof(WCHAR) - 1] = 0;
+                    auto* text = static_cast<PCHAR>(buffer) + 20;
+                    RtlZeroMemory(text, 32);
+                    RtlStringCchPrintfA(text, 32, "%ws_%02d ch", name.Get(), channel - first);
+                    AsioPut32(buffer, 8, m_owner ? 1 : 0);
+                    AsioPut32(buffer, 16,
+                              client->formatType == kAsioFormatDsd ? kAsioSampleDsd : m_asio.deviceSampleType);
+                    return false;
+                }
+                first += c;
+                return true;
+            },
+            &visited);
+        // No ASIO endpoint, or a channel past the last one: not there.
+        if (NT_SUCCESS(status) && (!visited || !found))
+            status = STATUS_INVALID_PARAMETER;
         return status;
-    }
-    if (!name.AllocateZeroed(PagedPool, kNameBufferBytes / sizeof(WCHAR), kUsbDeviceBufferTag)) {
-        m_deviceMutex.Unlock();
-        return STATUS_INSUFFICIENT_RESOURCES;
-    }
-    if (outputLength != kChannelInfoBytes) {
-        m_deviceMutex.Unlock();
-        return STATUS_INVALID_PARAMETER;
-    }
-    Put32(buffer, 12, 0);
-    const ULONG channel = Get32(buffer, 0);
-    const ULONG input = Get32(buffer, 4) ? 1 : 0;
-    const ULONG engines = GetStreamEngineCount();
-    ULONG first = 0;
-    bool any = false, found = false;
-    for (ULONG i = 0; i < engines && !found; ++i) {
-        if (!IsAsioEndpoint(i))
-            continue;
-        IStreamEngine* engine = nullptr;
-        status = GetStreamEngine(i, &engine);
-        if (!NT_SUCCESS(status))
-            break;
-        any = true;
-        if ((engine->IsCapture() ? 1u : 0u) != input)
-            continue;
-        const ULONG c = EndpointChannels(engine, client->formatType);
-        if (channel >= first && channel - first < c) {
-            found = true;
-            engine->GetName(name.Get());
-            name[kNameBufferBytes / sizeof(WCHAR) - 1] = 0;
-            auto* text = static_cast<PCHAR>(buffer) + 20;
-            RtlZeroMemory(text, 32);
-            RtlStringCchPrintfA(text, 32, "%ws_%02d ch", name.Get(), channel - first);
-            Put32(buffer, 8, m_owner ? 1 : 0);
-            Put32(buffer, 16, client->formatType == kAsioFormatDsd ? kAsioSampleDsd : m_asio.deviceSampleType);
-        }
-        first += c;
-    }
-    if (NT_SUCCESS(status) && !any)
-        status = STATUS_INVALID_PARAMETER;
-    // A channel past the last one is not there.
-    if (NT_SUCCESS(status) && !found)
-        status = STATUS_INVALID_PARAMETER;
-    m_deviceMutex.Unlock();
-    return status;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::GetSampleRates(PFILE_OBJECT file, PVOID buffer, PULONG length)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    if (!client || !length) {
-        m_deviceMutex.Unlock();
-        return STATUS_INVALID_PARAMETER;
-    }
-    ULONG kept = (1u << ARRAYSIZE(kReportOrder)) - 1;
-    NTSTATUS status = STATUS_SUCCESS;
-    bool visited = false;
-    const ULONG engines = GetStreamEngineCount();
-    for (ULONG i = 0; i < engines; ++i) {
-        if (!IsAsioEndpoint(i))
-            continue;
-        IStreamEngine* engine = nullptr;
-        status = GetStreamEngine(i, &engine);
-        if (!NT_SUCCESS(status))
-            break;
-        visited = true;
-        kept &= SampleTypeSet(engine);
-    }
-    ULONG k = 0;
-    for (ULONG bit = 0; bit < ARRAYSIZE(kReportOrder); ++bit)
-        k += (kept >> bit) & 1;
-    const ULONG needed = 8 + 4 * k;
-    if (buffer) {
+    return WithClient(file, [&](AsioClient* client) {
+        if (!length)
+            return STATUS_INVALID_PARAMETER;
+        ULONG kept = (1u << ARRAYSIZE(kReportOrder)) - 1;
+        ULONG visited = 0;
+        NTSTATUS status = ForEachAsioEngine(
+            [&](ULONG, IStreamEngine* engine) {
+                kept &= SampleTypeSet(engine);
+                return true;
+            },
+            &visited);
+        ULONG k = 0;
+        for (ULONG bit = 0; bit < ARRAYSIZE(kReportOrder); ++bit)
+            k += (kept >> bit) & 1;
+        const ULONG needed = 8 + 4 * k;
+        if (!buffer) {
+            // A size query.
+            if (*length != 0)
+                return STATUS_INVALID_PARAMETER;
+            if (!NT_SUCCESS(status))
+                return status;
+            *length = needed;
+            return visited ? STATUS_BUFFER_OVERFLOW : STATUS_INVALID_PARAMETER;
+        }
         if (*length < needed) {
             *length = needed;
-            m_deviceMutex.Unlock();
             return STATUS_BUFFER_TOO_SMALL;
         }
         client->sampleType = m_asio.clientSampleType;
-        Put32(buffer, 0, client->sampleType);
-        Put32(buffer, 4, k);
+        AsioPut32(buffer, 0, client->sampleType);
+        AsioPut32(buffer, 4, k);
         ULONG at = 8;
         for (ULONG bit = 0; bit < ARRAYSIZE(kReportOrder); ++bit)
             if ((kept >> bit) & 1) {
-                Put32(buffer, at, kReportOrder[bit]);
+                AsioPut32(buffer, at, kReportOrder[bit]);
                 at += 4;
             }
         *length = needed;
-        m_deviceMutex.Unlock();
         return STATUS_SUCCESS;
-    }
-    if (*length != 0) {
-        status = STATUS_INVALID_PARAMETER;
-    } else if (NT_SUCCESS(status)) {
-        *length = needed;
-        status = visited ? STATUS_BUFFER_OVERFLOW : STATUS_INVALID_PARAMETER;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::GetLatencyTable(PFILE_OBJECT file, PVOID buffer, PULONG length)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && length) {
-        if (buffer && *length >= 40) {
-            client->latencyIndex = m_asio.latencyIndex;
-            Put32(buffer, 0, client->latencyIndex);
-            Put32(buffer, 4, 8);
-            for (ULONG i = 0; i < 8; ++i)
-                Put32(buffer, 8 + 4 * i, kAsioLatencyTable[i]);
-            status = STATUS_SUCCESS;
-        } else if (buffer) {
-            status = STATUS_BUFFER_TOO_SMALL;
-        } else if (*length == 0) {
+    return WithClient(file, [&](AsioClient* client) {
+        if (!length)
+            return STATUS_INVALID_PARAMETER;
+        if (!buffer) {
+            if (*length != 0)
+                return STATUS_INVALID_PARAMETER;
             *length = 40;
-            status = STATUS_BUFFER_OVERFLOW;
+            return STATUS_BUFFER_OVERFLOW;
         }
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        if (*length < 40)
+            return STATUS_BUFFER_TOO_SMALL;
+        client->latencyIndex = m_asio.latencyIndex;
+        AsioPut32(buffer, 0, client->latencyIndex);
+        AsioPut32(buffer, 4, 8);
+        for (ULONG i = 0; i < 8; ++i)
+            AsioPut32(buffer, 8 + 4 * i, kAsioLatencyTable[i]);
+        return STATUS_SUCCESS;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::SetBitDepth(PFILE_OBJECT file, ULONG sampleType)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client) {
+    return WithClient(file, [&](AsioClient* client) {
         client->sampleType = sampleType;
         m_asio.clientSampleType = sampleType;
         NotifyAllClients();
-        status = STATUS_SUCCESS;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        return STATUS_SUCCESS;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::SetLatency(PFILE_OBJECT file, ULONG index)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && index < 8) {
+    return WithClient(file, [&](AsioClient* client) {
+        if (index >= ARRAYSIZE(kAsioLatencyTable))
+            return STATUS_INVALID_PARAMETER;
         client->latencyIndex = index;
         m_asio.latencyIndex = index;
         WriteAsioSetting(L"ASIOMLDataLatency", index);
         NotifyAllClients();
-        status = STATUS_SUCCESS;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        return STATUS_SUCCESS;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::GetLatencies(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && buffer) {
+    return WithClient(file, [&](AsioClient* client) {
+        if (!buffer)
+            return STATUS_INVALID_PARAMETER;
         client->latencyIndex = m_asio.latencyIndex;
         ULONG input = 0, output = 0;
         AsioLatencies(client->sampleRate, client->formatType, client->latencyIndex, &input, &output);
-        Put32(buffer, 0, input);
-        Put32(buffer, 4, output);
-        status = STATUS_SUCCESS;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        AsioPut32(buffer, 0, input);
+        AsioPut32(buffer, 4, output);
+        return STATUS_SUCCESS;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::GetSampleRate(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (FindClient(file) && buffer) {
-        Put32(buffer, 0, m_asio.sampleRate);
-        status = STATUS_SUCCESS;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+    return WithClient(file, [&](AsioClient*) {
+        if (!buffer)
+            return STATUS_INVALID_PARAMETER;
+        AsioPut32(buffer, 0, m_asio.sampleRate);
+        return STATUS_SUCCESS;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::GetFormatType(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && buffer) {
-        Put32(buffer, 0, client->formatType);
-        status = STATUS_SUCCESS;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+    return WithClient(file, [&](AsioClient* client) {
+        if (!buffer)
+            return STATUS_INVALID_PARAMETER;
+        AsioPut32(buffer, 0, client->formatType);
+        return STATUS_SUCCESS;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::CanSampleRate(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && buffer)
-        status =
-            TestEveryEndpoint([](IStreamEngine* engine, ULONG rate, ULONG type) { return HasRate(engine, rate, type); },
-                              Get32(buffer, 0), client->formatType);
-    m_deviceMutex.Unlock();
-    return status;
+    return WithClient(file, [&](AsioClient* client) {
+        if (!buffer)
+            return STATUS_INVALID_PARAMETER;
+        return TestEveryEndpoint(HasRate, AsioGet32(buffer, 0), client->formatType);
+    });
 }
 
 NTSTATUS CUsbAudioDevice::SetSampleRate(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    const ULONG rate = buffer ? Get32(buffer, 0) : 0;
-    if (client && buffer && AsioRateFitsType(rate, client->formatType, 0))
-        status = TestEveryEndpoint([](IStreamEngine* engine, ULONG r, ULONG type) { return HasRate(engine, r, type); },
-                                   rate, client->formatType);
-    if (NT_SUCCESS(status)) {
+    return WithClient(file, [&](AsioClient* client) {
+        const ULONG rate = buffer ? AsioGet32(buffer, 0) : 0;
+        if (!buffer || !AsioRateFitsType(rate, client->formatType, 0))
+            return STATUS_INVALID_PARAMETER;
+        NTSTATUS status = TestEveryEndpoint(HasRate, rate, client->formatType);
+        if (!NT_SUCCESS(status))
+            return status;
         // A buffer owner keeps streaming at its old rate.
         if (!client->buffers)
             client->sampleRate = rate;
@@ -649,52 +566,44 @@ NTSTATUS CUsbAudioDevice::SetSampleRate(PFILE_OBJECT file, PVOID buffer)
         WriteAsioSetting(L"ASIOMLSampleRate", rate);
         if (client->buffers)
             NotifyAllClients();
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        return STATUS_SUCCESS;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::GetBufferSize(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && buffer) {
+    return WithClient(file, [&](AsioClient* client) {
+        if (!buffer)
+            return STATUS_INVALID_PARAMETER;
         client->latencyIndex = m_asio.latencyIndex;
         ULONG sizes[4] = {};
-        status = AsioBufferSizes(client->sampleRate, client->formatType, client->latencyIndex, sizes);
+        NTSTATUS status = AsioBufferSizes(client->sampleRate, client->formatType, client->latencyIndex, sizes);
         if (NT_SUCCESS(status))
             for (ULONG i = 0; i < 4; ++i)
-                Put32(buffer, 4 * i, sizes[i]);
-    }
-    m_deviceMutex.Unlock();
-    return status;
+                AsioPut32(buffer, 4 * i, sizes[i]);
+        return status;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::CanFormatType(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (FindClient(file) && buffer)
-        status = TestEveryEndpoint(HasFormatType, Get32(buffer, 0), 0);
-    m_deviceMutex.Unlock();
-    return status;
+    return WithClient(file, [&](AsioClient*) {
+        return buffer ? TestEveryEndpoint(HasFormatType, AsioGet32(buffer, 0), 0) : STATUS_INVALID_PARAMETER;
+    });
 }
 
 NTSTATUS CUsbAudioDevice::SetFormatType(PFILE_OBJECT file, PVOID buffer)
 {
     PAGED_CODE();
-    m_deviceMutex.Lock();
-    AsioClient* client = FindClient(file);
-    NTSTATUS status = STATUS_INVALID_PARAMETER;
-    if (client && buffer) {
-        const ULONG type = Get32(buffer, 0);
-        status = TestEveryEndpoint(HasFormatType, type, 0);
+    return WithClient(file, [&](AsioClient* client) {
+        if (!buffer)
+            return STATUS_INVALID_PARAMETER;
+        const ULONG type = AsioGet32(buffer, 0);
+        NTSTATUS status = TestEveryEndpoint(HasFormatType, type, 0);
         if (NT_SUCCESS(status))
             client->formatType = type;
-    }
-    m_deviceMutex.Unlock();
-    return status;
+        return status;
+    });
 }

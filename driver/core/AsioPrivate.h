@@ -110,6 +110,18 @@ const AsioRequestRow* FindAsioRequestRow(ULONG code);
 
 // ---- shared records and the pure rules
 
+// Little-endian 32-bit fields of request buffers and records, at any alignment.
+inline ULONG AsioGet32(PCVOID buffer, ULONG offset)
+{
+    ULONG value = 0;
+    RtlCopyMemory(&value, static_cast<const UCHAR*>(buffer) + offset, sizeof(value));
+    return value;
+}
+inline void AsioPut32(PVOID buffer, ULONG offset, ULONG value)
+{
+    RtlCopyMemory(static_cast<PUCHAR>(buffer) + offset, &value, sizeof(value));
+}
+
 // Channel record header as the user-mode driver sees it (little-endian 32-bit fields); the ring follows.
 struct AsioChannelHeader
 {

@@ -22,9 +22,7 @@ Call CallOf(PIRP irp)
 
 ULONG ValueOf(const Call& call)
 {
-    ULONG value = 0;
-    RtlCopyMemory(&value, call.buffer, sizeof(value));
-    return value;
+    return AsioGet32(call.buffer, 0);
 }
 
 // A 32-bit process passes a 4-byte handle, widened as the system widens them (sign extension).
@@ -46,73 +44,67 @@ void ZeroOutput(const Call& call, ULONG bytes)
         RtlZeroMemory(call.buffer, call.out < bytes ? call.out : bytes);
 }
 
-NTSTATUS GetDeviceName(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR information)
+// The handler shapes: an in/out length (the handler's is the Information), a record of the output's exact
+// length, one 32-bit value in, a buffer of a written output zeroed first, a buffer in, a handle, the file only.
+using LengthOperation = NTSTATUS (IAsioPrivateRequest::*)(PFILE_OBJECT, PVOID, PULONG);
+using RecordOperation = NTSTATUS (IAsioPrivateRequest::*)(PFILE_OBJECT, PVOID, ULONG);
+using ValueOperation = NTSTATUS (IAsioPrivateRequest::*)(PFILE_OBJECT, ULONG);
+using BufferOperation = NTSTATUS (IAsioPrivateRequest::*)(PFILE_OBJECT, PVOID);
+using HandleOperation = NTSTATUS (IAsioPrivateRequest::*)(PFILE_OBJECT, PHANDLE);
+using FileOperation = NTSTATUS (IAsioPrivateRequest::*)(PFILE_OBJECT);
+
+template <LengthOperation operation>
+NTSTATUS LengthCall(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR information)
 {
     Call call = CallOf(irp);
     ZeroOutput(call, call.out);
     ULONG length = call.out;
-    NTSTATUS status = face->GetDeviceName(call.file, call.buffer, &length);
+    NTSTATUS status = (face->*operation)(call.file, call.buffer, &length);
     *information = length;
     return status;
 }
 
-NTSTATUS GetChannels(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
+template <RecordOperation operation>
+NTSTATUS RecordCall(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
 {
     Call call = CallOf(irp);
-    return face->GetChannels(call.file, call.buffer, call.out);
+    return (face->*operation)(call.file, call.buffer, call.out);
 }
 
-NTSTATUS GetChannelInfo(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
+template <ValueOperation operation>
+NTSTATUS ValueCall(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
 {
     Call call = CallOf(irp);
-    return face->GetChannelInfo(call.file, call.buffer, call.out);
+    return (face->*operation)(call.file, ValueOf(call));
 }
 
-NTSTATUS GetSampleRates(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR information)
+template <BufferOperation operation, ULONG written>
+NTSTATUS OutputCall(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
 {
     Call call = CallOf(irp);
-    ZeroOutput(call, call.out);
-    ULONG length = call.out;
-    NTSTATUS status = face->GetSampleRates(call.file, call.buffer, &length);
-    *information = length;
-    return status;
+    ZeroOutput(call, written);
+    return (face->*operation)(call.file, call.buffer);
 }
 
-NTSTATUS GetLatencyTable(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR information)
+template <BufferOperation operation>
+NTSTATUS InputCall(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
 {
     Call call = CallOf(irp);
-    ZeroOutput(call, call.out);
-    ULONG length = call.out;
-    NTSTATUS status = face->GetLatencyTable(call.file, call.buffer, &length);
-    *information = length;
-    return status;
+    return (face->*operation)(call.file, call.buffer);
 }
 
-NTSTATUS SetNotifyEvent(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
+template <HandleOperation operation>
+NTSTATUS HandleCall(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
 {
     Call call = CallOf(irp);
     HANDLE handle = HandleOf(call, irp);
-    return face->SetNotifyEvent(call.file, &handle);
+    return (face->*operation)(call.file, &handle);
 }
 
-NTSTATUS GetOwner(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
+template <FileOperation operation>
+NTSTATUS FileCall(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
 {
-    Call call = CallOf(irp);
-    ZeroOutput(call, sizeof(ULONG));
-    return face->GetOwner(call.file, call.buffer);
-}
-
-NTSTATUS SetBitDepth(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    return face->SetBitDepth(call.file, ValueOf(call));
-}
-
-NTSTATUS GetLatencies(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    ZeroOutput(call, 2 * sizeof(ULONG));
-    return face->GetLatencies(call.file, call.buffer);
+    return (face->*operation)(CallOf(irp).file);
 }
 
 // Goes on as GET_LATENCIES when the output holds them; otherwise its own status stands.
@@ -122,35 +114,9 @@ NTSTATUS SetLatency(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR information)
     NTSTATUS status = face->SetLatency(call.file, ValueOf(call));
     if (!NT_SUCCESS(status) || !call.buffer || call.out < 2 * sizeof(ULONG))
         return status;
-    status = GetLatencies(face, irp, information);
+    status = OutputCall<&IAsioPrivateRequest::GetLatencies, 8>(face, irp, information);
     *information = NT_SUCCESS(status) ? 2 * sizeof(ULONG) : 0;
     return status;
-}
-
-NTSTATUS GetSampleRate(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    ZeroOutput(call, sizeof(ULONG));
-    return face->GetSampleRate(call.file, call.buffer);
-}
-
-NTSTATUS CanSampleRate(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    return face->CanSampleRate(call.file, call.buffer);
-}
-
-NTSTATUS SetSampleRate(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    return face->SetSampleRate(call.file, call.buffer);
-}
-
-NTSTATUS GetBufferSize(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    ZeroOutput(call, 4 * sizeof(ULONG));
-    return face->GetBufferSize(call.file, call.buffer);
 }
 
 // A 64-bit caller gets the 8-byte addresses over the system buffer; a 32-bit one their low halves, taken from
@@ -186,26 +152,9 @@ NTSTATUS CreateBuffers(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR informati
     return status;
 }
 
-NTSTATUS DisposeBuffers(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    return face->DisposeBuffers(CallOf(irp).file);
-}
-
-NTSTATUS Start(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    HANDLE handle = HandleOf(call, irp);
-    return face->Start(call.file, &handle);
-}
-
 NTSTATUS Stop(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
 {
     return face->Stop(CallOf(irp).file, irp);
-}
-
-NTSTATUS ClearNotifyEvent(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    return face->ClearNotifyEvent(CallOf(irp).file);
 }
 
 // The test, then the selection, whose status is the result.
@@ -216,44 +165,31 @@ NTSTATUS CanFormatType(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
     return face->SetFormatType(call.file, call.buffer);
 }
 
-NTSTATUS SetFormatType(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    return face->SetFormatType(call.file, call.buffer);
-}
-
-NTSTATUS GetFormatType(IAsioPrivateRequest* face, PIRP irp, PULONG_PTR)
-{
-    Call call = CallOf(irp);
-    ZeroOutput(call, sizeof(ULONG));
-    return face->GetFormatType(call.file, call.buffer);
-}
-
 // clang-format off
 const AsioRequestRow kRows[] = {
     // code                          check                   length  Information       bytes  handler
-    {IOCTL_ASIO_GET_DEVICE_NAME,    AsioCheck::None,        0,      AsioInfo::Length,  0,     GetDeviceName},
-    {IOCTL_ASIO_GET_CHANNELS,       AsioCheck::None,        0,      AsioInfo::Fixed,   16,    GetChannels},
-    {IOCTL_ASIO_GET_CHANNEL_INFO,   AsioCheck::InAtLeast,   8,      AsioInfo::Fixed,   52,    GetChannelInfo},
-    {IOCTL_ASIO_GET_SAMPLE_RATES,   AsioCheck::None,        0,      AsioInfo::Length,  0,     GetSampleRates},
-    {IOCTL_ASIO_GET_LATENCY_TABLE,  AsioCheck::None,        0,      AsioInfo::Length,  0,     GetLatencyTable},
-    {IOCTL_ASIO_SET_NOTIFY_EVENT,   AsioCheck::InHandle,    0,      AsioInfo::Zero,    0,     SetNotifyEvent},
-    {IOCTL_ASIO_GET_OWNER,          AsioCheck::OwnerOutput, 4,      AsioInfo::Fixed,   4,     GetOwner},
-    {IOCTL_ASIO_SET_BIT_DEPTH,      AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     SetBitDepth},
+    {IOCTL_ASIO_GET_DEVICE_NAME,    AsioCheck::None,        0,      AsioInfo::Length,  0,     LengthCall<&IAsioPrivateRequest::GetDeviceName>},
+    {IOCTL_ASIO_GET_CHANNELS,       AsioCheck::None,        0,      AsioInfo::Fixed,   16,    RecordCall<&IAsioPrivateRequest::GetChannels>},
+    {IOCTL_ASIO_GET_CHANNEL_INFO,   AsioCheck::InAtLeast,   8,      AsioInfo::Fixed,   52,    RecordCall<&IAsioPrivateRequest::GetChannelInfo>},
+    {IOCTL_ASIO_GET_SAMPLE_RATES,   AsioCheck::None,        0,      AsioInfo::Length,  0,     LengthCall<&IAsioPrivateRequest::GetSampleRates>},
+    {IOCTL_ASIO_GET_LATENCY_TABLE,  AsioCheck::None,        0,      AsioInfo::Length,  0,     LengthCall<&IAsioPrivateRequest::GetLatencyTable>},
+    {IOCTL_ASIO_SET_NOTIFY_EVENT,   AsioCheck::InHandle,    0,      AsioInfo::Zero,    0,     HandleCall<&IAsioPrivateRequest::SetNotifyEvent>},
+    {IOCTL_ASIO_GET_OWNER,          AsioCheck::OwnerOutput, 4,      AsioInfo::Fixed,   4,     OutputCall<&IAsioPrivateRequest::GetOwner, 4>},
+    {IOCTL_ASIO_SET_BIT_DEPTH,      AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     ValueCall<&IAsioPrivateRequest::SetBitDepth>},
     {IOCTL_ASIO_SET_LATENCY,        AsioCheck::InAtLeast,   4,      AsioInfo::Buffers, 0,     SetLatency},
-    {IOCTL_ASIO_GET_LATENCIES,      AsioCheck::OutAtLeast,  8,      AsioInfo::Fixed,   8,     GetLatencies},
-    {IOCTL_ASIO_GET_SAMPLE_RATE,    AsioCheck::OutAtLeast,  4,      AsioInfo::Fixed,   4,     GetSampleRate},
-    {IOCTL_ASIO_CAN_SAMPLE_RATE,    AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     CanSampleRate},
-    {IOCTL_ASIO_SET_SAMPLE_RATE,    AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     SetSampleRate},
-    {IOCTL_ASIO_GET_BUFFER_SIZE,    AsioCheck::OutAtLeast,  16,     AsioInfo::Fixed,   16,    GetBufferSize},
+    {IOCTL_ASIO_GET_LATENCIES,      AsioCheck::OutAtLeast,  8,      AsioInfo::Fixed,   8,     OutputCall<&IAsioPrivateRequest::GetLatencies, 8>},
+    {IOCTL_ASIO_GET_SAMPLE_RATE,    AsioCheck::OutAtLeast,  4,      AsioInfo::Fixed,   4,     OutputCall<&IAsioPrivateRequest::GetSampleRate, 4>},
+    {IOCTL_ASIO_CAN_SAMPLE_RATE,    AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     InputCall<&IAsioPrivateRequest::CanSampleRate>},
+    {IOCTL_ASIO_SET_SAMPLE_RATE,    AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     InputCall<&IAsioPrivateRequest::SetSampleRate>},
+    {IOCTL_ASIO_GET_BUFFER_SIZE,    AsioCheck::OutAtLeast,  16,     AsioInfo::Fixed,   16,    OutputCall<&IAsioPrivateRequest::GetBufferSize, 16>},
     {IOCTL_ASIO_CREATE_BUFFERS,     AsioCheck::InAny,       1,      AsioInfo::Buffers, 0,     CreateBuffers},
-    {IOCTL_ASIO_DISPOSE_BUFFERS,    AsioCheck::None,        0,      AsioInfo::Zero,    0,     DisposeBuffers},
-    {IOCTL_ASIO_START,              AsioCheck::InHandle,    0,      AsioInfo::Zero,    0,     Start},
+    {IOCTL_ASIO_DISPOSE_BUFFERS,    AsioCheck::None,        0,      AsioInfo::Zero,    0,     FileCall<&IAsioPrivateRequest::DisposeBuffers>},
+    {IOCTL_ASIO_START,              AsioCheck::InHandle,    0,      AsioInfo::Zero,    0,     HandleCall<&IAsioPrivateRequest::Start>},
     {IOCTL_ASIO_STOP,               AsioCheck::InNone,      0,      AsioInfo::Zero,    0,     Stop},
-    {IOCTL_ASIO_CLEAR_NOTIFY_EVENT, AsioCheck::InNone,      0,      AsioInfo::Zero,    0,     ClearNotifyEvent},
+    {IOCTL_ASIO_CLEAR_NOTIFY_EVENT, AsioCheck::InNone,      0,      AsioInfo::Zero,    0,     FileCall<&IAsioPrivateRequest::ClearNotifyEvent>},
     {IOCTL_ASIO_CAN_FORMAT_TYPE,    AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     CanFormatType},
-    {IOCTL_ASIO_SET_FORMAT_TYPE,    AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     SetFormatType},
-    {IOCTL_ASIO_GET_FORMAT_TYPE,    AsioCheck::OutAtLeast,  4,      AsioInfo::Fixed,   4,     GetFormatType},
+    {IOCTL_ASIO_SET_FORMAT_TYPE,    AsioCheck::InAtLeast,   4,      AsioInfo::Zero,    0,     InputCall<&IAsioPrivateRequest::SetFormatType>},
+    {IOCTL_ASIO_GET_FORMAT_TYPE,    AsioCheck::OutAtLeast,  4,      AsioInfo::Fixed,   4,     OutputCall<&IAsioPrivateRequest::GetFormatType, 4>},
 };
 // clang-format on
 

@@ -18,24 +18,6 @@ const size_t kCallbackNameBytes = 49 * sizeof(WCHAR);
 const ULONG kScratchFloats = kEngineChunkFrames * kEngineMaxChannels;
 const ULONG kWavePin = 1;
 
-// Flush-to-zero on and rounding to nearest for the scope; the caller's control word comes back on every exit.
-class FloatModeScope
-{
-public:
-    FloatModeScope() : m_saved(_mm_getcsr())
-    {
-        const unsigned kRoundingMask = 0x6000;
-        const unsigned kFlushToZero = 0x8000;
-        _mm_setcsr((m_saved & ~kRoundingMask) | kFlushToZero);
-    }
-    ~FloatModeScope() { _mm_setcsr(m_saved); }
-    FloatModeScope(const FloatModeScope&) = delete;
-    FloatModeScope& operator=(const FloatModeScope&) = delete;
-
-private:
-    unsigned m_saved;
-};
-
 // Characters before the terminator, at most limit (the C library's wide routines assume 4-byte characters).
 size_t BoundedLength(PCWSTR text, size_t limit)
 {
@@ -239,8 +221,10 @@ CObjectList* CStreamEngine::OfferedFormats()
 {
     if (!m_capture) {
         ULONG type = GetEndpointType();
-        if (type == EndpointTypeHeadphones || type == EndpointTypeSpdif || type == EndpointTypeHeadset
-            || type == EndpointTypeFrontHeadphones)
+        // An endpoint without stereo formats (a stream the engine folds down) offers what it has.
+        if ((type == EndpointTypeHeadphones || type == EndpointTypeSpdif || type == EndpointTypeHeadset
+             || type == EndpointTypeFrontHeadphones)
+            && m_stereoFormats && !m_stereoFormats->IsEmpty())
             return m_stereoFormats;
     }
     return m_formats;

@@ -6,6 +6,8 @@
 #include "driver/core/KernelMutex.h"
 #include "driver/core/ObjectList.h"
 
+#include <xmmintrin.h>
+
 #ifndef STATUS_NO_MATCH
 #define STATUS_NO_MATCH ((NTSTATUS)0xC0000272L)
 #endif
@@ -18,6 +20,24 @@ typedef NTSTATUS (*PMINIPORTFACTORY)(PUNKNOWN* miniport, REFCLSID classId, PUNKN
                                      ULONG endpointIndex);
 
 class ISubdeviceInfo;
+
+// Flush-to-zero on and rounding to nearest for the scope; the caller's control word comes back on every exit.
+class FloatModeScope
+{
+public:
+    FloatModeScope() : m_saved(_mm_getcsr())
+    {
+        const unsigned kRoundingMask = 0x6000;
+        const unsigned kFlushToZero = 0x8000;
+        _mm_setcsr((m_saved & ~kRoundingMask) | kFlushToZero);
+    }
+    ~FloatModeScope() { _mm_setcsr(m_saved); }
+    FloatModeScope(const FloatModeScope&) = delete;
+    FloatModeScope& operator=(const FloatModeScope&) = delete;
+
+private:
+    unsigned m_saved;
+};
 
 // The HAL base calls only the first four operations listed; the others have defaults so that a HAL's probe
 // engine need not carry them. CStreamEngine implements all.

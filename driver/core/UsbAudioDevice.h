@@ -219,6 +219,39 @@ private:
 
     // ---- ASIO
     AsioClient* FindClient(PFILE_OBJECT file);
+    // Runs body(client) under the device mutex for the file's client; none gives STATUS_INVALID_PARAMETER.
+    template <class Body>
+    NTSTATUS WithClient(PFILE_OBJECT file, Body&& body)
+    {
+        m_deviceMutex.Lock();
+        AsioClient* client = FindClient(file);
+        NTSTATUS status = client ? body(client) : STATUS_INVALID_PARAMETER;
+        m_deviceMutex.Unlock();
+        return status;
+    }
+    // Calls visit(index, engine) for each ASIO-capable endpoint in engine order while it returns true; a
+    // failing engine lookup ends the walk with its status. *visited counts the endpoints visited.
+    template <class Visit>
+    NTSTATUS ForEachAsioEngine(Visit&& visit, PULONG visited = nullptr)
+    {
+        ULONG count = 0;
+        NTSTATUS status = STATUS_SUCCESS;
+        const ULONG engines = GetStreamEngineCount();
+        for (ULONG i = 0; i < engines; ++i) {
+            if (!IsAsioEndpoint(i))
+                continue;
+            IStreamEngine* engine = nullptr;
+            status = GetStreamEngine(i, &engine);
+            if (!NT_SUCCESS(status))
+                break;
+            ++count;
+            if (!visit(i, engine))
+                break;
+        }
+        if (visited)
+            *visited = count;
+        return status;
+    }
     bool IsAsioEndpoint(ULONG index);
     // The largest channel count among the engine's formats of the format type.
     ULONG EndpointChannels(IStreamEngine* engine, ULONG formatType);

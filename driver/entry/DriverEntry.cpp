@@ -2,6 +2,7 @@
 #include "driver/entry/DriverEntry.h"
 
 #include "driver/core/DeviceExtension.h"
+#include "driver/effects/DspFeatureUnit.h"
 #include "driver/entry/EntryStrings.h"
 #include "driver/filters/MiniportWaveCyclic.h"
 #include "driver/host/Object.h"
@@ -42,6 +43,7 @@ void RegisterInterface(PDEVICE_OBJECT physicalDeviceObject, const GUID& interfac
 void RegisterDriverClasses()
 {
     RegisterUac1Hal();
+    RegisterEffectsClasses();
 }
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath)

@@ -444,3 +444,19 @@ void CMiniportTopology::ControlChange(PVOID context, PVOID argument1, PVOID argu
     miniport->m_portEvents->GenerateEventList(&set, 0 /* KSEVENT_CONTROL_CHANGE */, FALSE, PCFILTER_NODE, TRUE,
                                               node->nodeIndex);
 }
+
+IAudioObject* CMiniportTopology::NodeControl(ULONG nodeIndex) const
+{
+    for (ULONG i = 0; i < m_nodeCount; ++i)
+        if (m_nodes[i].nodeIndex == nodeIndex)
+            return m_nodes[i].control;
+    return nullptr;
+}
+
+IAudioObject* CMiniportTopology::PinControl(ULONG pinIndex) const
+{
+    for (ULONG i = 0; i < m_pinCount; ++i)
+        if (m_pins[i].pinIndex == pinIndex)
+            return m_pins[i].control;
+    return nullptr;
+}

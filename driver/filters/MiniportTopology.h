@@ -39,6 +39,14 @@ public:
 
     DEVICE_POWER_STATE DevicePowerState() const { return m_devicePowerState; }
 
+    // For the property handlers (the lists are read-only after Init): the control of a node or pin index
+    // (borrowed), null when the list has none.
+    IAudioObject* NodeControl(ULONG nodeIndex) const;
+    IAudioObject* PinControl(ULONG pinIndex) const;
+    ULONG NodeCount() const { return m_nodeCount; }
+    ULONG PinCount() const { return m_pinCount; }
+    IPortEvents* PortEvents() const { return m_portEvents; }
+
 private:
     struct PinEntry
     {

@@ -4,6 +4,7 @@
 #include "driver/filters/MiniportWaveCyclic.h"
 #include "driver/host/ks/KsPort.h"
 #include "driver/host/usb/AudioFixtures.h"
+#include "driver/tools/EffectCommands.h"
 #include "driver/tools/ToolSession.h"
 #include "driver/tools/ToolTables.h"
 #include "driver/tools/WavFile.h"
@@ -411,8 +412,11 @@ void ListFilter(host::CAudioEngineClient& client, const std::u16string& name, st
 
     std::vector<GUID> nodes = Guids(client, filter, KSPROPERTY_TOPOLOGY_NODES);
     for (ULONG node = 0; node < nodes.size(); ++node) {
-        *out += "  node " + std::to_string(node) + ": " + NameOf(nodes[node]) + ", name "
-            + ItemName(client, filter, KSPROPSETID_Topology, KSPROPERTY_TOPOLOGY_NAME, node) + "\n";
+        std::string name = ItemName(client, filter, KSPROPSETID_Topology, KSPROPERTY_TOPOLOGY_NAME, node);
+        // A name GUID without a text (a vendor control's own identifier) is shown as the GUID.
+        if (name == "-" && description && node < description->NodeCount && PcNodeDescriptor(description, node)->Name)
+            name = NameOf(*PcNodeDescriptor(description, node)->Name);
+        *out += "  node " + std::to_string(node) + ": " + NameOf(nodes[node]) + ", name " + name + "\n";
         if (description && node < description->NodeCount)
             ListAutomation(out, "    ", PcNodeDescriptor(description, node)->AutomationTable);
     }
@@ -463,6 +467,10 @@ int RunPlay(CToolSession& session, const ToolOptions& options)
     if (!ParseWav(bytes, &wav, &error))
         return Refuse(input + ": " + error);
 
+    std::vector<EffectSwitch> switches;
+    if (!ParseSwitches(options.switches, &switches, &error))
+        return Refuse(error);
+
     host::CAudioEngineClient& client = session.Client();
     std::u16string filterName;
     PFILE_OBJECT filter = OpenWaveFilter(client, false, &filterName);
@@ -486,6 +494,21 @@ int RunPlay(CToolSession& session, const ToolOptions& options)
                          bytesPerMs != 0 ? bytesPerMs * kRequestMs : wav.BlockAlign());
     window.Feed();  // pre-rolled before RUN
     session.Device().ClearOutRecord(host::fixture::kRenderEndpoint);
+    // Switches at 0 s hold from the first frame; the others follow the play position.
+    auto applyDue = [&](uint64_t streamBytes) {
+        for (EffectSwitch& change : switches) {
+            if (change.setting
+                && streamBytes >= static_cast<uint64_t>(change.seconds * wav.SampleRate()) * wav.BlockAlign()) {
+                const NTSTATUS result = ApplySwitch(client, change);
+                if (!NT_SUCCESS(result))
+                    error = std::string("the ") + change.setting + " switch failed: status " + StatusText(result);
+                change.setting = nullptr;
+            }
+        }
+    };
+    applyDue(0);
+    if (!error.empty())
+        return Refuse(error);
     NTSTATUS status = client.SetState(pin, KSSTATE_RUN);
     if (!NT_SUCCESS(status))
         return Refuse("the render pin does not run: status " + StatusText(status));
@@ -495,11 +518,18 @@ int RunPlay(CToolSession& session, const ToolOptions& options)
     host::ks::GetRenderTransferTiming(&msPerTransfer, &transfersQueued);
     const uint64_t prefill = uint64_t{bytesPerMs} * msPerTransfer * transfersQueued;
     const uint64_t target = prefill + total;
+    // A device that folds the stream receives its endpoint's channels of every frame.
+    const unsigned endpointChannels = session.DeviceRow().endpointChannels;
+    const unsigned fold = endpointChannels && wav.Channels() > endpointChannels ? wav.Channels() / endpointChannels : 1;
     auto received = [&] {
         KSAUDIO_POSITION position = {};
-        if (!NT_SUCCESS(client.GetPosition(pin, &position)) || position.PlayOffset < target)
+        if (!NT_SUCCESS(client.GetPosition(pin, &position)))
             return false;
-        return session.Device().OutRecord(host::fixture::kRenderEndpoint).bytes.size() >= target;
+        if (position.PlayOffset >= prefill)
+            applyDue(position.PlayOffset - prefill);
+        if (position.PlayOffset < target)
+            return false;
+        return session.Device().OutRecord(host::fixture::kRenderEndpoint).bytes.size() >= target / fold;
     };
     const unsigned lengthMs = static_cast<unsigned>(target / (bytesPerMs ? bytesPerMs : 1));
     bool done = session.RunUntil(
@@ -515,8 +545,14 @@ int RunPlay(CToolSession& session, const ToolOptions& options)
         return Refuse("the device did not receive the whole file");
     if (!NT_SUCCESS(status))
         return Refuse("the render pin does not stop: status " + StatusText(status));
+    if (!error.empty())
+        return Refuse(error);
     host::SimOutRecord record = session.Device().OutRecord(host::fixture::kRenderEndpoint);
-    if (!session.StageOutput(options.deviceOut, BuildWav(wav.format, record.bytes), &error))
+    std::vector<uint8_t> deviceFormat = wav.format;
+    if (fold > 1)
+        deviceFormat = PcmFormatRecord(static_cast<uint16_t>(endpointChannels), wav.SampleRate(),
+                                       static_cast<uint16_t>(wav.BlockAlign() / wav.Channels() * 8));
+    if (!session.StageOutput(options.deviceOut, BuildWav(deviceFormat, record.bytes), &error))
         return Refuse(error);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "driver/filters/MiniportWaveCyclic.h"
 #include "driver/filters/TopologyTables.h"
 #include "driver/host/usb/AudioFixtures.h"
+#include "driver/host/usb/EffectsFixtures.h"
 #include "driver/tools/ToolTables.h"
 
 #include <iterator>
@@ -12,6 +13,8 @@ namespace k4210tool {
 const ToolDevice kToolDevices[] = {
     // The default: the Audio Class 1.0 gaming headset, 48 kHz 16-bit stereo out, mono in with a 1 kHz sine.
     {"headset", "Audio Class 1.0 gaming headset (48 kHz 16-bit stereo out, 48 kHz 16-bit mono in)", host::CreateVelmaroProHeadset},
+    // The same headset with the effects chip: 8-channel streams folded to its stereo endpoint.
+    {"velmaro-fx", "effects headset (8-channel 48 kHz 16-bit streams to a stereo endpoint, 48 kHz 16-bit mono in)", host::CreateVelmaroFxHeadset, 2},
 };
 const size_t kToolDeviceCount = std::size(kToolDevices);
 
@@ -19,6 +22,7 @@ const ToolCommand kToolCommands[] = {
     {"list",    "",                                 0, RunList},
     {"play",    "in.wav --device-out out.wav",      1, RunPlay},
     {"capture", "out.wav --seconds N",              1, RunCapture},
+    {"set",     "surround|headphone on|off, room 0..2, variant 0|1", 2, RunSet},
 };
 const size_t kToolCommandCount = std::size(kToolCommands);
 
@@ -27,6 +31,7 @@ const ToolOption kToolOptions[] = {
     {"--fast",       &ToolOptions::fast, nullptr,                 nullptr,             0,    "run simulated time as fast as the host can (default: real time)"},
     {"--device-out", nullptr,            &ToolOptions::deviceOut, nullptr,             0,    "play: write what the device's OUT endpoint received to this WAV file"},
     {"--seconds",    nullptr,            nullptr,                 &ToolOptions::seconds, 3600, "capture: how many seconds to record"},
+    {"--switch",     nullptr,            &ToolOptions::switches,  nullptr,             0,    "play: effect changes at seconds of the input, e.g. surround:on@0,room:2@1.5"},
 };
 const size_t kToolOptionCount = std::size(kToolOptions);
 

@@ -15,6 +15,8 @@ struct ToolDevice
     const char* name;  // as --device takes it
     const char* description;
     std::unique_ptr<host::CSimUsbDevice> (*create)();
+    // The channels of the device's render endpoint when the driver folds wider streams onto it; 0: as the stream.
+    unsigned endpointChannels = 0;
 };
 extern const ToolDevice kToolDevices[];
 extern const size_t kToolDeviceCount;
@@ -28,6 +30,7 @@ struct ToolOptions
     bool fast = false;
     std::string deviceOut;  // play: the OUT endpoint's recording
     unsigned seconds = 0;   // capture: how long
+    std::string switches;   // play: effect settings changed on the way (EffectCommands.h)
     std::vector<std::string> operands;
 };
 
@@ -68,5 +71,6 @@ extern const size_t kGuidNameCount;
 int RunList(CToolSession& session, const ToolOptions& options);
 int RunPlay(CToolSession& session, const ToolOptions& options);
 int RunCapture(CToolSession& session, const ToolOptions& options);
+int RunSet(CToolSession& session, const ToolOptions& options);  // EffectCommands.cpp
 
 }  // namespace k4210tool

@@ -152,4 +152,21 @@ std::vector<uint8_t> BuildWav(const std::vector<uint8_t>& format, const std::vec
     return out;
 }
 
+std::vector<uint8_t> PcmFormatRecord(uint16_t channels, uint32_t rate, uint16_t bits)
+{
+    std::vector<uint8_t> format(18, 0);
+    const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
+    auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            format[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put(0, kWaveFormatPcm, 2);
+    put(2, channels, 2);
+    put(4, rate, 4);
+    put(8, rate * block, 4);
+    put(12, block, 2);
+    put(14, bits, 2);
+    return format;
+}
+
 }  // namespace k4210tool

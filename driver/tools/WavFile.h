@@ -38,4 +38,7 @@ bool ParseWav(const std::vector<uint8_t>& bytes, WavFile* wav, std::string* erro
 // (padded to an even size).
 std::vector<uint8_t> BuildWav(const std::vector<uint8_t>& format, const std::vector<uint8_t>& data);
 
+// A plain PCM format record (WAVEFORMATEX, 18 bytes).
+std::vector<uint8_t> PcmFormatRecord(uint16_t channels, uint32_t rate, uint16_t bits);
+
 }  // namespace k4210tool

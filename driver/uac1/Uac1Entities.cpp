@@ -4,7 +4,6 @@
 #include "driver/audioclass/Answers.h"
 #include "driver/core/Settings.h"
 #include "driver/host/usb/UsbdLib.h"
-#include "driver/uac1/Uac1FeatureControls.h"
 #include "driver/uac1/Uac1Tables.h"
 
 namespace {
@@ -815,32 +814,61 @@ NTSTATUS CUac1FeatureUnit::CreateControls(IUacHost* host)
         return STATUS_INSUFFICIENT_RESOURCES;
 
     IAudioHal* hal = host->GetAudioHal();
-    PDEVICE_OBJECT settings = SettingsDevice(hal);
-    IUnknown* unit = static_cast<IFeatureUnitBoolean*>(this);
     ULONG id = hal->GetAudioObjectCount();
     static const ULONG kSelectors[] = {1, 2, 3, 4, 5, 7, 10, 0x8B, 0x8C};
     for (ULONG selector : kSelectors) {
         if (!FeatureUnitHasControl(selector))
             continue;
         IAudioObject* made = nullptr;
-        NTSTATUS status = STATUS_SUCCESS;
-        if (selector < 0x80) {
-            made = NewStandardFeatureControl(selector, m_controlTag, id, unit, settings, &status);
-            if (!made) {
-                if (selector == 1)
-                    return STATUS_INSUFFICIENT_RESOURCES;
-                continue;
-            }
-        } else {
-            if (!g_dspControlFactory)
-                continue;
-            status = g_dspControlFactory(unit, selector, id, hal, &made);
-            if (status == STATUS_INSUFFICIENT_RESOURCES && !made)
-                continue;
+        NTSTATUS status = CreateSelectorControl(selector, id, hal, &made);
+        if (!made && status == STATUS_INSUFFICIENT_RESOURCES) {
+            if (selector == 1)
+                return status;
+            continue;
         }
         status = AdoptAttached(host, made, status, &id);
         if (!NT_SUCCESS(status))
             return status;
     }
     return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1FeatureUnit::CreateSelectorControl(ULONG selector, ULONG id, IAudioHal* hal, IAudioObject** made)
+{
+    PAGED_CODE();
+    *made = nullptr;
+    PDEVICE_OBJECT settings = SettingsDevice(hal);
+    IUnknown* unit = static_cast<IFeatureUnitBoolean*>(this);
+    const ULONG tag = ControlTag();
+    if (selector == 1 || selector == 7 || selector == 10) {
+        CUacBooleanControl* control = nullptr;
+        if (selector == 1)
+            control = NewUacControl<CUacMuteControl>(tag, id);
+        else if (selector == 7)
+            control = NewUacControl<CUacAgcControl>(tag, id);
+        else
+            control = NewUacControl<CUacLoudnessControl>(tag, id);
+        if (!control)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        *made = control;
+        return control->AttachFeatureUnit(unit, selector, settings);
+    }
+    if (selector <= 5) {
+        CUacLevelControl* control = nullptr;
+        if (selector == 2)
+            control = NewUacControl<CUacVolumeControl>(tag, id);
+        else if (selector == 3)
+            control = NewUacControl<CUacBassControl>(tag, id);
+        else if (selector == 4)
+            control = NewUacControl<CUacMidControl>(tag, id);
+        else
+            control = NewUacControl<CUacTrebleControl>(tag, id);
+        if (!control)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        *made = control;
+        return control->AttachFeatureUnit(unit, selector, settings);
+    }
+    if (!g_dspControlFactory)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    return g_dspControlFactory(unit, selector, id, hal, made);
 }

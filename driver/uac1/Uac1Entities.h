@@ -138,6 +138,11 @@ public:
 protected:
     void AfterDescriptor() override;
     NTSTATUS CreateControls(IUacHost* host) override;
+    // Makes and attaches the control of one selector present on the unit; the caller registers it. A null control
+    // with STATUS_INSUFFICIENT_RESOURCES skips the selector (the mute excepted, whose absence fails the unit).
+    virtual NTSTATUS CreateSelectorControl(ULONG selector, ULONG id, IAudioHal* hal, IAudioObject** made);
+    // The pool tag of the controls the unit makes.
+    virtual ULONG ControlTag() const { return kUac1Tag; }
 
     // Descriptor entries (master first) and unit-memory entries for vendor selectors.
     ULONG DescriptorEntryCount() const;
@@ -155,5 +160,4 @@ protected:
 
     CPoolBuffer<UCHAR> m_memory;    // non-paged pool, "UA10"
     ULONG m_memoryLength = 0;       // bytes the device delivered
-    ULONG m_controlTag = kUac1Tag;  // the pool tag of the unit's standard controls (the family's)
 };

@@ -54,6 +54,8 @@ private:
     NTSTATUS ReadRegister(IUsbDevice* usb, UCHAR request, USHORT value, PUCHAR byte);
 
     UCHAR m_statusPipe = kNoStatusPipe;
+
+protected:
     ChipInfo m_chip = {};
 };
 

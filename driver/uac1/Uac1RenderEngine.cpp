@@ -422,7 +422,7 @@ NTSTATUS CUac1RenderEngine::OnTransferComplete(PDEVICE_OBJECT, PIRP irp, CyclicT
     ASSERT_NONPAGED(transfer, transfer->Urb, transfer->Data);
     PURB urb = transfer->Urb;
     const ULONG length = urb->UrbIsochronousTransfer.TransferBufferLength;
-    CyclicNotice tick = {m_runningClient, 1, length, 0};
+    CyclicNotice tick = {m_runningClient, 1, ClientBytes(length), 0};
     NTSTATUS irpStatus = irp->IoStatus.Status;
     if (m_state != StateRunning) {
         if (m_runningClient)

@@ -68,6 +68,8 @@ protected:
     void ReleaseIo();
     // Holds the I/O count once while a non-zero setting is in use, releases it with setting 0.
     void HoldIoForSetting(IUsbDevice* usb, UCHAR setting, NTSTATUS selectStatus);
+    // The stream bytes a completed transfer of transferBytes took from the client.
+    virtual ULONG ClientBytes(ULONG transferBytes) const { return transferBytes; }
     // Called by AllocateTransfers after the buffers are made and before the setting is selected.
     virtual NTSTATUS PrepareStream(CyclicClient*) { return STATUS_SUCCESS; }
     // One render transfer's packets at rate frames per second, none above maxFrames; clearBuffer zeroes the

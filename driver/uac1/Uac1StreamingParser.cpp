@@ -313,7 +313,7 @@ void ReadGeneral(const UCHAR* descriptor, UacStreamGeneral* general)
 
 // endpoint: the setting's data endpoint, or null (then no packet bound is known and every rate is kept).
 NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, const UacStreamGeneral& general,
-                    UCHAR setting, const USB_ENDPOINT_DESCRIPTOR* endpoint)
+                    UCHAR setting, const USB_ENDPOINT_DESCRIPTOR* endpoint, FormatRewrite rewrite)
 {
     const UCHAR type = descriptor[3];
     if (type != 1 && type != 3)
@@ -336,6 +336,8 @@ NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, const 
         if (endpoint
             && !LargestPacketFits(descriptor[4], descriptor[5], rates[i], packetsPerMs, endpoint->wMaxPacketSize))
             continue;
+        if (rewrite)
+            rewrite(&format);
         const GUID* subtypes[2] = {&kSubtypePcm, nullptr};
         if (type == 3) {
             if ((formatTag & 0x2001) == 0)

@@ -28,8 +28,10 @@ NTSTATUS ReadRates(const UCHAR* descriptor, ULONG* rates, ULONG capacity, ULONG*
 // FORMAT_TYPE 8 plus its rates), the AS_GENERAL fields, and the records of a type I or III FORMAT_TYPE.
 ULONG ClassMinimum(const USB_COMMON_DESCRIPTOR* descriptor);
 void ReadGeneral(const UCHAR* descriptor, UacStreamGeneral* general);
+// rewrite, when given, changes each record after the packet-size check (which uses the descriptor's own frame).
+typedef void (*FormatRewrite)(WAVEFORMATEXTENSIBLE* format);
 NTSTATUS AddFormats(CCyclicStreamEngine* engine, const UCHAR* descriptor, const UacStreamGeneral& general,
-                    UCHAR setting, const USB_ENDPOINT_DESCRIPTOR* endpoint);
+                    UCHAR setting, const USB_ENDPOINT_DESCRIPTOR* endpoint, FormatRewrite rewrite = nullptr);
 
 }  // namespace uac1
 

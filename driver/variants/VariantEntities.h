@@ -17,10 +17,8 @@ class CUac1VariantFeatureUnit : public CUac1FeatureUnit
 {
 public:
     CUac1VariantFeatureUnit(PUNKNOWN outer, ULONG provisionalId, bool variantB, ULONG tag)
-        : CUac1FeatureUnit(outer, provisionalId), m_variantB(variantB)
-    {
-        m_controlTag = tag;
-    }
+        : CUac1FeatureUnit(outer, provisionalId), m_variantB(variantB), m_tag(tag)
+    {}
 
     NTSTATUS GetValue(ULONG selector, ULONG channel, PUCHAR value) override;
     NTSTATUS SetValue(ULONG selector, ULONG channel, UCHAR value) override;
@@ -33,11 +31,13 @@ public:
 
 protected:
     void AfterDescriptor() override {}
+    ULONG ControlTag() const override { return m_tag; }
 
 private:
     const VariantLevelRule* Rule() const { return FindVariantLevelRule(m_variantB, EntityId()); }
 
     bool m_variantB;
+    ULONG m_tag;
 };
 
 class CUac1FeatureUnitVariantA : public CUac1VariantFeatureUnit

@@ -165,6 +165,24 @@ TEST_F(StoreFilesTest, ProfileRoundTripThroughWriteSettings)
     EXPECT_EQ(33u, curve.GetInt(L"GROUP", L"EqSlider10", -1));
 }
 
+// The writer runs at every service start: in a preset mode it wrote that preset's fixed curve over the
+// user's preset named by EqManualname.
+TEST_F(StoreFilesTest, ManualCurveIsWrittenOnlyInTheManualMode)
+{
+    CreateDefaultFiles();
+    const std::wstring rock = m_data + L"VELMARO PRO\\Equalizer\\Rock.ini";
+    for (int mode : {4, EQ_MODE_MANUAL}) {
+        SCOPED_TRACE(mode);
+        CIniFile(rock.c_str()).WriteInt(L"GROUP", L"EqSlider1", 33);
+        auto block = Reload();
+        block->profile.EqMode = mode;
+        wcscpy_s(block->profile.EqManualname, L"Rock");
+        block->profile.EqSlider[0] = 20;
+        SaveSettings(*block);
+        EXPECT_EQ(mode == EQ_MODE_MANUAL ? 20u : 33u, CIniFile(rock.c_str()).GetInt(L"GROUP", L"EqSlider1", -1));
+    }
+}
+
 TEST_F(StoreFilesTest, ProfileWithoutAudioKeysComesBackWithAudioDefaults)
 {
     CreateDefaultFiles();
@@ -237,6 +255,7 @@ TEST_F(StoreFilesTest, NamesOutsideTheAnsiCodePageRoundTrip)
     SetModeProfile(0, 1);
     auto block = Reload();
     wcscpy_s(block->profile.EqManualname, kWideName);
+    block->profile.EqMode = EQ_MODE_MANUAL;  // the curve file is written in the manual mode only
     block->profile.MicInValue = 21;
     SaveSettings(*block);
 

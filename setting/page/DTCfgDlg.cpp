@@ -8,6 +8,7 @@
 #include "setting/controls/PictureFunctions.h"
 #include "setting/dialogs/WarningDlg.h"
 #include "setting/page/AudioView.h"
+#include "setting/page/PageModule.h"
 #include "setting/page/resource.h"
 #include "setting/store/ProfileStore.h"
 #include "setting/store/StoreFolders.h"
@@ -101,6 +102,11 @@ void DeletePicture(Gdiplus::Bitmap*& picture)
 }
 
 }  // namespace
+
+CMacroNameMenu*& SharedPopupList()
+{
+    return g_popupList;
+}
 
 void SetShellOpenFunction(ShellOpenFunction function)
 {
@@ -1032,44 +1038,6 @@ void CDTCfgDlg::CreateSkinControls()
         }
     }
     sources.Release();
-}
-void CDTCfgDlg::SelectLightingState(int) {}
-void CDTCfgDlg::ForgetLightingState() {}
-void CDTCfgDlg::UpdateLightingPreview() {}
-void CDTCfgDlg::DrawLightingPreview(CDC*) {}
-BOOL CDTCfgDlg::InColourPalette(CPoint) const
-{
-    return FALSE;
-}
-void CDTCfgDlg::OnLightingPress(CPoint) {}
-void CDTCfgDlg::OnLightingMouseMove(UINT, CPoint) {}
-void CDTCfgDlg::OnLightingSliderMoved(WPARAM, LPARAM) {}
-void CDTCfgDlg::OnColourEditTimer() {}
-void CDTCfgDlg::OnLightingMode(int) {}
-void CDTCfgDlg::OnColourField(int) {}
-void CDTCfgDlg::OnPresetColour(int) {}
-LRESULT CDTCfgDlg::OnClrEditKey(WPARAM, LPARAM)
-{
-    return 0;
-}
-void CDTCfgDlg::SaveSettings(BOOL) {}
-void CDTCfgDlg::RunProfileManager() {}
-void CDTCfgDlg::OnEqNameButton(int) {}
-void CDTCfgDlg::OnNewPresetButton(int) {}
-void CDTCfgDlg::OnSavePresetButton(int) {}
-void CDTCfgDlg::OnDeletePresetButton(int) {}
-void CDTCfgDlg::OnProfileButton(int) {}
-LRESULT CDTCfgDlg::OnMenuSelect(WPARAM, LPARAM)
-{
-    return 0;
-}
-LRESULT CDTCfgDlg::OnReloadProfile(WPARAM, LPARAM)
-{
-    return 0;
-}
-LRESULT CDTCfgDlg::OnApplyDone(WPARAM, LPARAM)
-{
-    return 0;
 }
 void CDTCfgDlg::OnKeyTab(int) {}
 LRESULT CDTCfgDlg::OnBtnDropFunction(WPARAM, LPARAM)

@@ -6,6 +6,7 @@
 #include "setting/controls/ClrEdit.h"
 #include "setting/controls/DMarker.h"
 #include "setting/controls/PngHSliderBar.h"
+#include "setting/page/FileCursor.h"
 #include "setting/store/ProfileRecords.h"
 
 namespace Gdiplus {
@@ -95,6 +96,7 @@ constexpr UINT EDIT_BLUE = 20483;
 constexpr RECT PROFILE_PICTURE_FRAME = {5, 155, 5 + 197, 155 + 135};
 
 struct LayoutSources;
+struct LightingStateRow;
 
 // One control of the layout: where its skin item stands, which window it is, how it gets its pictures,
 // the view that shows it and what is set at creation. The layout makes the rows in table order.
@@ -205,6 +207,20 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
+    // The lighting view's state: the selected state index (-1 none), the selected colour field (-1 none),
+    // the picked palette point while its marker shows, the cursor the override shows.
+    int LightingStateIndex() const { return m_lightingState; }
+    int SelectedColourField() const { return m_selectedField; }
+    BOOL PaletteMarkerShown() const { return m_paletteMarkerShown; }
+    HCURSOR OverrideCursor() const { return m_cursorOverride ? m_overrideCursor : nullptr; }
+    // Loads a profile by its list name into the working block, checked, and refreshes the page.
+    void LoadProfile(LPCWSTR name);
+    // The bands of a preset file that lie in 0 to 40 into the working profile, shown and posted.
+    void LoadEqPreset(LPCWSTR name);
+    // Writes the working block (asking first when ask is set and something besides the mode changed) and
+    // applies it through the service.
+    void SaveSettings(BOOL ask);
+
     // Controls, made by the layout from the skin files; windows exist only after it ran.
     CBitmapBtn m_buttons[PAGE_BUTTON_COUNT];
     CBitmapBtn3 m_colourFields[COLOUR_FIELD_COUNT];
@@ -241,6 +257,14 @@ public:
     static const int kLightingButtonRangeCount;
     static const ButtonRange kKeyButtons[];
     static const int kKeyButtonRangeCount;
+
+protected:
+    // The loading dialog, modal, while the service applies the written profile; its result.
+    virtual INT_PTR RunLoadingDialog(int applyParam);
+    // The profile manager, modal.
+    virtual void OpenProfileManager();
+    // The screen's colour at a point in screen coordinates; CLR_INVALID when it cannot be read.
+    virtual COLORREF ReadScreenColour(CPoint screen);
 
 private:
     // First dispatch table.
@@ -281,9 +305,15 @@ private:
     void OnLightingMouseMove(UINT flags, CPoint point);
     void OnLightingSliderMoved(WPARAM position, LPARAM controlId);
     void OnColourEditTimer();
-    void SaveSettings(BOOL ask);
+    int ColourFromEdits() const;
+    void ShowLightingStateControls(const LightingStateRow& row);
+    void EnableMarker(int marker, BOOL enable);
+    void SetLightingBackground(int kind);
     void RunProfileManager();
     LRESULT OnMenuSelect(WPARAM row, LPARAM);
+    void OpenNameList(int button, CStringList& names);
+    void PickProfile(const CString& name);
+    void PickEqPreset(const CString& name);
     // The audio sliders and lighting markers, made by the layout.
     void SetSliderPos(int controlId, int value);
     void ShowSliders(BOOL show);
@@ -355,6 +385,18 @@ private:
     int m_keptLedState = 0;
     int m_keptLedColor = 0;
     BOOL m_warningShown = FALSE;
+    // The lighting view.
+    int m_lightingState = -1;
+    int m_lightingBackgroundKind = 1;
+    int m_selectedField = -1;
+    BOOL m_paletteMarkerShown = FALSE;
+    CPoint m_paletteMarker;
+    CFileCursor m_forbiddenCursor;
+    // The drop-downs' names, filled at each opening, and the preset saved last.
+    CStringList m_profileNames;
+    CStringList m_presetNames;
+    CString m_lastPresetName;
+    int m_lastPresetBands[EQ_BAND_COUNT] = {};
 
     DECLARE_MESSAGE_MAP()
 };

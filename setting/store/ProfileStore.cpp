@@ -194,16 +194,19 @@ void WriteSettings(const _SettingBlock& block)
     CStoreFile config = ConfigFile();
     WriteStoreKeys(config, STORE_SECTION_SETTING, kSettingFile, kSettingFields, block);
 
-    int entry = GetModeProfile(0);
-    if (entry == -1)
-        entry = 0;
-    const CString name = ListEntryName(kProfileList, entry);
+    // The profile goes to the file of the list entry that bears its name (a listed one, or the one mode 0
+    // reads it through), never to another entry's file: that would overwrite another profile, and an
+    // unlisted file is never read.
+    const LPCWSTR name = block.profile.CurrentProfileName;
+    const int modeEntry = GetModeProfile(0);
+    const bool own =
+        FindProfileListEntry(name) != -1 || (modeEntry != -1 && ListEntryName(kProfileList, modeEntry) == name);
     CString path;
-    if (GetProfileFilePath(name, path))
+    if (own && GetProfileFilePath(name, path))
         WriteProfileFile(path, block.profile);
 
-    const CString manual = FieldText(block.profile.EqManualname);
-    if (!manual.IsEmpty() && GetEqualizerFilePath(manual, path))
+    if (StoreWritesManualCurve(block.profile.EqMode, block.profile.EqManualname)
+        && GetEqualizerFilePath(block.profile.EqManualname, path))
         WriteEqBands(path, block.profile);
 }
 
@@ -274,9 +277,32 @@ void ReadProfileFile(LPCWSTR path, _ProfileInfo& profile)
     ReadStoreKeys(file, STORE_SECTION_GROUP, kProfileFile, kProfileFields, profile);
 }
 
+int FindProfileListEntry(LPCWSTR name)
+{
+    const int count = ClampListCount(GetProfileListCount());
+    for (int entry = 0; entry < count; ++entry) {
+        if (ListEntryName(kProfileList, entry) == name)
+            return entry;
+    }
+    return -1;
+}
+
+int ClampListCount(int count)
+{
+    return count < 0 ? 0 : count > LIST_CAPACITY ? LIST_CAPACITY : count;
+}
+
 int GetEqListCount()
 {
     return ListCount(kEqList);
+}
+
+int LoadEqList()
+{
+    g_nEqListCount = ClampListCount(GetEqListCount());
+    for (int entry = 0; entry < g_nEqListCount; ++entry)
+        GetEqListItem(entry, g_EqList[entry]);
+    return g_nEqListCount;
 }
 
 void SetEqListCount(int count)

@@ -21,7 +21,8 @@ void CreateDefaultFiles();
 // Fills the working block from config.ini and the profile of mode 0, creating the first list
 // entry and its profile file when the store has none. Values are not range-checked.
 void ReadSettings();
-// Writes [Setting], the profile of mode 0 and, when it names one, its manual equaliser curve.
+// Writes [Setting], the profile to the file of the list entry bearing its name (none when no entry
+// does) and, in the manual mode, the manual equaliser curve it names.
 void WriteSettings(const _SettingBlock& block);
 
 int GetPlugState();            // [Setting] "Plug", 0 when missing
@@ -43,7 +44,14 @@ void WriteProfileFile(LPCWSTR path, const _ProfileInfo& profile);
 // file's name without folder and extension; the key assignments are kept. No repair.
 void ReadProfileFile(LPCWSTR path, _ProfileInfo& profile);
 
+// The first list entry whose name equals name exactly; -1 when none.
+int FindProfileListEntry(LPCWSTR name);
+// A stored list count as entries to read: a missing (-1) or negative count is 0, at most LIST_CAPACITY.
+int ClampListCount(int count);
+
 int GetEqListCount();  // -1 when missing
+// Refills g_EqList and g_nEqListCount from config.ini; answers the count.
+int LoadEqList();
 void SetEqListCount(int count);
 void GetEqListItem(int entry, _EqListItem& item);
 void SetEqListItem(int entry, const _EqListItem& item);

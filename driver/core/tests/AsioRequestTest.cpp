@@ -2,14 +2,18 @@
 // sizes, sample types) and the request table through a recording face, from 64-bit and 32-bit processes.
 #include "driver/core/AsioPrivate.h"
 #include "driver/core/UsbDevice.h"
+#include "driver/core/tests/EngineFakes.h"
 #include "driver/host/UserIo.h"
 #include "driver/host/testing/HostTest.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+using enginetest::AsioFormat;
 
 TEST(AsioRulesTest, RingSizesAndTransferSplit)
 {
@@ -89,30 +93,16 @@ TEST(AsioRulesTest, LatenciesAndBufferSizes)
     }
 }
 
-WAVEFORMATEXTENSIBLE Format(WORD channels, DWORD rate, WORD bits, WORD valid, bool dsd = false)
-{
-    WAVEFORMATEXTENSIBLE format = {};
-    format.Format.wFormatTag = 0xFFFE;
-    format.Format.nChannels = channels;
-    format.Format.nSamplesPerSec = rate;
-    format.Format.wBitsPerSample = bits;
-    format.Format.cbSize = 22;
-    format.Samples.wValidBitsPerSample = valid;
-    format.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
-    if (dsd)
-        format.SubFormat.Data1 = ChipVendorId;
-    return format;
-}
-
 TEST(AsioRulesTest, SampleTypesAndRateSupportOfFormats)
 {
     struct Type
     {
         WAVEFORMATEXTENSIBLE format;
         ULONG code;
-    } types[] = {{Format(2, 48000, 16, 16), 16}, {Format(2, 48000, 24, 24), 17}, {Format(2, 48000, 32, 16), 24},
-                 {Format(2, 48000, 32, 24), 27}, {Format(2, 48000, 32, 32), 18}, {Format(2, 48000, 32, 20), 18},
-                 {Format(2, 48000, 8, 8), 0}};
+    } types[] = {{AsioFormat(2, 48000, 16, 16), 16}, {AsioFormat(2, 48000, 24, 24), 17},
+                 {AsioFormat(2, 48000, 32, 16), 24}, {AsioFormat(2, 48000, 32, 24), 27},
+                 {AsioFormat(2, 48000, 32, 32), 18}, {AsioFormat(2, 48000, 32, 20), 18},
+                 {AsioFormat(2, 48000, 8, 8), 0}};
     for (const Type& t : types)
         EXPECT_EQ(AsioSampleTypeOfFormat(t.format), t.code) << t.format.Format.wBitsPerSample;
 
@@ -122,13 +112,13 @@ TEST(AsioRulesTest, SampleTypesAndRateSupportOfFormats)
         ULONG rate, type;
         bool carried;
     } rates[] = {
-        {Format(2, 48000, 16, 16), 48000, kAsioFormatPcm, true},
-        {Format(2, 48000, 16, 16), 48000, kAsioFormatDsd, false},
-        {Format(2, 176400, 16, 16, true), 2822400, kAsioFormatDsd, true},  // 16-bit: r / 16
-        {Format(2, 88200, 32, 32, true), 2822400, kAsioFormatDsd, true},   // r / 32 / 1
-        {Format(1, 88200, 32, 32, true), 2822400, kAsioFormatDsd, false},  // one channel never matches
-        {Format(2, 0, 0, 0, true), 2822400, kAsioFormatDsd, false},
-        {Format(2, 48000, 16, 16), 48000, 7, false},
+        {AsioFormat(2, 48000, 16, 16), 48000, kAsioFormatPcm, true},
+        {AsioFormat(2, 48000, 16, 16), 48000, kAsioFormatDsd, false},
+        {AsioFormat(2, 176400, 16, 16, true), 2822400, kAsioFormatDsd, true},  // 16-bit: r / 16
+        {AsioFormat(2, 88200, 32, 32, true), 2822400, kAsioFormatDsd, true},   // r / 32 / 1
+        {AsioFormat(1, 88200, 32, 32, true), 2822400, kAsioFormatDsd, false},  // one channel never matches
+        {AsioFormat(2, 0, 0, 0, true), 2822400, kAsioFormatDsd, false},
+        {AsioFormat(2, 48000, 16, 16), 48000, 7, false},
     };
     for (const Rate& r : rates)
         EXPECT_EQ(AsioFormatHasRate(r.format, r.rate, r.type), r.carried) << r.rate << " " << r.type;
@@ -248,31 +238,22 @@ protected:
     void SetUp() override
     {
         HostTest::SetUp();
-        host::PhysicalDeviceInfo info;
-        info.dispatch = [this](PDEVICE_OBJECT device, PIRP irp) {
-            if (IoGetCurrentIrpStackLocation(irp)->MajorFunction == IRP_MJ_DEVICE_CONTROL) {
+        m_interface = std::make_unique<host::TestInterfaceDevice>(
+            kTestInterface, L"RSASIOPrivateInterface", [this](PDEVICE_OBJECT device, PIRP irp) {
+                if (IoGetCurrentIrpStackLocation(irp)->MajorFunction != IRP_MJ_DEVICE_CONTROL)
+                    return host::CompleteByDefault(device, irp);
                 irp->IoStatus.Information = 0;
                 return DispatchAsioRequest(&m_face, irp);
-            }
-            return host::CompleteByDefault(device, irp);
-        };
-        m_pdo = host::CreatePhysicalDevice(info);
-        UNICODE_STRING reference;
-        RtlInitUnicodeString(&reference, L"RSASIOPrivateInterface");
-        ASSERT_EQ(IoRegisterDeviceInterface(m_pdo, &kTestInterface, &reference, &m_link), STATUS_SUCCESS);
-        ASSERT_EQ(IoSetDeviceInterfaceState(&m_link, TRUE), STATUS_SUCCESS);
+            });
     }
     void TearDown() override
     {
-        IoSetDeviceInterfaceState(&m_link, FALSE);
-        RtlFreeUnicodeString(&m_link);
-        host::DeletePhysicalDevice(m_pdo);
+        m_interface.reset();
         HostTest::TearDown();
     }
 
     CRecordingFace m_face;
-    PDEVICE_OBJECT m_pdo = nullptr;
-    UNICODE_STRING m_link = {};
+    std::unique_ptr<host::TestInterfaceDevice> m_interface;
 };
 
 constexpr NTSTATUS kOk = STATUS_SUCCESS;
@@ -439,7 +420,7 @@ TEST_F(AsioRequestTableTest, EveryCodeWithNoShortExactAndLongBuffers)
     };
     host::UserProcess client;
     HANDLE file = nullptr;
-    ASSERT_EQ(host::OpenFile(client, host::Text(&m_link), &file), STATUS_SUCCESS);
+    ASSERT_EQ(host::OpenFile(client, m_interface->Link(), &file), STATUS_SUCCESS);
     for (const Row& row : rows) {
         for (int column = 0; column < 4; ++column) {
             const ULONG length = column == 0 ? 0 : row.exact - 1 + (column == 1 ? 0 : column == 2 ? 1 : 5);
@@ -462,8 +443,8 @@ TEST_F(AsioRequestTableTest, ChannelInfoLatencyOutputAndBufferAddresses)
     host::UserProcess wide;
     host::UserProcess narrow(true);
     HANDLE wideFile = nullptr, narrowFile = nullptr;
-    ASSERT_EQ(host::OpenFile(wide, host::Text(&m_link), &wideFile), STATUS_SUCCESS);
-    ASSERT_EQ(host::OpenFile(narrow, host::Text(&m_link), &narrowFile), STATUS_SUCCESS);
+    ASSERT_EQ(host::OpenFile(wide, m_interface->Link(), &wideFile), STATUS_SUCCESS);
+    ASSERT_EQ(host::OpenFile(narrow, m_interface->Link(), &narrowFile), STATUS_SUCCESS);
     struct Case
     {
         bool is32bit;

@@ -3,6 +3,7 @@
 
 #include "driver/core/EngineInterfaces.h"
 #include "driver/core/StreamEngine.h"
+#include "driver/core/UsbDevice.h"
 
 #include <xmmintrin.h>
 
@@ -174,6 +175,16 @@ inline WAVEFORMATEXTENSIBLE Format(USHORT channels, ULONG rate, USHORT bits, USH
     format.Samples.wValidBitsPerSample = bits;
     format.dwChannelMask = channels == 2 ? 3 : 0x3F;
     format.SubFormat = {tag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    return format;
+}
+
+// An extensible format with its own valid bits: PCM, or with dsd the chip maker's one-bit sub-format.
+inline WAVEFORMATEXTENSIBLE AsioFormat(USHORT channels, ULONG rate, USHORT bits, USHORT valid, bool dsd = false)
+{
+    WAVEFORMATEXTENSIBLE format = Format(channels, rate, bits);
+    format.Samples.wValidBitsPerSample = valid;
+    if (dsd)
+        format.SubFormat.Data1 = ChipVendorId;
     return format;
 }
 

@@ -3,6 +3,8 @@
 // component id and the timer-resolution request.
 #include "driver/core/UsbAudioDevice.h"
 #include "driver/core/UsbAudioDeviceTables.h"
+#include "driver/core/UsbDevice.h"
+#include "driver/core/tests/EngineFakes.h"
 #include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
@@ -28,6 +30,7 @@ struct HalPlan
     ULONG endpointFlags = 0;
     bool streamingFace = true;
     std::vector<DEVICE_POWER_STATE> powerChanges;  // what the HAL was told
+    std::vector<WAVEFORMATEXTENSIBLE> formats;     // every engine's
 };
 HalPlan g_plan;
 
@@ -38,6 +41,14 @@ public:
     DECLARE_STD_UNKNOWN()
     ULONG IsCapture() override { return 0; }
     ULONG GetEndpointType() override { return 2; }
+    ULONG GetFormatCount() override { return static_cast<ULONG>(g_plan.formats.size()); }
+    NTSTATUS GetFormat(ULONG index, PWAVEFORMATEXTENSIBLE format) override
+    {
+        if (index >= g_plan.formats.size())
+            return STATUS_INVALID_PARAMETER;
+        *format = g_plan.formats[index];
+        return STATUS_SUCCESS;
+    }
     ULONG GetTerminalCount() override { return 0; }
     NTSTATUS GetTerminal(ULONG, IAudioObject** terminal) override
     {
@@ -759,6 +770,85 @@ TEST_F(SelectiveSuspendTest, TeardownWithTheIdleRequestOut)
     host::AdvanceTimeMs(11000);
     EXPECT_FALSE(m_device->IdleRequestPending());
     Stop();
+}
+
+// ---- ASIO requests on endpoints the streaming interfaces of the device cannot show
+
+class AsioEndpointTest : public UsbAudioDeviceTest
+{
+protected:
+    IAsioPrivateRequest* Face() const { return static_cast<IAsioPrivateRequest*>(m_adapter); }
+    ULONG Value(const UCHAR* bytes, ULONG offset) const
+    {
+        ULONG value = 0;
+        std::memcpy(&value, bytes + offset, 4);
+        return value;
+    }
+};
+
+TEST_F(AsioEndpointTest, SampleTypesInReportOrderAndDsdRings)
+{
+    g_plan.endpointFlags = EndpointRecordFlagAsio;
+    g_plan.formats = {enginetest::AsioFormat(2, 48000, 32, 32), enginetest::AsioFormat(2, 48000, 16, 16),
+                      enginetest::AsioFormat(2, 48000, 32, 24), enginetest::AsioFormat(2, 48000, 24, 24),
+                      enginetest::AsioFormat(2, 88200, 32, 32, true)};
+    ASSERT_EQ(Start(host::CreateVelmaroProHeadset()), STATUS_SUCCESS);
+    FILE_OBJECT file = {};
+    ASSERT_EQ(Face()->Open(&file), STATUS_SUCCESS);
+    UCHAR out[32] = {};
+    ULONG length = 0;
+    EXPECT_EQ(Face()->GetSampleRates(&file, nullptr, &length), STATUS_BUFFER_OVERFLOW);
+    EXPECT_EQ(length, 24u);
+    length = sizeof(out);
+    ASSERT_EQ(Face()->GetSampleRates(&file, out, &length), STATUS_SUCCESS);
+    EXPECT_EQ(std::vector<ULONG>({Value(out, 4), Value(out, 8), Value(out, 12), Value(out, 16), Value(out, 20)}),
+              std::vector<ULONG>({4, 16, 17, 27, 18}));
+
+    // DSD at 2822400 Hz: 44100 frames of 16 bytes a second, 40 ms of them, silent.
+    ULONG type = kAsioFormatDsd;
+    ASSERT_EQ(Face()->SetFormatType(&file, &type), STATUS_SUCCESS);
+    ULONG rate = 2822400;
+    ASSERT_EQ(Face()->SetSampleRate(&file, &rate), STATUS_SUCCESS);
+    UCHAR info[52] = {};
+    ASSERT_EQ(Face()->GetChannelInfo(&file, info, sizeof(info)), STATUS_SUCCESS);
+    EXPECT_EQ(Value(info, 16), kAsioSampleDsd);
+    host::UserProcess client;
+    {
+        host::ProcessScope in(client);
+        const ULONG input[3] = {0, 0, 2048};
+        ULONGLONG address = 0;
+        ULONG outLength = sizeof(address);
+        ASSERT_EQ(Face()->CreateBuffers(&file, const_cast<ULONG*>(input), sizeof(input), &address, &outLength),
+                  STATUS_SUCCESS);
+        auto* record = static_cast<PUCHAR>(client.Resolve(static_cast<ULONG_PTR>(address), 40 + 28224));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(Value(record, 16), 28224u);
+        EXPECT_EQ(std::vector<UCHAR>(record + 40, record + 40 + 28224), std::vector<UCHAR>(28224, 0x69));
+        EXPECT_EQ(Face()->Close(&file), STATUS_SUCCESS);
+        EXPECT_EQ(client.MappingCount(), 0u);
+    }
+}
+
+// An ASIO endpoint without a format of the client's format type has no frame to size a ring in.
+TEST_F(AsioEndpointTest, EndpointWithoutChannelsOfTheFormatTypeRefusesBuffers)
+{
+    g_plan.endpointFlags = EndpointRecordFlagAsio;
+    g_plan.formats = {enginetest::AsioFormat(2, 88200, 32, 32, true)};
+    ASSERT_EQ(Start(host::CreateVelmaroProHeadset()), STATUS_SUCCESS);
+    FILE_OBJECT file = {};
+    ASSERT_EQ(Face()->Open(&file), STATUS_SUCCESS);
+    host::UserProcess client;
+    host::ProcessScope in(client);
+    const ULONG input[3] = {0, 0, 480};
+    ULONGLONG address = 0;
+    ULONG outLength = sizeof(address);
+    EXPECT_EQ(Face()->CreateBuffers(&file, const_cast<ULONG*>(input), sizeof(input), &address, &outLength),
+              STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(client.MappingCount(), 0u);
+    UCHAR owner[4] = {};
+    ASSERT_EQ(Face()->GetOwner(&file, owner), STATUS_SUCCESS);
+    EXPECT_EQ(Value(owner, 0), 0u);
+    EXPECT_EQ(Face()->Close(&file), STATUS_SUCCESS);
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ ULONG Get32(const std::vector<UCHAR>& bytes, size_t offset)
     return value;
 }
 
+ULONGLONG Get64(const std::vector<UCHAR>& bytes, size_t offset)
+{
+    ULONGLONG value = 0;
+    std::memcpy(&value, bytes.data() + offset, 8);
+    return value;
+}
+
 std::vector<UCHAR> Words(std::initializer_list<ULONG> words)
 {
     std::vector<UCHAR> bytes(words.size() * 4);
@@ -590,6 +597,44 @@ TEST_F(AsioInterfaceTest, CloseFromAnotherProcessUnmapsInTheOwners)
     host::UserProcess system;
     EXPECT_EQ(STATUS_SUCCESS, host::CloseFile(client, file, system.Process()));
     EXPECT_EQ(client.MappingCount(), 0u);
+}
+
+// The devices that are told of ASIO streaming get vendor request 7 with 1 at the start and 0 at the stop;
+// this one also streams 24 bits in 32-bit containers, its stored sample type.
+TEST_F(AsioInterfaceTest, StreamingRequestOfTheDevicesThatWantIt)
+{
+    host::AudioFixtureOptions options;
+    options.idVendor = 0x0B05;
+    options.idProduct = 0x17A8;
+    options.renderFormats = {host::AudioStreamFormat{2, 4, 24}};
+    options.captureFormats = {host::AudioStreamFormat{1, 4, 24}};
+    Build(options);
+    host::UserProcess client;
+    HANDLE file = Open(client);
+    std::vector<UCHAR> out;
+    ULONG_PTR information = 0;
+    ASSERT_EQ(
+        STATUS_SUCCESS,
+        Ioctl(client, file, IOCTL_ASIO_CREATE_BUFFERS, Words({0, 3, 480, 0, 0, 0, 1, 1, 0}), &out, 16, &information));
+    auto* render = static_cast<AsioChannelHeader*>(client.Resolve(static_cast<ULONG_PTR>(Get64(out, 0)), 40));
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(render->RingSize, 48000u * 8 * 40 / 1000);
+    auto requests = [this](USHORT value) {
+        int count = 0;
+        for (const host::ControlRecord& record : m_device->ControlLog())
+            if (record.setup.bmRequestType == 0x40 && record.setup.bRequest == 7 && record.setup.wValue == value)
+                ++count;
+        return count;
+    };
+    HANDLE event = client.CreateEvent(NotificationEvent);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_START, HandleBytes(client, event)));
+    EXPECT_EQ(requests(1), 1);
+    EXPECT_EQ(requests(0), 0);
+    host::AdvanceTimeMs(20);
+    EXPECT_GT(render->Ticks, 0u);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(client, file, IOCTL_ASIO_STOP, {}));
+    EXPECT_EQ(requests(0), 1);
+    EXPECT_EQ(STATUS_SUCCESS, host::CloseFile(client, file));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,276 @@ TEST_F(MiniportTopologyTest, PoolFailureAtAnyPointOfInitLeavesNothing)
         ASSERT_EQ(host::PoolOutstanding(kTopologyTag).blocks, 0u);
         ASSERT_LT(n, 200u);
     }
+}
+
+// ---- properties and events ----
+
+// A terminal with jacks; it may count more jacks than it fills records for.
+class CJackTerminal : public CTerminalControl
+{
+public:
+    CJackTerminal(PUNKNOWN outer, ULONG id, ULONG kind, ULONG pinKind, ULONG jacks, ULONG counted)
+        : CTerminalControl(outer, id, kind), m_counted(counted)
+    {
+        std::vector<JackRecord> records(jacks);
+        for (ULONG j = 0; j < jacks; ++j)
+            records[j] = JackRecord{3, 0x00FF0000 + j, 1, 2, 0, 0, j % 2, 1, 1};
+        EXPECT_EQ(InitKindsAndJacks(1, &pinKind, jacks, records.data()), STATUS_SUCCESS);
+    }
+    NTSTATUS GetJackCount(PULONG count, ULONG) override
+    {
+        *count = m_counted;
+        return STATUS_SUCCESS;
+    }
+
+private:
+    ULONG m_counted;
+};
+
+// A vendor control with a value block of a given count; records what SetValues received.
+class CBlockVendor : public CVendorControl
+{
+public:
+    CBlockVendor(PUNKNOWN outer, ULONG id, ULONG count) : CVendorControl(outer, id) { m_valueCount = count; }
+    NTSTATUS SetValues(ULONG first, ULONG count, PULONG values) override
+    {
+        calls.push_back({first, count});
+        written.assign(values, values + count);
+        return STATUS_SUCCESS;
+    }
+    NTSTATUS GetValues(ULONG first, ULONG count, PULONG values) override
+    {
+        for (ULONG k = 0; k < count; ++k)
+            values[k] = 100 + first + k;
+        return STATUS_SUCCESS;
+    }
+    std::vector<std::pair<ULONG, ULONG>> calls;
+    std::vector<ULONG> written;
+};
+
+class TopologyPropertyTest : public MiniportTopologyTest
+{
+protected:
+    // GET, SET or BASICSUPPORT of (set, id) on a node or, with node F, on the filter; value prefilled with 0xAB.
+    NTSTATUS Send(ULONG node, const GUID& set, ULONG id, ULONG verb, std::vector<ULONG> instance, ULONG room,
+                  ULONG pin = F)
+    {
+        value.assign(room + 4, 0xAB);
+        valueSize = room;
+        return host::SendPortProperty(port, node, pin, set, id, verb, instance.empty() ? nullptr : instance.data(),
+                                      static_cast<ULONG>(instance.size() * 4), room ? value.data() : nullptr,
+                                      &valueSize);
+    }
+    ULONG Word(size_t index) const
+    {
+        ULONG w = 0;
+        std::memcpy(&w, value.data() + 4 * index, 4);
+        return w;
+    }
+    std::vector<UCHAR> value;
+    ULONG valueSize = 0;
+};
+
+const ULONG G = KSPROPERTY_TYPE_GET;
+const ULONG S = KSPROPERTY_TYPE_SET;
+const ULONG B = KSPROPERTY_TYPE_BASICSUPPORT;
+
+TEST_F(TopologyPropertyTest, LevelBasicSupportShrinksToTheRoomAndOnlyThePrivateSetRaisesTheEvent)
+{
+    Terminal(0, ControlKindInputTerminal, PinKindStream);
+    auto* volume = Add<CVolumeControl>({0}, 1);
+    ASSERT_EQ(volume->InitChannels(0, 2, 0, -96 * 65536, 65536 / 2), STATUS_SUCCESS);
+    Terminal(2, ControlKindOutputTerminal, PinKindSpeakers, {1});
+    ASSERT_EQ(Start(), STATUS_SUCCESS);
+
+    const struct
+    {
+        ULONG room;
+        NTSTATUS status;
+        ULONG size;
+    } rooms[] = {{96, STATUS_SUCCESS, 88},
+                 {48, STATUS_SUCCESS, 40},
+                 {40, STATUS_SUCCESS, 40},
+                 {8, STATUS_SUCCESS, 4},
+                 {2, STATUS_BUFFER_TOO_SMALL, 88}};
+    for (const auto& r : rooms) {
+        SCOPED_TRACE(r.room);
+        EXPECT_EQ(Send(0, KSPROPSETID_Audio, 4, B, {0}, r.room), r.status);
+        EXPECT_EQ(valueSize, r.size);
+        if (r.room >= 4) {
+            EXPECT_EQ(Word(0), 0x203u);
+        }
+        // What the answer does not cover is zeroed, not left as it was.
+        for (ULONG i = r.size; r.room >= 4 && i < r.room; ++i)
+            ASSERT_EQ(value[i], 0) << i;
+    }
+    Send(0, KSPROPSETID_Audio, 4, B, {0}, 96);
+    EXPECT_EQ(Word(1), 88u);
+    EXPECT_EQ(Word(6), 3u);   // VT_I4
+    EXPECT_EQ(Word(8), 1u);   // one members list
+    EXPECT_EQ(Word(10), 2u);  // stepped ranges
+    EXPECT_EQ(Word(12), 2u);  // two channels
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(Word(14 + 4 * c), 65536u / 2);
+        EXPECT_EQ(static_cast<LONG>(Word(16 + 4 * c)), -96 * 65536);
+        EXPECT_EQ(Word(17 + 4 * c), 0u);
+    }
+
+    // The tone properties are in the table of tone nodes only.
+    EXPECT_EQ(Send(0, KSPROPSETID_Audio, 14, G, {0}, 4), STATUS_NOT_FOUND);
+    EXPECT_EQ(TopologyLevelHandler(nullptr), STATUS_INVALID_PARAMETER);
+    const PCPROPERTY_ITEM bass = {&KSPROPSETID_Audio, 14, G, TopologyLevelHandler};
+    ULONG channel = 0, level = 0;
+    PCPROPERTY_REQUEST direct = {};
+    direct.MajorTarget = host::PortMiniport(port);
+    direct.Node = 0;
+    direct.PropertyItem = &bass;
+    direct.Verb = G;
+    direct.Instance = &channel;
+    direct.InstanceSize = 4;
+    direct.Value = &level;
+    direct.ValueSize = 4;
+    EXPECT_EQ(TopologyLevelHandler(&direct), STATUS_INVALID_PARAMETER);
+
+    // A private level SET raises the control change; the standard one does not.
+    host::TakeGeneratedEvents(port);
+    const LONG gain = -6 * 65536;
+    value.assign(8, 0);
+    std::memcpy(value.data(), &gain, 4);
+    ULONG size = 4;
+    std::vector<ULONG> first = {0};
+    ASSERT_EQ(host::SendPortProperty(port, 0, 0, KSPROPSETID_Audio, 4, S, first.data(), 4, value.data(), &size),
+              STATUS_SUCCESS);
+    EXPECT_TRUE(host::TakeGeneratedEvents(port).empty());
+    const LONG other = -12 * 65536;
+    std::memcpy(value.data(), &other, 4);
+    ASSERT_EQ(host::SendPortProperty(port, 0, 0, KSPROPSETID_PrivateAudio, 3, S, first.data(), 4, value.data(), &size),
+              STATUS_SUCCESS);
+    const std::vector<host::GeneratedEvent> events = host::TakeGeneratedEvents(port);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].nodeId, 0u);
+    EXPECT_EQ(Send(0, KSPROPSETID_Audio, 4, G, {0}, 4), STATUS_SUCCESS);
+    EXPECT_EQ(static_cast<LONG>(Word(0)), other);
+    EXPECT_EQ(Send(0, KSPROPSETID_Audio, 4, G, {0}, 2), STATUS_INVALID_PARAMETER);
+}
+
+TEST_F(TopologyPropertyTest, VendorBlockSizesAreCheckedWithoutWrapping)
+{
+    Terminal(0, ControlKindInputTerminal, PinKindStream);
+    auto* four = Add<CBlockVendor>({0}, 1, 4);
+    auto* five = Add<CBlockVendor>({1}, 2, 5);
+    Terminal(3, ControlKindOutputTerminal, PinKindHeadphones, {2});
+    ASSERT_EQ(Start(), STATUS_SUCCESS);
+    // Node 0 is the control nearest the output (the five-value one).
+    const struct
+    {
+        const char* name;
+        ULONG node;
+        std::vector<ULONG> instance;
+        NTSTATUS status;
+    } sets[] = {
+        {"2 + 3 above 4 values", 1, {2, 3, 7, 8, 9}, STATUS_INVALID_PARAMETER},
+        {"2 + 3 within 5 values", 0, {2, 3, 7, 8, 9}, STATUS_SUCCESS},
+        {"the count and the instance disagree", 0, {2, 3, 7, 8}, STATUS_INVALID_PARAMETER},
+        {"first and count wrap in 32 bits", 0, {0xC0000000, 0x40000001, 7}, STATUS_INVALID_PARAMETER},
+    };
+    for (const auto& c : sets) {
+        SCOPED_TRACE(c.name);
+        four->calls.clear();
+        five->calls.clear();
+        EXPECT_EQ(Send(c.node, KSPROPSETID_VendorControl, 4, S, c.instance, 4), c.status);
+        CBlockVendor* target = c.node == 0 ? five : four;
+        EXPECT_EQ(target->calls.size(), c.status == STATUS_SUCCESS ? 1u : 0u);
+    }
+    EXPECT_EQ(five->written, (std::vector<ULONG>{7, 8, 9}));
+
+    // A GET block: the head and the values; the range is bounded by the value count too.
+    EXPECT_EQ(Send(1, KSPROPSETID_VendorControl, 4, G, {1, 2}, 16), STATUS_SUCCESS);
+    EXPECT_EQ(valueSize, 16u);
+    EXPECT_EQ(Word(0), 16u);
+    EXPECT_EQ(Word(1), 2u);
+    EXPECT_EQ(Word(2), 101u);
+    EXPECT_EQ(Word(3), 102u);
+    EXPECT_EQ(Send(1, KSPROPSETID_VendorControl, 4, G, {3, 2}, 64), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(Send(1, KSPROPSETID_VendorControl, 4, G, {1, 0x40000000}, 64), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(Send(1, KSPROPSETID_VendorControl, 2, G, {}, 4), STATUS_SUCCESS);
+    EXPECT_EQ(Word(0), 4u);
+    // The on/off value travels as the device-specific property.
+    EXPECT_EQ(Send(1, KSPROPSETID_Audio, 28, S, {0}, 4), STATUS_UNSUCCESSFUL);  // the generic control refuses
+    EXPECT_EQ(Send(1, KSPROPSETID_Audio, 28, B, {0}, 96), STATUS_SUCCESS);
+    EXPECT_EQ(valueSize, 80u);
+    GUID member = {};
+    std::memcpy(&member, value.data() + 60, sizeof(GUID));
+    EXPECT_TRUE(IsEqualGUID(member, KSPROPSETID_VendorControl));
+}
+
+TEST_F(TopologyPropertyTest, JackDescriptionsAskForTheirSizeAndCopyNothingOfThePool)
+{
+    Add<CJackTerminal>({}, 0, ControlKindInputTerminal, PinKindStream, 0, 0);
+    Add<CMuteControl>({0}, 1);
+    Add<CJackTerminal>({1}, 2, ControlKindOutputTerminal, PinKindHeadphones, 1, 1);
+    ASSERT_EQ(Start(), STATUS_SUCCESS);
+    const ULONG pin = PinOf(2);
+    EXPECT_EQ(Send(F, KSPROPSETID_Jack, 1, G, {pin}, 0), STATUS_BUFFER_OVERFLOW);
+    EXPECT_EQ(valueSize, 36u);
+    EXPECT_EQ(Send(F, KSPROPSETID_Jack, 1, G, {pin}, 20), STATUS_BUFFER_TOO_SMALL);
+    ASSERT_EQ(Send(F, KSPROPSETID_Jack, 1, G, {pin}, 36), STATUS_SUCCESS);
+    EXPECT_EQ(Word(0), 36u);
+    EXPECT_EQ(Word(1), 1u);
+    EXPECT_EQ(Word(2), 3u);           // channel mapping
+    EXPECT_EQ(Word(3), 0x00FF0000u);  // colour
+    EXPECT_EQ(Word(8), 1u);           // connected
+    ASSERT_EQ(Send(F, KSPROPSETID_Jack, 2, G, {pin}, 16), STATUS_SUCCESS);
+    EXPECT_EQ(Word(2), 0u);
+    EXPECT_EQ(Word(3), 1u);  // presence detection
+    EXPECT_EQ(Send(F, KSPROPSETID_Jack, 1, G, {PinOf(0)}, 64), STATUS_INVALID_DEVICE_REQUEST);
+    EXPECT_EQ(Send(F, KSPROPSETID_Jack, 1, G, {7}, 64), STATUS_INVALID_DEVICE_REQUEST);
+    EXPECT_EQ(Send(F, KSPROPSETID_Jack, 1, B, {pin}, 2), STATUS_BUFFER_TOO_SMALL);
+    EXPECT_EQ(valueSize, 0u);
+    EXPECT_EQ(Send(F, KSPROPSETID_Jack, 1, B, {pin}, 40), STATUS_SUCCESS);
+    EXPECT_EQ(Word(0), 0x201u);
+    EXPECT_EQ(Send(F, KSPROPSETID_PinInfo, 1, G, {pin}, 0), STATUS_BUFFER_OVERFLOW);
+    EXPECT_EQ(valueSize, 32u);
+    EXPECT_EQ(Send(F, KSPROPSETID_PrivateAudio, 2, G, {}, 4), STATUS_SUCCESS);
+    EXPECT_EQ(Word(0), 0x00030000u);
+}
+
+TEST_F(TopologyPropertyTest, JackRecordsTheTerminalDoesNotFillAreZero)
+{
+    Terminal(0, ControlKindInputTerminal, PinKindStream);
+    Add<CMuteControl>({0}, 1);
+    Add<CJackTerminal>({1}, 2, ControlKindOutputTerminal, PinKindHeadphones, 1, 2);
+    ASSERT_EQ(Start(), STATUS_SUCCESS);
+    ASSERT_EQ(Send(F, KSPROPSETID_Jack, 1, G, {PinOf(2)}, 64), STATUS_SUCCESS);
+    EXPECT_EQ(valueSize, 64u);
+    EXPECT_EQ(Word(1), 2u);
+    for (size_t w = 9; w < 16; ++w)
+        EXPECT_EQ(Word(w), 0u) << w;
+}
+
+TEST_F(TopologyPropertyTest, ControlChangeEventsAreAddedOnExistingNodesOnly)
+{
+    Terminal(0, ControlKindInputTerminal, PinKindStream);
+    Add<CMuteControl>({0}, 1);
+    Terminal(2, ControlKindOutputTerminal, PinKindSpeakers, {1});
+    ASSERT_EQ(Start(), STATUS_SUCCESS);
+    KSEVENT_ENTRY entry = {};
+    PCEVENT_REQUEST request = {};
+    request.MajorTarget = host::PortMiniport(port);
+    request.EventEntry = &entry;
+    request.Verb = PCEVENT_VERB_ADD;
+    request.Node = filter->NodeCount;
+    EXPECT_EQ(TopologyControlChangeEventHandler(&request), STATUS_INVALID_PARAMETER);
+    request.Node = 0;
+    EXPECT_EQ(TopologyControlChangeEventHandler(&request), STATUS_SUCCESS);
+    request.Verb = PCEVENT_VERB_REMOVE;
+    EXPECT_EQ(TopologyControlChangeEventHandler(&request), STATUS_SUCCESS);
+    request.Verb = 8;
+    EXPECT_EQ(TopologyControlChangeEventHandler(&request), STATUS_INVALID_PARAMETER);
+    request.Verb = PCEVENT_VERB_ADD;
+    request.EventEntry = nullptr;
+    EXPECT_EQ(TopologyControlChangeEventHandler(&request), STATUS_UNSUCCESSFUL);
+    host::RemovePortEvent(port, &entry);
 }
 
 }  // namespace

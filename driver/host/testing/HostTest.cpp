@@ -2,6 +2,7 @@
 #include "driver/host/testing/HostTest.h"
 
 #include "driver/host/Irql.h"
+#include "driver/host/Rtl.h"
 
 namespace host {
 
@@ -42,6 +43,30 @@ void HostTest::TearDown()
     EXPECT_TRUE(WaitForHostThreadsToEnd(5000)) << "host thread(s) still running at the end of the test";
     std::string leaks = PoolLeaksSince(m_blocksAtStart);
     EXPECT_TRUE(leaks.empty()) << leaks;
+}
+
+TestInterfaceDevice::TestInterfaceDevice(const GUID& interfaceClass, PCWSTR reference,
+                                         std::function<NTSTATUS(PDEVICE_OBJECT, PIRP)> dispatch)
+{
+    PhysicalDeviceInfo info;
+    info.dispatch = std::move(dispatch);
+    m_device = CreatePhysicalDevice(info);
+    UNICODE_STRING text;
+    RtlInitUnicodeString(&text, reference);
+    EXPECT_EQ(IoRegisterDeviceInterface(m_device, &interfaceClass, &text, &m_link), STATUS_SUCCESS);
+    EXPECT_EQ(IoSetDeviceInterfaceState(&m_link, TRUE), STATUS_SUCCESS);
+}
+
+TestInterfaceDevice::~TestInterfaceDevice()
+{
+    IoSetDeviceInterfaceState(&m_link, FALSE);
+    RtlFreeUnicodeString(&m_link);
+    DeletePhysicalDevice(m_device);
+}
+
+std::u16string TestInterfaceDevice::Link() const
+{
+    return Text(&m_link);
 }
 
 }  // namespace host

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "driver/host/Dispatcher.h"
+#include "driver/host/Io.h"
 #include "driver/host/Pool.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace host {
 
@@ -26,6 +29,23 @@ protected:
 private:
     size_t m_blocksAtStart = 0;
     std::unique_ptr<ThreadScope> m_scope;
+};
+
+// A physical device that answers every IRP with dispatch and carries one enabled interface of the class with
+// the reference string; both go with it.
+class TestInterfaceDevice
+{
+public:
+    TestInterfaceDevice(const GUID& interfaceClass, PCWSTR reference,
+                        std::function<NTSTATUS(PDEVICE_OBJECT, PIRP)> dispatch);
+    ~TestInterfaceDevice();
+    TestInterfaceDevice(const TestInterfaceDevice&) = delete;
+    TestInterfaceDevice& operator=(const TestInterfaceDevice&) = delete;
+    std::u16string Link() const;
+
+private:
+    PDEVICE_OBJECT m_device = nullptr;
+    UNICODE_STRING m_link = {};
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "driver/host/testing/HostTest.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,28 +100,20 @@ protected:
     void SetUp() override
     {
         HostTest::SetUp();
-        host::PhysicalDeviceInfo info;
-        info.dispatch = [this](PDEVICE_OBJECT, PIRP irp) { return m_plan.Dispatch(irp); };
-        m_pdo = host::CreatePhysicalDevice(info);
-        UNICODE_STRING reference;
-        RtlInitUnicodeString(&reference, L"Private");
-        ASSERT_EQ(IoRegisterDeviceInterface(m_pdo, &kClass, &reference, &m_link), STATUS_SUCCESS);
-        ASSERT_EQ(IoSetDeviceInterfaceState(&m_link, TRUE), STATUS_SUCCESS);
+        m_interface = std::make_unique<host::TestInterfaceDevice>(
+            kClass, L"Private", [this](PDEVICE_OBJECT, PIRP irp) { return m_plan.Dispatch(irp); });
     }
 
     void TearDown() override
     {
-        IoSetDeviceInterfaceState(&m_link, FALSE);
-        RtlFreeUnicodeString(&m_link);
-        host::DeletePhysicalDevice(m_pdo);
+        m_interface.reset();
         HostTest::TearDown();
     }
 
-    std::u16string Link() const { return host::Text(&m_link); }
+    std::u16string Link() const { return m_interface->Link(); }
 
     PlannedDevice m_plan;
-    PDEVICE_OBJECT m_pdo = nullptr;
-    UNICODE_STRING m_link = {};
+    std::unique_ptr<host::TestInterfaceDevice> m_interface;
 };
 
 TEST_F(UserIoTest, UserModeSeesOnlyItsOwnProcessHandlesWithTheirAccess)

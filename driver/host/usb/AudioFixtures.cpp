@@ -1,6 +1,7 @@
 // Audio Class 1.0 and 2.0 device fixtures for the simulated bus.
 #include "driver/host/usb/AudioFixtures.h"
 
+#include "driver/host/usb/EffectsFixtures.h"
 #include "driver/host/usb/UsbAudio.h"
 
 #include <algorithm>
@@ -335,6 +336,8 @@ void InstallUac1Model(CSimUsbDevice& device, const AudioFixtureOptions& options)
                                USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, kCaptureEndpoint, Le24(rate), rates);
     }
     InstallSignals(device, options, false);
+    if (options.effectsChip && !options.renderFormats.empty())
+        InstallEffectsUnit(device, kRenderFeatureUnit);
 }
 
 void InstallUac2Model(CSimUsbDevice& device, const AudioFixtureOptions& options)

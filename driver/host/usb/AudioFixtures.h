@@ -65,6 +65,8 @@ struct AudioFixtureOptions
     bool hid = false;
     // More strings by index (a chip identification string, for example).
     std::map<UCHAR, std::u16string> extraStrings;
+    // The chip with the effects engine (EffectsFixtures.h): its unit memory and the effect selectors.
+    bool effectsChip = false;
 };
 
 // The descriptors alone.

@@ -203,7 +203,7 @@ TEST_F(PageTest, ButtonsPostToTheLauncherAndTheService)
     const Row rows[] = {
         {"next", BTN_NEXT_DEVICE, {{m_host, WM_KALVOR_DEVICE_SWITCH, 0, 1}}, {}},
         {"previous", BTN_PREVIOUS_DEVICE, {{m_host, WM_KALVOR_DEVICE_SWITCH, 0, -1}}, {}},
-        {"OK", BTN_OK, {{m_host, WM_CLOSE, 0, 0}}, {}},
+        {"OK", BTN_OK, {{m_host, WM_CLOSE, 0, 0}}, {{m_service, WM_KALVOR_APPLY_PROFILE, 0, 0}}},
         {"surround on", BTN_SURROUND_ON, {}, {{m_service, WM_KALVOR_SET_SURROUND, 1, 0}}},
         {"surround off", BTN_SURROUND_OFF, {}, {{m_service, WM_KALVOR_SET_SURROUND, 0, 0}}},
         {"noise cancel on", BTN_NOISE_CANCEL_ON, {}, {{m_service, WM_KALVOR_SET_NOISE_CANCEL, 1, 0}}},
@@ -278,7 +278,7 @@ TEST_F(PageTest, ButtonsPostToTheLauncherAndTheService)
         EXPECT_EQ(shown(BTN_SURROUND_ON), !lighting);
         EXPECT_EQ(shown(BTN_DELETE_PRESET), !lighting);
         EXPECT_EQ(shown(BTN_LIGHTING_MODE_1), lighting);
-        EXPECT_EQ(shown(BTN_COLOUR_FRAME_6), lighting);
+        EXPECT_EQ(shown(BTN_LIGHTING_LABEL_3), lighting);
         EXPECT_FALSE(shown(BTN_KEY_TAB_A));
         EXPECT_FALSE(shown(BTN_KEY_DROP));
         EXPECT_TRUE(shown(BTN_OK));

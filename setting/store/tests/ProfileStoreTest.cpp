@@ -263,8 +263,8 @@ TEST_F(ProfileStoreTest, SettingsAndProfileRoundTrip)
     p.Led5Color[4] = 3;
     p.Led7Color[6] = 4;
     wcscpy(p.ProfileIcon, L"Link picture-2.jpg");
-    wcscpy(p.CurrentProfileName, L"Some other name");
     WriteSettings(block);
+    WritePrivateProfileStringW(L"GROUP", L"CurrentProfileName", L"Some other name", ProfileFile(L"Profile 1").c_str());
 
     CIniFile config(Config().c_str());
     EXPECT_EQ(static_cast<int>(config.GetInt(L"Setting", L"Profile", -1)), 3);
@@ -313,6 +313,77 @@ TEST_F(ProfileStoreTest, SettingsAndProfileRoundTrip)
     EXPECT_EQ(r.SNIPERDPI, -1);
     EXPECT_EQ(r.LedColor2, 0);
     EXPECT_EQ(r.DPIStageValue[0].x, 0);
+}
+
+// Two faults of the writer: it wrote the profile through mode 0's entry, so a profile picked while another
+// mode was current overwrote the other profile's file; and it wrote the bands over the named preset in
+// every mode, so a fixed preset curve replaced the user's preset.
+TEST_F(ProfileStoreTest, WriterKeepsToTheProfilesOwnFileAndTheManualMode)
+{
+    FirstRun();
+    _ProfileListItem second = {};
+    CopyToField(second.ProfileName, L"Second");
+    SetProfileListItem(1, second);
+    SetProfileListCount(2);
+    _EqListItem rock = {};
+    CopyToField(rock.EqualizerName, L"Rock");
+    for (int& step : rock.EqSlider)
+        step = 33;
+    SetEqListItem(0, rock);
+    SetEqListCount(1);
+    const std::string first = wintest::ReadFileBytes(ProfileFile(L"Profile 1"));
+    const std::string preset = wintest::ReadFileBytes(EqFile(L"Rock"));
+
+    struct Row
+    {
+        const char* name;
+        LPCWSTR profile;
+        int eqMode;
+        bool secondWritten, presetWritten;
+    };
+    const Row rows[] = {
+        {"a listed profile in a preset mode", L"Second", 4, true, false},
+        {"an unlisted name", L"Gone", 4, false, false},
+        {"the manual mode", L"Second", EQ_MODE_MANUAL, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteFileW(ProfileFile(L"Second").c_str());
+        ASSERT_TRUE(wintest::WriteFileBytes(EqFile(L"Rock"), preset));
+        _SettingBlock block = g_SettingBlock;
+        CopyToField(block.profile.CurrentProfileName, row.profile);
+        CopyToField(block.profile.EqManualname, L"Rock");
+        block.profile.EqMode = row.eqMode;
+        block.profile.MicInValue = 61;
+        for (int& step : block.profile.EqSlider)
+            step = 20;
+        WriteSettings(block);
+        EXPECT_EQ(wintest::ReadFileBytes(ProfileFile(L"Profile 1")), first);
+        EXPECT_EQ(Exists(ProfileFile(L"Second")), row.secondWritten);
+        EXPECT_FALSE(Exists(ProfileFile(L"Gone")));
+        CIniFile curve(EqFile(L"Rock").c_str());
+        EXPECT_EQ(static_cast<int>(curve.GetInt(L"GROUP", L"EqSlider1", -1)), row.presetWritten ? 20 : 33);
+    }
+}
+
+TEST_F(ProfileStoreTest, EqListRefillsWithinItsCapacity)
+{
+    CreateDefaultFiles();
+    _EqListItem item = {};
+    CopyToField(item.EqualizerName, L"Flat");
+    SetEqListItem(0, item);
+    const struct
+    {
+        int stored, loaded;
+    } rows[] = {{-1, 0}, {-7, 0}, {1, 1}, {5000, LIST_CAPACITY}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        SetEqListCount(row.stored);
+        g_nEqListCount = 123;
+        EXPECT_EQ(LoadEqList(), row.loaded);
+        EXPECT_EQ(g_nEqListCount, row.loaded);
+    }
+    EXPECT_STREQ(g_EqList[0].EqualizerName, L"Flat");
 }
 
 TEST_F(ProfileStoreTest, EmptyProfileFileRepairsToDefaultsButBlackLights)
@@ -541,6 +612,7 @@ TEST_F(ProfileStoreTest, NamesOutsideTheAnsiCodePageRoundTrip)
     ReadSettings();
     _SettingBlock block = g_SettingBlock;
     CopyToField(block.profile.EqManualname, kWideName);
+    block.profile.EqMode = EQ_MODE_MANUAL;  // the curve file is written in the manual mode only
     block.profile.MicInValue = 21;
     WriteSettings(block);
 
