@@ -391,14 +391,9 @@ NTSTATUS CUac1HidFeatureUnit11Dev3::NonDelegatingQueryInterface(REFIID iid, PVOI
 NTSTATUS CUac1HidFeatureUnit11Dev3::GetValue(ULONG selector, ULONG channel, PUCHAR value)
 {
     PAGED_CODE();
-    if (channel != 0 || !value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR byte = 0;
-    const NTSTATUS status = Transfer(true, kGetCur, selector, 0, &byte, 1);
-    if (NT_SUCCESS(status)) {
-        *value = byte;
-        m_lastMute = byte;
-    }
+    const NTSTATUS status = GetMasterByte(selector, channel, value);
+    if (NT_SUCCESS(status))
+        m_lastMute = *value;
     return status;
 }
 
@@ -408,8 +403,7 @@ NTSTATUS CUac1HidFeatureUnit11Dev3::SetValue(ULONG selector, ULONG channel, UCHA
     if (channel != 0)
         return STATUS_INVALID_PARAMETER;
     m_lastMute = value;
-    UCHAR sent = static_cast<UCHAR>(value | m_forcedMute);
-    return Transfer(false, kSetCur, selector, 0, &sent, 1);
+    return SetMasterByte(selector, channel, static_cast<UCHAR>(value | m_forcedMute));
 }
 
 NTSTATUS CUac1HidFeatureUnit11Dev3::SetForcedMute(UCHAR state)

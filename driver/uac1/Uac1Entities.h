@@ -156,8 +156,12 @@ protected:
     NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
     // The logical channel of the index as the descriptor lists it: no channel-1 retry, no exchange.
     NTSTATUS ListedChannel(ULONG selector, ULONG index, PULONG channel);
+    // One byte of an on/off selector on channel 0 (the only channel accepted), as the chips that keep such
+    // selectors on the master alone take it.
+    NTSTATUS GetMasterByte(ULONG selector, ULONG channel, PUCHAR value);
+    NTSTATUS SetMasterByte(ULONG selector, ULONG channel, UCHAR value);
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
-    CPoolBuffer<UCHAR> m_memory;    // non-paged pool, "UA10"
-    ULONG m_memoryLength = 0;       // bytes the device delivered
+    CPoolBuffer<UCHAR> m_memory;  // non-paged pool, "UA10"
+    ULONG m_memoryLength = 0;     // bytes the device delivered
 };

@@ -28,22 +28,12 @@ NTSTATUS CUac1VariantFeatureUnit::GetChannelCount(ULONG selector, PULONG count)
 
 NTSTATUS CUac1VariantFeatureUnit::GetValue(ULONG selector, ULONG channel, PUCHAR value)
 {
-    PAGED_CODE();
-    if (channel != 0 || !value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR byte = 0;
-    const NTSTATUS status = Transfer(true, kGetCur, selector, 0, &byte, 1);
-    if (NT_SUCCESS(status))
-        *value = byte;
-    return status;
+    return GetMasterByte(selector, channel, value);
 }
 
 NTSTATUS CUac1VariantFeatureUnit::SetValue(ULONG selector, ULONG channel, UCHAR value)
 {
-    PAGED_CODE();
-    if (channel != 0)
-        return STATUS_INVALID_PARAMETER;
-    return Transfer(false, kSetCur, selector, 0, &value, 1);
+    return SetMasterByte(selector, channel, value);
 }
 
 NTSTATUS CUac1VariantFeatureUnit::GetValue(ULONG selector, ULONG index, PLONG value)
