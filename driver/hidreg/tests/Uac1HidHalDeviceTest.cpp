@@ -1,75 +1,33 @@
-// The HID-register and variant HALs under the device object on the simulated headsets: the HAL chosen by the
-// chip string, the rewritten configuration, the register log, the poll thread's attenuation, the swap stage,
-// and the variants' refusal of the streaming face.
+// The HID-register HAL under the device object on the simulated headset: the rewritten configuration, the
+// register log, headphones and the mute LED on the registers, the poll thread's attenuation, the swap stage.
 #include "driver/core/StreamEngine.h"
-#include "driver/core/UsbAudioDevice.h"
+#include "driver/core/tests/DeviceStackTest.h"
 #include "driver/hidreg/Uac1HidHal.h"
 #include "driver/host/Dispatcher.h"
-#include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/HidRegFixtures.h"
-#include "driver/host/usb/SimUsbStack.h"
 
 #include <array>
 #include <vector>
 
 namespace {
 
-const std::u16string kDriverKey = u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0007";
-const std::u16string kSettingsKey =
-    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\" + kDriverKey + u"\\Settings";
-
-class CDevice : public CUsbAudioDevice
-{
-public:
-    CDevice() : CUsbAudioDevice(nullptr) {}
-};
-
-class Uac1HidHalDeviceTest : public host::HostTest
+class Uac1HidHalDeviceTest : public devicestack::DeviceStackTest
 {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        DeviceStackTest::SetUp();
         RegisterHidRegHal();
-        m_driver = host::CreateDriverObject(L"KALVOR4210");
-        host::ResetRegistry();
     }
     void TearDown() override
     {
-        if (m_adapter) {
-            Hal()->Stop();
-            Hal()->Release();
-        }
-        if (m_fdo) {
-            IoDetachDevice(m_stack->PhysicalDeviceObject());
-            IoDeleteDevice(m_fdo);
-        }
-        m_stack.reset();
-        m_device.reset();
-        host::DeleteDriverObject(m_driver);
+        DeviceStackTest::TearDown();
         SetHalFactory(HalClass::Uac1Hid, nullptr);
-        HostTest::TearDown();
-    }
-    NTSTATUS Start(std::unique_ptr<host::CSimUsbDevice> device)
-    {
-        m_device = std::move(device);
-        host::PhysicalDeviceInfo info;
-        info.instancePath = u"USB\\VID_7A7A&PID_0462\\5&1A2B&0&4";
-        info.hardwareIds = {u"USB\\VID_7A7A&PID_0462"};
-        info.driverKey = kDriverKey;
-        m_stack = std::make_unique<host::CSimUsbStack>(*m_device, info);
-        EXPECT_EQ(IoCreateDevice(m_driver, 0, nullptr, FILE_DEVICE_KS, 0, FALSE, &m_fdo), STATUS_SUCCESS);
-        PDEVICE_OBJECT pdo = m_stack->PhysicalDeviceObject();
-        IoAttachDeviceToDeviceStack(m_fdo, pdo);
-        m_adapter = new (NonPagedPoolNx, kUsbAudioDeviceTag) CDevice;
-        Hal()->AddRef();
-        return Hal()->Init(nullptr, m_fdo, pdo, pdo);
     }
     void WriteSetting(const std::u16string& name, ULONG value, ULONG length = 4)
     {
         host::WriteRegistryValue(kSettingsKey, name, REG_BINARY, &value, length);
     }
-    IAudioHal* Hal() const { return static_cast<IAudioHal*>(m_adapter); }
     CUac1HidHal* HidHal()
     {
         PVOID face = nullptr;
@@ -88,13 +46,6 @@ protected:
             log.push_back({w.index, w.value});
         return log;
     }
-    IUsbDevice* Usb() { return static_cast<IUsbDevice*>(m_adapter); }
-
-    PDRIVER_OBJECT m_driver = nullptr;
-    std::unique_ptr<host::CSimUsbDevice> m_device;
-    std::unique_ptr<host::CSimUsbStack> m_stack;
-    PDEVICE_OBJECT m_fdo = nullptr;
-    CUsbAudioDevice* m_adapter = nullptr;
 };
 
 TEST_F(Uac1HidHalDeviceTest, DefaultsRewriteTheDescriptorAndRestoreTheRegisters)
@@ -145,6 +96,31 @@ TEST_F(Uac1HidHalDeviceTest, PolledDeviceAttenuatesThenSilences)
     EXPECT_EQ(hal->Attenuation()->Mode(), AttenuationSilence);
     EXPECT_EQ(Hal()->Stop(), STATUS_SUCCESS);
     EXPECT_FALSE(hal->PollRunning());
+}
+
+TEST_F(Uac1HidHalDeviceTest, HeadphonesAndTheMuteLedOnTheRegisters)
+{
+    WriteSetting(u"NeedMuteLED", 1, 1);
+    ASSERT_EQ(Start(host::CreateHidRegDevice()), STATUS_SUCCESS);
+    CUac1HidHal* hal = HidHal();
+    IAudioObject* terminal = nullptr;
+    ASSERT_EQ(hal->FindEntity(3, &terminal), STATUS_SUCCESS);
+    CRef<ITerminalInfo> info;
+    ASSERT_EQ(QueryFace(terminal, IID_ITerminalInfo, info), STATUS_SUCCESS);
+    m_device->ClearControlLog();
+    ASSERT_EQ(info->SetPinKind(2), STATUS_SUCCESS);  // register 1 bits 4-5 hold the LED (off) set at build
+    EXPECT_EQ(RegisterLog(), (std::vector<std::array<ULONG, 2>>{{2, 0xFFE0}, {1, 0x3012}, {0, 0x2004}}));
+    EXPECT_EQ(hal->Registers().Value(1) & 0x0002, 0x0002);
+    EXPECT_EQ(hal->Registers().Value(0) & 0x8000, 0);
+
+    IAudioObject* master = nullptr;
+    ASSERT_EQ(hal->FindEntity(13, &master), STATUS_SUCCESS);
+    CRef<IFeatureUnitBoolean> mute;
+    ASSERT_EQ(QueryFace(master, IID_IFeatureUnitBoolean, mute), STATUS_SUCCESS);
+    m_device->ClearControlLog();
+    ASSERT_EQ(mute->SetValue(1, 0, 1), STATUS_SUCCESS);
+    ASSERT_EQ(mute->SetValue(1, 0, 0), STATUS_SUCCESS);
+    EXPECT_EQ(RegisterLog(), (std::vector<std::array<ULONG, 2>>{{1, 0x3032}, {1, 0x3012}}));
 }
 
 // The channel-swap stage in the render engine: an 8-channel block comes out with 4/5 and 6/7 exchanged.

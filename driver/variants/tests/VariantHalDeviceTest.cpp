@@ -1,9 +1,7 @@
 // The variant HALs under the device object on the simulated variant headsets: chosen by the chip string, both
 // engines built, levels through the controls, the device information, and no streaming face from outside.
-#include "driver/core/UsbAudioDevice.h"
+#include "driver/core/tests/DeviceStackTest.h"
 #include "driver/host/Dispatcher.h"
-#include "driver/host/testing/HostTest.h"
-#include "driver/host/usb/SimUsbStack.h"
 #include "driver/host/usb/VariantFixtures.h"
 #include "driver/variants/Uac1HalVariant.h"
 
@@ -11,67 +9,20 @@
 
 namespace {
 
-class CDevice : public CUsbAudioDevice
-{
-public:
-    CDevice() : CUsbAudioDevice(nullptr) {}
-};
-
-class VariantHalDeviceTest : public host::HostTest
+class VariantHalDeviceTest : public devicestack::DeviceStackTest
 {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        DeviceStackTest::SetUp();
         RegisterVariantHals();
-        m_driver = host::CreateDriverObject(L"KALVOR4210");
-        host::ResetRegistry();
     }
     void TearDown() override
     {
-        Unplug();
-        host::DeleteDriverObject(m_driver);
+        DeviceStackTest::TearDown();
         SetHalFactory(HalClass::Uac1VariantA, nullptr);
         SetHalFactory(HalClass::Uac1VariantB, nullptr);
-        HostTest::TearDown();
     }
-    void Unplug()
-    {
-        if (m_adapter) {
-            Hal()->Stop();
-            Hal()->Release();
-        }
-        if (m_fdo) {
-            IoDetachDevice(m_stack->PhysicalDeviceObject());
-            IoDeleteDevice(m_fdo);
-        }
-        m_adapter = nullptr;
-        m_fdo = nullptr;
-        m_stack.reset();
-        m_device.reset();
-    }
-    NTSTATUS Start(const host::VariantFixtureOptions& options)
-    {
-        m_device = host::CreateVariantDevice(options);
-        host::PhysicalDeviceInfo info;
-        info.instancePath = u"USB\\VID_7A7A&PID_0731\\5&1A2B&0&4";
-        info.hardwareIds = {u"USB\\VID_7A7A&PID_0731"};
-        info.driverKey = u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0007";
-        m_stack = std::make_unique<host::CSimUsbStack>(*m_device, info);
-        EXPECT_EQ(IoCreateDevice(m_driver, 0, nullptr, FILE_DEVICE_KS, 0, FALSE, &m_fdo), STATUS_SUCCESS);
-        PDEVICE_OBJECT pdo = m_stack->PhysicalDeviceObject();
-        IoAttachDeviceToDeviceStack(m_fdo, pdo);
-        m_adapter = new (NonPagedPoolNx, kUsbAudioDeviceTag) CDevice;
-        Hal()->AddRef();
-        return Hal()->Init(nullptr, m_fdo, pdo, pdo);
-    }
-    IAudioHal* Hal() const { return static_cast<IAudioHal*>(m_adapter); }
-
-    PDRIVER_OBJECT m_driver = nullptr;
-    std::unique_ptr<host::CSimUsbDevice> m_device;
-    std::unique_ptr<host::CSimUsbStack> m_stack;
-    PDEVICE_OBJECT m_fdo = nullptr;
-    CUsbAudioDevice* m_adapter = nullptr;
 };
 
 TEST_F(VariantHalDeviceTest, BothVariantsBuildAndRefuseTheStreamingFace)
@@ -91,7 +42,7 @@ TEST_F(VariantHalDeviceTest, BothVariantsBuildAndRefuseTheStreamingFace)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Start(c.options), STATUS_SUCCESS);
+        ASSERT_EQ(Start(host::CreateVariantDevice(c.options)), STATUS_SUCCESS);
         PVOID face = reinterpret_cast<PVOID>(1);
         EXPECT_NE(Hal()->QueryInterface(IID_IUsbStreamingHal, &face), STATUS_SUCCESS);
         ASSERT_EQ(Hal()->GetStreamEngineCount(), 2u);
