@@ -32,12 +32,23 @@ trap stop_wine_env EXIT
 
 demotool="$root/build/win/tools/wintest/demotool.exe"
 wine_path() { echo "Z:$1" | sed 's|/|\\|g'; }
+# Waits (at most 30 s) until the store records the headset as plugged.
+wait_plugged() {
+  local i
+  for i in $(seq 1 300); do
+    iconv -f UTF-16 -t UTF-8 "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/"KALVOR QEV SYSTEM"/"VELMARO PRO"/config.ini 2>/dev/null | grep -q '^Plug=1' && return 0
+    sleep 0.1
+  done
+  return 1
+}
 shot() {
   "$WINELOADER" "$demotool" shot "$(wine_path "$root/build/demo/$1.png")" && echo "demo: saved build/demo/$1.png"
 }
 
-step "install the system, headset registered and plugged"
-tools/install/install.sh --plugged || fail "laying out the installed system"
+step "install the system, headset registered"
+# Not --plugged: the service records the plug itself after its first run's default files (the stock
+# profile pictures among them), as on a person's machine.
+tools/install/install.sh || fail "laying out the installed system"
 launcher_dir="$WINEPREFIX/drive_c/Program Files/KALVOR QEV SYSTEM"
 device_dir="$launcher_dir/VELMARO PRO"
 
@@ -46,6 +57,7 @@ step "start the HID service with the simulated headset"
 unset KALVOR_STANDIN_DIR
 (cd "$device_dir" && exec "$WINELOADER" "VELMARO RAVIVA.exe" </dev/null >/dev/null 2>&1) &
 "$WINELOADER" "$demotool" wait "KalvorVELMARO RAVIva" 30000 || fail "the HID service window did not appear"
+wait_plugged || fail "the HID service did not record the headset as plugged"
 echo "demo: the HID service runs"
 
 step "start the launcher"

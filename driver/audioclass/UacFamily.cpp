@@ -141,6 +141,39 @@ NTSTATUS CUacClassEntity::AdoptAttached(IUacHost* host, IAudioObject* control, N
     return status;
 }
 
+NTSTATUS CUacClassEntity::GetSelectorInput(UCHAR request, USHORT value, PULONG input)
+{
+    PAGED_CODE();
+    if (!input || !DescriptorIs(5))
+        return STATUS_INVALID_PARAMETER;
+    CRef<IUsbDevice> usb;
+    NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    UCHAR selected = 0;
+    ULONG received = 0;
+    status = Request(usb.Get(), false, true, request, value, &selected, 1, &received);
+    if (NT_SUCCESS(status) && received < 1)
+        status = STATUS_UNSUCCESSFUL;
+    if (NT_SUCCESS(status))
+        *input = selected;
+    return status;
+}
+
+NTSTATUS CUacClassEntity::SetSelectorInput(UCHAR request, USHORT value, ULONG input)
+{
+    PAGED_CODE();
+    // bNrInPins at offset 4.
+    if (!DescriptorIs(5) || input < 1 || input > m_descriptor[4])
+        return STATUS_INVALID_PARAMETER;
+    CRef<IUsbDevice> usb;
+    const NTSTATUS status = QueryUsbDevice(usb.Out());
+    if (!NT_SUCCESS(status))
+        return status;
+    UCHAR selected = static_cast<UCHAR>(input);
+    return Request(usb.Get(), false, false, request, value, &selected, 1, nullptr);
+}
+
 NTSTATUS CUacClassEntity::Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer,
                                   ULONG length, PULONG received)
 {

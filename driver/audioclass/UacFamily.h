@@ -2,6 +2,7 @@
 // mappings, jack records and wire conversions of feature-unit values, and the common Init of their entities.
 #pragma once
 
+#include "driver/audioclass/Answers.h"
 #include "driver/audioclass/UacControls.h"
 #include "driver/audioclass/UacEntity.h"
 #include "driver/host/usb/Usb.h"
@@ -43,6 +44,41 @@ bool IsToneSelector(ULONG selector);
 LONG FeatureWireToLevel(ULONG selector, const UCHAR* bytes);
 void FeatureLevelToWire(ULONG selector, LONG value, PUCHAR bytes);  // 1 byte for tone selectors, else 2
 ULONG FeatureWireLength(ULONG selector);
+
+// The CUR value requests of a feature unit, alike in every family. channelOf(write, &channel) gives the device
+// channel of the caller's channel index for a read or a write; cur(in, channel, bytes, length) is one CUR request
+// of the selector on that channel.
+// Value: UCHAR for on/off selectors (one byte), LONG for levels (the selector's wire format).
+template <class ChannelOf, class Cur, class Value>
+NTSTATUS ReadFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, Value* value)
+{
+    ULONG channel = 0;
+    NTSTATUS status = channelOf(false, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    if (!value)
+        return STATUS_INVALID_PARAMETER;
+    UCHAR bytes[2] = {};
+    constexpr bool boolean = sizeof(Value) == 1;
+    status = cur(true, channel, bytes, boolean ? 1 : FeatureWireLength(selector));
+    if (NT_SUCCESS(status))
+        *value = boolean ? static_cast<Value>(bytes[0]) : static_cast<Value>(FeatureWireToLevel(selector, bytes));
+    return status;
+}
+
+template <class ChannelOf, class Cur, class Value>
+NTSTATUS WriteFeatureValue(ChannelOf channelOf, Cur cur, ULONG selector, Value value)
+{
+    ULONG channel = 0;
+    const NTSTATUS status = channelOf(true, &channel);
+    if (!NT_SUCCESS(status))
+        return status;
+    UCHAR bytes[2] = {static_cast<UCHAR>(value)};
+    if (sizeof(Value) == 1)
+        return cur(false, channel, bytes, 1);
+    FeatureLevelToWire(selector, static_cast<LONG>(value), bytes);
+    return cur(false, channel, bytes, FeatureWireLength(selector));
+}
 // The 0x00RRGGBB colour of a jack colour code.
 ULONG JackColour(ULONG code);
 // Kind of an input terminal's pin-information request, and the output type of a terminal type.
@@ -144,6 +180,9 @@ protected:
     // Sends one class or vendor request of this entity; received: the bytes the device sent (IN), at most length.
     NTSTATUS Request(IUsbDevice* usb, bool vendor, bool in, UCHAR request, USHORT value, PVOID buffer, ULONG length,
                      PULONG received);
+    // A selector unit's CUR, the 1-based input, in one byte; the family's request and wValue.
+    NTSTATUS GetSelectorInput(UCHAR request, USHORT value, PULONG input);
+    NTSTATUS SetSelectorInput(UCHAR request, USHORT value, ULONG input);
     // One output terminal control per output type, then the output-type control when there are two or more.
     NTSTATUS CreateOutputTerminalControls(IUacHost* host, ITerminalInfo* terminal, CUacOutputTypeList& types,
                                           ULONG tag);
@@ -156,4 +195,32 @@ protected:
     }
 
     UCHAR m_subtype;
+};
+
+// The pin kinds of an input terminal, alike in every family: the one kind of its terminal type (PinKindOfType).
+template <class Terminal>
+class CUacInputPinKinds : public Terminal
+{
+public:
+    using Terminal::Terminal;
+
+    NTSTATUS GetPinKind(PULONG kind) override
+    {
+        PAGED_CODE();
+        return AnswerValue(kind, PinKindOfType());
+    }
+    NTSTATUS GetPinKindCount(PULONG count) override
+    {
+        PAGED_CODE();
+        return AnswerValue(count, ULONG{1});
+    }
+    NTSTATUS GetPinKinds(PULONG kinds) override { return GetPinKind(kinds); }
+    NTSTATUS SetPinKind(ULONG kind) override
+    {
+        PAGED_CODE();
+        return kind == PinKindOfType() ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
+    }
+
+protected:
+    virtual ULONG PinKindOfType() = 0;
 };

@@ -130,3 +130,16 @@ private:
     template <class Control>
     bool NewSoftControl(CRef<Control>& control, ULONG id);
 };
+
+// The factory of a HAL class: a new object (tag) whose non-delegating IUnknown goes out with one reference.
+template <class Hal>
+NTSTATUS CreateUacHal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId, ULONG tag)
+{
+    *hal = nullptr;
+    auto* object = new (NonPagedPoolNx, tag) Hal(outer, vendorId, productId);
+    if (!object)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    object->NonDelegatingAddRef();
+    *hal = object->NonDelegatingUnknown();
+    return STATUS_SUCCESS;
+}

@@ -8,6 +8,7 @@
 #include "driver/hidreg/Uac1HidHal.h"
 #include "driver/host/Object.h"
 #include "driver/uac1/Uac1Hal.h"
+#include "driver/uac2/Uac2Hal.h"
 #include "driver/variants/Uac1HalVariant.h"
 
 UNICODE_STRING g_asioReference;
@@ -48,6 +49,7 @@ void RegisterDriverClasses()
     RegisterHidRegHal();
     RegisterVariantHals();
     RegisterEffectsClasses();
+    RegisterUac2Hal();
 }
 
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT driverObject, PUNICODE_STRING registryPath)

@@ -136,30 +136,6 @@ NTSTATUS CUac1Terminal::NonDelegatingQueryInterface(REFIID iid, PVOID* object)
 
 // ---- CUac1InputTerminal ----
 
-NTSTATUS CUac1InputTerminal::GetPinKind(PULONG kind)
-{
-    PAGED_CODE();
-    return AnswerValue(kind, InputTerminalPinKind(TerminalType()));
-}
-
-NTSTATUS CUac1InputTerminal::GetPinKindCount(PULONG count)
-{
-    PAGED_CODE();
-    return AnswerValue(count, ULONG{1});
-}
-
-NTSTATUS CUac1InputTerminal::GetPinKinds(PULONG kinds)
-{
-    PAGED_CODE();
-    return GetPinKind(kinds);
-}
-
-NTSTATUS CUac1InputTerminal::SetPinKind(ULONG kind)
-{
-    PAGED_CODE();
-    return kind == InputTerminalPinKind(TerminalType()) ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
-}
-
 NTSTATUS CUac1InputTerminal::GetJackCount(PULONG count, ULONG)
 {
     PAGED_CODE();
@@ -482,34 +458,12 @@ NTSTATUS CUac1SelectorUnit::NonDelegatingQueryInterface(REFIID iid, PVOID* objec
 
 NTSTATUS CUac1SelectorUnit::GetSelected(PULONG input)
 {
-    PAGED_CODE();
-    if (!input || !DescriptorIs(5))
-        return STATUS_INVALID_PARAMETER;
-    CRef<IUsbDevice> usb;
-    NTSTATUS status = QueryUsbDevice(usb.Out());
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR value = 0;
-    ULONG received = 0;
-    status = Request(usb.Get(), false, true, kGetCur, 0, &value, 1, &received);
-    if (NT_SUCCESS(status) && received < 1)
-        status = STATUS_UNSUCCESSFUL;
-    if (NT_SUCCESS(status))
-        *input = value;
-    return status;
+    return GetSelectorInput(kGetCur, 0, input);
 }
 
 NTSTATUS CUac1SelectorUnit::Select(ULONG input)
 {
-    PAGED_CODE();
-    if (!DescriptorIs(5) || input < 1 || input > m_descriptor[4])
-        return STATUS_INVALID_PARAMETER;
-    CRef<IUsbDevice> usb;
-    const NTSTATUS status = QueryUsbDevice(usb.Out());
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR value = static_cast<UCHAR>(input);
-    return Request(usb.Get(), false, false, kSetCur, 0, &value, 1, nullptr);
+    return SetSelectorInput(kSetCur, 0, input);
 }
 
 NTSTATUS CUac1SelectorUnit::GetInputCount(PULONG count)
@@ -713,58 +667,41 @@ NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULON
     return status;
 }
 
+auto CUac1FeatureUnit::ChannelOf(ULONG selector, ULONG index)
+{
+    // Every channel that carries the selector can be read and written.
+    return [this, selector, index](bool, PULONG channel) { return DeviceChannel(selector, index, channel); };
+}
+
+auto CUac1FeatureUnit::CurOf(ULONG selector)
+{
+    return [this, selector](bool in, ULONG channel, PUCHAR bytes, ULONG length) {
+        return Transfer(in, in ? kGetCur : kSetCur, selector, channel, bytes, length);
+    };
+}
+
 NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PUCHAR value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    NTSTATUS status = DeviceChannel(selector, index, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (!value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR byte = 0;
-    status = Transfer(true, kGetCur, selector, channel, &byte, 1);
-    if (NT_SUCCESS(status))
-        *value = byte;
-    return status;
+    return ReadFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, UCHAR value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    const NTSTATUS status = DeviceChannel(selector, index, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    return Transfer(false, kSetCur, selector, channel, &value, 1);
+    return WriteFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac1FeatureUnit::GetValue(ULONG selector, ULONG index, PLONG value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    NTSTATUS status = DeviceChannel(selector, index, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (!value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR bytes[2] = {};
-    status = Transfer(true, kGetCur, selector, channel, bytes, FeatureWireLength(selector));
-    if (NT_SUCCESS(status))
-        *value = FeatureWireToLevel(selector, bytes);
-    return status;
+    return ReadFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac1FeatureUnit::SetValue(ULONG selector, ULONG index, LONG value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    const NTSTATUS status = DeviceChannel(selector, index, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR bytes[2] = {};
-    FeatureLevelToWire(selector, value, bytes);
-    return Transfer(false, kSetCur, selector, channel, bytes, FeatureWireLength(selector));
+    return WriteFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac1FeatureUnit::GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution)

@@ -51,20 +51,17 @@ protected:
     USHORT TerminalType() const { return static_cast<USHORT>(m_descriptor[4] | m_descriptor[5] << 8); }
 };
 
-class CUac1InputTerminal : public CUac1Terminal
+class CUac1InputTerminal : public CUacInputPinKinds<CUac1Terminal>
 {
 public:
-    CUac1InputTerminal(PUNKNOWN outer, ULONG id) : CUac1Terminal(outer, id, 2) {}
+    CUac1InputTerminal(PUNKNOWN outer, ULONG id) : CUacInputPinKinds<CUac1Terminal>(outer, id, 2) {}
 
-    NTSTATUS GetPinKind(PULONG kind) override;
-    NTSTATUS GetPinKindCount(PULONG count) override;
-    NTSTATUS GetPinKinds(PULONG kinds) override;
-    NTSTATUS SetPinKind(ULONG kind) override;
     NTSTATUS GetJackCount(PULONG count, ULONG typeIndex) override;
     NTSTATUS GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex) override;
     NTSTATUS GetPinControlId(ULONG selector, ULONG channel, PULONG controlId) override;
 
 protected:
+    ULONG PinKindOfType() override { return InputTerminalPinKind(TerminalType()); }
     NTSTATUS CreateControls(IUacHost* host) override;
 
     ULONG m_jackCount = 0;
@@ -160,6 +157,9 @@ protected:
     // selectors on the master alone take it.
     NTSTATUS GetMasterByte(ULONG selector, ULONG channel, PUCHAR value);
     NTSTATUS SetMasterByte(ULONG selector, ULONG channel, UCHAR value);
+    // The channel lookup and the CUR request of the value requests (ReadFeatureValue, WriteFeatureValue).
+    auto ChannelOf(ULONG selector, ULONG index);
+    auto CurOf(ULONG selector);
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
     CPoolBuffer<UCHAR> m_memory;  // non-paged pool, "UA10"

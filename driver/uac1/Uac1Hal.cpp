@@ -39,13 +39,7 @@ NTSTATUS ReadChipString(IUsbDevice* usb, PUCHAR buffer, PULONG received)
 
 NTSTATUS CreateUac1Hal(PUNKNOWN* hal, PUNKNOWN outer, USHORT vendorId, USHORT productId)
 {
-    *hal = nullptr;
-    auto* object = new (NonPagedPoolNx, kUac1HalTag) CUac1Hal(outer, vendorId, productId);
-    if (!object)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    object->NonDelegatingAddRef();
-    *hal = object->NonDelegatingUnknown();
-    return STATUS_SUCCESS;
+    return CreateUacHal<CUac1Hal>(hal, outer, vendorId, productId, kUac1HalTag);
 }
 
 void RegisterUac1Hal()

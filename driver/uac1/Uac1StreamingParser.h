@@ -14,6 +14,11 @@ extern const ULONG kUac1ContinuousRates[kUac1RateTableSize];
 
 namespace uac1 {
 
+// KSDATAFORMAT_SUBTYPE_PCM and the IEC 61937 Dolby Digital and WMA Pro subtypes.
+extern const GUID kSubtypePcm;
+extern const GUID kSubtypeDolbyDigital;
+extern const GUID kSubtypeWmaPro;
+
 // The format record of one FORMAT_TYPE descriptor at one rate; false for a format that cannot be streamed or
 // whose bytes per second do not fit 32 bits.
 bool MakeFormatRecord(UCHAR channels, UCHAR subframeSize, UCHAR bitResolution, ULONG rate, bool capture,

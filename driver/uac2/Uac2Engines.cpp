@@ -91,7 +91,7 @@ BOOLEAN CanRunSetting(IUsbDevice* usb, UCHAR interfaceNumber, UCHAR setting)
     if (!usb)
         return FALSE;
     CPoolBuffer<UCHAR> reply;
-    if (!reply.AllocateZeroed(NonPagedPool, kValidAltSettingsBytes, kUac2Tag))
+    if (!reply.AllocateZeroed(NonPagedPool, kValidAltSettingsBytes, kUac2EngineTag))
         return FALSE;
     URB request = {};
     UsbBuildVendorRequest(&request, URB_FUNCTION_CLASS_INTERFACE, sizeof(struct _URB_CONTROL_VENDOR_OR_CLASS_REQUEST),
@@ -134,7 +134,7 @@ CUac2RenderEngine::CUac2RenderEngine(PUNKNOWN outer, ULONG interfaceNumber, ULON
     : CUac1RenderEngine(outer, interfaceNumber, terminalId), m_clockId(clockId)
 {
     KeInitializeSpinLock(&m_feedbackLock);
-    m_ringTag = kUac2Tag;
+    m_ringTag = kUac2EngineTag;
     // Completion looks at the IRP and URB statuses only.
     m_inspectPacketStatuses = false;
 }
@@ -346,7 +346,7 @@ void CUac2RenderEngine::BuildTransfer(CyclicTransfer* transfer)
 CUac2CaptureEngine::CUac2CaptureEngine(PUNKNOWN outer, ULONG interfaceNumber, ULONG terminalId, ULONG clockId)
     : CUac1CaptureEngine(outer, interfaceNumber, terminalId), m_clockId(clockId)
 {
-    m_ringTag = kUac2Tag;
+    m_ringTag = kUac2EngineTag;
 }
 
 BOOLEAN CUac2CaptureEngine::CanRunSetting(UCHAR setting, ULONG)

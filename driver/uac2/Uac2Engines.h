@@ -6,7 +6,7 @@
 #include "driver/uac1/Uac1CaptureEngine.h"
 #include "driver/uac1/Uac1RenderEngine.h"
 
-inline constexpr ULONG kUac2Tag = '02SU';  // "US20"
+inline constexpr ULONG kUac2EngineTag = '02SU';  // "US20"
 
 namespace uac2 {
 
@@ -60,6 +60,8 @@ public:
 
     NTSTATUS OnFeedbackComplete(PIRP irp, CyclicTransfer* transfer);
     ULONG MeasuredRate() const { return m_measuredRate; }
+    // The id of the clock control the engine sets its rate on.
+    ULONG ClockId() const { return m_clockId; }
 
 protected:
     NTSTATUS PrepareStream(CyclicClient* client) override;
@@ -91,6 +93,7 @@ public:
 
     NTSTATUS SelectAlternateSetting(UCHAR setting, CyclicClient* client) override;
     BOOLEAN CanRunSetting(UCHAR setting, ULONG rate);
+    ULONG ClockId() const { return m_clockId; }
     // Hands the bytes this transfer wrote into the ring to the client; the ring keeps no read position.
     void CopyCaptureData(PURB urb, PUCHAR data) override;
 

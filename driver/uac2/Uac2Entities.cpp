@@ -90,30 +90,6 @@ NTSTATUS CUac2Terminal::GetClockSourceId(PULONG id)
 
 // ---- CUac2InputTerminal ----
 
-NTSTATUS CUac2InputTerminal::GetPinKind(PULONG kind)
-{
-    PAGED_CODE();
-    return AnswerValue(kind, Uac2InputTerminalPinKind(TerminalType()));
-}
-
-NTSTATUS CUac2InputTerminal::GetPinKindCount(PULONG count)
-{
-    PAGED_CODE();
-    return AnswerValue(count, ULONG{1});
-}
-
-NTSTATUS CUac2InputTerminal::GetPinKinds(PULONG kinds)
-{
-    PAGED_CODE();
-    return GetPinKind(kinds);
-}
-
-NTSTATUS CUac2InputTerminal::SetPinKind(ULONG kind)
-{
-    PAGED_CODE();
-    return kind == Uac2InputTerminalPinKind(TerminalType()) ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER;
-}
-
 NTSTATUS CUac2InputTerminal::GetJackCount(PULONG count, ULONG)
 {
     PAGED_CODE();
@@ -320,34 +296,12 @@ NTSTATUS CUac2SelectorUnit::NonDelegatingQueryInterface(REFIID iid, PVOID* objec
 
 NTSTATUS CUac2SelectorUnit::GetSelected(PULONG input)
 {
-    PAGED_CODE();
-    if (!input || !DescriptorIs(5))
-        return STATUS_INVALID_PARAMETER;
-    CRef<IUsbDevice> usb;
-    NTSTATUS status = QueryUsbDevice(usb.Out());
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR value = 0;
-    ULONG received = 0;
-    status = Request(usb.Get(), true, kUac2Cur, kUac2SelectorValue, &value, 1, &received);
-    if (NT_SUCCESS(status) && received < 1)
-        status = STATUS_UNSUCCESSFUL;
-    if (NT_SUCCESS(status))
-        *input = value;
-    return status;
+    return GetSelectorInput(kUac2Cur, kUac2SelectorValue, input);
 }
 
 NTSTATUS CUac2SelectorUnit::Select(ULONG input)
 {
-    PAGED_CODE();
-    if (!DescriptorIs(5) || input < 1 || input > m_descriptor[4])
-        return STATUS_INVALID_PARAMETER;
-    CRef<IUsbDevice> usb;
-    const NTSTATUS status = QueryUsbDevice(usb.Out());
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR value = static_cast<UCHAR>(input);
-    return Request(usb.Get(), false, kUac2Cur, kUac2SelectorValue, &value, 1, nullptr);
+    return SetSelectorInput(kUac2Cur, kUac2SelectorValue, input);
 }
 
 NTSTATUS CUac2SelectorUnit::GetInputCount(PULONG count)

@@ -54,20 +54,17 @@ protected:
     bool HasConnector() const;
 };
 
-class CUac2InputTerminal : public CUac2Terminal
+class CUac2InputTerminal : public CUacInputPinKinds<CUac2Terminal>
 {
 public:
-    CUac2InputTerminal(PUNKNOWN outer, ULONG id) : CUac2Terminal(outer, id, 2) {}
+    CUac2InputTerminal(PUNKNOWN outer, ULONG id) : CUacInputPinKinds<CUac2Terminal>(outer, id, 2) {}
 
-    NTSTATUS GetPinKind(PULONG kind) override;
-    NTSTATUS GetPinKindCount(PULONG count) override;
-    NTSTATUS GetPinKinds(PULONG kinds) override;
-    NTSTATUS SetPinKind(ULONG kind) override;
     NTSTATUS GetJackCount(PULONG count, ULONG typeIndex) override;
     NTSTATUS GetJackDescriptions(ULONG size, JackRecord* records, ULONG typeIndex) override;
     NTSTATUS GetPinControlId(ULONG selector, ULONG channel, PULONG controlId) override;
 
 protected:
+    ULONG PinKindOfType() override { return Uac2InputTerminalPinKind(TerminalType()); }
     NTSTATUS CreateControls(IUacHost* host) override;
 
     ULONG m_jackCount = 0;
@@ -151,6 +148,9 @@ protected:
     bool EntryHas(ULONG selector, ULONG index, ULONG mask) const;
     // Channel index to the device channel for an access needing the bit (1 read, 2 write).
     NTSTATUS DeviceChannel(ULONG selector, ULONG index, ULONG bit, PULONG channel);
+    // The channel lookup and the CUR request of the value requests (ReadFeatureValue, WriteFeatureValue).
+    auto ChannelOf(ULONG selector, ULONG index);
+    auto CurOf(ULONG selector);
     NTSTATUS Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length);
 
     CPoolBuffer<UCHAR> m_memory;  // non-paged pool, "UA20"; null when the read failed

@@ -309,58 +309,42 @@ NTSTATUS CUac2FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULON
     return status;
 }
 
+auto CUac2FeatureUnit::ChannelOf(ULONG selector, ULONG index)
+{
+    return [this, selector, index](bool write, PULONG channel) {
+        return DeviceChannel(selector, index, write ? 2 : 1, channel);
+    };
+}
+
+auto CUac2FeatureUnit::CurOf(ULONG selector)
+{
+    return [this, selector](bool in, ULONG channel, PUCHAR bytes, ULONG length) {
+        return Transfer(in, kUac2Cur, selector, channel, bytes, length);
+    };
+}
+
 NTSTATUS CUac2FeatureUnit::GetValue(ULONG selector, ULONG index, PUCHAR value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    NTSTATUS status = DeviceChannel(selector, index, 1, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (!value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR byte = 0;
-    status = Transfer(true, kUac2Cur, selector, channel, &byte, 1);
-    if (NT_SUCCESS(status))
-        *value = byte;
-    return status;
+    return ReadFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac2FeatureUnit::SetValue(ULONG selector, ULONG index, UCHAR value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    const NTSTATUS status = DeviceChannel(selector, index, 2, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    return Transfer(false, kUac2Cur, selector, channel, &value, 1);
+    return WriteFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac2FeatureUnit::GetValue(ULONG selector, ULONG index, PLONG value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    NTSTATUS status = DeviceChannel(selector, index, 1, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    if (!value)
-        return STATUS_INVALID_PARAMETER;
-    UCHAR bytes[2] = {};
-    status = Transfer(true, kUac2Cur, selector, channel, bytes, FeatureWireLength(selector));
-    if (NT_SUCCESS(status))
-        *value = FeatureWireToLevel(selector, bytes);
-    return status;
+    return ReadFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac2FeatureUnit::SetValue(ULONG selector, ULONG index, LONG value)
 {
     PAGED_CODE();
-    ULONG channel = 0;
-    const NTSTATUS status = DeviceChannel(selector, index, 2, &channel);
-    if (!NT_SUCCESS(status))
-        return status;
-    UCHAR bytes[2] = {};
-    FeatureLevelToWire(selector, value, bytes);
-    return Transfer(false, kUac2Cur, selector, channel, bytes, FeatureWireLength(selector));
+    return WriteFeatureValue(ChannelOf(selector, index), CurOf(selector), selector, value);
 }
 
 NTSTATUS CUac2FeatureUnit::GetRange(ULONG selector, PLONG maximum, PLONG minimum, PLONG resolution)

@@ -9,6 +9,9 @@ namespace {
 
 constexpr UINT_PTR kPostTimer = 10001;
 constexpr UINT kPostDelayMs = 1000;
+// A service without a headset answers nothing: the dialog ends on its own this long after the request.
+constexpr UINT_PTR kAnswerTimer = 10002;
+constexpr UINT kAnswerWaitMs = 5000;
 
 }  // namespace
 
@@ -50,10 +53,15 @@ void CDlgLoading::OnTimer(UINT_PTR id)
 {
     if (id == kPostTimer) {
         KillTimer(kPostTimer);
-        if (HWND service = ::FindWindowW(nullptr, TITLE_HID_SERVICE))
+        if (HWND service = ::FindWindowW(nullptr, TITLE_HID_SERVICE)) {
             ::PostMessageW(service, WM_KALVOR_APPLY_PROFILE, 0, m_applyParameter);
-        else
+            SetTimer(kAnswerTimer, kAnswerWaitMs, nullptr);
+        } else {
             EndDialog(-1);
+        }
+    } else if (id == kAnswerTimer) {
+        KillTimer(kAnswerTimer);
+        EndDialog(-1);
     }
     Default();
 }

@@ -12,11 +12,22 @@
 //   demotool drag <skin file> <section> <key> <x> <y> <dx> <dy>
 //                                                         press at (x, y) from the rectangle's top left corner
 //                                                         (a slider's thumb), move by (dx, dy) in steps, release
+// The page benchmark's timer:
+//   demotool startup <program> <folder> <art picture> <timeout ms> <x,y> [<x,y> ...]
+//                                                         starts the program in the folder and prints the ms
+//                                                         until the launcher window's client area shows the
+//                                                         art picture's colours at every point; then closes
+//                                                         the launcher and waits for its end
 // Exit code 0 on success, 1 when the window, file or key could not be had, 2 on a bad command line.
+#include "tools/wintest/RealInput.h"
 #include "tools/wintest/Screenshot.h"
+
+#include <gdiplus.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +43,8 @@ int Usage()
     fwprintf(stderr,
              L"usage: demotool shot <file.png> | wait <title> [ms] | post <title> <msg> [w] [l]\n"
              L"       | hover|click|press <skin file> <section> <key> | release\n"
-             L"       | drag <skin file> <section> <key> <x> <y> <dx> <dy>\n");
+             L"       | drag <skin file> <section> <key> <x> <y> <dx> <dy>\n"
+             L"       | startup <program> <folder> <art picture> <timeout ms> <x,y>...\n");
     return 2;
 }
 
@@ -63,25 +75,16 @@ bool SkinItemPoint(const wchar_t* file, const wchar_t* section, const wchar_t* k
     return ClientToScreen(launcher, centre) != FALSE;
 }
 
-// Moves the pointer as real input, so the windows under it get WM_MOUSEMOVE.
+// Moves the pointer as real input, so the windows under it get WM_MOUSEMOVE; a pause lets them take it.
 void MoveTo(POINT point)
 {
-    SetCursorPos(point.x, point.y);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = (point.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = (point.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof(input));
+    wintest::MoveMouseTo(point);
     Sleep(30);
 }
 
 void Button(DWORD flag)
 {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flag;
-    SendInput(1, &input, sizeof(input));
+    wintest::MouseButton(flag);
     Sleep(30);
 }
 
@@ -113,6 +116,105 @@ int MouseVerb(const wchar_t* verb, int argc, wchar_t** argv)
     return 0;
 }
 
+struct Probe
+{
+    POINT point;
+    COLORREF colour;
+};
+
+// The art picture's colours at the points ("x,y"); false when the picture or a point cannot be read.
+bool ReadProbes(const wchar_t* picture, int count, wchar_t** points, std::vector<Probe>* probes)
+{
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok)
+        return false;
+    bool read = true;
+    {
+        Gdiplus::Bitmap art(picture);
+        read = art.GetLastStatus() == Gdiplus::Ok;
+        for (int index = 0; index < count && read; ++index) {
+            Probe probe = {};
+            wchar_t* end = nullptr;
+            probe.point.x = wcstol(points[index], &end, 10);
+            read = end && *end == L',';
+            if (read)
+                probe.point.y = wcstol(end + 1, nullptr, 10);
+            Gdiplus::Color colour;
+            read = read && art.GetPixel(probe.point.x, probe.point.y, &colour) == Gdiplus::Ok;
+            probe.colour = RGB(colour.GetR(), colour.GetG(), colour.GetB());
+            probes->push_back(probe);
+        }
+    }
+    Gdiplus::GdiplusShutdown(token);
+    if (!read)
+        fwprintf(stderr, L"demotool: could not read the probes from %ls\n", picture);
+    return read;
+}
+
+bool ProbesShown(HWND window, const std::vector<Probe>& probes)
+{
+    if (!IsWindowVisible(window))
+        return false;
+    HDC screen = GetDC(nullptr);
+    bool shown = true;
+    for (const Probe& probe : probes) {
+        POINT point = probe.point;
+        ClientToScreen(window, &point);
+        if (GetPixel(screen, point.x, point.y) != probe.colour) {
+            shown = false;
+            break;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
+int Startup(int argc, wchar_t** argv)
+{
+    if (argc < 7)
+        return Usage();
+    std::vector<Probe> probes;
+    if (!ReadProbes(argv[4], argc - 6, argv + 6, &probes))
+        return 1;
+    const DWORD timeout = static_cast<DWORD>(Number(argv[5]));
+    std::wstring command = L"\"" + std::wstring(argv[2]) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessW(argv[2], &command[0], nullptr, nullptr, FALSE, 0, nullptr, argv[3], &startup, &process)) {
+        fwprintf(stderr, L"demotool: could not start %ls\n", argv[2]);
+        return 1;
+    }
+    HWND launcher = nullptr;
+    bool shown = false;
+    double elapsed = 0;
+    for (;;) {
+        if (!launcher)
+            launcher = FindWindowW(NULL, kLauncherTitle);
+        shown = launcher && ProbesShown(launcher, probes);
+        QueryPerformanceCounter(&now);
+        elapsed = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+        if (shown || elapsed >= timeout)
+            break;
+        Sleep(5);
+    }
+    if (shown)
+        wprintf(L"%.0f\n", elapsed);
+    else
+        fwprintf(stderr, L"demotool: the launcher did not show the art within %lu ms\n", timeout);
+    if (launcher)
+        PostMessageW(launcher, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return shown ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -127,6 +229,8 @@ int wmain(int argc, wchar_t** argv)
     if (wcscmp(verb, L"hover") == 0 || wcscmp(verb, L"click") == 0 || wcscmp(verb, L"press") == 0
         || wcscmp(verb, L"drag") == 0)
         return MouseVerb(verb, argc, argv);
+    if (wcscmp(verb, L"startup") == 0)
+        return Startup(argc, argv);
     if (argc < 3)
         return Usage();
     if (wcscmp(verb, L"shot") == 0 && argc == 3) {

@@ -1,6 +1,7 @@
 // Audio Class 1.0 and 2.0 device fixtures for the simulated bus.
 #include "driver/host/usb/AudioFixtures.h"
 
+#include "driver/host/usb/AudioFixturesShared.h"
 #include "driver/host/usb/EffectsFixtures.h"
 #include "driver/host/usb/UsbAudio.h"
 
@@ -10,7 +11,7 @@ namespace host {
 
 using namespace fixture;
 
-namespace {
+namespace fixturedetail {
 
 // Report descriptors of the two HID interfaces: 16-byte reports on page 0xFF00, report 7 (63 bytes) on page 0xFF01.
 const UsbBytes kLightingReport = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75,
@@ -29,7 +30,6 @@ ULONG PacketsPerMillisecond(const AudioFixtureOptions& options, bool version2)
     return version2 && options.highSpeed ? 8 : 1;
 }
 
-// Room for one frame more than the nominal packet, as the rate may run fast.
 USHORT MaxPacket(const AudioFixtureOptions& options, const AudioStreamFormat& format, bool version2)
 {
     const ULONG frames = MaxRate(options) / (1000 * PacketsPerMillisecond(options, version2)) + 1;
@@ -69,8 +69,8 @@ UCHAR InterfaceCount(const AudioFixtureOptions& options)
     return static_cast<UCHAR>(1 + !options.renderFormats.empty() + !options.captureFormats.empty());
 }
 
-void AddUac1Path(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType, UCHAR unitId, UCHAR outputId,
-                 USHORT outputType, UCHAR channels)
+void AddUac1Path(CUsbDescriptorBuilder& builder, const AudioFixtureOptions&, UCHAR inputId, USHORT inputType,
+                 UCHAR unitId, UCHAR outputId, USHORT outputType, UCHAR channels)
 {
     const ULONG config = ChannelConfig(channels);
     builder.Descriptor(USB_AUDIO_CS_INTERFACE,
@@ -88,75 +88,27 @@ void AddUac1Path(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType
                         static_cast<UCHAR>(outputType >> 8), 0, unitId, 0});
 }
 
-void AddUac2Path(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType, UCHAR unitId, UCHAR outputId,
-                 USHORT outputType, UCHAR channels)
-{
-    builder.Descriptor(USB_AUDIO_CS_INTERFACE, [&] {
-        // bTerminalID, wTerminalType, bAssocTerminal, bCSourceID, bNrChannels
-        UsbBytes it = {USB_AUDIO_AC_INPUT_TERMINAL, inputId, static_cast<UCHAR>(inputType)};
-        it.insert(it.end(), {static_cast<UCHAR>(inputType >> 8), 0, kClockSource, channels});
-        const UsbBytes config = Le32(ChannelConfig(channels));
-        it.insert(it.end(), config.begin(), config.end());
-        it.insert(it.end(), {0, 0, 0, 0});  // iChannelNames, bmControls, iTerminal
-        return it;
-    }());
-    UsbBytes unit = {USB_AUDIO_AC_FEATURE_UNIT, unitId, inputId};
-    const UsbBytes master = Le32(0x3);   // mute, host programmable
-    const UsbBytes channel = Le32(0xC);  // volume, host programmable
-    unit.insert(unit.end(), master.begin(), master.end());
-    for (UCHAR c = 0; c < channels; ++c) {
-        unit.insert(unit.end(), channel.begin(), channel.end());
-    }
-    unit.push_back(0);
-    builder.Descriptor(USB_AUDIO_CS_INTERFACE, unit);
-    builder.Descriptor(USB_AUDIO_CS_INTERFACE,
-                       {USB_AUDIO_AC_OUTPUT_TERMINAL, outputId, static_cast<UCHAR>(outputType),
-                        static_cast<UCHAR>(outputType >> 8), 0, unitId, kClockSource, 0, 0, 0});
-}
-
-typedef void (*AddPathFunction)(CUsbDescriptorBuilder& builder, UCHAR inputId, USHORT inputType, UCHAR unitId,
-                                UCHAR outputId, USHORT outputType, UCHAR channels);
-
-// The render and capture paths the options ask for, each in the layout addPath writes.
 void AddPaths(CUsbDescriptorBuilder& builder, const AudioFixtureOptions& options, AddPathFunction addPath)
 {
     if (!options.renderFormats.empty()) {
-        addPath(builder, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit,
+        addPath(builder, options, kRenderInputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, kRenderFeatureUnit,
                 kRenderOutputTerminal, options.renderTerminalType, options.renderFormats.front().channels);
     }
     if (!options.captureFormats.empty()) {
-        addPath(builder, kCaptureInputTerminal, options.captureTerminalType, kCaptureFeatureUnit,
+        addPath(builder, options, kCaptureInputTerminal, options.captureTerminalType, kCaptureFeatureUnit,
                 kCaptureOutputTerminal, USB_AUDIO_TERMINAL_USB_STREAMING, options.captureFormats.front().channels);
     }
 }
 
-// An isochronous data endpoint: capture, and render with a feedback endpoint, asynchronous; render without one
-// adaptive.
 UCHAR DataEndpointAttributes(bool in, bool feedback)
 {
     return USB_ENDPOINT_TYPE_ISOCHRONOUS
         | (in || feedback ? USB_ENDPOINT_SYNC_ASYNCHRONOUS : USB_ENDPOINT_SYNC_ADAPTIVE);
 }
 
-// The streaming interfaces the options ask for, render then capture, each written by addStreaming(number, link,
-// formats, in); then the HID interface when asked for; the finished set.
-template <class AddStreaming>
-UsbDescriptorSet FinishDescriptors(CUsbDescriptorBuilder& b, const AudioFixtureOptions& options,
-                                   AddStreaming addStreaming)
-{
-    if (!options.renderFormats.empty()) {
-        addStreaming(kRenderInterface, kRenderInputTerminal, options.renderFormats, false);
-    }
-    if (!options.captureFormats.empty()) {
-        addStreaming(kCaptureInterface, kCaptureOutputTerminal, options.captureFormats, true);
-    }
-    if (options.hid) {
-        AddHid(b);
-    }
-    return b.Build();
-}
+}  // namespace fixturedetail
 
-}  // namespace
+using namespace fixturedetail;
 
 UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
 {
@@ -214,63 +166,7 @@ UsbDescriptorSet MakeUac1Descriptors(const AudioFixtureOptions& options)
     return FinishDescriptors(b, options, addStreaming);
 }
 
-UsbDescriptorSet MakeUac2Descriptors(const AudioFixtureOptions& options)
-{
-    CUsbDescriptorBuilder b;
-    b.Device(options.idVendor, options.idProduct, 0x0200);
-    AddStrings(b, options);
-    b.Configuration();
-
-    b.InterfaceAssociation(kControlInterface, InterfaceCount(options), USB_DEVICE_CLASS_AUDIO, 0,
-                           USB_AUDIO_PROTOCOL_VERSION_2);
-    b.Interface(kControlInterface, 0, USB_DEVICE_CLASS_AUDIO, USB_AUDIO_SUBCLASS_AUDIOCONTROL,
-                USB_AUDIO_PROTOCOL_VERSION_2);
-    // bCategory 0x04: headset.
-    b.BeginTotal(USB_AUDIO_CS_INTERFACE, {USB_AUDIO_AC_HEADER, 0x00, 0x02, 0x04, 0, 0, 0},
-                 offsetof(USB_AUDIO2_AC_HEADER_DESCRIPTOR, wTotalLength));
-    // Internal programmable clock; frequency read-write, validity read-only.
-    b.Descriptor(USB_AUDIO_CS_INTERFACE, {USB_AUDIO2_AC_CLOCK_SOURCE, kClockSource, 0x03, 0x07, 0, 0});
-    AddPaths(b, options, AddUac2Path);
-    b.EndTotal();
-    if (options.interruptEndpoint) {
-        b.Endpoint(kInterruptEndpoint, USB_ENDPOINT_TYPE_INTERRUPT, sizeof(USB_AUDIO2_INTERRUPT_DATA),
-                   options.highSpeed ? 4 : 1);
-    }
-
-    auto addStreaming = [&](UCHAR number, UCHAR link, const std::vector<AudioStreamFormat>& formats, bool in) {
-        b.Interface(number, 0, USB_DEVICE_CLASS_AUDIO, USB_AUDIO_SUBCLASS_AUDIOSTREAMING, USB_AUDIO_PROTOCOL_VERSION_2);
-        for (size_t k = 0; k < formats.size(); ++k) {
-            const AudioStreamFormat& f = formats[k];
-            b.Interface(number, static_cast<UCHAR>(k + 1), USB_DEVICE_CLASS_AUDIO, USB_AUDIO_SUBCLASS_AUDIOSTREAMING,
-                        USB_AUDIO_PROTOCOL_VERSION_2);
-            UsbBytes general = {USB_AUDIO_AS_GENERAL, link, 0, USB_AUDIO_FORMAT_TYPE_I};
-            const UsbBytes formatsMask = Le32(USB_AUDIO2_FORMAT_PCM);
-            const UsbBytes config = Le32(ChannelConfig(f.channels));
-            general.insert(general.end(), formatsMask.begin(), formatsMask.end());
-            general.push_back(f.channels);
-            general.insert(general.end(), config.begin(), config.end());
-            general.push_back(0);
-            b.Descriptor(USB_AUDIO_CS_INTERFACE, general);
-            b.Descriptor(USB_AUDIO_CS_INTERFACE,
-                         {USB_AUDIO_AS_FORMAT_TYPE, USB_AUDIO_FORMAT_TYPE_I, f.subframeSize, f.bitResolution});
-            const bool feedback = !in && options.feedback;
-            const UCHAR attributes = DataEndpointAttributes(in, feedback);
-            b.Endpoint(in ? kCaptureEndpoint : kRenderEndpoint, attributes, MaxPacket(options, f, true), 1);
-            b.Descriptor(USB_AUDIO_CS_ENDPOINT, {USB_AUDIO_EP_GENERAL, 0, 0, 0, 0, 0});
-            if (feedback) {
-                // One feedback value per millisecond at either speed.
-                b.Endpoint(kFeedbackEndpoint, USB_ENDPOINT_TYPE_ISOCHRONOUS | USB_ENDPOINT_USAGE_FEEDBACK,
-                           options.highSpeed ? 4 : 3, options.highSpeed ? 4 : 1);
-            }
-        }
-    };
-    return FinishDescriptors(b, options, addStreaming);
-}
-
-namespace {
-
-constexpr UCHAR kClassInterface = BMREQUEST_CLASS << 5 | BMREQUEST_TO_INTERFACE;
-constexpr UCHAR kClassEndpoint = BMREQUEST_CLASS << 5 | BMREQUEST_TO_ENDPOINT;
+namespace fixturedetail {
 
 USHORT EntityIndex(UCHAR entity)
 {
@@ -299,7 +195,7 @@ void InstallSignals(CSimUsbDevice& device, const AudioFixtureOptions& options, b
     }
 }
 
-}  // namespace
+}  // namespace fixturedetail
 
 void InstallUac1Model(CSimUsbDevice& device, const AudioFixtureOptions& options)
 {
@@ -340,75 +236,10 @@ void InstallUac1Model(CSimUsbDevice& device, const AudioFixtureOptions& options)
         InstallEffectsUnit(device, kRenderFeatureUnit);
 }
 
-void InstallUac2Model(CSimUsbDevice& device, const AudioFixtureOptions& options)
-{
-    auto addUnit = [&](UCHAR unit, UCHAR channels) {
-        const USHORT index = EntityIndex(unit);
-        device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, USB_AUDIO2_CUR,
-                               ControlValue(USB_AUDIO_FU_MUTE_CONTROL, 0), index, {0});
-        // ULONG: a UCHAR counter never passes 255.
-        for (ULONG c = 1; c <= channels; ++c) {
-            const USHORT value = ControlValue(USB_AUDIO_FU_VOLUME_CONTROL, static_cast<UCHAR>(c));
-            device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, USB_AUDIO2_CUR, value, index,
-                                   Le16(static_cast<USHORT>(kVolumeDefault)));
-            // One subrange: minimum, maximum, resolution.
-            UsbBytes range = Le16(1);
-            for (SHORT v : {kVolumeMinimum, kVolumeMaximum, kVolumeResolution}) {
-                const UsbBytes b = Le16(static_cast<USHORT>(v));
-                range.insert(range.end(), b.begin(), b.end());
-            }
-            device.AddControlValue(kClassInterface, USB_AUDIO2_RANGE, -1, value, index, range);
-        }
-    };
-    if (!options.renderFormats.empty()) {
-        addUnit(kRenderFeatureUnit, options.renderFormats.front().channels);
-    }
-    if (!options.captureFormats.empty()) {
-        addUnit(kCaptureFeatureUnit, options.captureFormats.front().channels);
-    }
-    // Valid alternate settings of each streaming interface: bControlSize 1, then a bit per setting (0 included).
-    auto addValidSettings = [&](UCHAR number, size_t formats) {
-        device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, -1, USB_AUDIO2_AS_VAL_ALT_SETTINGS_CONTROL << 8, number,
-                               {1, static_cast<UCHAR>((1u << std::min<size_t>(formats + 1, 8)) - 1)});
-    };
-    if (!options.renderFormats.empty()) {
-        addValidSettings(kRenderInterface, options.renderFormats.size());
-    }
-    if (!options.captureFormats.empty()) {
-        addValidSettings(kCaptureInterface, options.captureFormats.size());
-    }
-    const USHORT clock = EntityIndex(kClockSource);
-    const ULONG rate = options.rates.empty() ? 48000 : options.rates.front();
-    std::vector<UsbBytes> accepted;
-    for (ULONG r : options.rates) {
-        accepted.push_back(Le32(r));
-    }
-    device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, USB_AUDIO2_CUR, USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, clock,
-                           Le32(rate), accepted);
-    // Each rate a subrange of its own: minimum = maximum = the rate, resolution 0.
-    UsbBytes rates = Le16(static_cast<ULONG>(options.rates.size()));
-    for (ULONG r : options.rates) {
-        for (ULONG v : {r, r, ULONG{0}}) {
-            const UsbBytes b = Le32(v);
-            rates.insert(rates.end(), b.begin(), b.end());
-        }
-    }
-    device.AddControlValue(kClassInterface, USB_AUDIO2_RANGE, -1, USB_AUDIO2_CS_SAM_FREQ_CONTROL << 8, clock, rates);
-    device.AddControlValue(kClassInterface, USB_AUDIO2_CUR, -1, USB_AUDIO2_CS_CLOCK_VALID_CONTROL << 8, clock, {1});
-    InstallSignals(device, options, true);
-}
-
 std::unique_ptr<CSimUsbDevice> CreateUac1Device(const AudioFixtureOptions& options)
 {
     auto device = std::make_unique<CSimUsbDevice>(MakeUac1Descriptors(options));
     InstallUac1Model(*device, options);
-    return device;
-}
-
-std::unique_ptr<CSimUsbDevice> CreateUac2Device(const AudioFixtureOptions& options)
-{
-    auto device = std::make_unique<CSimUsbDevice>(MakeUac2Descriptors(options));
-    InstallUac2Model(*device, options);
     return device;
 }
 

@@ -27,11 +27,14 @@ constexpr UCHAR kCaptureInputTerminal = 4;
 constexpr UCHAR kCaptureFeatureUnit = 5;
 constexpr UCHAR kCaptureOutputTerminal = 6;
 constexpr UCHAR kClockSource = 9;
+constexpr UCHAR kClockSelector = 10;
+constexpr UCHAR kClockMultiplier = 11;
 constexpr UCHAR kRenderEndpoint = 0x01;
 constexpr UCHAR kFeedbackEndpoint = 0x81;
 constexpr UCHAR kCaptureEndpoint = 0x82;
 constexpr UCHAR kInterruptEndpoint = 0x83;
 constexpr UCHAR kHidEndpoint = 0x84;
+constexpr UCHAR kBulkEndpoint = 0x86;
 // Volume range of every feature unit, in 1/256 dB.
 constexpr SHORT kVolumeMinimum = -60 * 256;
 constexpr SHORT kVolumeMaximum = 0;
@@ -44,6 +47,17 @@ struct AudioStreamFormat
     UCHAR channels = 2;
     UCHAR subframeSize = 2;  // bytes per sample
     UCHAR bitResolution = 16;
+    // 2.0: bFormatType and bmFormats of the alternate setting (bit 31 or 15 of a type I: DSD).
+    UCHAR formatType = 1;
+    ULONG formats = 1;
+};
+
+// 2.0: one output type of a connector-control output terminal and the jacks the device lists while it is current:
+// bmChannelMapping and the jack configuration word of each.
+struct Uac2OutputType
+{
+    USHORT terminalType = 0x0302;
+    std::vector<std::pair<ULONG, ULONG>> jacks;
 };
 
 struct AudioFixtureOptions
@@ -67,6 +81,29 @@ struct AudioFixtureOptions
     std::map<UCHAR, std::u16string> extraStrings;
     // The chip with the effects engine (EffectsFixtures.h): its unit memory and the effect selectors.
     bool effectsChip = false;
+
+    // ---- Audio Class 2.0 only ----
+    // A continuous subrange [low, high] in 1 Hz steps after the clock source's discrete rates; 0: none.
+    ULONG continuousRateLow = 0;
+    ULONG continuousRateHigh = 0;
+    // A clock selector (kClockSelector) and a clock multiplier (kClockMultiplier) between the clock source and the
+    // terminals: source -> multiplier -> selector -> terminals, as far as present.
+    bool clockSelector = false;
+    bool clockMultiplier = false;
+    // Feature units: bass (1-byte, every channel), a mute the host cannot change, and the vendor 0x82 volume and
+    // 0x90 switch on the master channel, announced through the unit's memory block.
+    bool bass = false;
+    bool readOnlyMute = false;
+    bool vendorControls = false;
+    // Connector controls on the render output terminal: its output types (the first one current, a SET selects)
+    // and their jacks; the connector mask tells which channel mappings have something plugged in.
+    std::vector<Uac2OutputType> renderOutputTypes;
+    ULONG connectorMask = 0xFFFFFFFF;
+    // A bulk IN endpoint (kBulkEndpoint) on the control interface.
+    bool bulkEndpoint = false;
+    // Valid-alternate-settings bitmaps (bit n: setting n); 0: every setting of the interface.
+    UCHAR renderValidSettings = 0;
+    UCHAR captureValidSettings = 0;
 };
 
 // The descriptors alone.

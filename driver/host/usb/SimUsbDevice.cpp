@@ -495,6 +495,12 @@ ControlReply CSimUsbDevice::Answer(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, c
         }
     }
 
+    for (const ControlHandler& handler : m_handlers) {
+        if (std::optional<ControlReply> reply = handler(setup, outData)) {
+            return *reply;
+        }
+    }
+
     const bool in = (setup.bmRequestType & 0x80) != 0;
     const UCHAR requestType = setup.bmRequestType & 0x7F;
     for (ControlValueEntry& entry : m_values) {
@@ -1183,6 +1189,12 @@ void CSimUsbDevice::AddControlValue(UCHAR requestType, UCHAR getRequest, int set
     std::lock_guard<std::mutex> lock(m_lock);
     m_values.push_back({static_cast<UCHAR>(requestType & 0x7F), getRequest, setRequest, wValue, wIndex,
                         std::move(value), std::move(accepted)});
+}
+
+void CSimUsbDevice::AddControlHandler(ControlHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_handlers.push_back(std::move(handler));
 }
 
 UsbBytes CSimUsbDevice::ControlValue(UCHAR requestType, USHORT wValue, USHORT wIndex) const

@@ -141,6 +141,12 @@ public:
     // request carrying any other value stalls (a clock that refuses a rate).
     void AddControlValue(UCHAR requestType, UCHAR getRequest, int setRequest, USHORT wValue, USHORT wIndex,
                          UsbBytes value, std::vector<UsbBytes> accepted = {});
+    // A handler for replies that depend on the device's state: asked after the script and before the control
+    // values, it answers a request or passes it on (nullopt; it may still note it, a SET for example). It runs
+    // with the device's lock held and must not call the device.
+    using ControlHandler =
+        std::function<std::optional<ControlReply>(const USB_DEFAULT_PIPE_SETUP_PACKET& setup, const UsbBytes& outData)>;
+    void AddControlHandler(ControlHandler handler);
     UsbBytes ControlValue(UCHAR requestType, USHORT wValue, USHORT wIndex) const;
     std::vector<ControlRecord> ControlLog() const;
     void ClearControlLog();
@@ -344,6 +350,7 @@ private:
     std::list<Pending> m_pending;
     std::vector<ScriptRule> m_script;
     std::vector<ControlValueEntry> m_values;
+    std::vector<ControlHandler> m_handlers;
     std::vector<ControlRecord> m_log;
     std::map<PVOID, std::unique_ptr<Pipe>> m_pipes;  // every pipe ever opened, so that stale handles are recognised
     std::map<UCHAR, EndpointState> m_endpoints;

@@ -8,6 +8,7 @@
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
 #include "driver/uac1/Uac1Hal.h"
+#include "driver/uac1/tests/HalDeviceTestHost.h"
 
 #include <algorithm>
 #include <map>
@@ -16,24 +17,8 @@
 
 namespace {
 
-const std::u16string kDriverKey = u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0007";
-const std::u16string kInstanceKey =
-    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
-
-class CDevice : public CUsbAudioDevice
-{
-public:
-    CDevice() : CUsbAudioDevice(nullptr) {}
-};
-
-std::vector<ULONG> g_changes;  // control ids of the control-change records, written under host::Notify
-
-void OnControlChange(PVOID, PVOID argument, PVOID)
-{
-    const auto* record = static_cast<const ControlChangeRecord*>(argument);
-    if (record->Type == 1 && record->SubType == 1 && record->Value == 0)
-        host::Notify([id = record->ControlId] { g_changes.push_back(id); });
-}
+using halhost::g_changes;
+using halhost::OnControlChange;
 
 // The headset without its feature units: each output terminal takes its input terminal directly.
 std::unique_ptr<host::CSimUsbDevice> CreateHeadsetWithoutFeatureUnits()
@@ -77,118 +62,20 @@ std::unique_ptr<host::CSimUsbDevice> CreateHeadsetWithoutFeatureUnits()
     return device;
 }
 
-class Uac1HalDeviceTest : public host::HostTest
+class Uac1HalDeviceTest : public halhost::CHalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        CHalDeviceTest::SetUp();
         RegisterUac1Hal();
-        g_changes.clear();
-        m_driver = host::CreateDriverObject(L"KALVOR4210");
     }
-
     void TearDown() override
     {
-        Unplug();
-        host::DeleteDriverObject(m_driver);
+        CHalDeviceTest::TearDown();
         SetHalFactory(HalClass::Uac1, nullptr);
-        HostTest::TearDown();
     }
-
-    void Unplug()
-    {
-        if (m_adapter) {
-            if (m_registration)
-                Hal()->UnregisterCallback(m_registration);
-            Hal()->Release();
-        }
-        if (m_fdo) {
-            IoDetachDevice(m_stack->PhysicalDeviceObject());
-            IoDeleteDevice(m_fdo);
-        }
-        m_adapter = nullptr;
-        m_fdo = nullptr;
-        m_registration = nullptr;
-        m_stack.reset();
-        m_device.reset();
-    }
-
-    NTSTATUS Start(std::unique_ptr<host::CSimUsbDevice> device)
-    {
-        host::ResetRegistry();
-        HANDLE key = nullptr;
-        EXPECT_EQ(host::CreateRegistryPath(kInstanceKey, &key), STATUS_SUCCESS);
-        ZwClose(key);
-        m_device = std::move(device);
-        host::PhysicalDeviceInfo info;
-        info.instancePath = u"USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
-        info.hardwareIds = {u"USB\\VID_7A7A&PID_4210"};
-        info.driverKey = kDriverKey;
-        m_stack = std::make_unique<host::CSimUsbStack>(*m_device, info);
-        EXPECT_EQ(IoCreateDevice(m_driver, 0, nullptr, FILE_DEVICE_KS, 0, FALSE, &m_fdo), STATUS_SUCCESS);
-        PDEVICE_OBJECT pdo = m_stack->PhysicalDeviceObject();
-        IoAttachDeviceToDeviceStack(m_fdo, pdo);
-        m_adapter = new (NonPagedPoolNx, kUsbAudioDeviceTag) CDevice;
-        Hal()->AddRef();
-        return Hal()->Init(nullptr, m_fdo, pdo, pdo);
-    }
-
-    IAudioHal* Hal() const { return static_cast<IAudioHal*>(m_adapter); }
-
-    CUac1Hal* Uac1()
-    {
-        PVOID face = nullptr;
-        if (!NT_SUCCESS(Hal()->QueryInterface(IID_IUsbStreamingHal, &face)))
-            return nullptr;
-        auto* streaming = static_cast<IUsbStreamingHal*>(face);
-        streaming->Release();
-        return static_cast<CUac1Hal*>(streaming);
-    }
-
-    // Control ids of the entity's controls.
-    std::vector<ULONG> ControlsOf(CUac1Hal* hal, ULONG entityId)
-    {
-        IAudioObject* entity = nullptr;
-        EXPECT_EQ(STATUS_SUCCESS, hal->FindEntity(entityId, &entity));
-        std::vector<ULONG> ids;
-        ULONG count = 0;
-        if (!entity)
-            return ids;
-        AsEntity(entity)->GetControlCount(&count);
-        for (ULONG i = 0; i < count; ++i) {
-            IAudioObject* control = nullptr;
-            if (NT_SUCCESS(AsEntity(entity)->GetControl(i, &control)))
-                ids.push_back(control->GetId());
-        }
-        return ids;
-    }
-
-    // The HAL's Stop on a host thread, within 5 s of virtual time. A stop that hangs fails: the device then
-    // leaves the bus, which frees the stuck thread, so the test ends instead of hanging.
-    bool StopsPromptly()
-    {
-        bool stopped = false;
-        host::StartHostThread([&] {
-            Hal()->Stop();
-            host::Notify([&] { stopped = true; });
-        });
-        const bool prompt = host::WaitUntil([&] { return stopped; }, host::InterruptTime() + 5000 * 10000LL);
-        if (!prompt) {
-            m_device->Disconnect();
-            host::WaitUntil([&] { return stopped; });
-        }
-        return prompt;
-    }
-
-    bool Changed(ULONG id) { return std::find(g_changes.begin(), g_changes.end(), id) != g_changes.end(); }
-
-    PDRIVER_OBJECT m_driver = nullptr;
-    std::unique_ptr<host::CSimUsbDevice> m_device;
-    std::unique_ptr<host::CSimUsbStack> m_stack;
-    PDEVICE_OBJECT m_fdo = nullptr;
-    CUsbAudioDevice* m_adapter = nullptr;
-    PVOID m_registration = nullptr;
+    CUac1Hal* Uac1() { return StreamingHal<CUac1Hal>(); }
 };
 
 TEST_F(Uac1HalDeviceTest, HeadsetGetsItsEntitiesAndBothEngines)

@@ -198,6 +198,23 @@ TEST_F(DlgLoadingTest, ASilentServiceLeavesItOpenAnimatedAndDeafToEnterAndEscape
     ASSERT_EQ(s_requests.size(), 1u);
 }
 
+// A service that never answers (one without a headset) cannot hold the launcher under the dialog for good.
+TEST_F(DlgLoadingTest, ASilentServiceDoesNotHoldItOpenForGood)
+{
+    StartService(false);
+    CDlgLoading dialog;
+    dialog.m_postOnStart = TRUE;
+    std::thread guard([] {
+        HWND window = wintest::WaitForWindow(TITLE_LOADING_DIALOG, 5000);
+        if (window && !wintest::WaitFor([window] { return !IsWindow(window); }, 10000))
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    const INT_PTR result = dialog.DoModal();
+    guard.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(s_requestCount, 1);
+}
+
 }  // namespace
 
 namespace {

@@ -197,6 +197,20 @@ protected:
         AfxGdiplusShutdown();
     }
 
+    // A module folder whose skin is the art's skin_main.ini with its pictures alone.
+    static bool MakeMainOnlyModule(const std::wstring& module)
+    {
+        const std::wstring skins = module + L"skins\\";
+        CreateDirectoryW(module.c_str(), nullptr);
+        CreateDirectoryW(skins.c_str(), nullptr);
+        for (LPCWSTR file : {L"skin_main.ini", L"page_mask.bmp", L"page_main.png", L"page_down.png", L"page_over.png",
+                             L"page_disabled.png", L"ColorBtn_Mask.bmp"}) {
+            if (!CopyFileW((ArtSkins() + file).c_str(), (skins + file).c_str(), FALSE))
+                return false;
+        }
+        return true;
+    }
+
     CTestStore m_store{L"layout", IgnoreOpen};
     HWND m_host = nullptr;
     HHOOK m_hook = nullptr;
@@ -252,12 +266,7 @@ TEST_F(LayoutTest, GeneratedArtMakesTheControlsInOrderAtTheirRectangles)
 TEST_F(LayoutTest, OnlySkinMainStillMakesEveryWindowTheOthersWithoutArea)
 {
     const std::wstring module = m_store.Folder() + L"module\\";
-    const std::wstring skins = module + L"skins\\";
-    CreateDirectoryW(module.c_str(), nullptr);
-    CreateDirectoryW(skins.c_str(), nullptr);
-    for (LPCWSTR file : {L"skin_main.ini", L"page_mask.bmp", L"page_main.png", L"page_down.png", L"page_over.png",
-                         L"page_disabled.png", L"ColorBtn_Mask.bmp"})
-        ASSERT_TRUE(CopyFileW((ArtSkins() + file).c_str(), (skins + file).c_str(), FALSE));
+    ASSERT_TRUE(MakeMainOnlyModule(module));
     CDTCfgDlg page;
     CreatePage(page, module);
     ASSERT_NE(page.m_hWnd, nullptr);
@@ -282,11 +291,7 @@ TEST_F(LayoutTest, BackgroundIsDrawnIntoTheClientRectangle)
 {
     const std::wstring module = m_store.Folder() + L"module\\";
     const std::wstring skins = module + L"skins\\";
-    CreateDirectoryW(module.c_str(), nullptr);
-    CreateDirectoryW(skins.c_str(), nullptr);
-    for (LPCWSTR file : {L"skin_main.ini", L"page_mask.bmp", L"page_main.png", L"page_down.png", L"page_over.png",
-                         L"page_disabled.png", L"ColorBtn_Mask.bmp"})
-        ASSERT_TRUE(CopyFileW((ArtSkins() + file).c_str(), (skins + file).c_str(), FALSE));
+    ASSERT_TRUE(MakeMainOnlyModule(module));
     // The audio view's background, the view the page starts on.
     ASSERT_TRUE(
         WritePrivateProfileStringW(L"Screen", L"Main", L"audio_test.png", (skins + L"skin_steeings.ini").c_str()));

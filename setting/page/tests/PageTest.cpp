@@ -7,6 +7,7 @@
 #include "setting/page/tests/TestStore.h"
 #include "setting/store/ProfileStore.h"
 #include "setting/store/StoreFolders.h"
+#include "tools/wintest/RealInput.h"
 #include "tools/wintest/WinTest.h"
 
 #include <gtest/gtest.h>
@@ -429,10 +430,7 @@ TEST_F(PageTest, BandReportsWaitOnlyWhileTheButtonIsHeld)
     SetCursorPos(empty.x, empty.y);
     Take(m_host);
 
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+    wintest::MouseButton(MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(wintest::WaitFor([&] {
         for (const Logged& entry : g_log) {
             if (entry.window == m_host && entry.message == WM_NCLBUTTONDOWN)
@@ -444,8 +442,7 @@ TEST_F(PageTest, BandReportsWaitOnlyWhileTheButtonIsHeld)
     EXPECT_EQ(g_SettingBlock.profile.EqSlider[2], 15);
 
     // The move loop takes the release: the page never sees it.
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+    wintest::MouseButton(MOUSEEVENTF_LEFTUP);
     MSG release = {};
     const DWORD start = GetTickCount();
     while (!PeekMessageW(&release, page->m_hWnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
