@@ -1,42 +1,31 @@
 // The HID-register HAL under the device object on the simulated headset: the rewritten configuration, the
 // register log, headphones and the mute LED on the registers, the poll thread's attenuation, the swap stage.
 #include "driver/core/StreamEngine.h"
-#include "driver/core/tests/DeviceStackTest.h"
 #include "driver/hidreg/Uac1HidHal.h"
 #include "driver/host/Dispatcher.h"
+#include "driver/host/Registry.h"
 #include "driver/host/usb/HidRegFixtures.h"
+#include "driver/uac1/tests/HalDeviceTestHost.h"
 
 #include <array>
 #include <vector>
 
 namespace {
 
-class Uac1HidHalDeviceTest : public devicestack::DeviceStackTest
+class Uac1HidHalDeviceTest : public halhost::CHalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        DeviceStackTest::SetUp();
+        CHalDeviceTest::SetUp();
         RegisterHidRegHal();
     }
     void TearDown() override
     {
-        DeviceStackTest::TearDown();
+        CHalDeviceTest::TearDown();
         SetHalFactory(HalClass::Uac1Hid, nullptr);
     }
-    void WriteSetting(const std::u16string& name, ULONG value, ULONG length = 4)
-    {
-        host::WriteRegistryValue(kSettingsKey, name, REG_BINARY, &value, length);
-    }
-    CUac1HidHal* HidHal()
-    {
-        PVOID face = nullptr;
-        if (!NT_SUCCESS(Hal()->QueryInterface(IID_IUsbStreamingHal, &face)))
-            return nullptr;
-        auto* streaming = static_cast<IUsbStreamingHal*>(face);
-        streaming->Release();
-        return dynamic_cast<CUac1HidHal*>(static_cast<CUac1Hal*>(streaming));
-    }
+    CUac1HidHal* HidHal() { return dynamic_cast<CUac1HidHal*>(StreamingHal<CUac1Hal>()); }
     // The register writes the device received, as {register, value}.
     std::vector<std::array<ULONG, 2>> RegisterLog()
     {
@@ -53,7 +42,7 @@ TEST_F(Uac1HidHalDeviceTest, DefaultsRewriteTheDescriptorAndRestoreTheRegisters)
     ASSERT_EQ(Start(host::CreateHidRegDevice()), STATUS_SUCCESS);
     CUac1HidHal* hal = HidHal();
     ASSERT_NE(hal, nullptr);
-    EXPECT_EQ(Usb()->GetConfigurationDescriptor()->wTotalLength, 485);
+    EXPECT_EQ(static_cast<IUsbDevice*>(m_adapter)->GetConfigurationDescriptor()->wTotalLength, 485);
     // Build: speakers selected by output terminal 3, then the restore: register 5 pulsed, registers 0-4 written.
     const std::vector<std::array<ULONG, 2>> expected = {
         {2, 0xE000}, {1, 0x3002}, {0, 0x2004}, {5, 0x0000}, {5, 0x3000},
@@ -100,7 +89,12 @@ TEST_F(Uac1HidHalDeviceTest, PolledDeviceAttenuatesThenSilences)
 
 TEST_F(Uac1HidHalDeviceTest, HeadphonesAndTheMuteLedOnTheRegisters)
 {
-    WriteSetting(u"NeedMuteLED", 1, 1);
+    m_beforeInit = [] {
+        const UCHAR on = 1;
+        host::WriteRegistryValue(u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\"
+                                     + halhost::kDriverKey + u"\\Settings",
+                                 u"NeedMuteLED", REG_BINARY, &on, 1);
+    };
     ASSERT_EQ(Start(host::CreateHidRegDevice()), STATUS_SUCCESS);
     CUac1HidHal* hal = HidHal();
     IAudioObject* terminal = nullptr;

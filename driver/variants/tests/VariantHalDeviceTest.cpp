@@ -1,25 +1,25 @@
 // The variant HALs under the device object on the simulated variant headsets: chosen by the chip string, both
 // engines built, levels through the controls, the device information, and no streaming face from outside.
-#include "driver/core/tests/DeviceStackTest.h"
 #include "driver/host/Dispatcher.h"
 #include "driver/host/usb/VariantFixtures.h"
+#include "driver/uac1/tests/HalDeviceTestHost.h"
 #include "driver/variants/Uac1HalVariant.h"
 
 #include <set>
 
 namespace {
 
-class VariantHalDeviceTest : public devicestack::DeviceStackTest
+class VariantHalDeviceTest : public halhost::CHalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        DeviceStackTest::SetUp();
+        CHalDeviceTest::SetUp();
         RegisterVariantHals();
     }
     void TearDown() override
     {
-        DeviceStackTest::TearDown();
+        CHalDeviceTest::TearDown();
         SetHalFactory(HalClass::Uac1VariantA, nullptr);
         SetHalFactory(HalClass::Uac1VariantB, nullptr);
     }
