@@ -22,7 +22,11 @@ TEST(HidLevelConversionTest, Unit13Calibration)
     {
         SHORT word;
         LONG level;
-    } reads[] = {{0, 0}, {static_cast<SHORT>(0xFF00), -15872}, {kWordSilence, kLevelSilence}, {-9000, -7578 * 256}, {-9728, -9728 * 256}};
+    } reads[] = {{0, 0},
+                 {static_cast<SHORT>(0xFF00), -15872},
+                 {kWordSilence, kLevelSilence},
+                 {-9000, -7578 * 256},
+                 {-9728, -9728 * 256}};
     for (const auto& r : reads) {
         SCOPED_TRACE(r.word);
         EXPECT_EQ(Unit13ToLevel(r.word), r.level);
