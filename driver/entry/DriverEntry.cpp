@@ -5,9 +5,11 @@
 #include "driver/effects/DspFeatureUnit.h"
 #include "driver/entry/EntryStrings.h"
 #include "driver/filters/MiniportWaveCyclic.h"
+#include "driver/hidreg/Uac1HidHal.h"
 #include "driver/host/Object.h"
 #include "driver/uac1/Uac1Hal.h"
 #include "driver/uac2/Uac2Hal.h"
+#include "driver/variants/Uac1HalVariant.h"
 
 UNICODE_STRING g_asioReference;
 UNICODE_STRING g_enumReference;
@@ -44,6 +46,8 @@ void RegisterInterface(PDEVICE_OBJECT physicalDeviceObject, const GUID& interfac
 void RegisterDriverClasses()
 {
     RegisterUac1Hal();
+    RegisterHidRegHal();
+    RegisterVariantHals();
     RegisterEffectsClasses();
     RegisterUac2Hal();
 }

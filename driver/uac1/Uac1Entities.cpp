@@ -602,21 +602,54 @@ NTSTATUS CUac1FeatureUnit::GetChannelCount(ULONG selector, PULONG count)
 NTSTATUS CUac1FeatureUnit::DeviceChannel(ULONG selector, ULONG index, PULONG channel)
 {
     PAGED_CODE();
+    ULONG device = 0;
+    NTSTATUS status = ListedChannel(selector, index, &device);
+    ULONG count = 0;
+    // One carrying channel that is not where the count puts it: channel 1 is tried.
+    if (status == STATUS_INVALID_PARAMETER && index == 0 && NT_SUCCESS(GetChannelCount(selector, &count)) && count == 1
+        && EntryCarries(selector, 1)) {
+        device = 1;
+        status = STATUS_SUCCESS;
+    }
+    if (NT_SUCCESS(status))
+        *channel = ExchangeSurroundChannel(device);
+    return status;
+}
+
+NTSTATUS CUac1FeatureUnit::ListedChannel(ULONG selector, ULONG index, PULONG channel)
+{
+    PAGED_CODE();
     ULONG count = 0;
     const NTSTATUS status = GetChannelCount(selector, &count);
     if (!NT_SUCCESS(status))
         return status;
     if (index >= count)
         return STATUS_INVALID_PARAMETER;
-    ULONG device = count > 1 ? index + 1 : index;
-    if (!EntryCarries(selector, device)) {
-        if (count == 1 && EntryCarries(selector, 1))
-            device = 1;
-        else
-            return STATUS_INVALID_PARAMETER;
-    }
-    *channel = ExchangeSurroundChannel(device);
+    const ULONG device = count > 1 ? index + 1 : index;
+    if (!EntryCarries(selector, device))
+        return STATUS_INVALID_PARAMETER;
+    *channel = device;
     return STATUS_SUCCESS;
+}
+
+NTSTATUS CUac1FeatureUnit::GetMasterByte(ULONG selector, ULONG channel, PUCHAR value)
+{
+    PAGED_CODE();
+    if (channel != 0 || !value)
+        return STATUS_INVALID_PARAMETER;
+    UCHAR byte = 0;
+    const NTSTATUS status = Transfer(true, kGetCur, selector, 0, &byte, 1);
+    if (NT_SUCCESS(status))
+        *value = byte;
+    return status;
+}
+
+NTSTATUS CUac1FeatureUnit::SetMasterByte(ULONG selector, ULONG channel, UCHAR value)
+{
+    PAGED_CODE();
+    if (channel != 0)
+        return STATUS_INVALID_PARAMETER;
+    return Transfer(false, kSetCur, selector, 0, &value, 1);
 }
 
 NTSTATUS CUac1FeatureUnit::Transfer(bool in, UCHAR request, ULONG selector, ULONG channel, PUCHAR bytes, ULONG length)

@@ -151,6 +151,12 @@ protected:
     ULONG EntryCount(ULONG selector) const;
     // Channel index to the device channel; STATUS_INVALID_PARAMETER when no entry carries the selector.
     NTSTATUS DeviceChannel(ULONG selector, ULONG index, PULONG channel);
+    // The logical channel of the index as the descriptor lists it: no channel-1 retry, no exchange.
+    NTSTATUS ListedChannel(ULONG selector, ULONG index, PULONG channel);
+    // One byte of an on/off selector on channel 0 (the only channel accepted), as the chips that keep such
+    // selectors on the master alone take it.
+    NTSTATUS GetMasterByte(ULONG selector, ULONG channel, PUCHAR value);
+    NTSTATUS SetMasterByte(ULONG selector, ULONG channel, UCHAR value);
     // The channel lookup and the CUR request of the value requests (ReadFeatureValue, WriteFeatureValue).
     auto ChannelOf(ULONG selector, ULONG index);
     auto CurOf(ULONG selector);

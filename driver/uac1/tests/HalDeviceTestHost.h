@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,8 @@ protected:
         HANDLE key = nullptr;
         EXPECT_EQ(host::CreateRegistryPath(kInstanceKey, &key), STATUS_SUCCESS);
         ZwClose(key);
+        if (m_beforeInit)
+            m_beforeInit();
         m_device = std::move(device);
         host::PhysicalDeviceInfo info;
         info.instancePath = u"USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
@@ -176,6 +179,7 @@ protected:
     PDEVICE_OBJECT m_fdo = nullptr;
     CUsbAudioDevice* m_adapter = nullptr;
     PVOID m_registration = nullptr;
+    std::function<void()> m_beforeInit;  // runs on the fresh registry before the HAL is built (settings)
 };
 
 }  // namespace halhost
