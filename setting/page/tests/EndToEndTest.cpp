@@ -86,14 +86,22 @@ protected:
         _SkinItemInfo item = {};
         ParseSkinItem(value, item);
         ASSERT_GT(item.bottom, item.top);
-        SetForegroundWindow(GetAncestor(page, GA_ROOT));
         const int x = (item.left + item.right) / 2;
         const int from = (item.top + item.bottom) / 2, to = item.bottom - 1;
-        auto move = [&](int y) {
+        auto screen = [&](int y) {
             POINT point = {x, y};
             ClientToScreen(page, &point);
-            wintest::MoveMouseTo(point);
+            return point;
         };
+        auto move = [&](int y) { wintest::MoveMouseTo(screen(y)); };
+        // Another program's window (the tray the page starts, say) may still cover the slider.
+        HWND launcher = GetAncestor(page, GA_ROOT);
+        ASSERT_TRUE(wintest::WaitFor(
+            [&] {
+                SetForegroundWindow(launcher);
+                return GetAncestor(WindowFromPoint(screen(from)), GA_ROOT) == launcher;
+            },
+            10000));
         move(from);
         wintest::MouseButton(MOUSEEVENTF_LEFTDOWN);
         for (int step = 1; step <= 5; ++step)
@@ -148,7 +156,19 @@ TEST_F(EndToEndTest, PageStartsTheMissingServiceAndTheDragReachesTheDriver)
     HWND service = FindWindowW(nullptr, TITLE_HID_SERVICE);
     DWORD_PTR result = 0;
     ASSERT_TRUE(SendMessageTimeoutW(service, WM_KALVOR_DEVICE_PLUG, 0, 0, SMTO_NORMAL, 20000, &result));
-    const size_t before = BandSets(m_standIns).size();
+    // A sent message overtakes the page's posted start-up bands: wait until no band has come for a second.
+    size_t before = BandSets(m_standIns).size();
+    DWORD quietSince = GetTickCount();
+    ASSERT_TRUE(wintest::WaitFor(
+        [&] {
+            const size_t now = BandSets(m_standIns).size();
+            if (now != before) {
+                before = now;
+                quietSince = GetTickCount();
+            }
+            return GetTickCount() - quietSince >= 1000;
+        },
+        20000));
     DragBandThreeDown(page);
     ExpectBandThreeDragged(before);
     EXPECT_EQ(wintest::TopLevelWindows(TITLE_HID_SERVICE).size(), 1u);
