@@ -2,68 +2,22 @@
 // endpoint through the render stages (surround pairs exchanged, the polled device's attenuation) and capture
 // brings the device's signal.
 #include "driver/audioclass/Controls.h"
-#include "driver/core/DeviceExtension.h"
 #include "driver/core/tests/EngineFakes.h"
-#include "driver/entry/DriverEntry.h"
+#include "driver/entry/tests/PnpHeadsetTest.h"
 #include "driver/hidreg/Uac1HidHal.h"
-#include "driver/host/ks/PnpManager.h"
-#include "driver/host/testing/HostTest.h"
 #include "driver/host/usb/HidRegFixtures.h"
-#include "driver/host/usb/SimUsbStack.h"
-#include "driver/uac1/tests/EngineTestHost.h"
-#include "driver/uac1/tests/HalDeviceTestHost.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
 
 namespace hr = host::hidreg;
 
-class HidRegHeadsetTest : public host::HostTest
+class HidRegHeadsetTest : public pnphost::CPnpHeadsetTest
 {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        halhost::g_changes.clear();
-    }
-    void TearDown() override
-    {
-        Unplug();
-        HostTest::TearDown();
-    }
-    void Unplug()
-    {
-        for (auto& [engine, client] : m_clients)
-            if (client->self)
-                engine->CloseClient(client->self->Registration);
-        m_clients.clear();
-        if (m_registration)
-            Adapter()->UnregisterCallback(m_registration);
-        m_registration = nullptr;
-        if (m_stack)
-            m_stack->FollowClock(false);
-        m_pnp.reset();
-        m_stack.reset();
-        m_device.reset();
-    }
-
-    NTSTATUS Plug(std::unique_ptr<host::CSimUsbDevice> device)
-    {
-        m_device = std::move(device);
-        m_stack = std::make_unique<host::CSimUsbStack>(*m_device);
-        m_stack->FollowClock(true);
-        m_pnp = std::make_unique<host::CPnpManager>(DriverEntry);
-        EXPECT_EQ(STATUS_SUCCESS, m_pnp->Load());
-        EXPECT_EQ(STATUS_SUCCESS, m_pnp->AddDevice(*m_stack));
-        return m_pnp->Start();
-    }
-
-    IAudioHal* Adapter() { return GetDriverExtension(m_pnp->Top())->Adapter; }
-    CCyclicStreamEngine* Engine(bool capture) { return halhost::EngineOf(Adapter(), capture); }
     CUac1HidHal* Hid()
     {
         CRef<IUsbStreamingHal> streaming;
@@ -85,25 +39,6 @@ protected:
         ADD_FAILURE() << "no " << channels << "-channel format";
         return enginetest::Format(channels, 48000, 16);
     }
-
-    // sample: what the client writes in place of the sine, when set.
-    enginetest::Client& Open(CCyclicStreamEngine* engine, WAVEFORMATEXTENSIBLE format,
-                             std::function<SHORT(ULONGLONG, USHORT)> sample = {})
-    {
-        m_clients.emplace_back(engine, std::make_unique<enginetest::Client>());
-        enginetest::Client& client = *m_clients.back().second;
-        client.rate = format.Format.nSamplesPerSec;
-        client.channels = format.Format.nChannels;
-        client.sample = std::move(sample);
-        EXPECT_EQ(STATUS_SUCCESS, enginetest::StartClient(engine, &format, client, 5, 4));
-        return client;
-    }
-
-    std::unique_ptr<host::CSimUsbDevice> m_device;
-    std::unique_ptr<host::CSimUsbStack> m_stack;
-    std::unique_ptr<host::CPnpManager> m_pnp;
-    std::vector<std::pair<CCyclicStreamEngine*, std::unique_ptr<enginetest::Client>>> m_clients;
-    PVOID m_registration = nullptr;
 };
 
 // A sample that names its frame and channel: channel c holds 1000 (c + 1) plus the frame modulo 500.
@@ -196,23 +131,6 @@ TEST_F(HidRegHeadsetTest, PolledStatusAttenuatesThenSilencesTheEndpoint)
     EXPECT_NEAR(static_cast<double>(firstOf[Silence] - firstOf[Quarter]) / 48000, 1.45, 0.1);
 }
 
-// Control ids of the entity's controls.
-std::vector<ULONG> ControlIds(IUacHost* hal, ULONG entityId)
-{
-    std::vector<ULONG> ids;
-    IAudioObject* entity = nullptr;
-    if (!NT_SUCCESS(hal->FindEntity(entityId, &entity)))
-        return ids;
-    ULONG count = 0;
-    AsEntity(entity)->GetControlCount(&count);
-    for (ULONG i = 0; i < count; ++i) {
-        IAudioObject* control = nullptr;
-        if (NT_SUCCESS(AsEntity(entity)->GetControl(i, &control)))
-            ids.push_back(control->GetId());
-    }
-    return ids;
-}
-
 // Marks the output-type control of the engine's terminal changed (another type current), without the
 // re-installation its own selection would ask for.
 void MarkTypeChanged(IStreamEngine* engine)
@@ -254,7 +172,7 @@ TEST_F(HidRegHeadsetTest, ReinstallLeavesInstallingToTheEntityChange)
     EXPECT_EQ(nullptr, render->WavePort());
     const std::vector<ULONG>& changes = halhost::g_changes;
     host::Notify([&] {
-        const std::vector<ULONG> unit = ControlIds(hal, 13);
+        const std::vector<ULONG> unit = halhost::ControlIds(hal, 13);
         EXPECT_FALSE(unit.empty());
         for (ULONG id : unit)
             EXPECT_NE(changes.end(), std::find(changes.begin(), changes.end(), id)) << id;
