@@ -290,8 +290,6 @@ NTSTATUS CUac1HidHal::AddStages()
     return STATUS_SUCCESS;
 }
 
-// ---- poll thread
-
 // The renamed engine stays removed: the entity change that follows installs every endpoint with its jack
 // state when the entity is a terminal, and otherwise refreshes and reports the entity's controls.
 NTSTATUS CUac1HidHal::FinishReinstall(IStreamEngine*, ULONG entityId)
@@ -300,6 +298,8 @@ NTSTATUS CUac1HidHal::FinishReinstall(IStreamEngine*, ULONG entityId)
     NotifyEntityChange(entityId);
     return STATUS_SUCCESS;
 }
+
+// ---- poll thread
 
 NTSTATUS CUac1HidHal::Start()
 {
