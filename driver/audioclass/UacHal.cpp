@@ -77,7 +77,7 @@ NTSTATUS CUacHal::GetCallbackObject(PVOID* callbackObject)
     return STATUS_SUCCESS;
 }
 
-NTSTATUS CUacHal::ReinstallChangedEndpoints(ULONG)
+NTSTATUS CUacHal::ReinstallChangedEndpoints(ULONG entityId)
 {
     ULONG engines = GetStreamEngineCount();
     if (!engines)
@@ -99,7 +99,7 @@ NTSTATUS CUacHal::ReinstallChangedEndpoints(ULONG)
                     select->ClearTypeChanged();
                 select.Reset();
                 if (changed) {
-                    NTSTATUS status = Reinstall(engine);
+                    NTSTATUS status = Reinstall(engine, entityId);
                     if (!NT_SUCCESS(status))
                         return status;
                 }
@@ -110,7 +110,7 @@ NTSTATUS CUacHal::ReinstallChangedEndpoints(ULONG)
     return STATUS_SUCCESS;
 }
 
-NTSTATUS CUacHal::Reinstall(IStreamEngine* engine)
+NTSTATUS CUacHal::Reinstall(IStreamEngine* engine, ULONG entityId)
 {
     PAGED_CODE();
     CPoolBuffer<WCHAR> name;
@@ -134,11 +134,14 @@ NTSTATUS CUacHal::Reinstall(IStreamEngine* engine)
         engine->SetName(name.Get());
     }
     name.Reset();
-    if (NT_SUCCESS(status)) {
-        BeforeReinstall();
-        status = engine->Install(m_deviceObject, nullptr, adapter);
-    }
-    return status;
+    return NT_SUCCESS(status) ? FinishReinstall(engine, entityId) : status;
+}
+
+NTSTATUS CUacHal::FinishReinstall(IStreamEngine* engine, ULONG)
+{
+    PAGED_CODE();
+    BeforeReinstall();
+    return engine->Install(m_deviceObject, nullptr, static_cast<IAudioHal*>(this));
 }
 
 NTSTATUS CUacHal::Init(PRESOURCELIST resources, PDEVICE_OBJECT deviceObject, PDEVICE_OBJECT lowerDeviceObject,

@@ -23,7 +23,8 @@ public:
     DECLARE_STD_UNKNOWN()
 
     // IUsbStreamingHal (and IEndpointReinstall).
-    NTSTATUS ReinstallChangedEndpoints(ULONG unused) override;
+    // entityId: what asked for the change (a terminal for the output-type control); only FinishReinstall uses it.
+    NTSTATUS ReinstallChangedEndpoints(ULONG entityId) override;
     NTSTATUS GetCallbackObject(PVOID* callbackObject) override;
     PVOID GetCallbackObject() override { return m_callbackObject; }
     NTSTATUS RestoreDeviceRegisters() override { return STATUS_SUCCESS; }
@@ -65,6 +66,8 @@ protected:
     void InstallEngines();
     // Runs before an engine that changed type is installed again (also when its name cannot be made).
     virtual void BeforeReinstall() {}
+    // Puts an engine back after it was removed and renamed: installs it again (after BeforeReinstall).
+    virtual NTSTATUS FinishReinstall(IStreamEngine* engine, ULONG entityId);
 
     // Selects setting 0 of the control interface and keeps its interface information when PickStatusPipes finds
     // a pipe to watch. A device without endpoints there, or no memory for the request, has no status pipe.
@@ -120,7 +123,7 @@ protected:
 
 private:
     static void StatusThreadStart(PVOID context);
-    NTSTATUS Reinstall(IStreamEngine* engine);
+    NTSTATUS Reinstall(IStreamEngine* engine, ULONG entityId);
     // Registers a soft control with the HAL and the engine.
     NTSTATUS AddSoftControl(CAudioObject* control, CCyclicStreamEngine* engine);
     // A selector with one input, under the next free id.

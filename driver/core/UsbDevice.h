@@ -50,8 +50,9 @@ typedef IUsbDevice* PUSBDEVICE;
 class IUsbStreamingHal : public IUnknown
 {
 public:
-    // Re-installs the endpoints whose output-terminal type changed; the argument is not used.
-    virtual NTSTATUS ReinstallChangedEndpoints(ULONG unused) = 0;
+    // Re-installs the endpoints whose output-terminal type changed; entityId names what asked for it (most HALs
+    // do not use it).
+    virtual NTSTATUS ReinstallChangedEndpoints(ULONG entityId) = 0;
     // The HAL's callback object (borrowed); STATUS_UNSUCCESSFUL for a null out pointer.
     virtual NTSTATUS GetCallbackObject(PVOID* callbackObject) = 0;
     // descriptor: the AudioControl interface descriptor; length: what remains of the configuration from there.

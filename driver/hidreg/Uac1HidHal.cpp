@@ -290,6 +290,15 @@ NTSTATUS CUac1HidHal::AddStages()
     return STATUS_SUCCESS;
 }
 
+// The renamed engine stays removed: the entity change that follows installs every endpoint with its jack
+// state when the entity is a terminal, and otherwise refreshes and reports the entity's controls.
+NTSTATUS CUac1HidHal::FinishReinstall(IStreamEngine*, ULONG entityId)
+{
+    PAGED_CODE();
+    NotifyEntityChange(entityId);
+    return STATUS_SUCCESS;
+}
+
 // ---- poll thread
 
 NTSTATUS CUac1HidHal::Start()

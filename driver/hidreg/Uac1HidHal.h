@@ -41,6 +41,9 @@ public:
     CAttenuationStage* Attenuation() const { return m_attenuation; }
     bool PollRunning() const { return m_pollThread != nullptr; }
 
+protected:
+    NTSTATUS FinishReinstall(IStreamEngine* engine, ULONG entityId) override;
+
 private:
     NTSTATUS SendRegisterReport(const UCHAR report[4]) override;
     // Chip value A (0 when its request fails) and value B (whose failure is the result).

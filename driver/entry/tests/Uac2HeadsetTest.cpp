@@ -6,6 +6,7 @@
 #include "driver/core/Settings.h"
 #include "driver/core/tests/EngineFakes.h"
 #include "driver/entry/DriverEntry.h"
+#include "driver/entry/tests/PnpHeadsetTest.h"
 #include "driver/host/ks/AudioEngineClient.h"
 #include "driver/host/ks/PnpManager.h"
 #include "driver/host/testing/HostTest.h"
@@ -52,48 +53,12 @@ UsbBytes Message(UCHAR selector, UCHAR channel, UCHAR entity)
     return {0, 1, channel, selector, fx::kControlInterface, entity};
 }
 
-class Uac2HeadsetTest : public host::HostTest
+class Uac2HeadsetTest : public pnphost::CPnpHeadsetTest
 {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        g_changes.clear();
-    }
-    void TearDown() override
-    {
-        Unplug();
-        HostTest::TearDown();
-    }
-    void Unplug()
-    {
-        for (auto& [engine, client] : m_clients)
-            if (client->self)
-                engine->CloseClient(client->self->Registration);
-        m_clients.clear();
-        if (m_registration)
-            Adapter()->UnregisterCallback(m_registration);
-        m_registration = nullptr;
-        if (m_stack)
-            m_stack->FollowClock(false);
-        m_pnp.reset();
-        m_stack.reset();
-        m_device.reset();
-    }
+    using CPnpHeadsetTest::Plug;
+    NTSTATUS Plug(const host::AudioFixtureOptions& options) { return Plug(host::CreateUac2Device(options)); }
 
-    NTSTATUS Plug(const host::AudioFixtureOptions& options)
-    {
-        m_device = host::CreateUac2Device(options);
-        m_stack = std::make_unique<host::CSimUsbStack>(*m_device);
-        m_stack->FollowClock(true);
-        m_pnp = std::make_unique<host::CPnpManager>(DriverEntry);
-        EXPECT_EQ(STATUS_SUCCESS, m_pnp->Load());
-        EXPECT_EQ(STATUS_SUCCESS, m_pnp->AddDevice(*m_stack));
-        return m_pnp->Start();
-    }
-
-    IAudioHal* Adapter() { return GetDriverExtension(m_pnp->Top())->Adapter; }
-    CCyclicStreamEngine* Engine(bool capture) { return halhost::EngineOf(Adapter(), capture); }
     ULONG ControlOfKind(ULONG entityId, ULONG kind) { return halhost::ControlOfKind(Uac2(), entityId, kind); }
     CUac2Hal* Uac2()
     {
@@ -111,21 +76,6 @@ protected:
         const std::vector<std::u16string> filters = Filters();
         return std::find(filters.begin(), filters.end(), name) != filters.end();
     }
-    enginetest::Client& Open(CCyclicStreamEngine* engine, WAVEFORMATEXTENSIBLE format)
-    {
-        m_clients.emplace_back(engine, std::make_unique<enginetest::Client>());
-        enginetest::Client& client = *m_clients.back().second;
-        client.rate = format.Format.nSamplesPerSec;
-        client.channels = format.Format.nChannels;
-        EXPECT_EQ(STATUS_SUCCESS, enginetest::StartClient(engine, &format, client, 5, 4));
-        return client;
-    }
-
-    std::unique_ptr<host::CSimUsbDevice> m_device;
-    std::unique_ptr<host::CSimUsbStack> m_stack;
-    std::unique_ptr<host::CPnpManager> m_pnp;
-    std::vector<std::pair<CCyclicStreamEngine*, std::unique_ptr<enginetest::Client>>> m_clients;
-    PVOID m_registration = nullptr;
 };
 
 TEST_F(Uac2HeadsetTest, RenderFollowsTheFeedbackAndCaptureBringsTheSignal)

@@ -9,6 +9,7 @@
 #include "driver/host/usb/HidRegFixtures.h"
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -48,8 +49,9 @@ protected:
         hal = made;
         return made;
     }
-    // Parses the headset's AudioControl interface as the rewrite leaves it with the default settings.
-    NTSTATUS ParseHeadset(CHidTestHal* test)
+    // Parses the headset's AudioControl interface as the rewrite leaves it with the default settings; edit, when
+    // given, changes the interface's bytes first.
+    NTSTATUS ParseHeadset(CHidTestHal* test, const std::function<void(host::UsbBytes&)>& edit = {})
     {
         const host::UsbBytes source = host::MakeHidRegConfiguration();
         HidSettingFlags flags = test->settings;
@@ -61,6 +63,8 @@ protected:
                   STATUS_SUCCESS);
         const ULONG total = out[23] | out[24] << 8;
         buffer.assign(out.begin() + 9, out.begin() + 18 + total);
+        if (edit)
+            edit(buffer);
         return parser(hal, buffer.data(), static_cast<ULONG>(buffer.size()));
     }
     template <class Face>
@@ -195,6 +199,53 @@ TEST_F(HidEntitiesTest, MasterVolumeIsAGainOnSpdifOnly)
         EXPECT_NEAR(left[2], outputType == 3 ? 0.501f : 1.0f, 0.001f);
         EXPECT_NEAR(right[2], outputType == 3 ? volume->Gain(1) : 1.0f, 0.001f);
     }
+}
+
+// Unit 13 cut down to two logical channels: its gain table covers those, and the other planes of an 8-channel
+// S/PDIF stream pass at gain 1.
+TEST_F(HidEntitiesTest, ChannelsTheMasterUnitLacksKeepGainOne)
+{
+    CHidTestHal* test = MakeHidHal();
+    ASSERT_EQ(ParseHeadset(test,
+                           [](host::UsbBytes& bytes) {
+                               for (size_t at = 9; at + 6 < bytes.size() && bytes[at] != 0; at += bytes[at]) {
+                                   if (bytes[at + 1] != 0x24 || bytes[at + 2] != 0x06 || bytes[at + 3] != 13)
+                                       continue;
+                                   const UCHAR size = bytes[at + 5];
+                                   const size_t kept = 6 + 3 * size;  // master and two channels
+                                   const size_t cut = bytes[at] - 1 - kept;
+                                   bytes.erase(bytes.begin() + static_cast<long>(at + kept),
+                                               bytes.begin() + static_cast<long>(at + kept + cut));
+                                   bytes[at] = static_cast<UCHAR>(kept + 1);
+                                   const size_t total = (bytes[9 + 5] | bytes[9 + 6] << 8) - cut;
+                                   bytes[9 + 5] = static_cast<UCHAR>(total);
+                                   bytes[9 + 6] = static_cast<UCHAR>(total >> 8);
+                                   return;
+                               }
+                               ADD_FAILURE() << "no unit 13";
+                           }),
+              STATUS_SUCCESS);
+    CHidVolumeControl* volume = nullptr;
+    for (ULONG i = 0; i < hal->GetAudioObjectCount() && !volume; ++i)
+        volume = dynamic_cast<CHidVolumeControl*>(hal->Control(i));
+    ASSERT_NE(volume, nullptr);
+    volume->SetOutputType(3, nullptr);
+    ASSERT_EQ(volume->Set(0, -6 * 65536), STATUS_SUCCESS);
+    ASSERT_EQ(volume->Set(1, -6 * 65536), STATUS_SUCCESS);
+    WAVEFORMATEXTENSIBLE format = {};
+    format.Format.wFormatTag = WAVE_FORMAT_PCM;
+    format.Format.nChannels = 8;
+    float samples[8][4];
+    float* planes[8];
+    for (ULONG c = 0; c < 8; ++c) {
+        for (float& sample : samples[c])
+            sample = 1.0f;
+        planes[c] = samples[c];
+    }
+    EXPECT_EQ(volume->Process(&format, planes, 4), STATUS_SUCCESS);
+    EXPECT_NEAR(samples[0][3], 0.501f, 0.001f);
+    for (ULONG c = 2; c < 8; ++c)
+        EXPECT_EQ(samples[c][3], 1.0f) << c;
 }
 
 TEST_F(HidEntitiesTest, ForcedMuteOnlyOnThePolledDevicesUnit11)

@@ -183,6 +183,23 @@ TEST_F(Uac1HidHalDeviceTest, FailedChipReadsAndAnotherLayout)
     EXPECT_FALSE(HidHal()->GetHidSetting(Disable8ChOutSupported));
 }
 
+// The pool gives out from the chip reads on, so the rewrite finds no work area: the build fails before the
+// parse, with the cached descriptor as the device gave it and no register written.
+TEST_F(Uac1HidHalDeviceTest, RewriteWithoutAWorkAreaFailsTheBuild)
+{
+    host::HidRegFixtureOptions options;
+    options.onChipB = [] { host::PoolFailAfter(0); };
+    const NTSTATUS status = Start(host::CreateHidRegDevice(options));
+    host::PoolFailAfter(SIZE_MAX);
+    EXPECT_EQ(status, STATUS_UNSUCCESSFUL);
+    const host::UsbBytes source = host::MakeHidRegConfiguration();
+    const auto* cached =
+        reinterpret_cast<const UCHAR*>(static_cast<IUsbDevice*>(m_adapter)->GetConfigurationDescriptor());
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(host::UsbBytes(cached, cached + source.size()), source);
+    EXPECT_TRUE(RegisterLog().empty());
+}
+
 TEST_F(Uac1HidHalDeviceTest, FailedChipValueBFailsTheBuild)
 {
     host::HidRegFixtureOptions options;

@@ -117,7 +117,19 @@ std::unique_ptr<CSimUsbDevice> CreateHidRegDevice(const HidRegFixtureOptions& op
     const ControlMatch chipA = {0xC3, 0x81, 0, 9};
     const ControlMatch chipB = {0xC3, 0x81, 0, 8};
     device->Script(chipA, options.chipAFails ? ControlReply::Stall() : ControlReply::Value({options.chipA}));
-    device->Script(chipB, options.chipBFails ? ControlReply::Stall() : ControlReply::Value({options.chipB}));
+    const ControlReply chipBReply = options.chipBFails ? ControlReply::Stall() : ControlReply::Value({options.chipB});
+    if (options.onChipB) {
+        device->AddControlHandler(
+            [chipBReply, onChipB = options.onChipB](const USB_DEFAULT_PIPE_SETUP_PACKET& setup,
+                                                    const UsbBytes&) -> std::optional<ControlReply> {
+                if (setup.bmRequestType != 0xC3 || setup.bRequest != 0x81 || setup.wIndex != 8)
+                    return std::nullopt;
+                onChipB();
+                return chipBReply;
+            });
+    } else {
+        device->Script(chipB, chipBReply);
+    }
     device->Script({0x21, 0x09, 0x0200, kHidInterface}, ControlReply::Accept());
     ScriptHidStatusPolls(*device, {true});
 

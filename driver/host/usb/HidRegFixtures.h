@@ -15,6 +15,7 @@
 #include "driver/host/usb/SimUsbDevice.h"
 
 #include <array>
+#include <functional>
 
 namespace host {
 
@@ -39,6 +40,8 @@ struct HidRegFixtureOptions
     UCHAR chipB = 0x00;
     bool chipAFails = false;
     bool chipBFails = false;
+    // When set, runs as the device answers the value-B request (with the device's lock held).
+    std::function<void()> onChipB;
 };
 
 // The configuration descriptor alone, in the layout above (534 bytes with the HID interface).

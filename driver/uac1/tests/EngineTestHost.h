@@ -116,6 +116,8 @@ struct Client
     ULONG fills = 0;
     // Each sample is its frame's number (modulo 2^15) instead of the sine, whose period divides a transfer.
     bool counting = false;
+    // When set, each sample is this function of (frame, channel) instead.
+    std::function<SHORT(ULONGLONG, USHORT)> sample;
     // Runs at each data-wanted notice before the client writes, with the notice's number (1 for the first).
     std::function<void(ULONG)> beforeFill;
     CyclicClient* self = nullptr;
@@ -141,9 +143,9 @@ inline VOID OnNotice(PVOID context, PVOID argument1, PVOID)
         ULONG frames = static_cast<ULONG>(notice->Value2) / (2 * client->channels);
         for (ULONG f = 0; f < frames; ++f, ++client->framesWritten)
             for (USHORT c = 0; c < client->channels; ++c)
-                samples[f * client->channels + c] = client->counting
-                    ? static_cast<SHORT>(client->framesWritten & 0x7FFF)
-                    : Sine(client->rate, client->framesWritten);
+                samples[f * client->channels + c] = client->sample ? client->sample(client->framesWritten, c)
+                    : client->counting                             ? static_cast<SHORT>(client->framesWritten & 0x7FFF)
+                                                                   : Sine(client->rate, client->framesWritten);
     } else if (notice->Kind == 4) {
         client->captured.insert(client->captured.end(), data, data + notice->Value2);
     } else if (notice->Kind == 1) {

@@ -65,6 +65,23 @@ inline ULONG ControlOfKind(IUacHost* hal, ULONG entityId, ULONG kind)
     return 0;
 }
 
+// Control ids of the entity's controls; none when there is no such entity.
+inline std::vector<ULONG> ControlIds(IUacHost* hal, ULONG entityId)
+{
+    std::vector<ULONG> ids;
+    IAudioObject* entity = nullptr;
+    if (!NT_SUCCESS(hal->FindEntity(entityId, &entity)) || !entity)
+        return ids;
+    ULONG count = 0;
+    AsEntity(entity)->GetControlCount(&count);
+    for (ULONG i = 0; i < count; ++i) {
+        IAudioObject* control = nullptr;
+        if (NT_SUCCESS(AsEntity(entity)->GetControl(i, &control)))
+            ids.push_back(control->GetId());
+    }
+    return ids;
+}
+
 class CHalDeviceTest : public host::HostTest
 {
 protected:
@@ -141,17 +158,7 @@ protected:
     {
         IAudioObject* entity = nullptr;
         EXPECT_EQ(STATUS_SUCCESS, hal->FindEntity(entityId, &entity));
-        std::vector<ULONG> ids;
-        ULONG count = 0;
-        if (!entity)
-            return ids;
-        AsEntity(entity)->GetControlCount(&count);
-        for (ULONG i = 0; i < count; ++i) {
-            IAudioObject* control = nullptr;
-            if (NT_SUCCESS(AsEntity(entity)->GetControl(i, &control)))
-                ids.push_back(control->GetId());
-        }
-        return ids;
+        return ControlIds(hal, entityId);
     }
 
     // The HAL's Stop on a host thread, within 5 s of virtual time. A stop that hangs fails: the device then
