@@ -45,6 +45,11 @@ shot() {
   "$WINELOADER" "$demotool" shot "$(wine_path "$root/build/demo/$1.png")" && echo "demo: saved build/demo/$1.png"
 }
 
+# The button face of Windows' default colours (Wine's own is lighter): the loading dialog's picture has it
+# as background, which the dialog's colour key takes away.
+"$WINELOADER" reg add 'HKCU\Control Panel\Colors' /v ButtonFace /d "240 240 240" /f >/dev/null 2>&1 \
+  || fail "setting the button face colour"
+
 step "install the system, headset registered"
 # Not --plugged: the service records the plug itself after its first run's default files (the stock
 # profile pictures among them), as on a person's machine.
@@ -114,6 +119,27 @@ sleep 1
 mouse keys 0xA2 0x41
 page_shot keyassign
 mouse keys 0x1B
+
+step "the profile manager"
+manage_ini=$(wine_path "$skins/skin_manageModeProfile.ini")
+# The manager's controls lie in its own window's client area.
+manager() { mouse in ManageProfile "$@"; }
+mouse click "$main_ini" BUTTONPOS 78          # the profile manager
+"$WINELOADER" "$demotool" wait ManageProfile 20000 || fail "the profile manager did not open"
+sleep 1
+manager drag "$manage_ini" BUTTONINFO 13 100 90 0 0   # a click on the first profile's cell: selected
+manager click "$manage_ini" BUTTONINFO 7      # copied: "Profile 1-copy"
+manager click "$manage_ini" BUTTONINFO 7      # copied again: "Profile 1-copy1"
+manager hover "$manage_ini" BUTTONINFO 5      # the pointer over the import button
+page_shot manager
+manager click "$manage_ini" BUTTONINFO 1      # closed
+
+step "apply with the loading dialog"
+# The shot waits for the dialog, which lives from the apply until the service has applied the profile.
+"$WINELOADER" "$demotool" shot "$(wine_path "$root/build/demo/loading.png")" DLGLoading 20000 &
+loading_shot=$!
+mouse click "$main_ini" BUTTONPOS 3           # apply
+wait "$loading_shot" && echo "demo: saved build/demo/loading.png" || fail "no loading dialog during the apply"
 
 step "OSD popups"
 (cd "$device_dir" && exec "$WINELOADER" OSD.exe </dev/null >/dev/null 2>&1) &

@@ -1,5 +1,7 @@
 // demotool: the demo's helper under Wine.
 //   demotool shot <file.png>                      saves the screen as a PNG file
+//   demotool shot <file.png> <window title> [ms]  saves it as soon as a window with that title shows (a
+//                                                 short-lived one, such as a dialog during an apply)
 //   demotool wait <window title> [ms]             waits for a top-level window with that title (default 20000 ms)
 //   demotool post <window title> <msg> [w] [l]    posts a message (numbers in decimal or 0x hex) when the window exists
 // Mouse verbs at a skin control: the rectangle is the skin item "<type>,x,y,width,height,..." of <key> in
@@ -12,6 +14,8 @@
 //   demotool drag <skin file> <section> <key> <x> <y> <dx> <dy>
 //                                                         press at (x, y) from the rectangle's top left corner
 //                                                         (a slider's thumb), move by (dx, dy) in steps, release
+//   demotool in <window title> <mouse verb> ...           the same in the client area of another top-level
+//                                                         window (a dialog with its own skin file)
 // The page benchmark's timer:
 //   demotool startup <program> <folder> <art picture> <timeout ms> <x,y> [<x,y> ...]
 //                                                         starts the program in the folder and prints the ms
@@ -37,6 +41,8 @@
 namespace {
 
 const wchar_t kLauncherTitle[] = L"KALVOR QEV SYSTEM";
+// The window whose client area the mouse verbs' skin rectangles lie in.
+const wchar_t* g_skinWindowTitle = kLauncherTitle;
 
 unsigned long long Number(const wchar_t* text)
 {
@@ -46,8 +52,8 @@ unsigned long long Number(const wchar_t* text)
 int Usage()
 {
     fwprintf(stderr,
-             L"usage: demotool shot <file.png> | wait <title> [ms] | post <title> <msg> [w] [l]\n"
-             L"       | hover|click|press <skin file> <section> <key> | release\n"
+             L"usage: demotool shot <file.png> [<title> [ms]] | wait <title> [ms] | post <title> <msg> [w] [l]\n"
+             L"       | [in <title>] hover|click|press <skin file> <section> <key> | release\n"
              L"       | drag <skin file> <section> <key> <x> <y> <dx> <dy>\n"
              L"       | startup <program> <folder> <art picture> <timeout ms> <x,y>...\n"
              L"       | postchild <parent title> <child title> <msg> [w] [l] | keys <vk> [vk ...]\n");
@@ -70,15 +76,15 @@ bool SkinItemPoint(const wchar_t* file, const wchar_t* section, const wchar_t* k
         field = wcstol(cursor + 1, nullptr, 10);
         cursor = wcschr(cursor + 1, L',');
     }
-    HWND launcher = FindWindowW(NULL, kLauncherTitle);
-    if (!launcher) {
-        fwprintf(stderr, L"demotool: no window \"%ls\"\n", kLauncherTitle);
+    HWND window = FindWindowW(NULL, g_skinWindowTitle);
+    if (!window) {
+        fwprintf(stderr, L"demotool: no window \"%ls\"\n", g_skinWindowTitle);
         return false;
     }
-    SetForegroundWindow(launcher);
+    SetForegroundWindow(window);
     centre->x = fields[0] + (offset ? offset->x : fields[2] / 2);
     centre->y = fields[1] + (offset ? offset->y : fields[3] / 2);
-    return ClientToScreen(launcher, centre) != FALSE;
+    return ClientToScreen(window, centre) != FALSE;
 }
 
 // Moves the pointer as real input, so the windows under it get WM_MOUSEMOVE; a pause lets them take it.
@@ -159,6 +165,51 @@ int MouseVerb(const wchar_t* verb, int argc, wchar_t** argv)
     }
     Button(MOUSEEVENTF_LEFTUP);
     return 0;
+}
+
+// A top-level window with the title, waited for at most timeout ms.
+HWND WaitForWindow(const wchar_t* title, DWORD timeout)
+{
+    const DWORD start = GetTickCount();
+    HWND window = nullptr;
+    while (!(window = FindWindowW(NULL, title))) {
+        if (GetTickCount() - start >= timeout) {
+            fwprintf(stderr, L"demotool: no window \"%ls\" after %lu ms\n", title, timeout);
+            return nullptr;
+        }
+        Sleep(10);
+    }
+    return window;
+}
+
+// The screen's pixels at a grid of the window's client points (3 pixels apart).
+std::vector<COLORREF> ScreenUnder(HWND window)
+{
+    std::vector<COLORREF> pixels;
+    RECT client = {};
+    GetClientRect(window, &client);
+    HDC screen = GetDC(nullptr);
+    for (int y = 1; y < client.bottom; y += 3)
+        for (int x = 1; x < client.right; x += 3) {
+            POINT at = {x, y};
+            ClientToScreen(window, &at);
+            pixels.push_back(GetPixel(screen, at.x, at.y));
+        }
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The window is visible and the screen under it has changed from what it showed before (a colour-keyed or
+// translucent window's own pixels cannot be compared with the screen).
+bool ShownOnScreen(HWND window, const std::vector<COLORREF>& before)
+{
+    if (!IsWindowVisible(window))
+        return false;
+    const std::vector<COLORREF> now = ScreenUnder(window);
+    size_t changed = 0;
+    for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+        changed += now[i] != before[i];
+    return now.size() == before.size() && changed * 20 >= now.size();
 }
 
 struct Probe
@@ -271,6 +322,12 @@ int wmain(int argc, wchar_t** argv)
         Button(MOUSEEVENTF_LEFTUP);
         return 0;
     }
+    if (wcscmp(verb, L"in") == 0 && argc >= 4) {
+        g_skinWindowTitle = argv[2];
+        argc -= 2;
+        argv += 2;
+        verb = argv[1];
+    }
     if (wcscmp(verb, L"hover") == 0 || wcscmp(verb, L"click") == 0 || wcscmp(verb, L"press") == 0
         || wcscmp(verb, L"drag") == 0)
         return MouseVerb(verb, argc, argv);
@@ -282,24 +339,26 @@ int wmain(int argc, wchar_t** argv)
         return PostChildVerb(argc, argv);
     if (argc < 3)
         return Usage();
-    if (wcscmp(verb, L"shot") == 0 && argc == 3) {
+    if (wcscmp(verb, L"shot") == 0 && argc <= 5) {
+        if (argc >= 4) {
+            HWND window = WaitForWindow(argv[3], argc == 5 ? static_cast<DWORD>(Number(argv[4])) : 20000);
+            if (!window)
+                return 1;
+            // A dialog's window gets its title (and its place) before the modal loop shows it, and its
+            // pictures after that.
+            for (int wait = 0; wait < 200 && !IsWindowVisible(window); ++wait)
+                Sleep(10);
+            const std::vector<COLORREF> before = ScreenUnder(window);
+            for (int wait = 0; wait < 70 && !ShownOnScreen(window, before); ++wait)
+                Sleep(10);
+        }
         if (wintest::SaveScreenshot(argv[2]))
             return 0;
         fwprintf(stderr, L"demotool: could not save %ls\n", argv[2]);
         return 1;
     }
-    if (wcscmp(verb, L"wait") == 0 && argc <= 4) {
-        DWORD timeout = argc == 4 ? static_cast<DWORD>(Number(argv[3])) : 20000;
-        DWORD start = GetTickCount();
-        while (!FindWindowW(NULL, argv[2])) {
-            if (GetTickCount() - start >= timeout) {
-                fwprintf(stderr, L"demotool: no window \"%ls\" after %lu ms\n", argv[2], timeout);
-                return 1;
-            }
-            Sleep(50);
-        }
-        return 0;
-    }
+    if (wcscmp(verb, L"wait") == 0 && argc <= 4)
+        return WaitForWindow(argv[2], argc == 4 ? static_cast<DWORD>(Number(argv[3])) : 20000) ? 0 : 1;
     if (wcscmp(verb, L"post") == 0 && argc >= 4 && argc <= 6) {
         HWND window = FindWindowW(NULL, argv[2]);
         if (!window) {

@@ -50,6 +50,7 @@ TEST_F(PictureButtonTest, ShowsTheStatePictureByColour)
         {"resting", 0, 0, 0, 0, 0, 0, kNormal},
         {"hover", 0, 1, 0, 0, 0, 0, kOver},
         {"pressed", 0, 0, 0, 0, 0, ODS_SELECTED, kNormal},  // the second pass draws over the pressed picture
+        {"pressed under the pointer", 0, 1, 0, 0, 0, ODS_SELECTED, kOver},  // and so does its hover look
         {"disabled", 0, 0, 0, 0, 0, ODS_DISABLED, kDisabled},
         {"on", 1, 0, 0, 0, 0, 0, kDown},
         {"on and disabled", 1, 0, 0, 0, 0, ODS_DISABLED, kDisabled},
