@@ -31,11 +31,13 @@ targets() {
   fi
 }
 
-# The options every run of a target takes: a time-out per input, its dictionary when it has one.
+# The options every run of a target takes: a time-out per input, its dictionary and its own options
+# (fuzz/corpus/<target>.options, one line) when it has them.
 options() {
   local t=$1
   echo "-timeout=5 -rss_limit_mb=4096 -print_final_stats=1"
   [ -f "$corpus/$t.dict" ] && echo "-dict=$corpus/$t.dict"
+  [ -f "$corpus/$t.options" ] && cat "$corpus/$t.options"
 }
 
 replay() {

@@ -26,6 +26,8 @@ typedef void* HANDLE;
 typedef void* LPVOID;
 typedef DWORD* LPDWORD;
 typedef size_t SIZE_T;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
 typedef void* HGLOBAL;
 
 #ifndef TRUE
@@ -33,6 +35,7 @@ typedef void* HGLOBAL;
 #define FALSE 0
 #endif
 #define WINAPI
+#define MAX_PATH 260
 
 struct RECT
 {
