@@ -132,7 +132,8 @@ NTSTATUS CAudioEngineClient::OpenPinRaw(PFILE_OBJECT filter, const void* connect
     auto* name = reinterpret_cast<PUCHAR>(file->FileName.Buffer);
     std::memset(name, 0, characters * 2);
     std::memcpy(name, prefix.data(), prefix.size() * 2);
-    std::memcpy(name + prefix.size() * 2, connectAndFormat, size);
+    if (size)
+        std::memcpy(name + prefix.size() * 2, connectAndFormat, size);
     file->RelatedFileObject = filter;
     NTSTATUS status = Create(file);
     if (NT_SUCCESS(status))
