@@ -12,8 +12,9 @@ BOOL ParseButtonSpec(const CString& spec, BUTTON_INFO& info)
     swscanf(rest, L"%d,%d,%d,%d", &left, &top, &width, &height);
     info.rc.left = left;
     info.rc.top = top;
-    info.rc.right = left + width;
-    info.rc.bottom = top + height;
+    // Sums past the int range wrap as the platform's integers do, without signed overflow.
+    info.rc.right = static_cast<int>(static_cast<unsigned>(left) + static_cast<unsigned>(width));
+    info.rc.bottom = static_cast<int>(static_cast<unsigned>(top) + static_cast<unsigned>(height));
 
     info.bCheck = rest.Find(L"TRUE") >= 0;
 

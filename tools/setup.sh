@@ -7,6 +7,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb x11-utils
   googletest libgtest-dev libbenchmark-dev libfftw3-dev libzita-convolver-dev
+  clang libclang-rt-dev
 )
 
 missing=()

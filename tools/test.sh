@@ -28,6 +28,12 @@ step "native tests"
 rm -rf build/native/gtest build/native/Testing/Temporary/LastTestsFailed*.log && mkdir -p build/native/gtest
 (cd build/native && ctest -j "$jobs" --output-on-failure --timeout 600)
 
+step "fuzz tree (build/fuzz, clang with libFuzzer): each target over its checked-in corpus"
+fuzz_start=$SECONDS
+tools/fuzz.sh build || fail "building the fuzz tree"
+tools/fuzz.sh replay || fail "replaying the fuzz corpora"
+echo "fuzz tree built and replayed in $((SECONDS - fuzz_start)) s"
+
 step "Windows tests under Wine"
 KALVOR_TEST_RUN=1 source tools/wine-env.sh
 rm -rf build/win/gtest build/win/Testing/Temporary/LastTestsFailed*.log && mkdir -p build/win/gtest

@@ -207,17 +207,20 @@ CFloat4 CDspLimiter::TakePeaks(int first)
         bad[i] = Load4(e.bad) & magnitude;
         ClearExtremes(first + i);
     }
-    const CMask4 low = {0, 4, 1, 5}, high = {2, 6, 3, 7}, front = {0, 1, 4, 5}, back = {2, 3, 6, 7};
     // Lanes (a0 a2, b0 b2, a1 a3, b1 b3) folded, then the halves of two such pairs.
-    CFloat4 m01 = __builtin_shuffle(m[0], m[1], low), h01 = __builtin_shuffle(m[0], m[1], high);
-    CFloat4 m23 = __builtin_shuffle(m[2], m[3], low), h23 = __builtin_shuffle(m[2], m[3], high);
+    CFloat4 m01 = __builtin_shufflevector(m[0], m[1], 0, 4, 1, 5),
+            h01 = __builtin_shufflevector(m[0], m[1], 2, 6, 3, 7);
+    CFloat4 m23 = __builtin_shufflevector(m[2], m[3], 0, 4, 1, 5),
+            h23 = __builtin_shufflevector(m[2], m[3], 2, 6, 3, 7);
     m01 = m01 > h01 ? m01 : h01;
     m23 = m23 > h23 ? m23 : h23;
-    const CFloat4 f = __builtin_shuffle(m01, m23, front), g = __builtin_shuffle(m01, m23, back);
+    const CFloat4 f = __builtin_shufflevector(m01, m23, 0, 1, 4, 5), g = __builtin_shufflevector(m01, m23, 2, 3, 6, 7);
     const CFloat4 peaks = f > g ? f : g;
-    const CMask4 b01 = __builtin_shuffle(bad[0], bad[1], low) | __builtin_shuffle(bad[0], bad[1], high);
-    const CMask4 b23 = __builtin_shuffle(bad[2], bad[3], low) | __builtin_shuffle(bad[2], bad[3], high);
-    const CMask4 anyBad = __builtin_shuffle(b01, b23, front) | __builtin_shuffle(b01, b23, back);
+    const CMask4 b01 =
+        __builtin_shufflevector(bad[0], bad[1], 0, 4, 1, 5) | __builtin_shufflevector(bad[0], bad[1], 2, 6, 3, 7);
+    const CMask4 b23 =
+        __builtin_shufflevector(bad[2], bad[3], 0, 4, 1, 5) | __builtin_shufflevector(bad[2], bad[3], 2, 6, 3, 7);
+    const CMask4 anyBad = __builtin_shufflevector(b01, b23, 0, 1, 4, 5) | __builtin_shufflevector(b01, b23, 2, 3, 6, 7);
     return anyBad == CMask4{} ? peaks : Splat4(1.0f);
 }
 

@@ -134,7 +134,7 @@ void DeleteDspStage(T*& stage)
     if (!stage)
         return;
     stage->Free();
-    stage->~T();
+    stage->T::~T();
     ExFreePoolWithTag(stage, kDspStageTag);
     stage = nullptr;
 }

@@ -35,18 +35,17 @@ const int kMaxOrder = 16;
 using kitvec::CFloat4;
 using kitvec::Load4;
 using kitvec::Store4;
-typedef int CIndex4 __attribute__((vector_size(16)));
 
 // (a, b, c, d) -> (c, d, a, b): the two complex values of a vector in the other order.
 inline CFloat4 SwapPairs(CFloat4 v)
 {
-    return __builtin_shuffle(v, CIndex4{2, 3, 0, 1});
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
 }
 
 // (re, im) -> (im, re) in both halves.
 inline CFloat4 SwapParts(CFloat4 v)
 {
-    return __builtin_shuffle(v, CIndex4{1, 0, 3, 2});
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
 }
 
 // FFTW's planner is not thread-safe; plans are made and destroyed only under this lock.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 struct SpecCase
@@ -25,6 +27,11 @@ TEST(ParseButtonSpec, Table)
         {"empty description", L"", {0, 0, 0, 0}, L"", FALSE},
         {"no comma: TRUE in the name counts", L"TRUE", {0, 0, 0, 0}, L"", TRUE},
         {"negative place", L"x,-5,-6,10,10,t,FALSE", {-5, -6, 5, 4}, L"t", FALSE},
+        {"sums past the int range wrap",
+         L"ok,1,2,2147483647,2147483647,t,FALSE",
+         {1, 2, INT_MIN, INT_MIN + 1},
+         L"t",
+         FALSE},
     };
     for (const SpecCase& c : cases) {
         SCOPED_TRACE(c.name);
