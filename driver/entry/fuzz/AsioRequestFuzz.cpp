@@ -84,11 +84,8 @@ std::vector<UCHAR> Input(FuzzedDataProvider& data, Client& client)
     return bytes;
 }
 
-void Request(FuzzedDataProvider& data, Client& client)
+void Send(FuzzedDataProvider& data, Client& client, ULONG code, const std::vector<UCHAR>& in)
 {
-    const ULONG code =
-        data.ConsumeIntegralInRange<int>(0, 15) ? data.PickValueInArray(kCodes) : data.ConsumeIntegral<ULONG>();
-    std::vector<UCHAR> in = Input(data, client);
     std::vector<UCHAR> out(data.ConsumeIntegralInRange<size_t>(0, 96));
     ULONG_PTR information = 0;
     const NTSTATUS status = host::DeviceIoControl(client.process, client.file, code, in.empty() ? nullptr : in.data(),
@@ -104,6 +101,28 @@ void Request(FuzzedDataProvider& data, Client& client)
         if (PVOID record = client.process.Resolve(static_cast<ULONG_PTR>(address), sizeof(AsioChannelHeader)))
             client.records.push_back(static_cast<PUCHAR>(record));
     }
+}
+
+void Request(FuzzedDataProvider& data, Client& client)
+{
+    const ULONG code =
+        data.ConsumeIntegralInRange<int>(0, 15) ? data.PickValueInArray(kCodes) : data.ConsumeIntegral<ULONG>();
+    Send(data, client, code, Input(data, client));
+}
+
+// What a host application sends to stream: buffers for stereo render and mono capture (the words varied a
+// little), then START with the event's handle.
+void StartLikeAHost(FuzzedDataProvider& data, Client& client)
+{
+    ULONG words[] = {0, 3, data.PickValueInArray({480u, 256u, 1024u, 64u}), 0, 0, 0, 1, 1, 0};
+    if (data.ConsumeBool())
+        words[data.ConsumeIntegralInRange<size_t>(0, 8)] = data.ConsumeIntegralInRange<ULONG>(0, 4);
+    std::vector<UCHAR> in(sizeof(words));
+    std::memcpy(in.data(), words, sizeof(words));
+    Send(data, client, IOCTL_ASIO_CREATE_BUFFERS, in);
+    in.assign(client.process.Is32bit() ? 4 : 8, 0);
+    std::memcpy(in.data(), &client.event, in.size());
+    Send(data, client, IOCTL_ASIO_START, in);
 }
 
 // The process writes a word into a header it was handed (if it still has the mapping).
@@ -147,13 +166,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         }
         while (!clients.empty() && data.remaining_bytes() > 0) {
             Client& client = *clients[data.ConsumeIntegralInRange<size_t>(0, clients.size() - 1)];
-            switch (data.ConsumeIntegralInRange<int>(0, 3)) {
+            switch (data.ConsumeIntegralInRange<int>(0, 4)) {
             case 0:
             case 1:
                 Request(data, client);
                 break;
             case 2:
                 WriteHeader(data, client);
+                break;
+            case 3:
+                StartLikeAHost(data, client);
                 break;
             default:
                 host::AdvanceTimeMs(data.ConsumeIntegralInRange<int>(1, 20));
