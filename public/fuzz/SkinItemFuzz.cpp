@@ -1,16 +1,11 @@
 // The skin value parser on any text (the bytes as UTF-8, as the skin INI file gives them).
 #include "public/SkinItem.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+#include "fuzz/user/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    const int length = static_cast<int>(size);
-    std::vector<wchar_t> text(size + 1);
-    const int n = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(bytes), length, text.data(), length);
     _SkinItemInfo item;
-    ParseSkinItem(CString(text.data(), n), item);
+    ParseSkinItem(Utf8Text(bytes, size), item);
     return 0;
 }

@@ -1,23 +1,14 @@
 // A whole Audio Class 1.0 device from the input: its configuration descriptor, ids, chip string, the replies to
 // its class and vendor requests and the Settings values, through the device object's Init (the HAL choice, the
 // chip identification, the parser and BuildDevice); then the device leaves and the stack is torn down.
-#include "driver/core/UsbAudioDevice.h"
-#include "driver/host/Registry.h"
-#include "driver/host/fuzz/FuzzHost.h"
-#include "driver/host/usb/SimUsbStack.h"
 #include "driver/uac1/Uac1Hal.h"
+#include "driver/uac1/fuzz/FuzzPlug.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
 
 namespace {
-
-const std::u16string kDriverKey = u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0007";
-const std::u16string kSettings =
-    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\" + kDriverKey + u"\\Settings";
-const std::u16string kInstanceKey =
-    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
 
 const char16_t* const kSettingNames[] = {
     u"ASIOMLDataLatency",    u"ASIOMLDataBitDepth",      u"ASIOMLSampleRate",
@@ -29,12 +20,6 @@ const char16_t* const kSettingNames[] = {
 };
 
 const char16_t* const kChipStrings[] = {u"7348", u"RSA130", u"RSA132", u"7311", u"7326"};
-
-class CDevice : public CUsbAudioDevice
-{
-public:
-    CDevice() : CUsbAudioDevice(nullptr) {}
-};
 
 struct CHalRegistration
 {
@@ -54,7 +39,8 @@ void WriteSettings(FuzzedDataProvider& data)
         if (!data.ConsumeBool())
             continue;
         const ULONG value = data.ConsumeIntegral<ULONG>();
-        host::WriteRegistryValue(kSettings, name, REG_BINARY, &value, data.ConsumeIntegralInRange<ULONG>(1, 4));
+        host::WriteRegistryValue(fuzzplug::kSettings, name, REG_BINARY, &value,
+                                 data.ConsumeIntegralInRange<ULONG>(1, 4));
     }
     for (int unit = data.ConsumeIntegralInRange<int>(0, 3); unit > 0; --unit) {
         const ULONG value = data.ConsumeIntegral<UCHAR>();
@@ -62,7 +48,7 @@ void WriteSettings(FuzzedDataProvider& data)
         std::u16string text = u"UACUnit";
         text += static_cast<char16_t>(u'0' + id / 10 % 10);
         text += static_cast<char16_t>(u'0' + id % 10);
-        host::WriteRegistryValue(kSettings, text, REG_BINARY, &value, sizeof(value));
+        host::WriteRegistryValue(fuzzplug::kSettings, text, REG_BINARY, &value, sizeof(value));
     }
 }
 
@@ -74,10 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     static PDRIVER_OBJECT driver = host::CreateDriverObject(L"KALVOR4210");
     FuzzedDataProvider data(bytes, size);
     host::CFuzzInput input;
-    host::ResetRegistry();
-    HANDLE key = nullptr;
-    host::CreateRegistryPath(kInstanceKey, &key);
-    ZwClose(key);
+    fuzzplug::ResetRegistry();
     WriteSettings(data);
 
     host::UsbDescriptorSet set;
@@ -110,26 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     auto device = std::make_unique<host::CSimUsbDevice>(set);
     for (auto& [match, reply] : script)
         device->Script(match, reply);
-    host::PhysicalDeviceInfo info;
-    info.instancePath = u"USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
-    info.hardwareIds = {u"USB\\VID_7A7A&PID_4210"};
-    info.driverKey = kDriverKey;
-    auto stack = std::make_unique<host::CSimUsbStack>(*device, info);
-    PDEVICE_OBJECT fdo = nullptr;
-    if (IoCreateDevice(driver, 0, nullptr, FILE_DEVICE_KS, 0, FALSE, &fdo) != STATUS_SUCCESS)
-        host::FuzzCheckFailed("IoCreateDevice");
-    PDEVICE_OBJECT pdo = stack->PhysicalDeviceObject();
-    IoAttachDeviceToDeviceStack(fdo, pdo);
-    CUsbAudioDevice* adapter = new (NonPagedPoolNx, kUsbAudioDeviceTag) CDevice;
-    auto* hal = static_cast<IAudioHal*>(adapter);
-    hal->AddRef();
-    hal->Init(nullptr, fdo, pdo, pdo);
-
-    device->Disconnect();
-    hal->Release();
-    IoDetachDevice(pdo);
-    IoDeleteDevice(fdo);
-    stack.reset();
-    device.reset();
+    fuzzplug::CPlug plug(driver, std::move(device));
+    plug.Init();
     return 0;
 }

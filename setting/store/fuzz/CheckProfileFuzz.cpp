@@ -1,23 +1,12 @@
-// The settings library's profile repair on any profile record and index, with and without reset; a second
-// repair of the result must change nothing.
+// The settings library's profile repair on any profile record and index, with and without reset.
 #include "setting/store/ProfileRecords.h"
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include "fuzz/user/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    if (size < 2)
-        return 0;
-    _ProfileInfo profile;
-    std::memset(&profile, 0, sizeof(profile));
-    std::memcpy(&profile, bytes + 2, std::min(size - 2, sizeof(profile)));
-    const int index = static_cast<int8_t>(bytes[0]);
-    CheckProfileData(bytes[1] & 1, profile, index);
-    _ProfileInfo again = profile;
-    CheckProfileData(FALSE, again, index);
-    if (std::memcmp(&again, &profile, sizeof(profile)) != 0)
-        std::abort();  // a repaired profile must stay as it is
+    RepairTwice<_ProfileInfo>(bytes, size, [](_ProfileInfo& profile, int index, bool reset) {
+        CheckProfileData(reset ? TRUE : FALSE, profile, index);
+    });
     return 0;
 }
