@@ -3,7 +3,6 @@
 // edited by the input or whole from it, with scripted replies to the class, vendor and HID requests and the
 // Settings values, through the device object's Init (the HAL choice, the family's parser and BuildDevice); then
 // the device leaves and the stack is torn down.
-#include "driver/core/UsbAudioDevice.h"
 #include "driver/entry/DriverEntry.h"
 #include "driver/host/Registry.h"
 #include "driver/host/fuzz/FuzzHost.h"
@@ -12,18 +11,13 @@
 #include "driver/host/usb/HidRegFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
 #include "driver/host/usb/VariantFixtures.h"
+#include "driver/uac1/fuzz/FuzzPlug.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
 
 namespace {
-
-const std::u16string kDriverKey = u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0007";
-const std::u16string kSettings =
-    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Class\\" + kDriverKey + u"\\Settings";
-const std::u16string kInstanceKey =
-    u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
 
 const char16_t* const kSettingNames[] = {
     u"ASIOMLDataLatency",      u"ASIOMLDataBitDepth",      u"ASIOMLSampleRate",
@@ -34,12 +28,6 @@ const char16_t* const kSettingNames[] = {
     u"SupportSpdifOut",        u"Disable2ChOutSupported",  u"Disable4ChOutSupported",
     u"Disable6ChOutSupported", u"Disable8ChOutSupported",  u"NeedMuteLED",
     u"ReverseMuteLED",         u"SelectiveSuspendEnabled",
-};
-
-class CDevice : public CUsbAudioDevice
-{
-public:
-    CDevice() : CUsbAudioDevice(nullptr) {}
 };
 
 struct CHalRegistration
@@ -125,7 +113,8 @@ void WriteSettings(FuzzedDataProvider& data)
     for (int n = data.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) {
         const char16_t* name = data.PickValueInArray(kSettingNames);
         const ULONG value = data.ConsumeIntegral<ULONG>();
-        host::WriteRegistryValue(kSettings, name, REG_BINARY, &value, data.ConsumeIntegralInRange<ULONG>(1, 4));
+        host::WriteRegistryValue(fuzzplug::kSettings, name, REG_BINARY, &value,
+                                 data.ConsumeIntegralInRange<ULONG>(1, 4));
     }
 }
 
@@ -137,10 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     static PDRIVER_OBJECT driver = host::CreateDriverObject(L"KALVOR4210");
     FuzzedDataProvider data(bytes, size);
     host::CFuzzInput input;
-    host::ResetRegistry();
-    HANDLE key = nullptr;
-    host::CreateRegistryPath(kInstanceKey, &key);
-    ZwClose(key);
+    fuzzplug::ResetRegistry();
 
     const Family family(data.ConsumeIntegralInRange<int>(0, 4));
     host::UsbDescriptorSet set = family.set;
@@ -163,26 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     family.Install(*device);
     for (auto& [match, reply] : script)
         device->Script(match, reply);
-    host::PhysicalDeviceInfo info;
-    info.instancePath = u"USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
-    info.hardwareIds = {u"USB\\VID_7A7A&PID_4210"};
-    info.driverKey = kDriverKey;
-    auto stack = std::make_unique<host::CSimUsbStack>(*device, info);
-    PDEVICE_OBJECT fdo = nullptr;
-    if (IoCreateDevice(driver, 0, nullptr, FILE_DEVICE_KS, 0, FALSE, &fdo) != STATUS_SUCCESS)
-        host::FuzzCheckFailed("IoCreateDevice");
-    PDEVICE_OBJECT pdo = stack->PhysicalDeviceObject();
-    IoAttachDeviceToDeviceStack(fdo, pdo);
-    CUsbAudioDevice* adapter = new (NonPagedPoolNx, kUsbAudioDeviceTag) CDevice;
-    auto* hal = static_cast<IAudioHal*>(adapter);
-    hal->AddRef();
-    hal->Init(nullptr, fdo, pdo, pdo);
-
-    device->Disconnect();
-    hal->Release();
-    IoDetachDevice(pdo);
-    IoDeleteDevice(fdo);
-    stack.reset();
-    device.reset();
+    fuzzplug::CPlug plug(driver, std::move(device));
+    plug.Init();
     return 0;
 }

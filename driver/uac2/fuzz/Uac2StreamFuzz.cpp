@@ -8,6 +8,7 @@
 #include "driver/host/fuzz/FuzzHost.h"
 #include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
+#include "driver/uac1/fuzz/FuzzPlug.h"
 #include "driver/uac1/tests/EngineTestHost.h"
 #include "driver/uac2/Uac2Hal.h"
 
@@ -61,11 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }();
     FuzzedDataProvider data(bytes, size);
     host::CFuzzInput input;
-    host::ResetRegistry();
-    HANDLE key = nullptr;
-    host::CreateRegistryPath(
-        u"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_7A7A&PID_4210\\5&1A2B&0&4", &key);
-    ZwClose(key);
+    fuzzplug::ResetRegistry();
     host::AudioFixtureOptions options = host::VelmaroProHeadsetOptions();
     options.highSpeed = data.ConsumeBool();
     options.feedback = true;
@@ -75,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     host::PhysicalDeviceInfo info;
     info.instancePath = u"USB\\VID_7A7A&PID_4210\\5&1A2B&0&4";
     info.hardwareIds = {u"USB\\VID_7A7A&PID_4210"};
-    info.driverKey = u"{4d36e96c-e325-11ce-bfc1-08002be10318}\\0007";
+    info.driverKey = fuzzplug::kDriverKey;
     auto stack = std::make_unique<host::CSimUsbStack>(*device, info);
     stack->FollowClock(true);
     PDEVICE_OBJECT fdo = nullptr;
