@@ -3,13 +3,12 @@
 // the channel headers CREATE_BUFFERS mapped into the process, while time runs; then the file closes, the
 // process ends and the device goes.
 #include "driver/core/AsioPrivate.h"
-#include "driver/core/CreateHal.h"
 #include "driver/entry/DriverEntry.h"
+#include "driver/entry/fuzz/AsioFuzzSupport.h"
 #include "driver/host/Registry.h"
 #include "driver/host/UserIo.h"
 #include "driver/host/fuzz/FuzzHost.h"
 #include "driver/host/ks/PnpManager.h"
-#include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,45 +16,12 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-const ULONG kCodes[] = {
-    IOCTL_ASIO_GET_DEVICE_NAME,
-    IOCTL_ASIO_GET_CHANNELS,
-    IOCTL_ASIO_GET_CHANNEL_INFO,
-    IOCTL_ASIO_GET_SAMPLE_RATES,
-    IOCTL_ASIO_GET_LATENCY_TABLE,
-    IOCTL_ASIO_SET_NOTIFY_EVENT,
-    IOCTL_ASIO_GET_OWNER,
-    IOCTL_ASIO_SET_BIT_DEPTH,
-    IOCTL_ASIO_SET_LATENCY,
-    IOCTL_ASIO_GET_LATENCIES,
-    IOCTL_ASIO_GET_SAMPLE_RATE,
-    IOCTL_ASIO_CAN_SAMPLE_RATE,
-    IOCTL_ASIO_SET_SAMPLE_RATE,
-    IOCTL_ASIO_GET_BUFFER_SIZE,
-    IOCTL_ASIO_CREATE_BUFFERS,
-    IOCTL_ASIO_DISPOSE_BUFFERS,
-    IOCTL_ASIO_START,
-    IOCTL_ASIO_STOP,
-    IOCTL_ASIO_CLEAR_NOTIFY_EVENT,
-    IOCTL_ASIO_CAN_FORMAT_TYPE,
-    IOCTL_ASIO_SET_FORMAT_TYPE,
-    IOCTL_ASIO_GET_FORMAT_TYPE,
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     FuzzedDataProvider data(bytes, size);
     host::CFuzzInput input;
     host::ResetRegistry();
-    host::AudioFixtureOptions options;
-    options.extraStrings[kChipStringIndex] = u"RSA130";  // the chip that offers ASIO
-    std::unique_ptr<host::CSimUsbDevice> device = host::CreateUac1Device(options);
-    device->Script({0xC3, 0x00, 0x001A, -1}, host::ControlReply::Value({0x0E}));
-    device->Script({0xC3, 0x00, 0x0020, -1}, host::ControlReply::Value({0x00}));
+    std::unique_ptr<host::CSimUsbDevice> device = asiofuzz::CreateAsioHeadset();
     auto stack = std::make_unique<host::CSimUsbStack>(*device);
     stack->FollowClock(true);
     auto pnp = std::make_unique<host::CPnpManager>(DriverEntry);
@@ -72,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 case 0:
                 case 1: {
                     const ULONG code =
-                        data.ConsumeBool() ? data.PickValueInArray(kCodes) : data.ConsumeIntegral<ULONG>();
+                        data.ConsumeBool() ? asiofuzz::PickAsioCode(data) : data.ConsumeIntegral<ULONG>();
                     std::vector<UCHAR> in;
                     if (data.ConsumeIntegralInRange<int>(0, 3) == 0) {
                         in.resize(width);

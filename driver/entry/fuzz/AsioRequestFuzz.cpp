@@ -3,13 +3,12 @@
 // contents, write any words into the channel records they were handed while the clock runs, and close. The
 // device is removed and the stack torn down at the end.
 #include "driver/core/AsioPrivate.h"
-#include "driver/core/CreateHal.h"
 #include "driver/entry/DriverEntry.h"
+#include "driver/entry/fuzz/AsioFuzzSupport.h"
 #include "driver/host/Registry.h"
 #include "driver/host/UserIo.h"
 #include "driver/host/fuzz/FuzzHost.h"
 #include "driver/host/ks/PnpManager.h"
-#include "driver/host/usb/AudioFixtures.h"
 #include "driver/host/usb/SimUsbStack.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -19,31 +18,6 @@
 #include <vector>
 
 namespace {
-
-const ULONG kCodes[] = {
-    IOCTL_ASIO_GET_DEVICE_NAME,
-    IOCTL_ASIO_GET_CHANNELS,
-    IOCTL_ASIO_GET_CHANNEL_INFO,
-    IOCTL_ASIO_GET_SAMPLE_RATES,
-    IOCTL_ASIO_GET_LATENCY_TABLE,
-    IOCTL_ASIO_SET_NOTIFY_EVENT,
-    IOCTL_ASIO_GET_OWNER,
-    IOCTL_ASIO_SET_BIT_DEPTH,
-    IOCTL_ASIO_SET_LATENCY,
-    IOCTL_ASIO_GET_LATENCIES,
-    IOCTL_ASIO_GET_SAMPLE_RATE,
-    IOCTL_ASIO_CAN_SAMPLE_RATE,
-    IOCTL_ASIO_SET_SAMPLE_RATE,
-    IOCTL_ASIO_GET_BUFFER_SIZE,
-    IOCTL_ASIO_CREATE_BUFFERS,
-    IOCTL_ASIO_DISPOSE_BUFFERS,
-    IOCTL_ASIO_START,
-    IOCTL_ASIO_STOP,
-    IOCTL_ASIO_CLEAR_NOTIFY_EVENT,
-    IOCTL_ASIO_CAN_FORMAT_TYPE,
-    IOCTL_ASIO_SET_FORMAT_TYPE,
-    IOCTL_ASIO_GET_FORMAT_TYPE,
-};
 
 // One process of the run with its open file, its event and the channel records it was handed.
 struct Client
@@ -106,7 +80,7 @@ void Send(FuzzedDataProvider& data, Client& client, ULONG code, const std::vecto
 void Request(FuzzedDataProvider& data, Client& client)
 {
     const ULONG code =
-        data.ConsumeIntegralInRange<int>(0, 15) ? data.PickValueInArray(kCodes) : data.ConsumeIntegral<ULONG>();
+        data.ConsumeIntegralInRange<int>(0, 15) ? asiofuzz::PickAsioCode(data) : data.ConsumeIntegral<ULONG>();
     Send(data, client, code, Input(data, client));
 }
 
@@ -146,11 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     FuzzedDataProvider data(bytes, size);
     host::CFuzzInput input;
     host::ResetRegistry();
-    host::AudioFixtureOptions options;
-    options.extraStrings[kChipStringIndex] = u"RSA130";
-    std::unique_ptr<host::CSimUsbDevice> device = host::CreateUac1Device(options);
-    device->Script({0xC3, 0x00, 0x001A, -1}, host::ControlReply::Value({0x0E}));
-    device->Script({0xC3, 0x00, 0x0020, -1}, host::ControlReply::Value({0x00}));
+    std::unique_ptr<host::CSimUsbDevice> device = asiofuzz::CreateAsioHeadset();
     auto stack = std::make_unique<host::CSimUsbStack>(*device);
     stack->FollowClock(true);
     auto pnp = std::make_unique<host::CPnpManager>(DriverEntry);
