@@ -1,7 +1,8 @@
 // The effect controls of the started effects headset through its topology filter: persisted values under any
 // control's names (1 to 4 bytes) before the start, then vendor-control and audio property requests on any node
-// with small instance words and values (rooms, angles, switches, counts) or any bytes. The device is removed and
-// the stack torn down at the end, which saves the controls' state.
+// with small instance words and values (rooms, angles, switches, counts) or any bytes, and value blocks of the
+// controls with several values. The device is removed and the stack torn down at the end, which saves the
+// controls' state.
 #include "driver/effects/DspEffectControls.h"
 #include "driver/entry/DriverEntry.h"
 #include "driver/filters/TopologyTables.h"
@@ -79,8 +80,37 @@ void WritePersisted(FuzzedDataProvider& data)
     }
 }
 
+// A value block request on an effect control's node, well formed but for its values: the instance {first,
+// count, count values} of a SET (first and count at most one past the control's), or {first, count} of a GET
+// with the room its answer takes. Random bytes rarely make the exact instance length the block needs.
+void SendValueBlock(FuzzedDataProvider& data, host::CAudioEngineClient& client, const Filter& filter)
+{
+    KSNODEPROPERTY record = {};
+    record.Property.Set = topology::KSPROPSETID_VendorControl;
+    record.Property.Id = 4;
+    const bool set = data.ConsumeBool();
+    record.Property.Flags = (set ? KSPROPERTY_TYPE_SET : KSPROPERTY_TYPE_GET) | KSPROPERTY_TYPE_TOPOLOGY;
+    record.NodeId = filter.effectNodes[data.ConsumeIntegralInRange<size_t>(0, filter.effectNodes.size() - 1)];
+    std::vector<UCHAR> request(sizeof(record));
+    std::memcpy(request.data(), &record, sizeof(record));
+    const ULONG count = data.ConsumeIntegralInRange<ULONG>(0, 3);
+    Append(request, data.ConsumeIntegralInRange<ULONG>(0, 2));
+    Append(request, count);
+    if (set)
+        for (ULONG k = 0; k < count; ++k)
+            Append(request, Word(data));
+    std::vector<UCHAR> value(set ? 4 : 8 + 4 * count);
+    ULONG returned = 0;
+    client.Property(filter.file, request.data(), static_cast<ULONG>(request.size()), value.data(),
+                    static_cast<ULONG>(value.size()), &returned);
+}
+
 void SendProperty(FuzzedDataProvider& data, host::CAudioEngineClient& client, const Filter& filter)
 {
+    if (!filter.effectNodes.empty() && data.ConsumeIntegralInRange<int>(0, 3) == 0) {
+        SendValueBlock(data, client, filter);
+        return;
+    }
     KSNODEPROPERTY record = {};
     record.Property.Set = data.ConsumeBool() ? topology::KSPROPSETID_VendorControl : KSPROPSETID_Audio;
     record.Property.Id = data.ConsumeBool() ? data.PickValueInArray(kIds) : data.ConsumeIntegralInRange<ULONG>(0, 30);

@@ -35,8 +35,9 @@ struct CHalRegistration
     CHalRegistration() { RegisterDriverClasses(); }
 };
 
-// One family's headset: its descriptor set, and what its model answers installed on the device made from the
-// edited set (the 2.0 and effects models whole; the chip and HID report replies of the HID-register headset).
+// One family's headset: its descriptor set, and its model (what the fixture's headset answers: chip bytes,
+// reports, unit values and ranges, rates) installed on the device made from the edited set, under the input's
+// replies.
 struct Family
 {
     explicit Family(int family) : kind(family)
@@ -70,13 +71,11 @@ struct Family
             host::InstallUac2Model(device, host::AudioFixtureOptions());
             break;
         case 1:
-            device.Script({0xC3, 0x81, 0, 9}, host::ControlReply::Value({0x00}));
-            device.Script({0xC3, 0x81, 0, 8}, host::ControlReply::Value({0x00}));
-            device.Script({0x21, 0x09, 0x0200, host::hidreg::kHidInterface}, host::ControlReply::Accept());
-            host::ScriptHidStatusPolls(device, {true});
+            host::InstallHidRegModel(device);
             break;
         case 2:
         case 3:
+            host::InstallVariantModel(device, Variant());
             break;
         default:
             host::InstallUac1Model(device, host::VelmaroFxHeadsetOptions());
@@ -87,8 +86,7 @@ struct Family
     host::UsbDescriptorSet set;
 };
 
-// The bytes edited by the input: a few bytes overwritten, then maybe cut; or replaced whole. No input leaves
-// them as they are.
+// The bytes edited by the input: a few bytes overwritten, then maybe cut; or replaced whole (up to 512 bytes).
 void Edit(FuzzedDataProvider& data, host::UsbBytes& bytes)
 {
     if (data.ConsumeIntegralInRange<int>(0, 7) == 7) {

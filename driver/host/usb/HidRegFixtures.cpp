@@ -113,13 +113,18 @@ std::unique_ptr<CSimUsbDevice> CreateHidRegDevice(const HidRegFixtureOptions& op
     set.configurations = {MakeHidRegConfiguration()};
     set.hidReports[kHidInterface] = kRegisterReport;
     auto device = std::make_unique<CSimUsbDevice>(std::move(set));
+    InstallHidRegModel(*device, options);
+    return device;
+}
 
+void InstallHidRegModel(CSimUsbDevice& device, const HidRegFixtureOptions& options)
+{
     const ControlMatch chipA = {0xC3, 0x81, 0, 9};
     const ControlMatch chipB = {0xC3, 0x81, 0, 8};
-    device->Script(chipA, options.chipAFails ? ControlReply::Stall() : ControlReply::Value({options.chipA}));
+    device.Script(chipA, options.chipAFails ? ControlReply::Stall() : ControlReply::Value({options.chipA}));
     const ControlReply chipBReply = options.chipBFails ? ControlReply::Stall() : ControlReply::Value({options.chipB});
     if (options.onChipB) {
-        device->AddControlHandler(
+        device.AddControlHandler(
             [chipBReply, onChipB = options.onChipB](const USB_DEFAULT_PIPE_SETUP_PACKET& setup,
                                                     const UsbBytes&) -> std::optional<ControlReply> {
                 if (setup.bmRequestType != 0xC3 || setup.bRequest != 0x81 || setup.wIndex != 8)
@@ -128,37 +133,36 @@ std::unique_ptr<CSimUsbDevice> CreateHidRegDevice(const HidRegFixtureOptions& op
                 return chipBReply;
             });
     } else {
-        device->Script(chipB, chipBReply);
+        device.Script(chipB, chipBReply);
     }
-    device->Script({0x21, 0x09, 0x0200, kHidInterface}, ControlReply::Accept());
-    ScriptHidStatusPolls(*device, {true});
+    device.Script({0x21, 0x09, 0x0200, kHidInterface}, ControlReply::Accept());
+    ScriptHidStatusPolls(device, {true});
 
     for (const auto& unit : kUnits) {
         const USHORT index = static_cast<USHORT>(unit.unit << 8);
-        device->AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, 0x0100, index, {0});
+        device.AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, 0x0100, index, {0});
         const bool master = unit.unit == 13;
         const SHORT maximum = master ? kUnit13Maximum : 12 * 256;
         const SHORT minimum = master ? kUnit13Minimum : -45 * 256;
         for (ULONG c = 1; c <= unit.channels; ++c) {
             const USHORT value = static_cast<USHORT>(0x0200 | c);
-            device->AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, value, index, Le16(0));
-            device->AddControlValue(kClassInterface, USB_AUDIO_GET_MAX, -1, value, index,
-                                    Le16(static_cast<USHORT>(maximum)));
-            device->AddControlValue(kClassInterface, USB_AUDIO_GET_MIN, -1, value, index,
-                                    Le16(static_cast<USHORT>(minimum)));
-            device->AddControlValue(kClassInterface, USB_AUDIO_GET_RES, -1, value, index, Le16(256));
+            device.AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, value, index, Le16(0));
+            device.AddControlValue(kClassInterface, USB_AUDIO_GET_MAX, -1, value, index,
+                                   Le16(static_cast<USHORT>(maximum)));
+            device.AddControlValue(kClassInterface, USB_AUDIO_GET_MIN, -1, value, index,
+                                   Le16(static_cast<USHORT>(minimum)));
+            device.AddControlValue(kClassInterface, USB_AUDIO_GET_RES, -1, value, index, Le16(256));
         }
     }
-    device->AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, 0, 17 << 8, {1});
+    device.AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, 0, 17 << 8, {1});
     const std::vector<UsbBytes> rates = {Le24(44100), Le24(48000), Le24(96000)};
     for (UCHAR endpoint : {kRenderEndpoint, kCaptureEndpoint}) {
-        device->AddControlValue(kClassEndpoint, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR,
-                                USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, endpoint, Le24(48000), rates);
+        device.AddControlValue(kClassEndpoint, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR,
+                               USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, endpoint, Le24(48000), rates);
     }
     SimSignal signal;
     signal.channels = 2;
-    device->SetSignal(kCaptureEndpoint, signal);
-    return device;
+    device.SetSignal(kCaptureEndpoint, signal);
 }
 
 CHidRegisterLog::CHidRegisterLog(const CSimUsbDevice& device)

@@ -47,6 +47,8 @@ struct HidRegFixtureOptions
 // The configuration descriptor alone, in the layout above (534 bytes with the HID interface).
 UsbBytes MakeHidRegConfiguration();
 std::unique_ptr<CSimUsbDevice> CreateHidRegDevice(const HidRegFixtureOptions& options = {});
+// What that headset answers (chip bytes, register reports, status polls, unit values and rates), on any device.
+void InstallHidRegModel(CSimUsbDevice& device, const HidRegFixtureOptions& options = {});
 
 // The registers as the device holds them after the output reports {0x20, low, high, index} sent on interface 3.
 class CHidRegisterLog

@@ -101,34 +101,38 @@ std::unique_ptr<CSimUsbDevice> CreateVariantDevice(const VariantFixtureOptions& 
     UsbDescriptorSet set = builder.Build();
     set.configurations = {MakeVariantConfiguration(options)};
     auto device = std::make_unique<CSimUsbDevice>(std::move(set));
+    InstallVariantModel(*device, options);
+    return device;
+}
 
+void InstallVariantModel(CSimUsbDevice& device, const VariantFixtureOptions& options)
+{
     std::vector<UCHAR> units = VariantUnits(options.variantB);
     units.push_back(kPlainUnit);
     for (UCHAR unit : units) {
         const USHORT index = static_cast<USHORT>(unit << 8);
-        device->AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, 0x0100, index, {0});
+        device.AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, 0x0100, index, {0});
         for (USHORT c = 1; c <= 2; ++c) {
             const USHORT value = static_cast<USHORT>(0x0200 | c);
-            device->AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, value, index, Le16(0));
-            device->AddControlValue(kClassInterface, USB_AUDIO_GET_MAX, -1, value, index, Le16(0));
-            device->AddControlValue(kClassInterface, USB_AUDIO_GET_MIN, -1, value, index, Le16(0xC000));
-            device->AddControlValue(kClassInterface, USB_AUDIO_GET_RES, -1, value, index, Le16(256));
+            device.AddControlValue(kClassInterface, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR, value, index, Le16(0));
+            device.AddControlValue(kClassInterface, USB_AUDIO_GET_MAX, -1, value, index, Le16(0));
+            device.AddControlValue(kClassInterface, USB_AUDIO_GET_MIN, -1, value, index, Le16(0xC000));
+            device.AddControlValue(kClassInterface, USB_AUDIO_GET_RES, -1, value, index, Le16(256));
         }
         if (unit == 10) {
             for (UCHAR request : {USB_AUDIO_GET_CUR, USB_AUDIO_GET_MAX, USB_AUDIO_GET_MIN, USB_AUDIO_GET_RES}) {
-                device->AddControlValue(kClassInterface, request, request == USB_AUDIO_GET_CUR ? USB_AUDIO_SET_CUR : -1,
-                                        0x0300, index, {request == USB_AUDIO_GET_RES ? UCHAR{4} : UCHAR{0}});
+                device.AddControlValue(kClassInterface, request, request == USB_AUDIO_GET_CUR ? USB_AUDIO_SET_CUR : -1,
+                                       0x0300, index, {request == USB_AUDIO_GET_RES ? UCHAR{4} : UCHAR{0}});
             }
         }
     }
     for (UCHAR endpoint : {kRenderEndpoint, kCaptureEndpoint}) {
-        device->AddControlValue(kClassEndpoint, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR,
-                                USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, endpoint, Le24(48000), {Le24(48000)});
+        device.AddControlValue(kClassEndpoint, USB_AUDIO_GET_CUR, USB_AUDIO_SET_CUR,
+                               USB_AUDIO_EP_SAMPLING_FREQ_CONTROL << 8, endpoint, Le24(48000), {Le24(48000)});
     }
     SimSignal signal;
     signal.channels = 2;
-    device->SetSignal(kCaptureEndpoint, signal);
-    return device;
+    device.SetSignal(kCaptureEndpoint, signal);
 }
 
 }  // namespace host

@@ -34,5 +34,7 @@ UsbBytes MakeVariantConfiguration(const VariantFixtureOptions& options);
 // Every unit keeps one word per selector and channel: mute (selector 1) on channel 0, volume (2) on channels 1
 // and 2, bass (3, 1 byte) on channel 0 of unit 10.
 std::unique_ptr<CSimUsbDevice> CreateVariantDevice(const VariantFixtureOptions& options);
+// What that headset answers (the units' words, the rates, the capture signal), on any device.
+void InstallVariantModel(CSimUsbDevice& device, const VariantFixtureOptions& options);
 
 }  // namespace host
