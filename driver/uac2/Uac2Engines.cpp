@@ -190,7 +190,11 @@ NTSTATUS CUac2RenderEngine::SizeTransfers(CyclicClient* client, UCHAR setting, U
     if (IUsbDevice* usb = UsbDevice()) {
         const ULONG endpointFrames =
             uac1::FirstEndpointPacketSize(usb, static_cast<UCHAR>(m_interfaceNumber), setting) / format.nBlockAlign;
-        if (endpointFrames && endpointFrames < m_maxPacketFrames)
+        // A setting whose data endpoint holds no frame (or that has none) cannot stream: the bus would refuse
+        // every transfer at once, and each refusal restarts the stream.
+        if (endpointFrames == 0)
+            return STATUS_INVALID_PARAMETER;
+        if (endpointFrames < m_maxPacketFrames)
             m_maxPacketFrames = endpointFrames;
     }
     return uac1::TransferBytes(m_maxPacketFrames, format.nBlockAlign, packetsPerMs * client->TransferLength, dataBytes);

@@ -75,7 +75,12 @@ protected:
 
     void Build(const host::AudioFixtureOptions& options, bool capture, WAVEFORMATEXTENSIBLE format)
     {
-        m_device = std::make_unique<host::CSimUsbDevice>(host::MakeUac2Descriptors(options));
+        Build(host::MakeUac2Descriptors(options), options, capture, format);
+    }
+    void Build(const host::UsbDescriptorSet& set, const host::AudioFixtureOptions& options, bool capture,
+               WAVEFORMATEXTENSIBLE format)
+    {
+        m_device = std::make_unique<host::CSimUsbDevice>(set);
         host::InstallUac2Model(*m_device, options);
         m_stack = std::make_unique<host::CSimUsbStack>(*m_device);
         m_stack->FollowClock(true);
@@ -232,6 +237,30 @@ TEST_F(Uac2EngineTest, FeedbackErrorResetsThePipesWithoutReselecting)
     host::AdvanceTimeMs(50);
     EXPECT_GE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.size(), 40u * 8);
     EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+}
+
+// The bus refuses at once every transfer whose packets exceed the data endpoint's wMaxPacketSize; a setting whose
+// endpoint holds no frame must not run, else each refusal restarts the stream and the worker never rests.
+TEST_F(Uac2EngineTest, SettingWhoseEndpointHoldsNoFrameDoesNotRun)
+{
+    for (USHORT maxPacket : {USHORT{0}, USHORT{3}}) {
+        SCOPED_TRACE(maxPacket);
+        Restart();
+        const host::AudioFixtureOptions options = Asynchronous(false, 48000);
+        host::UsbDescriptorSet set = host::MakeUac2Descriptors(options);
+        host::UsbBytes& bytes = set.configurations[0];
+        for (size_t at = 0; at + 6 <= bytes.size() && bytes[at] >= 2; at += bytes[at])
+            if (bytes[at + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE && bytes[at + 2] == host::fixture::kRenderEndpoint) {
+                bytes[at + 4] = static_cast<UCHAR>(maxPacket);
+                bytes[at + 5] = static_cast<UCHAR>(maxPacket >> 8);
+            }
+        Build(set, options, false, Format(2, 48000, 16));
+        EXPECT_NE(STATUS_SUCCESS, Start(10, 4));
+        host::AdvanceTimeMs(50);
+        EXPECT_NE(CCyclicStreamEngine::StateRunning, m_engine->State());
+        EXPECT_EQ(0, m_usb->resets);
+        EXPECT_TRUE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.empty());
+    }
 }
 
 TEST_F(Uac2EngineTest, StreamWithoutItsClockDoesNotStart)
