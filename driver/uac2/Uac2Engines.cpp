@@ -245,6 +245,8 @@ NTSTATUS CUac2RenderEngine::ResetStream()
     m_deviceGone = usb ? usb->ResetPort() : TRUE;
     if (m_deviceGone)
         return STATUS_DEVICE_NOT_CONNECTED;
+    // Without a pause, a bus that refuses the restarted transfers at once has the worker restart without end.
+    PauseBeforeRestart();
     // The setting stays selected; its pipes start over.
     NTSTATUS status = SubmitPipeRequest(URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL, m_dataPipeIndex);
     if (NT_SUCCESS(status) && HasFeedbackPipe())

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace enginetest;
@@ -136,6 +137,15 @@ protected:
     Client m_client;
 };
 
+// Overwrites the render data endpoint's descriptor from byte offset on.
+void EditRenderEndpoint(host::UsbDescriptorSet& set, size_t offset, const host::UsbBytes& value)
+{
+    host::UsbBytes& bytes = set.configurations[0];
+    for (size_t at = 0; at + 3 <= bytes.size() && bytes[at] >= 2; at += bytes[at])
+        if (bytes[at + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE && bytes[at + 2] == host::fixture::kRenderEndpoint)
+            std::copy(value.begin(), value.end(), bytes.begin() + static_cast<ptrdiff_t>(at + offset));
+}
+
 host::AudioFixtureOptions Asynchronous(bool highSpeed, ULONG rate)
 {
     host::AudioFixtureOptions options;
@@ -248,12 +258,7 @@ TEST_F(Uac2EngineTest, SettingWhoseEndpointHoldsNoFrameDoesNotRun)
         Restart();
         const host::AudioFixtureOptions options = Asynchronous(false, 48000);
         host::UsbDescriptorSet set = host::MakeUac2Descriptors(options);
-        host::UsbBytes& bytes = set.configurations[0];
-        for (size_t at = 0; at + 6 <= bytes.size() && bytes[at] >= 2; at += bytes[at])
-            if (bytes[at + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE && bytes[at + 2] == host::fixture::kRenderEndpoint) {
-                bytes[at + 4] = static_cast<UCHAR>(maxPacket);
-                bytes[at + 5] = static_cast<UCHAR>(maxPacket >> 8);
-            }
+        EditRenderEndpoint(set, 4, {static_cast<UCHAR>(maxPacket), static_cast<UCHAR>(maxPacket >> 8)});
         Build(set, options, false, Format(2, 48000, 16));
         EXPECT_NE(STATUS_SUCCESS, Start(10, 4));
         host::AdvanceTimeMs(50);
@@ -261,6 +266,22 @@ TEST_F(Uac2EngineTest, SettingWhoseEndpointHoldsNoFrameDoesNotRun)
         EXPECT_EQ(0, m_usb->resets);
         EXPECT_TRUE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.empty());
     }
+}
+
+// A high-speed data endpoint with bInterval 0: the bus takes eight packets a frame, the engine sends one a
+// millisecond, so the bus refuses every transfer at once. Each restart after the error waits before it tries
+// again; the device is gone at the tenth reset, which ends a worker that restarts without pause.
+TEST_F(Uac2EngineTest, RestartOfARefusedStreamWaitsBeforeItTriesAgain)
+{
+    const host::AudioFixtureOptions options = Asynchronous(true, 48000);
+    host::UsbDescriptorSet set = host::MakeUac2Descriptors(options);
+    EditRenderEndpoint(set, 6, {0});
+    Build(set, options, false, Format(2, 48000, 16));
+    m_usb->goneAtReset = 10;
+    Start(10, 4);
+    host::AdvanceTimeMs(250);
+    EXPECT_GE(m_usb->resets, 1);
+    EXPECT_LE(m_usb->resets, 3);
 }
 
 TEST_F(Uac2EngineTest, StreamWithoutItsClockDoesNotStart)
