@@ -665,9 +665,7 @@ NTSTATUS CCyclicStreamEngine::ResetStream()
     if (m_deviceGone) {
         status = STATUS_DEVICE_NOT_CONNECTED;
     } else {
-        LARGE_INTEGER interval;
-        interval.QuadPart = -100 * 10000LL;
-        KeDelayExecutionThread(KernelMode, FALSE, &interval);
+        PauseBeforeRestart();
         status = ResetFormat();
         if (!NT_SUCCESS(status)) {
             usb->CyclePort();
@@ -682,6 +680,13 @@ NTSTATUS CCyclicStreamEngine::ResetStream()
     if (device)
         ObDereferenceObject(device);
     return status;
+}
+
+void CCyclicStreamEngine::PauseBeforeRestart()
+{
+    LARGE_INTEGER interval;
+    interval.QuadPart = -100 * 10000LL;  // relative, 100 ns units
+    KeDelayExecutionThread(KernelMode, FALSE, &interval);
 }
 
 NTSTATUS CCyclicStreamEngine::AbortPipe()

@@ -189,6 +189,8 @@ protected:
 
     // A pipe request (abort, reset) on a pipe of the selected setting.
     NTSTATUS SubmitPipeRequest(USHORT function, UCHAR pipeIndex);
+    // The 100 ms a reset stream waits before it starts again. PASSIVE_LEVEL.
+    static void PauseBeforeRestart();
 
     // The selected setting's interface information, null while none is selected.
     PUSBD_INTERFACE_INFORMATION InterfaceCopy() const

@@ -190,7 +190,11 @@ NTSTATUS CUac2RenderEngine::SizeTransfers(CyclicClient* client, UCHAR setting, U
     if (IUsbDevice* usb = UsbDevice()) {
         const ULONG endpointFrames =
             uac1::FirstEndpointPacketSize(usb, static_cast<UCHAR>(m_interfaceNumber), setting) / format.nBlockAlign;
-        if (endpointFrames && endpointFrames < m_maxPacketFrames)
+        // A setting whose data endpoint holds no frame (or that has none) cannot stream: the bus would refuse
+        // every transfer at once, and each refusal restarts the stream.
+        if (endpointFrames == 0)
+            return STATUS_INVALID_PARAMETER;
+        if (endpointFrames < m_maxPacketFrames)
             m_maxPacketFrames = endpointFrames;
     }
     return uac1::TransferBytes(m_maxPacketFrames, format.nBlockAlign, packetsPerMs * client->TransferLength, dataBytes);
@@ -241,6 +245,8 @@ NTSTATUS CUac2RenderEngine::ResetStream()
     m_deviceGone = usb ? usb->ResetPort() : TRUE;
     if (m_deviceGone)
         return STATUS_DEVICE_NOT_CONNECTED;
+    // Without a pause, a bus that refuses the restarted transfers at once has the worker restart without end.
+    PauseBeforeRestart();
     // The setting stays selected; its pipes start over.
     NTSTATUS status = SubmitPipeRequest(URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL, m_dataPipeIndex);
     if (NT_SUCCESS(status) && HasFeedbackPipe())

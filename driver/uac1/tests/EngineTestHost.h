@@ -75,7 +75,7 @@ public:
         host::Notify([this] { ++resets; });
         if (resetsBus)
             m_device.InternalDeviceControl(IOCTL_INTERNAL_USB_RESET_PORT, nullptr, nullptr);
-        return FALSE;
+        return goneAtReset != 0 && resets >= goneAtReset;
     }
     BOOLEAN CyclePort() override { return FALSE; }
     PDEVICE_OBJECT GetLowerDeviceObject() override { return m_stack.PhysicalDeviceObject(); }
@@ -89,6 +89,7 @@ public:
     // Runs inside CallLowerDriver before the IRP goes down, with the IRP's number (1 for the first).
     std::function<void(ULONG)> beforeCall;
     bool resetsBus = false;                 // ResetPort resets the simulated port (else it only counts)
+    int goneAtReset = 0;                    // ResetPort finds the device gone from this reset on; 0: never
     USBD_PIPE_HANDLE statusPipe = nullptr;  // the AudioControl interface's interrupt IN
 
 private:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace enginetest;
@@ -75,7 +76,12 @@ protected:
 
     void Build(const host::AudioFixtureOptions& options, bool capture, WAVEFORMATEXTENSIBLE format)
     {
-        m_device = std::make_unique<host::CSimUsbDevice>(host::MakeUac2Descriptors(options));
+        Build(host::MakeUac2Descriptors(options), options, capture, format);
+    }
+    void Build(const host::UsbDescriptorSet& set, const host::AudioFixtureOptions& options, bool capture,
+               WAVEFORMATEXTENSIBLE format)
+    {
+        m_device = std::make_unique<host::CSimUsbDevice>(set);
         host::InstallUac2Model(*m_device, options);
         m_stack = std::make_unique<host::CSimUsbStack>(*m_device);
         m_stack->FollowClock(true);
@@ -130,6 +136,15 @@ protected:
     WAVEFORMATEXTENSIBLE m_format = {};
     Client m_client;
 };
+
+// Overwrites the render data endpoint's descriptor from byte offset on.
+void EditRenderEndpoint(host::UsbDescriptorSet& set, size_t offset, const host::UsbBytes& value)
+{
+    host::UsbBytes& bytes = set.configurations[0];
+    for (size_t at = 0; at + 3 <= bytes.size() && bytes[at] >= 2; at += bytes[at])
+        if (bytes[at + 1] == USB_ENDPOINT_DESCRIPTOR_TYPE && bytes[at + 2] == host::fixture::kRenderEndpoint)
+            std::copy(value.begin(), value.end(), bytes.begin() + static_cast<ptrdiff_t>(at + offset));
+}
 
 host::AudioFixtureOptions Asynchronous(bool highSpeed, ULONG rate)
 {
@@ -232,6 +247,41 @@ TEST_F(Uac2EngineTest, FeedbackErrorResetsThePipesWithoutReselecting)
     host::AdvanceTimeMs(50);
     EXPECT_GE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.size(), 40u * 8);
     EXPECT_EQ(CCyclicStreamEngine::StateRunning, m_engine->State());
+}
+
+// The bus refuses at once every transfer whose packets exceed the data endpoint's wMaxPacketSize; a setting whose
+// endpoint holds no frame must not run, else each refusal restarts the stream and the worker never rests.
+TEST_F(Uac2EngineTest, SettingWhoseEndpointHoldsNoFrameDoesNotRun)
+{
+    for (USHORT maxPacket : {USHORT{0}, USHORT{3}}) {
+        SCOPED_TRACE(maxPacket);
+        Restart();
+        const host::AudioFixtureOptions options = Asynchronous(false, 48000);
+        host::UsbDescriptorSet set = host::MakeUac2Descriptors(options);
+        EditRenderEndpoint(set, 4, {static_cast<UCHAR>(maxPacket), static_cast<UCHAR>(maxPacket >> 8)});
+        Build(set, options, false, Format(2, 48000, 16));
+        EXPECT_NE(STATUS_SUCCESS, Start(10, 4));
+        host::AdvanceTimeMs(50);
+        EXPECT_NE(CCyclicStreamEngine::StateRunning, m_engine->State());
+        EXPECT_EQ(0, m_usb->resets);
+        EXPECT_TRUE(m_device->OutRecord(host::fixture::kRenderEndpoint).packetSizes.empty());
+    }
+}
+
+// A high-speed data endpoint with bInterval 0: the bus takes eight packets a frame, the engine sends one a
+// millisecond, so the bus refuses every transfer at once. Each restart after the error waits before it tries
+// again; the device is gone at the tenth reset, which ends a worker that restarts without pause.
+TEST_F(Uac2EngineTest, RestartOfARefusedStreamWaitsBeforeItTriesAgain)
+{
+    const host::AudioFixtureOptions options = Asynchronous(true, 48000);
+    host::UsbDescriptorSet set = host::MakeUac2Descriptors(options);
+    EditRenderEndpoint(set, 6, {0});
+    Build(set, options, false, Format(2, 48000, 16));
+    m_usb->goneAtReset = 10;
+    Start(10, 4);
+    host::AdvanceTimeMs(250);
+    EXPECT_GE(m_usb->resets, 1);
+    EXPECT_LE(m_usb->resets, 3);
 }
 
 TEST_F(Uac2EngineTest, StreamWithoutItsClockDoesNotStart)
