@@ -4,6 +4,7 @@
 #include "driver/core/StreamEngine.h"
 #include "driver/hidreg/Uac1HidHal.h"
 #include "driver/host/usb/HidRegFixtures.h"
+#include "driver/uac1/Uac1StreamingParser.h"
 #include "driver/uac1/fuzz/FuzzPlug.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -29,22 +30,6 @@ CStreamEngine* RenderEngine(IAudioHal* hal)
             return static_cast<CStreamEngine*>(engine);
     }
     return nullptr;
-}
-
-WAVEFORMATEXTENSIBLE StereoFormat()
-{
-    WAVEFORMATEXTENSIBLE format = {};
-    format.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-    format.Format.nChannels = 2;
-    format.Format.nSamplesPerSec = 48000;
-    format.Format.wBitsPerSample = 16;
-    format.Format.nBlockAlign = 4;
-    format.Format.nAvgBytesPerSec = 48000 * 4;
-    format.Format.cbSize = 22;
-    format.Samples.wValidBitsPerSample = 16;
-    format.dwChannelMask = 0x3;
-    format.SubFormat = {WAVE_FORMAT_PCM, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-    return format;
 }
 
 }  // namespace
@@ -80,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         return 0;
     IAudioHal* hal = plug.Hal();
     CStreamEngine* render = RenderEngine(hal);
-    if (render)
-        render->SetCurrentFormat(StereoFormat());
+    WAVEFORMATEXTENSIBLE stereo = {};
+    if (render && uac1::MakeFormatRecord(2, 2, 16, 48000, false, &stereo))
+        render->SetCurrentFormat(stereo);
     if (NT_SUCCESS(hal->Start())) {
         std::vector<SHORT> pcm(2 * 48);
         for (size_t step = 0; step < replies.size() + 2; ++step) {
