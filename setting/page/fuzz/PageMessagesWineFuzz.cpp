@@ -1,0 +1,109 @@
+// The settings page under any sequence of the messages the service, the launcher and its own sliders send it:
+// a record is 17 bytes, the message (the table below, modulo its size), wParam and lParam as 8-byte little-endian
+// values. The page is made once, by the first input on the driver's worker thread, under a host window of its own
+// with a data folder in which the headset is plugged; no service window exists, so its posts go nowhere.
+#include "public/ProgramMessages.h"
+#include "setting/page/DTCfgDlg.h"
+#include "setting/page/SettingExports.h"
+#include "setting/store/StoreFolders.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The warning message is left out: its modal dialog would wait for a user.
+const UINT kMessages[] = {
+    WM_KALVOR_AUDIO_STATE, WM_KALVOR_EQ_STATE,       WM_USER_SLIDER_MOVED,  WM_LBUTTONDOWN,       WM_LBUTTONUP,
+    WM_MOUSEMOVE,          WM_KALVOR_RELOAD_PROFILE, WM_KALVOR_DEVICE_PLUG, WM_KALVOR_APPLY_DONE,
+};
+constexpr size_t kMessageCount = sizeof(kMessages) / sizeof(kMessages[0]);
+
+constexpr size_t kRecordSize = 17;
+
+std::wstring g_appData;
+
+uint64_t Little64(const uint8_t* bytes)
+{
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+BOOL FuzzAppData(LPWSTR path)
+{
+    return wcscpy_s(path, MAX_PATH, g_appData.c_str()) == 0;
+}
+
+BOOL NoShellOpen(LPCWSTR)
+{
+    return TRUE;
+}
+
+// The launcher's part: a press moves its window in a loop of its own and a close would end it; neither is
+// wanted here.
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE || message == WM_NCLBUTTONDOWN)
+        return 0;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RunLoop()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+CDTCfgDlg* StartPage()
+{
+    WCHAR temp[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, temp))
+        std::abort();
+    g_appData = std::wstring(temp) + L"page_messages_" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring device = g_appData + L"\\KALVOR QEV SYSTEM\\VELMARO PRO";
+    CreateDirectoryW(g_appData.c_str(), nullptr);
+    CreateDirectoryW((g_appData + L"\\KALVOR QEV SYSTEM").c_str(), nullptr);
+    CreateDirectoryW(device.c_str(), nullptr);
+    WritePrivateProfileStringW(L"Setting", L"Plug", L"1", (device + L"\\config.ini").c_str());
+    SetAppDataFolderSource(FuzzAppData);
+    SetShellOpenFunction(NoShellOpen);
+
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = HostProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"PageMessagesHost";
+    RegisterClassW(&windowClass);
+    HWND host = CreateWindowExW(0, windowClass.lpszClassName, L"host", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700, nullptr,
+                                nullptr, windowClass.hInstance, nullptr);
+    if (!host)
+        std::abort();
+    InitialPageInfo(host);
+    CDTCfgDlg* page = CurrentPage();
+    if (!page)
+        std::abort();
+    RunLoop();
+    return page;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    static CDTCfgDlg* page = StartPage();
+    for (size_t at = 0; at + kRecordSize <= size; at += kRecordSize) {
+        const UINT message = kMessages[bytes[at] % kMessageCount];
+        const WPARAM wParam = static_cast<WPARAM>(Little64(bytes + at + 1));
+        const LPARAM lParam = static_cast<LPARAM>(Little64(bytes + at + 9));
+        page->SendMessage(message, wParam, lParam);
+        RunLoop();
+    }
+    if (CurrentPage() != page || !::IsWindow(page->m_hWnd))
+        std::abort();  // the page ended under the messages
+    return 0;
+}
