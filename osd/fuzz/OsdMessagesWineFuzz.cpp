@@ -1,11 +1,12 @@
 // The OSD program's trigger window under any sequence of the messages other processes may send it, with its
-// real popups: a record is 17 bytes, the message (the table below, modulo its size), wParam and lParam as 8-byte
-// little-endian values. The trigger window lives across inputs (made by the first, on the driver's worker thread);
-// the popup an input leaves on show is ended before it returns.
+// real popups; each record (public/fuzz/MessageRecord.h) takes its message from the table below. The trigger
+// window lives across inputs (made by the first, on the driver's worker thread); the popup an input leaves on show
+// is ended before it returns.
 #include "osd/DlgOSD.h"
 #include "osd/OSDDlg.h"
 #include "osd/OsdPicture.h"
 #include "osd/OsdTables.h"
+#include "public/fuzz/MessageRecord.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,16 +22,6 @@ enum Record
     RUN_LOOP,     // the loop runs what is posted
     RECORD_COUNT
 };
-
-constexpr size_t kRecordSize = 17;
-
-uint64_t Little64(const uint8_t* bytes)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
 
 void RunLoop()
 {
@@ -74,10 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     static COSDDlg trigger;
     if (!trigger.m_hWnd && !trigger.CreateTriggerWindow())
         std::abort();
-    for (size_t at = 0; at + kRecordSize <= size; at += kRecordSize) {
-        const WPARAM wParam = static_cast<WPARAM>(Little64(bytes + at + 1));
-        const LPARAM lParam = static_cast<LPARAM>(Little64(bytes + at + 9));
-        switch (static_cast<Record>(bytes[at] % RECORD_COUNT)) {
+    for (size_t at = 0; at + kMessageRecordSize <= size; at += kMessageRecordSize) {
+        const MessageRecord record = ReadMessageRecord(bytes + at);
+        const WPARAM wParam = record.wParam;
+        const LPARAM lParam = record.lParam;
+        switch (static_cast<Record>(record.kind % RECORD_COUNT)) {
         case SHOW:
             trigger.SendMessage(WM_KALVOR_OSD_SHOW, wParam, lParam);
             break;

@@ -2,10 +2,10 @@
 // a receiving window keeps between messages: the page's audio reports and slider moves on its profile, the OSD
 // trigger on the pictures it really has, and the single-key dialog's hook events. A broken invariant traps.
 //
-// A record is 17 bytes: the reader (the table below, modulo its size), wParam and lParam as 8-byte
-// little-endian values.
+// A record (public/fuzz/MessageRecord.h) chooses its reader from the table below, modulo its size.
 #include "osd/OsdLayout.h"
 #include "public/ProgramMessages.h"
+#include "public/fuzz/MessageRecord.h"
 #include "setting/dialogs/KeyCapture.h"
 #include "setting/page/AudioView.h"
 
@@ -34,21 +34,11 @@ enum Reader
     READER_COUNT
 };
 
-constexpr size_t kRecordSize = 17;
-
 #define CHECK(condition) \
     do { \
         if (!(condition)) \
             __builtin_trap(); \
     } while (0)
-
-uint64_t Little64(const uint8_t* bytes)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
 
 struct PictureSize
 {
@@ -290,11 +280,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     Page page;
     KeyDialog dialog;
-    for (size_t at = 0; at + kRecordSize <= size; at += kRecordSize) {
-        const Reader reader = static_cast<Reader>(bytes[at] % READER_COUNT);
-        const uint64_t w = Little64(bytes + at + 1), l = Little64(bytes + at + 9);
-        const WPARAM wParam = static_cast<WPARAM>(w);
-        const LPARAM lParam = static_cast<LPARAM>(l);
+    for (size_t at = 0; at + kMessageRecordSize <= size; at += kMessageRecordSize) {
+        const MessageRecord record = ReadMessageRecord(bytes + at);
+        const Reader reader = static_cast<Reader>(record.kind % READER_COUNT);
+        const WPARAM wParam = record.wParam;
+        const LPARAM lParam = record.lParam;
+        const uint64_t l = static_cast<uint64_t>(lParam);
         switch (reader) {
         case PAGE_AUDIO_STATE:
             ReadAudioState(page, wParam, lParam);

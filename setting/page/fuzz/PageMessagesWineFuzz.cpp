@@ -1,11 +1,14 @@
-// The settings page under any sequence of the messages the service, the launcher and its own sliders send it:
-// a record is 17 bytes, the message (the table below, modulo its size), wParam and lParam as 8-byte little-endian
-// values. The page is made once, by the first input on the driver's worker thread, under a host window of its own
-// with a data folder in which the headset is plugged; no service window exists, so its posts go nowhere.
+// The settings page under any sequence of the messages the service, the launcher and its own sliders send it;
+// each record (public/fuzz/MessageRecord.h) takes its message from the table below. The page is made once, by the
+// first input on the driver's worker thread, under a host window of its own with a data folder in which the
+// headset is plugged; no service window exists, so its posts go nowhere.
 #include "public/ProgramMessages.h"
+#include "public/fuzz/MessageRecord.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
 #include "setting/store/StoreFolders.h"
+
+#include <shellapi.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,17 +23,7 @@ const UINT kMessages[] = {
 };
 constexpr size_t kMessageCount = sizeof(kMessages) / sizeof(kMessages[0]);
 
-constexpr size_t kRecordSize = 17;
-
 std::wstring g_appData;
-
-uint64_t Little64(const uint8_t* bytes)
-{
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
 
 BOOL FuzzAppData(LPWSTR path)
 {
@@ -49,6 +42,18 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     if (message == WM_CLOSE || message == WM_NCLBUTTONDOWN)
         return 0;
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// At exit: the data folder and what the page wrote in it.
+void RemoveDataFolder()
+{
+    std::wstring from = g_appData;
+    from.push_back(L'\0');  // the list ends with an empty name
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_NO_UI;
+    SHFileOperationW(&operation);
 }
 
 void RunLoop()
@@ -71,6 +76,7 @@ CDTCfgDlg* StartPage()
     CreateDirectoryW((g_appData + L"\\KALVOR QEV SYSTEM").c_str(), nullptr);
     CreateDirectoryW(device.c_str(), nullptr);
     WritePrivateProfileStringW(L"Setting", L"Plug", L"1", (device + L"\\config.ini").c_str());
+    std::atexit(RemoveDataFolder);
     SetAppDataFolderSource(FuzzAppData);
     SetShellOpenFunction(NoShellOpen);
 
@@ -96,10 +102,11 @@ CDTCfgDlg* StartPage()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static CDTCfgDlg* page = StartPage();
-    for (size_t at = 0; at + kRecordSize <= size; at += kRecordSize) {
-        const UINT message = kMessages[bytes[at] % kMessageCount];
-        const WPARAM wParam = static_cast<WPARAM>(Little64(bytes + at + 1));
-        const LPARAM lParam = static_cast<LPARAM>(Little64(bytes + at + 9));
+    for (size_t at = 0; at + kMessageRecordSize <= size; at += kMessageRecordSize) {
+        const MessageRecord record = ReadMessageRecord(bytes + at);
+        const UINT message = kMessages[record.kind % kMessageCount];
+        const WPARAM wParam = record.wParam;
+        const LPARAM lParam = record.lParam;
         page->SendMessage(message, wParam, lParam);
         RunLoop();
     }
