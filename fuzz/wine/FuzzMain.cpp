@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "fuzz/wine/MutationDriver.h"
+#include "fuzz/wine/ScratchFolder.h"
 
 #include <algorithm>
 #include <csignal>
@@ -145,19 +146,6 @@ bool ReadFileBytes(const std::wstring& path, FuzzBytes& bytes)
     return ok;
 }
 
-bool WriteFileBytes(const std::wstring& path, const FuzzBytes& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = bytes.empty()
-        || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
-            && written == bytes.size());
-    CloseHandle(file);
-    return ok;
-}
-
 std::string Narrow(const std::wstring& text)
 {
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -224,7 +212,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
     const std::wstring name = std::wstring(kind, kind + strlen(kind)) + L"-";
     const std::string hash = HashName(input);
     const std::wstring path = options.artifacts + L"\\" + name + std::wstring(hash.begin(), hash.end());
-    const bool written = WriteFileBytes(path, input);
+    const bool written = WriteWholeFile(path, input.data(), input.size());
     if (code != 0)
         printf("==WINEFUZZ== crash: exception 0x%08lX (%s), input %s%s\n", static_cast<unsigned long>(code),
                CodeName(code), Narrow(path).c_str(), written ? "" : " (could not be written)");
