@@ -105,6 +105,10 @@ DWORD WINAPI Worker(void*)
     ULONG guarantee = 64 * 1024;
     SetThreadStackGuarantee(&guarantee);
     signal(SIGABRT, AbortHandler);
+    int argc = 0;
+    char** argv = nullptr;
+    LLVMFuzzerInitialize(&argc, &argv);
+    SetEvent(g_run.done);
     for (;;) {
         WaitForSingleObject(g_run.go, INFINITE);
         const FuzzBytes& input = *g_run.input;
@@ -289,13 +293,19 @@ int Run(int argc, wchar_t** argv)
     SetUnhandledExceptionFilter(UnhandledFilter);
     // No error boxes: a crash is reported here, not by a dialog no one answers.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    int fuzzArgc = 0;
-    char** fuzzArgv = nullptr;
-    LLVMFuzzerInitialize(&fuzzArgc, &fuzzArgv);
     // A large stack, so deep but finite recursion is not taken for a fault the target would not have on its own.
     HANDLE worker = CreateThread(nullptr, 8 * 1024 * 1024, Worker, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (worker == nullptr)
         return 2;
+
+    // The target's set-up runs on the worker too: windows it makes belong to the thread that runs the inputs.
+    HANDLE started[] = {g_run.done, g_run.crashed};
+    if (WaitForMultipleObjects(2, started, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        printf("==WINEFUZZ== crash: exception 0x%08lX (%s) in LLVMFuzzerInitialize\n",
+               static_cast<unsigned long>(g_run.code), CodeName(static_cast<DWORD>(g_run.code)));
+        fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 1);
+    }
 
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
