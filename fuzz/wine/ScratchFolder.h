@@ -24,6 +24,8 @@ private:
     std::wstring m_path;
 };
 
+// The file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::wstring& path);
 // Replaces the file with the bytes; false when it cannot be written whole.
 bool WriteWholeFile(const std::wstring& path, const uint8_t* data, size_t size);
 // Deletes every file of the folder (not its subfolders).

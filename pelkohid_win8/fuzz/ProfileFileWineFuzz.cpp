@@ -22,20 +22,6 @@ std::wstring g_equalizer;
 std::string g_firstConfig;   // config.ini as the first run left it
 std::string g_firstProfile;  // and the first profile's file
 
-std::string ReadWholeFile(const std::wstring& path)
-{
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
-    CloseHandle(file);
-    return bytes;
-}
-
 bool Restore(const std::wstring& path, const std::string& bytes)
 {
     return WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
