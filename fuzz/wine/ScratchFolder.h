@@ -24,11 +24,7 @@ private:
     std::wstring m_path;
 };
 
-// The file's bytes; empty when it cannot be read.
-std::string ReadWholeFile(const std::wstring& path);
 // Replaces the file with the bytes; false when it cannot be written whole.
 bool WriteWholeFile(const std::wstring& path, const uint8_t* data, size_t size);
 // Deletes every file of the folder (not its subfolders).
 void EmptyFolder(const std::wstring& folder);
-// Removes the folder with everything below it.
-void RemoveFolderTree(const std::wstring& folder);

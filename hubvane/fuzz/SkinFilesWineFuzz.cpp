@@ -16,7 +16,6 @@
 namespace {
 
 // Left alive to the end of the process: the windows belong to the worker thread, and the process ends on another.
-CScratchFolder* g_scratch = nullptr;
 CWnd* g_parent = nullptr;
 CBitmap* g_pictures = nullptr;  // normal, over, down, disabled
 std::wstring g_file;
@@ -62,10 +61,11 @@ void MakeButton(CMarkup& document, LPCWSTR section, LPCWSTR key, size_t n)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_scratch = new CScratchFolder(L"skin_files");
-    if (g_scratch->Path().empty())
+    // Static, so the folder goes when the driver returns from main.
+    static CScratchFolder scratch(L"skin_files");
+    if (scratch.Path().empty())
         std::abort();
-    g_file = g_scratch->Path() + L"FrameButtons.xml";
+    g_file = scratch.Path() + L"FrameButtons.xml";
     g_parent = new CWnd;
     if (!g_parent->CreateEx(0, AfxRegisterWndClass(0), L"skin parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                             480, 320, nullptr, nullptr))

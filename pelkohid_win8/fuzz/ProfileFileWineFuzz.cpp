@@ -6,6 +6,7 @@
 #include "pelkohid_win8/ProfileFiles.h"
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/SettingsFile.h"
+#include "tools/wintest/TempFiles.h"
 
 #include "fuzz/wine/ScratchFolder.h"
 
@@ -53,8 +54,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_profile = static_cast<LPCWSTR>(path);
     g_config = static_cast<LPCWSTR>(GetConfigPath());
     g_equalizer = scratch.Path() + L"VELMARO PRO\\Equalizer\\";
-    g_firstConfig = ReadWholeFile(g_config);
-    g_firstProfile = ReadWholeFile(g_profile);
+    g_firstConfig = wintest::ReadFileBytes(g_config);
+    g_firstProfile = wintest::ReadFileBytes(g_profile);
     if (g_firstConfig.empty() || g_firstProfile.empty())
         std::abort();
     return 0;

@@ -4,6 +4,7 @@
 #include "setting/store/ProfileRecords.h"
 #include "setting/store/ProfileStore.h"
 #include "setting/store/StoreFolders.h"
+#include "tools/wintest/TempFiles.h"
 
 #include "fuzz/wine/ScratchFolder.h"
 
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_equalizer = std::wstring(DataFolder()) + L"VELMARO PRO\\Equalizer\\";
     CString config;
     GetConfigFilePath(config);
-    g_config = ReadWholeFile(static_cast<LPCWSTR>(config));
+    g_config = wintest::ReadFileBytes(static_cast<LPCWSTR>(config));
     if (g_config.empty())
         std::abort();
     return 0;
