@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "fuzz/wine/MutationDriver.h"
+#include "fuzz/wine/ScratchFolder.h"
 
 #include <algorithm>
 #include <csignal>
@@ -104,6 +105,10 @@ DWORD WINAPI Worker(void*)
     ULONG guarantee = 64 * 1024;
     SetThreadStackGuarantee(&guarantee);
     signal(SIGABRT, AbortHandler);
+    int argc = 0;
+    char** argv = nullptr;
+    LLVMFuzzerInitialize(&argc, &argv);
+    SetEvent(g_run.done);
     for (;;) {
         WaitForSingleObject(g_run.go, INFINITE);
         const FuzzBytes& input = *g_run.input;
@@ -141,19 +146,6 @@ bool ReadFileBytes(const std::wstring& path, FuzzBytes& bytes)
         ok = bytes.empty()
             || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
     }
-    CloseHandle(file);
-    return ok;
-}
-
-bool WriteFileBytes(const std::wstring& path, const FuzzBytes& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = bytes.empty()
-        || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
-            && written == bytes.size());
     CloseHandle(file);
     return ok;
 }
@@ -224,7 +216,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
     const std::wstring name = std::wstring(kind, kind + strlen(kind)) + L"-";
     const std::string hash = HashName(input);
     const std::wstring path = options.artifacts + L"\\" + name + std::wstring(hash.begin(), hash.end());
-    const bool written = WriteFileBytes(path, input);
+    const bool written = WriteWholeFile(path, input.data(), input.size());
     if (code != 0)
         printf("==WINEFUZZ== crash: exception 0x%08lX (%s), input %s%s\n", static_cast<unsigned long>(code),
                CodeName(code), Narrow(path).c_str(), written ? "" : " (could not be written)");
@@ -301,13 +293,19 @@ int Run(int argc, wchar_t** argv)
     SetUnhandledExceptionFilter(UnhandledFilter);
     // No error boxes: a crash is reported here, not by a dialog no one answers.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    int fuzzArgc = 0;
-    char** fuzzArgv = nullptr;
-    LLVMFuzzerInitialize(&fuzzArgc, &fuzzArgv);
     // A large stack, so deep but finite recursion is not taken for a fault the target would not have on its own.
     HANDLE worker = CreateThread(nullptr, 8 * 1024 * 1024, Worker, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (worker == nullptr)
         return 2;
+
+    // The target's set-up runs on the worker too: windows it makes belong to the thread that runs the inputs.
+    HANDLE started[] = {g_run.done, g_run.crashed};
+    if (WaitForMultipleObjects(2, started, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        printf("==WINEFUZZ== crash: exception 0x%08lX (%s) in LLVMFuzzerInitialize\n",
+               static_cast<unsigned long>(g_run.code), CodeName(static_cast<DWORD>(g_run.code)));
+        fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 1);
+    }
 
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
