@@ -8,7 +8,7 @@
 #include "setting/page/SettingExports.h"
 #include "setting/store/StoreFolders.h"
 
-#include <shellapi.h>
+#include "fuzz/wine/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,18 +44,6 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// At exit: the data folder and what the page wrote in it.
-void RemoveDataFolder()
-{
-    std::wstring from = g_appData;
-    from.push_back(L'\0');  // the list ends with an empty name
-    SHFILEOPSTRUCTW operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = FOF_NO_UI;
-    SHFileOperationW(&operation);
-}
-
 void RunLoop()
 {
     MSG message;
@@ -67,16 +55,14 @@ void RunLoop()
 
 CDTCfgDlg* StartPage()
 {
-    WCHAR temp[MAX_PATH];
-    if (!GetTempPathW(MAX_PATH, temp))
+    static CScratchFolder scratch(L"page_messages");
+    if (scratch.Path().empty())
         std::abort();
-    g_appData = std::wstring(temp) + L"page_messages_" + std::to_wstring(GetCurrentProcessId());
+    g_appData = scratch.Path().substr(0, scratch.Path().size() - 1);
     const std::wstring device = g_appData + L"\\KALVOR QEV SYSTEM\\VELMARO PRO";
-    CreateDirectoryW(g_appData.c_str(), nullptr);
     CreateDirectoryW((g_appData + L"\\KALVOR QEV SYSTEM").c_str(), nullptr);
     CreateDirectoryW(device.c_str(), nullptr);
     WritePrivateProfileStringW(L"Setting", L"Plug", L"1", (device + L"\\config.ini").c_str());
-    std::atexit(RemoveDataFolder);
     SetAppDataFolderSource(FuzzAppData);
     SetShellOpenFunction(NoShellOpen);
 
