@@ -2,7 +2,7 @@
 // combination by slot, its display text, its key count and, on confirming, its key events.
 #pragma once
 
-#include "classlib/Afx.h"
+#include "classlib/String.h"
 
 constexpr int KEY_EVENT_BYTES = 240;  // 80 events of 3 bytes: state (0x80 down, 0 up), 5, HID usage
 constexpr BYTE KEY_FLAG_RELEASE = 0x80;

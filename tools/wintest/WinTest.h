@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/wintest/Screenshot.h"
+#include "tools/wintest/TempFiles.h"
 
 #include <windows.h>
 
@@ -55,14 +56,5 @@ private:
 
 // The folder of this test program, with a trailing backslash.
 std::wstring ProgramFolder();
-
-// A new empty folder under the temporary folder, with a trailing backslash.
-std::wstring MakeTempFolder(LPCWSTR prefix = L"kt");
-// Deletes a folder and everything below it; absent is fine.
-void RemoveTree(const std::wstring& folder);
-
-// The file's whole content as bytes; empty when it cannot be read.
-std::string ReadFileBytes(const std::wstring& path);
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
 }  // namespace wintest

@@ -29,6 +29,11 @@ typedef size_t SIZE_T;
 typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;
 typedef void* HGLOBAL;
+typedef void* HWND;
+typedef UINT_PTR WPARAM;
+typedef intptr_t LONG_PTR;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
 
 #ifndef TRUE
 #define TRUE  1
@@ -36,6 +41,16 @@ typedef void* HGLOBAL;
 #endif
 #define WINAPI
 #define MAX_PATH 260
+
+#define WM_USER 0x0400
+
+#define VK_LWIN     0x5B
+#define VK_LSHIFT   0xA0
+#define VK_RSHIFT   0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU    0xA4
+#define VK_RMENU    0xA5
 
 struct RECT
 {
