@@ -50,15 +50,6 @@ constexpr size_t kDevSyncEntry = 11;
 
 constexpr int kBandSteps = 20;  // the page's steps 0..40 reach the driver as 20..-20
 
-void RunLoop()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 // The stand-in folder and the part of the configuration library's log already checked; the end of the
 // program closes the tray the window started and removes what the run left.
 struct Run
@@ -162,7 +153,7 @@ CPelkohidDlg* StartService()
     auto* service = new CPelkohidDlg;
     if (!service->Create())
         std::abort();
-    RunLoop();
+    DispatchWaitingMessages();
     CheckPropertySets();
     return service;
 }
@@ -172,11 +163,7 @@ CPelkohidDlg* StartService()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static CPelkohidDlg* service = StartService();
-    for (size_t at = 0; at + kMessageRecordSize <= size; at += kMessageRecordSize) {
-        const MessageRecord record = ReadMessageRecord(bytes + at);
-        service->SendMessage(g_messages[record.kind % kMessageCount], record.wParam, record.lParam);
-        RunLoop();
-    }
+    SendMessageRecords(service->m_hWnd, g_messages, kMessageCount, bytes, size);
     if (!::IsWindow(service->m_hWnd))
         std::abort();  // the window ended under the messages
     CheckPropertySets();

@@ -44,15 +44,6 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void RunLoop()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 CDTCfgDlg* StartPage()
 {
     static CScratchFolder scratch(L"page_messages");
@@ -79,7 +70,7 @@ CDTCfgDlg* StartPage()
     CDTCfgDlg* page = CurrentPage();
     if (!page)
         std::abort();
-    RunLoop();
+    DispatchWaitingMessages();
     return page;
 }
 
@@ -88,14 +79,7 @@ CDTCfgDlg* StartPage()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static CDTCfgDlg* page = StartPage();
-    for (size_t at = 0; at + kMessageRecordSize <= size; at += kMessageRecordSize) {
-        const MessageRecord record = ReadMessageRecord(bytes + at);
-        const UINT message = kMessages[record.kind % kMessageCount];
-        const WPARAM wParam = record.wParam;
-        const LPARAM lParam = record.lParam;
-        page->SendMessage(message, wParam, lParam);
-        RunLoop();
-    }
+    SendMessageRecords(page->m_hWnd, kMessages, kMessageCount, bytes, size);
     if (CurrentPage() != page || !::IsWindow(page->m_hWnd))
         std::abort();  // the page ended under the messages
     return 0;
