@@ -81,12 +81,7 @@ TEST_F(HidRegHeadsetTest, EightChannelsReachTheEndpointWithTheSurroundPairsExcha
 // clear polls silence it.
 TEST_F(HidRegHeadsetTest, PolledStatusAttenuatesThenSilencesTheEndpoint)
 {
-    host::HidRegFixtureOptions options;
-    options.idVendor = 0x1E7D;
-    options.idProduct = 0x3750;
-    options.chipA = 0x9F;  // the chip condition of its quirk row
-    options.chipB = 0x03;
-    auto device = host::CreateHidRegDevice(options);
+    auto device = host::CreateHidRegDevice(host::PolledHidRegOptions());
     std::vector<bool> polls(21, true);  // the first report and 20 polls (1 s) set, then clear
     polls.push_back(false);
     host::ScriptHidStatusPolls(*device, polls);

@@ -44,12 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     host::CFuzzInput input;
     fuzzplug::ResetRegistry();
 
-    host::HidRegFixtureOptions options;
-    options.idVendor = 0x1E7D;
-    options.idProduct = 0x3750;
-    options.chipA = 0x9F;
-    options.chipB = 0x03;
-    auto device = host::CreateHidRegDevice(options);
+    auto device = host::CreateHidRegDevice(host::PolledHidRegOptions());
     // The replies in the order the polls take them; the last one stays for every later poll.
     std::vector<host::ControlReply> replies;
     for (int n = data.ConsumeIntegralInRange<int>(1, 48); n > 0 && data.remaining_bytes() > 0; --n)

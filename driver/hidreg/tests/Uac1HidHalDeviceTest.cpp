@@ -61,12 +61,7 @@ TEST_F(Uac1HidHalDeviceTest, DefaultsRewriteTheDescriptorAndRestoreTheRegisters)
 
 TEST_F(Uac1HidHalDeviceTest, PolledDeviceAttenuatesThenSilences)
 {
-    host::HidRegFixtureOptions options;
-    options.idVendor = 0x1E7D;
-    options.idProduct = 0x3750;
-    options.chipA = 0x9F;
-    options.chipB = 0x03;
-    auto device = host::CreateHidRegDevice(options);
+    auto device = host::CreateHidRegDevice(host::PolledHidRegOptions());
     std::vector<bool> polls(40, false);
     polls[0] = true;  // the first report: status bit set
     host::ScriptHidStatusPolls(*device, polls);
@@ -155,12 +150,7 @@ TEST_F(Uac1HidHalDeviceTest, RenderEngineExchangesTheSurroundPairs)
 // A report of no bytes says nothing of the status bit: the poll ends there, as on a failed read.
 TEST_F(Uac1HidHalDeviceTest, EmptyStatusReportEndsThePoll)
 {
-    host::HidRegFixtureOptions options;
-    options.idVendor = 0x1E7D;
-    options.idProduct = 0x3750;
-    options.chipA = 0x9F;
-    options.chipB = 0x03;
-    auto device = host::CreateHidRegDevice(options);
+    auto device = host::CreateHidRegDevice(host::PolledHidRegOptions());
     const host::ControlMatch poll = {0xA1, 0x01, 0x0100, host::hidreg::kHidInterface};
     device->Script(poll, host::ControlReply::Value({0x00, 0, 0}));     // later polls: bit 4 clear
     device->Script(poll, host::ControlReply::Value({}), 1);            // the first poll: no bytes

@@ -78,6 +78,16 @@ void AppendAlternate(UsbBytes& out, UCHAR number, UCHAR alternate, UCHAR link, U
 
 }  // namespace
 
+HidRegFixtureOptions PolledHidRegOptions()
+{
+    HidRegFixtureOptions options;
+    options.idVendor = 0x1E7D;
+    options.idProduct = 0x3750;
+    options.chipA = 0x9F;
+    options.chipB = 0x03;
+    return options;
+}
+
 UsbBytes MakeHidRegConfiguration()
 {
     UsbBytes out = {0x09, 0x02, 0x00, 0x00, 0x04, 0x01, 0x00, 0x80, 0x32};

@@ -44,6 +44,9 @@ struct HidRegFixtureOptions
     std::function<void()> onChipB;
 };
 
+// The headset whose status bit the HAL polls, with the chip bytes its quirk row requires.
+HidRegFixtureOptions PolledHidRegOptions();
+
 // The configuration descriptor alone, in the layout above (534 bytes with the HID interface).
 UsbBytes MakeHidRegConfiguration();
 std::unique_ptr<CSimUsbDevice> CreateHidRegDevice(const HidRegFixtureOptions& options = {});
