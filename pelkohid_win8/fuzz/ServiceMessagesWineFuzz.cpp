@@ -10,7 +10,7 @@
 #include "pelkohid_win8/ServiceFolders.h"
 #include "pelkohid_win8/ServiceMessages.h"
 #include "public/ProgramMessages.h"
-#include "public/fuzz/MessageRecord.h"
+#include "public/fuzz/MessageSending.h"
 #include "tools/wintest/TempFiles.h"
 #include "tools/wintest/WinTest.h"
 

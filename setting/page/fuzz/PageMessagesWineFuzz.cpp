@@ -3,7 +3,7 @@
 // first input on the driver's worker thread, under a host window of its own with a data folder in which the
 // headset is plugged; no service window exists, so its posts go nowhere.
 #include "public/ProgramMessages.h"
-#include "public/fuzz/MessageRecord.h"
+#include "public/fuzz/MessageSending.h"
 #include "setting/page/DTCfgDlg.h"
 #include "setting/page/SettingExports.h"
 #include "setting/store/StoreFolders.h"
