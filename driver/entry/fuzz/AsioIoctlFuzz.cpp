@@ -3,13 +3,11 @@
 // the channel headers CREATE_BUFFERS mapped into the process, while time runs; then the file closes, the
 // process ends and the device goes.
 #include "driver/core/AsioPrivate.h"
-#include "driver/entry/DriverEntry.h"
 #include "driver/entry/fuzz/AsioFuzzSupport.h"
+#include "driver/entry/fuzz/PnpPlug.h"
 #include "driver/host/Registry.h"
 #include "driver/host/UserIo.h"
 #include "driver/host/fuzz/FuzzHost.h"
-#include "driver/host/ks/PnpManager.h"
-#include "driver/host/usb/SimUsbStack.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -22,10 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     host::CFuzzInput input;
     host::ResetRegistry();
     std::unique_ptr<host::CSimUsbDevice> device = asiofuzz::CreateAsioHeadset();
-    auto stack = std::make_unique<host::CSimUsbStack>(*device);
-    stack->FollowClock(true);
-    auto pnp = std::make_unique<host::CPnpManager>(DriverEntry);
-    if (NT_SUCCESS(pnp->Load()) && NT_SUCCESS(pnp->AddDevice(*stack)) && NT_SUCCESS(pnp->Start())) {
+    fuzzpnp::CPnpPlug plug(std::move(device), true);
+    if (plug.Start()) {
         const std::vector<host::InterfaceState> states = host::DeviceInterfaces(GUID_ASIO_PRIVATE_INTERFACE);
         host::UserProcess process(data.ConsumeBool());
         HANDLE file = nullptr;
@@ -80,9 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             process.CloseHandle(event);
         }
     }
-    pnp.reset();
-    stack->FollowClock(false);
-    stack.reset();
-    device.reset();
     return 0;
 }

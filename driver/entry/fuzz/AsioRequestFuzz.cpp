@@ -3,13 +3,11 @@
 // contents, write any words into the channel records they were handed while the clock runs, and close. The
 // device is removed and the stack torn down at the end.
 #include "driver/core/AsioPrivate.h"
-#include "driver/entry/DriverEntry.h"
 #include "driver/entry/fuzz/AsioFuzzSupport.h"
+#include "driver/entry/fuzz/PnpPlug.h"
 #include "driver/host/Registry.h"
 #include "driver/host/UserIo.h"
 #include "driver/host/fuzz/FuzzHost.h"
-#include "driver/host/ks/PnpManager.h"
-#include "driver/host/usb/SimUsbStack.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -121,10 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     host::CFuzzInput input;
     host::ResetRegistry();
     std::unique_ptr<host::CSimUsbDevice> device = asiofuzz::CreateAsioHeadset();
-    auto stack = std::make_unique<host::CSimUsbStack>(*device);
-    stack->FollowClock(true);
-    auto pnp = std::make_unique<host::CPnpManager>(DriverEntry);
-    if (NT_SUCCESS(pnp->Load()) && NT_SUCCESS(pnp->AddDevice(*stack)) && NT_SUCCESS(pnp->Start())) {
+    fuzzpnp::CPnpPlug plug(std::move(device), true);
+    if (plug.Start()) {
         const std::vector<host::InterfaceState> states = host::DeviceInterfaces(GUID_ASIO_PRIVATE_INTERFACE);
         std::vector<std::unique_ptr<Client>> clients;
         for (int n = data.ConsumeIntegralInRange<int>(1, 2); n > 0 && states.size() == 1; --n) {
@@ -157,8 +153,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             client->process.CloseHandle(client->event);
         }
     }
-    pnp.reset();
-    stack.reset();
-    device.reset();
     return 0;
 }

@@ -3,12 +3,10 @@
 // channel, bit and rate bounds and flags, an attribute list behind a flagged range) with an output buffer of any
 // size, on any pin of every filter; the format that comes back is checked against the output and its own size
 // and then opened as a pin. The device leaves and the stack is torn down at the end.
-#include "driver/entry/DriverEntry.h"
+#include "driver/entry/fuzz/PnpPlug.h"
 #include "driver/host/fuzz/FuzzHost.h"
 #include "driver/host/ks/AudioEngineClient.h"
-#include "driver/host/ks/PnpManager.h"
 #include "driver/host/usb/AudioFixtures.h"
-#include "driver/host/usb/SimUsbStack.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -210,10 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     FuzzedDataProvider data(bytes, size);
     host::CFuzzInput input;
     std::unique_ptr<host::CSimUsbDevice> device = Fixture(data.ConsumeIntegralInRange<int>(0, 3));
-    auto stack = std::make_unique<host::CSimUsbStack>(*device);
-    auto pnp = std::make_unique<host::CPnpManager>(DriverEntry);
-    if (NT_SUCCESS(pnp->Load()) && NT_SUCCESS(pnp->AddDevice(*stack)) && NT_SUCCESS(pnp->Start())) {
-        host::CAudioEngineClient client(stack->PhysicalDeviceObject());
+    fuzzpnp::CPnpPlug plug(std::move(device));
+    if (plug.Start()) {
+        host::CAudioEngineClient client(plug.Stack().PhysicalDeviceObject());
         std::vector<PFILE_OBJECT> filters;
         for (const std::u16string& name : client.Filters()) {
             PFILE_OBJECT filter = nullptr;
@@ -227,9 +224,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                 Intersect(client, filter, query);
         }
     }
-    device->Disconnect();
-    pnp.reset();
-    stack.reset();
-    device.reset();
+    plug.Device().Disconnect();
     return 0;
 }

@@ -4,15 +4,13 @@
 // controls with several values. The device is removed and the stack torn down at the end, which saves the
 // controls' state.
 #include "driver/effects/DspEffectControls.h"
-#include "driver/entry/DriverEntry.h"
+#include "driver/entry/fuzz/PnpPlug.h"
 #include "driver/filters/TopologyTables.h"
 #include "driver/host/Registry.h"
 #include "driver/host/fuzz/FuzzHost.h"
 #include "driver/host/ks/AudioEngineClient.h"
 #include "driver/host/ks/KsPort.h"
-#include "driver/host/ks/PnpManager.h"
 #include "driver/host/usb/EffectsFixtures.h"
-#include "driver/host/usb/SimUsbStack.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -140,10 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     host::ResetRegistry();
     WritePersisted(data);
     std::unique_ptr<host::CSimUsbDevice> device = host::CreateVelmaroFxHeadset();
-    auto stack = std::make_unique<host::CSimUsbStack>(*device);
-    auto pnp = std::make_unique<host::CPnpManager>(DriverEntry);
-    if (NT_SUCCESS(pnp->Load()) && NT_SUCCESS(pnp->AddDevice(*stack)) && NT_SUCCESS(pnp->Start())) {
-        host::CAudioEngineClient client(stack->PhysicalDeviceObject());
+    fuzzpnp::CPnpPlug plug(std::move(device));
+    if (plug.Start()) {
+        host::CAudioEngineClient client(plug.Stack().PhysicalDeviceObject());
         std::vector<Filter> filters;
         for (const std::u16string& name : client.Filters()) {
             Filter filter;
@@ -155,8 +152,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         while (!filters.empty() && data.remaining_bytes() > 0)
             SendProperty(data, client, filters[data.ConsumeIntegralInRange<size_t>(0, filters.size() - 1)]);
     }
-    pnp.reset();
-    stack.reset();
-    device.reset();
     return 0;
 }

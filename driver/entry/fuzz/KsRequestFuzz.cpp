@@ -1,14 +1,12 @@
 // Kernel-streaming requests on the started headset's filters, as the audio stack could send them: property
 // requests with any set, id, flags, node or pin and buffer sizes, and pin creation with any connect and format
 // record (properties then go to the pin as well). The device is removed and the stack torn down at the end.
-#include "driver/entry/DriverEntry.h"
+#include "driver/entry/fuzz/PnpPlug.h"
 #include "driver/filters/MiniportWaveCyclic.h"
 #include "driver/filters/TopologyTables.h"
 #include "driver/host/fuzz/FuzzHost.h"
 #include "driver/host/ks/AudioEngineClient.h"
-#include "driver/host/ks/PnpManager.h"
 #include "driver/host/usb/AudioFixtures.h"
-#include "driver/host/usb/SimUsbStack.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -73,10 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     FuzzedDataProvider data(bytes, size);
     host::CFuzzInput input;
     std::unique_ptr<host::CSimUsbDevice> device = host::CreateVelmaroProHeadset();
-    auto stack = std::make_unique<host::CSimUsbStack>(*device);
-    auto pnp = std::make_unique<host::CPnpManager>(DriverEntry);
-    if (NT_SUCCESS(pnp->Load()) && NT_SUCCESS(pnp->AddDevice(*stack)) && NT_SUCCESS(pnp->Start())) {
-        host::CAudioEngineClient client(stack->PhysicalDeviceObject());
+    fuzzpnp::CPnpPlug plug(std::move(device));
+    if (plug.Start()) {
+        host::CAudioEngineClient client(plug.Stack().PhysicalDeviceObject());
         const std::vector<std::u16string> names = client.Filters();
         std::vector<PFILE_OBJECT> filters;
         for (const std::u16string& name : names) {
@@ -107,8 +104,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             }
         }
     }
-    pnp.reset();
-    stack.reset();
-    device.reset();
     return 0;
 }

@@ -4,12 +4,10 @@
 // every format a wave pin offers is opened by the audio engine's client, with the input's changes to channels,
 // bits and rate, run a few milliseconds of virtual time, stopped and closed. The device leaves and the stack is
 // torn down at the end.
-#include "driver/entry/DriverEntry.h"
+#include "driver/entry/fuzz/PnpPlug.h"
 #include "driver/host/fuzz/FuzzHost.h"
 #include "driver/host/ks/AudioEngineClient.h"
-#include "driver/host/ks/PnpManager.h"
 #include "driver/host/usb/AudioFixtures.h"
-#include "driver/host/usb/SimUsbStack.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -339,11 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         host::InstallUac2Model(*device, options);
     else
         host::InstallUac1Model(*device, options);
-    auto stack = std::make_unique<host::CSimUsbStack>(*device);
-    stack->FollowClock(true);
-    auto pnp = std::make_unique<host::CPnpManager>(DriverEntry);
-    if (NT_SUCCESS(pnp->Load()) && NT_SUCCESS(pnp->AddDevice(*stack)) && NT_SUCCESS(pnp->Start())) {
-        host::CAudioEngineClient client(stack->PhysicalDeviceObject());
+    fuzzpnp::CPnpPlug plug(std::move(device), true);
+    if (plug.Start()) {
+        host::CAudioEngineClient client(plug.Stack().PhysicalDeviceObject());
         size_t opens = 0;
         for (const std::u16string& name : client.Filters()) {
             PFILE_OBJECT filter = nullptr;
@@ -357,10 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
                         Stream(data, client, filter, pin, PinFormat(data, range));
         }
     }
-    stack->FollowClock(false);
-    device->Disconnect();
-    pnp.reset();
-    stack.reset();
-    device.reset();
+    plug.Stack().FollowClock(false);
+    plug.Device().Disconnect();
     return 0;
 }
